@@ -1,0 +1,17 @@
+# Every subsystem folder is an OBJECT library, so that the class registrations made by static
+# initialisers are always linked in: an archive member nobody references would be dropped.
+
+# engine_library(<name> [DEPENDS <targets>...]): the .cpp files of the current folder.
+function(engine_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
+endfunction()
+
+# link_engine(<target>): links the objects of every engine library into a program.
+function(link_engine target)
+  get_property(libraries GLOBAL PROPERTY ENGINE_LIBRARIES)
+  target_link_libraries(${target} PRIVATE ${libraries})
+endfunction()
