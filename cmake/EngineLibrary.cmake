@@ -1,12 +1,15 @@
-# Every subsystem folder is an OBJECT library, so that the class registrations made by static
+# Every engine folder is an OBJECT library, so that the class registrations made by static
 # initialisers are always linked in: an archive member nobody references would be dropped.
 
-# engine_library(<name> [DEPENDS <targets>...]): the .cpp files of the current folder.
+# engine_library(<name>): the .cpp files of the current folder; a folder without sources yet
+# makes no target.
 function(engine_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} OBJECT ${sources})
-  target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
+  target_link_libraries(${name} PUBLIC engine_options)
   set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
 endfunction()
 
