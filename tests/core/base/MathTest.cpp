@@ -214,7 +214,8 @@ TEST(Extents, ApplyTransformMovesScaleAndShearIntoTheHalfExtents) {
             for (float sz : {-1.0f, 1.0f}) {
                 Vector3 corner{sx * 1, sy * 2, sz * 0.5f};
                 Vector3 local = corner * mirroredShearedScaled * toFrame;
-                reach = {std::max(reach.x, std::fabs(local.x)), std::max(reach.y, std::fabs(local.y)),
+                reach = {std::max(reach.x, std::fabs(local.x)),
+                         std::max(reach.y, std::fabs(local.y)),
                          std::max(reach.z, std::fabs(local.z))};
             }
     expectNear(reach, box.halfExtents, 1e-4f);

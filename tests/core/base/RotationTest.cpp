@@ -75,7 +75,8 @@ TEST(RotationOrder, EveryOrderAgreesAcrossMatrixQuaternionAndAngles) {
             SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(c.order) << " angles "
                                             << angles.x << " " << angles.y << " " << angles.z);
             Matrix3 expectedMatrix = axisMatrix(c.applied[0], a[0]) *
-                                     axisMatrix(c.applied[1], a[1]) * axisMatrix(c.applied[2], a[2]);
+                                     axisMatrix(c.applied[1], a[1]) *
+                                     axisMatrix(c.applied[2], a[2]);
             Quaternion expectedQuat = axisQuat(c.applied[2], a[2]) * axisQuat(c.applied[1], a[1]) *
                                       axisQuat(c.applied[0], a[0]);
 
