@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Alpha first, as in a packed 0xAARRGGBB word.
+struct Color {
+    float a = 0, r = 0, g = 0, b = 0;
+
+    Color scale(float factor) const;
+    // Each channel clamped to 0..1 on its own.
+    Color saturate() const;
+    // 0xAARRGGBB, each channel times 255 truncated; channels are expected in 0..1.
+    uint32_t toUInt32() const;
+};
