@@ -192,7 +192,9 @@ void writeValue(aostream& out, const Base::Variant& value) {
     uint32_t tag = value.tag();
     writePlain(out, uint8_t(tag), "a value's tag");
     switch (tag) {
-        case Variant::Bool: writePlain(out, uint8_t(value.asBool() ? 1 : 0), "a truth value"); break;
+        case Variant::Bool:
+            writePlain(out, uint8_t(value.asBool() ? 1 : 0), "a truth value");
+            break;
         case Variant::Int: writePlain(out, value.asInt(), "an integer value"); break;
         case Variant::Float: writePlain(out, value.asFloat(), "a float value"); break;
         case Variant::String:

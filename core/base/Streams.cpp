@@ -16,7 +16,7 @@ void checkSeek(int32_t position, int32_t size, const char* stream) {
 }  // namespace
 
 aimstream::aimstream(const void* buffer, int32_t size)
-    : size_(size), buffer_(static_cast<const uint8_t*>(buffer)) {}
+    : size_(std::max(size, 0)), buffer_(static_cast<const uint8_t*>(buffer)) {}
 
 int32_t aimstream::read(void* buffer, int32_t count) {
     int32_t delivered = std::clamp(count, 0, size_ - position_);
@@ -31,7 +31,7 @@ void aimstream::seek(int32_t position) {
 }
 
 aomstream::aomstream(void* buffer, int32_t size)
-    : size_(size), buffer_(static_cast<uint8_t*>(buffer)) {}
+    : size_(std::max(size, 0)), buffer_(static_cast<uint8_t*>(buffer)) {}
 
 int32_t aomstream::write(const void* buffer, int32_t count) {
     int32_t taken = std::clamp(count, 0, size_ - position_);
