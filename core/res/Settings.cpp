@@ -1,0 +1,244 @@
+#include "core/res/Settings.h"
+
+#include "core/base/Errors.h"
+#include "core/base/StreamEncoders.h"
+#include "core/res/FileStreams.h"
+
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using Base::Variant;
+
+enum class Kind { Truth, Integer, Float, Text };
+
+// Truth values and integers are stored as integers: readers test the whole payload word.
+struct DefaultKey {
+    const char* section;
+    const char* key;
+    Kind kind;
+    int32_t integer = 0;
+    float real = 0;
+    const char* text = "";
+};
+
+const DefaultKey defaultKeys[] = {
+    {.section = "system", .key = "resourcePath", .kind = Kind::Text, .text = "."},
+    {.section = "system", .key = "compressPack", .kind = Kind::Truth, .integer = 0},
+    {.section = "system", .key = "mbPerSec", .kind = Kind::Float, .real = 8.0f},
+    {.section = "system", .key = "titleName", .kind = Kind::Text, .text = "City Taxi"},
+    {.section = "system", .key = "disableSysKeys", .kind = Kind::Truth, .integer = 0},
+    {.section = "display", .key = "window", .kind = Kind::Truth, .integer = 1},
+    {.section = "display", .key = "bpp32", .kind = Kind::Truth, .integer = 1},
+    {.section = "display", .key = "width", .kind = Kind::Integer, .integer = 1024},
+    {.section = "display", .key = "height", .kind = Kind::Integer, .integer = 768},
+    {.section = "display", .key = "debugInfo", .kind = Kind::Truth, .integer = 0},
+    {.section = "display", .key = "CAPS", .kind = Kind::Text, .text = "SM2"},
+    {.section = "display", .key = "glow", .kind = Kind::Truth, .integer = 1},
+    {.section = "detail", .key = "shadows_detail", .kind = Kind::Integer, .integer = 1},
+    {.section = "detail", .key = "reflection_detail", .kind = Kind::Integer, .integer = 1},
+    {.section = "detail", .key = "objects_lod", .kind = Kind::Integer, .integer = 1},
+    {.section = "detail", .key = "location_lod", .kind = Kind::Integer, .integer = 1},
+    {.section = "physics", .key = "frequency", .kind = Kind::Integer, .integer = 100},
+    {.section = "sound", .key = "enabled", .kind = Kind::Truth, .integer = 0},
+    {.section = "sound", .key = "sound_volume", .kind = Kind::Float, .real = 1.0f},
+    {.section = "sound", .key = "music_volume", .kind = Kind::Float, .real = 1.0f},
+};
+
+bool hasKind(const Variant& value, Kind kind) {
+    switch (kind) {
+        case Kind::Truth: return value.tag() == Variant::Bool || value.tag() == Variant::Int;
+        case Kind::Integer: return value.tag() == Variant::Int;
+        case Kind::Float: return value.tag() == Variant::Float;
+        case Kind::Text: return value.tag() == Variant::String || value.tag() == Variant::NameText;
+    }
+    return false;
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Truth: return "a truth value";
+        case Kind::Integer: return "an integer";
+        case Kind::Float: return "a float";
+        case Kind::Text: return "a string";
+    }
+    return "";
+}
+
+Variant valueOf(const DefaultKey& entry) {
+    Variant value;
+    switch (entry.kind) {
+        case Kind::Truth:
+        case Kind::Integer: value.setInt(entry.integer); break;
+        case Kind::Float: value.setFloat(entry.real); break;
+        case Kind::Text: value.setString(std::string(entry.text)); break;
+    }
+    return value;
+}
+
+std::string defaultText(const DefaultKey& entry) {
+    switch (entry.kind) {
+        case Kind::Truth:
+        case Kind::Integer: return std::to_string(entry.integer);
+        case Kind::Float: return Base::formatString("%g", double(entry.real));
+        case Kind::Text: return Base::formatString("\"%s\"", entry.text);
+    }
+    return {};
+}
+
+const Variant& firstValue(const Settings& settings, std::string_view section,
+                          std::string_view key, Kind kind) {
+    const Base::VariantList& values = settings.get(key, section);
+    if (values.empty() || !hasKind(values.front(), kind))
+        throw Base::Errors::Simple(Base::formatString(
+            "Setting \"%.*s\"/\"%.*s\" is missing or not %s", int(section.size()),
+            section.data(), int(key.size()), key.data(), kindName(kind)));
+    return values.front();
+}
+
+// Each section and each key takes at least a length byte and a 32-bit count.
+constexpr int32_t minEntryBytes = 5;
+
+int32_t readEntryCount(aistream& in, const char* what) {
+    int32_t count = readInt32(in);
+    if (count <= 0) return 0;  // a negative count reads as none
+    checkCountFits(in, count, minEntryBytes, what);
+    return count;
+}
+
+}  // namespace
+
+Settings& Settings::instance() {
+    static Settings settings("settings.bin");
+    return settings;
+}
+
+Settings::Settings(std::string path) : path_(std::move(path)) {
+    aifstream in;
+    if (!in.open(path_)) {
+        Base::writeDiagnostic(path_ + " not found: using the default settings");
+        applyDefaults(false);
+        return;
+    }
+    try {
+        readSections(in);
+    } catch (const Base::Errors::Unknown& error) {
+        Base::writeDiagnostic(path_ + " is unreadable (" + error.message() +
+                              "): using the default settings and keeping the file as it is");
+        keepFile_ = true;
+        applyDefaults(false);
+        return;
+    }
+    applyDefaults(true);
+}
+
+void Settings::applyDefaults(bool report) {
+    for (const DefaultKey& entry : defaultKeys) {
+        const Base::VariantList& values = get(entry.key, entry.section);
+        if (!values.empty() && hasKind(values.front(), entry.kind)) continue;
+        if (report)
+            Base::writeDiagnostic(Base::formatString(
+                "%s: \"%s\"/\"%s\" is missing or not %s; using %s", path_.c_str(),
+                entry.section, entry.key, kindName(entry.kind), defaultText(entry).c_str()));
+        set(entry.section, entry.key, {valueOf(entry)});
+    }
+}
+
+const Base::VariantList& Settings::get(std::string_view key, std::string_view section) const {
+    static const Base::VariantList none;
+    auto keys = sections_.find(section);
+    if (keys == sections_.end()) return none;
+    auto values = keys->second.find(key);
+    return values == keys->second.end() ? none : values->second;
+}
+
+std::string Settings::keyAt(std::string_view section, int32_t index) const {
+    auto keys = sections_.find(section);
+    if (keys == sections_.end() || index < 0 || size_t(index) >= keys->second.size()) return {};
+    return std::next(keys->second.begin(), index)->first;
+}
+
+std::string Settings::sectionAt(int32_t index) const {
+    if (index < 0 || size_t(index) >= sections_.size()) return {};
+    return std::next(sections_.begin(), index)->first;
+}
+
+int32_t Settings::getInt(std::string_view section, std::string_view key) const {
+    return firstValue(*this, section, key, Kind::Integer).asInt();
+}
+
+float Settings::getFloat(std::string_view section, std::string_view key) const {
+    return firstValue(*this, section, key, Kind::Float).asFloat();
+}
+
+bool Settings::getBool(std::string_view section, std::string_view key) const {
+    const Variant& value = firstValue(*this, section, key, Kind::Truth);
+    return value.tag() == Variant::Bool ? value.asBool() : value.word() != 0;
+}
+
+std::string Settings::getString(std::string_view section, std::string_view key) const {
+    return firstValue(*this, section, key, Kind::Text).asText();
+}
+
+void Settings::set(const std::string& section, const std::string& key, Base::VariantList values) {
+    sections_[section][key] = std::move(values);
+}
+
+void Settings::save() const {
+    if (keepFile_) return;
+    if (path_.empty()) throw Base::Errors::Simple("Settings: no file to save to");
+    save(path_);
+}
+
+void Settings::save(const std::string& path) const {
+    // Everything is encoded before the file is opened, so a value that cannot be written leaves
+    // the old file whole.
+    aocstream counter;
+    writeSections(counter);
+    std::vector<uint8_t> bytes(size_t(counter.tell()));
+    aomstream memory(bytes.data(), int32_t(bytes.size()));
+    writeSections(memory);
+
+    aofstream out(path, modeRead);
+    if (!out.isOpen()) throw Base::Errors::Simple("Cannot open " + path + " for writing");
+    writeBytes(out, bytes.data(), int32_t(bytes.size()), "the settings");
+    if (!out.close()) throw Base::Errors::Simple("Cannot write " + path);
+}
+
+void Settings::readSections(aistream& in) {
+    Sections sections;
+    for (int32_t count = readEntryCount(in, "settings sections"); count > 0; --count) {
+        std::string name = readString(in);
+        Keys keys = readKeys(in);
+        sections.try_emplace(std::move(name), std::move(keys));  // a repeated name keeps the first
+    }
+    sections_ = std::move(sections);
+}
+
+Settings::Keys Settings::readKeys(aistream& in) {
+    Keys keys;
+    for (int32_t count = readEntryCount(in, "settings keys"); count > 0; --count) {
+        std::string name = readString(in);
+        Base::VariantList values;
+        readValueVector(in, values);
+        keys.try_emplace(std::move(name), std::move(values));
+    }
+    return keys;
+}
+
+void Settings::writeSections(aostream& out) const {
+    writeInt32(out, int32_t(sections_.size()));
+    for (const auto& [name, keys] : sections_) {
+        writeString(out, name);
+        writeKeys(out, keys);
+    }
+}
+
+void Settings::writeKeys(aostream& out, const Keys& keys) {
+    writeInt32(out, int32_t(keys.size()));
+    for (const auto& [name, values] : keys) {
+        writeString(out, name);
+        writeValueVector(out, values);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/base/Streams.h"
+#include "core/base/Variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+// The engine's configuration: sections of keys, each key a list of tagged values, kept in byte
+// order of their names. Loaded once, then only read (the loader thread reads it too), and written
+// back whole at exit.
+//
+// Every key the engine reads has a default: after loading, a key that is missing or whose first
+// value is of the wrong kind is set to its default, so readers may take the first value of those
+// keys without a test.
+class Settings {
+public:
+    using Keys = std::map<std::string, Base::VariantList, std::less<>>;
+    using Sections = std::map<std::string, Keys, std::less<>>;
+
+    // The process's store, loaded from "settings.bin" in the working directory on first use.
+    static Settings& instance();
+
+    // An empty store of no file, to be filled with set and written with save(path).
+    Settings() = default;
+    // Loads the file at the data path. A missing file gives the defaults, and save creates it; an
+    // unreadable one gives the defaults too, but save then leaves it as it is. Either case, and
+    // every key set to its default, is reported on stderr.
+    explicit Settings(std::string path);
+
+    // The key's values; an empty list when the section or the key is absent.
+    const Base::VariantList& get(std::string_view key, std::string_view section) const;
+    // The name of the index-th key or section in order; empty past the end.
+    std::string keyAt(std::string_view section, int32_t index) const;
+    std::string sectionAt(int32_t index) const;
+
+    // The first value of a key. A missing key or a value of another kind throws
+    // Base::Errors::Simple; neither can happen for the keys that have defaults.
+    int32_t getInt(std::string_view section, std::string_view key) const;
+    float getFloat(std::string_view section, std::string_view key) const;
+    // An integer or a truth value; an integer is true when not 0.
+    bool getBool(std::string_view section, std::string_view key) const;
+    std::string getString(std::string_view section, std::string_view key) const;
+
+    // Replaces the key's values, adding the section and the key when absent. Only before the store
+    // is shared with other threads.
+    void set(const std::string& section, const std::string& key, Base::VariantList values);
+
+    // Writes the store to the file it was loaded from, unless that file was unreadable.
+    void save() const;
+    // Writes the store to the data path; throws Base::Errors::Simple when that fails.
+    void save(const std::string& path) const;
+
+    // The file's form. A stream that ends early or holds a bad count or tag throws
+    // Base::Errors::Simple and leaves the store as it was.
+    void readSections(aistream& in);
+    void writeSections(aostream& out) const;
+
+private:
+    static Keys readKeys(aistream& in);
+    static void writeKeys(aostream& out, const Keys& keys);
+
+    void applyDefaults(bool report);
+
+    Sections sections_;
+    std::string path_;
+    bool keepFile_ = false;  // the file could not be read: never overwrite the user's file
+};
