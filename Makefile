@@ -2,7 +2,7 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build test bench run clean
 
 deps:
 	@tools/install-deps.sh
@@ -15,6 +15,9 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@cd build/$(PRESET)/sample-game && ../main/citytaxi
 
 bench: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target benchmarks

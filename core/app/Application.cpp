@@ -1,0 +1,119 @@
+#include "core/app/Application.h"
+
+#include "core/base/ClassInfo.h"
+#include "core/base/ClassRegistry.h"
+#include "core/base/Errors.h"
+#include "core/res/Settings.h"
+#include "render/IRender.h"
+
+Application* Application::current_ = nullptr;
+
+namespace {
+
+const Base::Name& executeChannel() {
+    static const Base::Name name("execute");
+    return name;
+}
+
+const Base::Name& realizeChannel() {
+    static const Base::Name name("realize");
+    return name;
+}
+
+}  // namespace
+
+Application::Application(Platform::Window* window, std::unique_ptr<IRender> render)
+    : render_(std::move(render)), lastSecondMark_(std::chrono::steady_clock::now()) {
+    current_ = this;
+    Settings& settings = Settings::instance();
+
+    width_ = settings.getInt("display", "width");
+    height_ = settings.getInt("display", "height");
+    render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
+                          settings.getBool("display", "window"), window);
+    render_->loadTechLibrary();
+
+    Base::ClassRegistry::instance().callStaticMethods("initialize");
+    debugInfo_ = settings.getBool("display", "debugInfo");
+
+    const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
+    if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
+    game_ = Base::RCRef<Entity>(dynamic_cast<Entity*>(gameClass->createInstance().get()));
+    if (!game_) throw Base::Errors::Simple("Application: \"Game\" is not an entity");
+    game_->create();
+
+    timeScale_ = 1.0f;
+}
+
+Application::~Application() {
+    if (current_ == this) current_ = nullptr;
+}
+
+EntityChannel& Application::getChannel(const Base::Name& name) {
+    return channels_[name];
+}
+
+void Application::removeFromAllChannels(Entity* listener) {
+    for (auto& [name, channel] : channels_) channel.remove(listener);
+}
+
+void Application::addDebugMessage(float size, std::string text, float x, float y) {
+    debugMessages_.push_back({std::move(text), x, y, 0.0f, size});
+}
+
+float Application::getDeltaTime() const {
+    return dt_;
+}
+
+void Application::update(float dt) {
+    dt_ = dt * timeScale_;
+    gameClock_ += getDeltaTime();
+
+    getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
+
+    render_->beginFrame();
+    getChannel(realizeChannel()).walk([](Entity& listener) { listener.realize(); });
+
+    static const Base::Name windowWidth("windowWidth"), windowHeight("windowHeight");
+    render_->setGlobalFloat(windowWidth, render_->getWidth());
+    render_->setGlobalFloat(windowHeight, render_->getHeight());
+
+    drawDebugOverlay();
+    render_->endFrame();
+    countFrame();
+
+    static const char* const levelPrefixes[] = {"FFP: ", "SM1: ", "SM2: "};
+    int32_t level = render_->getCapsLevel();
+    if (level >= 0 && level <= 2)
+        addDebugMessage(30, levelPrefixes[level] + std::to_string(framesPerSecond_), 0, 0);
+}
+
+void Application::drawDebugOverlay() {
+    // Without the system font there is nothing to draw the overlay with.
+    debugMessages_.clear();
+}
+
+void Application::countFrame() {
+    ++framesCounted_;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastSecondMark_ > std::chrono::milliseconds(1000)) {
+        framesPerSecond_ = framesCounted_;
+        lastSecondMark_ = now;
+        framesCounted_ = 0;
+    }
+}
+
+void Application::terminate() {
+    Settings::instance().save();
+    if (game_) {
+        game_->destroy();
+        game_.reset();
+    }
+    channels_.clear();
+    Base::ClassRegistry::instance().callStaticMethods("terminate");
+    if (render_) {
+        render_->releaseDevice();
+        render_.reset();
+    }
+    debugMessages_.clear();
+}

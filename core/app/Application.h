@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/app/EntityChannel.h"
+#include "core/base/Name.h"
+#include "core/base/RCObject.h"
+#include "core/entity/Entity.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IRender;
+
+namespace Platform {
+class Window;
+}
+
+// One text of the debug overlay. A y below -999 means: directly under the previous stacked line.
+struct DebugMessage {
+    std::string text;
+    float x;
+    float y;
+    float remainingTime;
+    float size;
+};
+
+// Starts the engine, runs one frame per update and shuts the engine down. One instance exists,
+// owned by the program's entry point, which measures the frame time and pumps the window.
+class Application {
+public:
+    Application(Platform::Window* window, std::unique_ptr<IRender> render);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* instance() { return current_; }
+
+    void update(float dt);
+    void terminate();
+
+    // Inserts an empty channel the first time a name is asked for.
+    EntityChannel& getChannel(const Base::Name& name);
+    void removeFromAllChannels(Entity* listener);
+    void addDebugMessage(float size, std::string text, float x, float y);
+
+    // The frame step as the simulation sees it.
+    float getDeltaTime() const;
+    float getTimeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale; }
+    float gameClock() const { return gameClock_; }
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    IRender& render() { return *render_; }
+    const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
+
+private:
+    void drawDebugOverlay();
+    void countFrame();
+
+    static Application* current_;
+
+    std::map<Base::Name, EntityChannel> channels_;
+    std::unique_ptr<IRender> render_;
+    Base::RCRef<Entity> game_;
+    float dt_ = 0;
+    float timeScale_ = 0;
+    float gameClock_ = 0;
+    bool quitRequested_ = false;
+    bool debugInfo_ = false;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<DebugMessage> debugMessages_;
+
+    uint32_t framesCounted_ = 0;
+    uint32_t framesPerSecond_ = 0;
+    std::chrono::steady_clock::time_point lastSecondMark_;
+};

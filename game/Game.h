@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/entity/Entity.h"
+
+// The one game entity: created by class name at start-up, it runs the game flow from the
+// "execute" channel and draws its share of the screen from "realize".
+class Game : public Entity {
+    BASE_OBJECT(Game)
+public:
+    void create() override;
+    void destroy() override;
+    void execute() override {}
+    void realize() override {}
+    void enable() override {}
+    void disable() override {}
+};

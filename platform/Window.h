@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace Platform {
+
+// The game's one window over SDL: borderless, drained of events without waiting. Losing the focus
+// pauses the frames in a window and ends the program in full screen; closing the window, SIGINT
+// and SIGTERM end it too.
+class Window {
+public:
+    Window(const std::string& title, int width, int height, bool windowed);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void show();
+    // Handles every queued event and returns at once.
+    void pumpEvents();
+    // Blocks briefly for the next event: the loop yields while no frame runs.
+    void waitForEvent();
+
+    bool active() const { return active_; }
+    bool closed() const { return closed_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    bool windowed_;
+    bool active_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace Platform

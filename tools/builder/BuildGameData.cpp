@@ -1,0 +1,23 @@
+// Writes the sample game folder: every data file the game reads, made procedurally.
+#include "builder/SampleSettings.h"
+#include "core/base/Errors.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: build_game_data <game folder>\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    try {
+        std::filesystem::create_directories(folder);
+        Builder::writeSampleSettings(folder);
+    } catch (const std::exception& error) {
+        Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
+        return 1;
+    }
+    return 0;
+}
