@@ -133,6 +133,12 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
     applyDefaults(true);
 }
 
+Settings Settings::defaults() {
+    Settings settings;
+    settings.applyDefaults(false);
+    return settings;
+}
+
 void Settings::applyDefaults(bool report) {
     for (const DefaultKey& entry : defaultKeys) {
         const Base::VariantList& values = get(entry.key, entry.section);

@@ -26,6 +26,8 @@ public:
 
     // An empty store of no file, to be filled with set and written with save(path).
     Settings() = default;
+    // A store of no file holding the default of every key the engine reads.
+    static Settings defaults();
     // Loads the file at the data path. A missing file gives the defaults, and save creates it; an
     // unreadable one gives the defaults too, but save then leaves it as it is. Either case, and
     // every key set to its default, is reported on stderr.
