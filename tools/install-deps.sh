@@ -12,6 +12,8 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   libsdl2-dev
+  libopenal-dev
+  libalut-dev
 )
 
 missing=()

@@ -1,0 +1,22 @@
+#include "sound/SoundListener.h"
+
+#include "sound/SoundLock.h"
+
+#include <AL/al.h>
+
+namespace Sound {
+
+void SoundListener::setPosition(const Vector3& position) {
+    std::lock_guard lock(soundLock);
+    alListener3f(AL_POSITION, -position.x, position.y, position.z);
+    alGetError();
+}
+
+void SoundListener::setOrientation(const Vector3& forward, const Vector3& up) {
+    std::lock_guard lock(soundLock);
+    const ALfloat orientation[6] = {-forward.x, forward.y, forward.z, -up.x, up.y, up.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alGetError();
+}
+
+}  // namespace Sound
