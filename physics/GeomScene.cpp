@@ -85,10 +85,10 @@ void GeomScene::collidePairs(GeomContactCallback callback, void* user) {
         int32_t typeP = p->getType();
         int32_t typeQ = q->getType();
         // The lower type comes first; equal types keep the address order.
-        GeomShape* first = typeQ >= typeP ? p : q;
-        GeomShape* second = typeQ >= typeP ? q : p;
-        GeomCollider* collider = colliders_[first->getType()][second->getType()].get();
-        if (collider) collider->collide(first, second, callback, user);
+        bool inOrder = typeQ >= typeP;
+        GeomCollider* collider =
+            colliders_[inOrder ? typeP : typeQ][inOrder ? typeQ : typeP].get();
+        if (collider) collider->collide(inOrder ? p : q, inOrder ? q : p, callback, user);
     }
 }
 
