@@ -1,6 +1,8 @@
 #include "game/Game.h"
 
 #include "core/app/Application.h"
+#include "core/res/Settings.h"
+#include "sound/SoundSystem.h"
 
 BASE_REGISTER_CLASS(Game, "Game", Entity)
 
@@ -11,6 +13,17 @@ EntityChannel& channel(const char* name) {
 }
 
 }  // namespace
+
+Game::Game() {
+    const Settings& settings = Settings::instance();
+    Sound::createSoundSystem(settings.getBool("sound", "enabled"),
+                             settings.getFloat("sound", "sound_volume"),
+                             settings.getFloat("sound", "music_volume"));
+}
+
+Game::~Game() {
+    Sound::destroySoundSystem();
+}
 
 void Game::create() {
     channel("realize").add(this, 0);

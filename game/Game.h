@@ -7,6 +7,10 @@
 class Game : public Entity {
     BASE_OBJECT(Game)
 public:
+    // The sound system lives as long as the game: made here when "sound"/"enabled" is set.
+    Game();
+    ~Game() override;
+
     void create() override;
     void destroy() override;
     void execute() override {}

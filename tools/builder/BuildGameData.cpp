@@ -1,5 +1,6 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
 #include "builder/SampleSettings.h"
+#include "builder/SampleSounds.h"
 #include "core/base/Errors.h"
 
 #include <exception>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(folder);
         Builder::writeSampleSettings(folder);
+        Builder::writeSampleSounds(folder);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

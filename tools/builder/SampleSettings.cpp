@@ -5,8 +5,12 @@
 namespace Builder {
 
 void writeSampleSettings(const std::string& folder) {
-    // The engine's defaults are the sample's values: windowed 1024x768, shader model 2, sound off.
-    Settings::defaults().save(folder + "/settings.bin");
+    // The engine's defaults are the sample's values (windowed 1024x768, shader model 2), with sound.
+    Settings settings = Settings::defaults();
+    Base::VariantList on(1);
+    on[0].setInt(1);
+    settings.set("sound", "enabled", std::move(on));
+    settings.save(folder + "/settings.bin");
 }
 
 }  // namespace Builder

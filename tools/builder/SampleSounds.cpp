@@ -1,0 +1,56 @@
+#include "builder/SampleSounds.h"
+
+#include "formats/WavWriter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace Builder {
+
+namespace {
+
+constexpr uint32_t sampleRate = 22050;
+
+// Mono 16-bit samples of the wave over the given seconds, the wave giving values in -1..1.
+std::vector<uint8_t> synthesise(float seconds, const std::function<float(float)>& wave) {
+    const int count = int(seconds * sampleRate);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        float value = std::clamp(wave(float(i) / sampleRate), -1.0f, 1.0f);
+        auto sample = uint16_t(int16_t(std::lround(value * 32000.0f)));
+        bytes.push_back(uint8_t(sample & 0xff));
+        bytes.push_back(uint8_t(sample >> 8));
+    }
+    return bytes;
+}
+
+float sine(float frequency, float t) {
+    return std::sin(2.0f * std::numbers::pi_v<float> * frequency * t);
+}
+
+}  // namespace
+
+void writeSampleSounds(const std::string& folder) {
+    const std::string sounds = folder + "/sounds";
+    std::filesystem::create_directories(sounds);
+    const Formats::WavFormat mono{1, sampleRate, 16};
+
+    // Whole periods of 55 Hz and its harmonics in one second, so the loop joins without a click.
+    Formats::writeWavFile(sounds + "/engine.wav", mono, synthesise(1.0f, [](float t) {
+        return 0.5f * sine(55, t) + 0.3f * sine(110, t) + 0.15f * sine(165, t);
+    }));
+    Formats::writeWavFile(sounds + "/horn.wav", mono, synthesise(0.6f, [](float t) {
+        float envelope = std::min(1.0f, std::min(t, 0.6f - t) * 20.0f);
+        return envelope * (0.4f * sine(392, t) + 0.4f * sine(494, t));
+    }));
+    Formats::writeWavFile(sounds + "/click.wav", mono, synthesise(0.03f, [](float t) {
+        return std::exp(-t * 300.0f) * sine(2000, t);
+    }));
+}
+
+}  // namespace Builder
