@@ -5,6 +5,7 @@
 #include "core/base/Errors.h"
 #include "core/base/Matrix4.h"
 #include "core/base/Quaternion.h"
+#include "core/base/Transform.h"
 #include "core/base/Vector3.h"
 
 #include <bit>
@@ -152,6 +153,20 @@ Matrix4 readMatrix4(aistream& in) {
 
 void writeMatrix4(aostream& out, const Matrix4& matrix) {
     writeFloats(out, &matrix.m[0][0], 16, "a matrix");
+}
+
+aistream& operator>>(aistream& in, Transform& transform) {
+    readFloats(in, &transform.matrix.m[0][0], 9, "a transform's matrix");
+    transform.translation = readVector3(in);
+    transform.flags = readPlain<uint32_t>(in, "a transform's flags");
+    return in;
+}
+
+aostream& operator<<(aostream& out, const Transform& transform) {
+    writeFloats(out, &transform.matrix.m[0][0], 9, "a transform's matrix");
+    writeVector3(out, transform.translation);
+    writePlain(out, transform.flags, "a transform's flags");
+    return out;
 }
 
 void readValue(aistream& in, Base::Variant& value) {

@@ -10,6 +10,7 @@
 
 struct Matrix4;
 struct Quaternion;
+struct Transform;
 struct Vector3;
 
 namespace Base {
@@ -53,6 +54,9 @@ void writeQuat(aostream& out, const Quaternion& quaternion);
 // The 16 floats in memory order.
 Matrix4 readMatrix4(aistream& in);
 void writeMatrix4(aostream& out, const Matrix4& matrix);
+// The 3x3 part row by row, the translation, then the flag word: 52 bytes.
+aistream& operator>>(aistream& in, Transform& transform);
+aostream& operator<<(aostream& out, const Transform& transform);
 
 // A tag byte, then the payload of tags 1 to 9. Tags 0 and 10 to 17 carry no payload: writing one
 // writes the tag alone and reading one leaves the value as it was. A tag above 17 belongs to no

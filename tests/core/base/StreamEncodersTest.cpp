@@ -3,6 +3,7 @@
 #include "core/base/Matrix4.h"
 #include "core/base/Quaternion.h"
 #include "core/base/StreamEncoders.h"
+#include "core/base/Transform.h"
 #include "core/base/Vector3.h"
 #include "support/EncodedBytes.h"
 
@@ -99,6 +100,33 @@ TEST(StreamEncoders, QuaternionKeepsItsComponents) {
     EXPECT_EQ(q.x, 2.0f);
     EXPECT_EQ(q.y, 3.0f);
     EXPECT_EQ(q.z, 4.0f);
+}
+
+TEST(StreamEncoders, TransformIsItsMatrixRowByRowThenTranslationThenFlags) {
+    Transform transform;
+    float next = 1;
+    for (auto& row : transform.matrix.m)
+        for (float& f : row) f = next++;
+    transform.translation = Vector3{10, 11, 12};
+    transform.flags = Transform::Rotated | Transform::Translated;
+
+    Bytes expected;
+    for (float f = 1; f <= 12; ++f) {
+        Bytes one = floatBytes(f);
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    expected.insert(expected.end(), {0x11, 0, 0, 0});
+    Bytes bytes = encodedBytes([&](aostream& out) { out << transform; });
+    ASSERT_EQ(bytes, expected);
+
+    Transform readBack;
+    aimstream in(bytes.data(), int32_t(bytes.size()));
+    in >> readBack;
+    EXPECT_EQ(in.tell(), 52);
+    EXPECT_EQ(encodedBytes([&](aostream& out) { out << readBack; }), expected);
+
+    aimstream truncated(bytes.data(), 50);
+    EXPECT_THROW(truncated >> readBack, Base::Errors::Simple);
 }
 
 TEST(StreamEncoders, TagsWithoutPayloadAreTheTagAloneAndLeaveTheTargetAsItWas) {

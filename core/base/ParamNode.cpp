@@ -1,0 +1,48 @@
+#include "core/base/ParamNode.h"
+
+#include "core/base/Errors.h"
+
+#include <algorithm>
+
+BASE_REGISTER_CLASS(ParamNode, "ParamNode", void)
+
+void ParamNode::applyDefaults(ParamNode* owner) {
+    owner_ = owner;
+    const ParamTable& table = getParamTable();
+    int32_t index = 0;
+    while (const ParamDesc* param = table.paramAt(index))
+        for (int32_t i = 0; i < param->count; ++i) param->setter(*this, param->defaultValue, i);
+    index = 0;
+    while (const ChildDesc* child = table.childAt(index))
+        if (ParamNode* node = child->getter(*this)) node->applyDefaults(this);
+}
+
+void ParamNode::apply(const ParamTree& tree, const ParamTree::Node& subtree, bool buildAfter) {
+    const ParamTable& table = getParamTable();
+    for (const ParamTree::Node& entry : tree.children(subtree)) {
+        if (entry.isSubtree() || entry.count() == 0) {
+            const ChildDesc* child = table.findChild(entry.name);
+            if (ParamNode* node = child ? child->getter(*this) : nullptr)
+                node->apply(tree, entry, buildAfter);
+        } else {
+            setParam(entry.name, tree.values(entry));
+        }
+    }
+    if (buildAfter) build();
+}
+
+bool ParamNode::setParam(const Base::Name& name, std::span<const Base::Variant> values) {
+    const ParamDesc* param = getParamTable().findParam(name);
+    if (!param) return false;
+    if (param->count == 1) {
+        if (!values.empty()) param->setter(*this, values.front(), 0);
+        return true;
+    }
+    // Setters index fixed-size fields: a value past the count would land outside them.
+    if (values.size() > size_t(std::max(param->count, 0)))
+        throw Base::Errors::Simple(Base::formatString(
+            "Parameter \"%s\" of %s takes at most %d values, the tree gives %zu", name.c_str(),
+            getParamTable().className().c_str(), param->count, values.size()));
+    for (size_t i = 0; i < values.size(); ++i) param->setter(*this, values[i], int32_t(i));
+    return true;
+}
