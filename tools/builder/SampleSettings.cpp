@@ -1,5 +1,7 @@
 #include "builder/SampleSettings.h"
 
+#include "builder/SampleBindings.h"
+
 #include "core/res/Settings.h"
 
 namespace Builder {
@@ -52,6 +54,8 @@ void writeSampleSettings(const std::string& folder) {
     settings.set("sound", "enabled", integer(0));
     settings.set("sound", "sound_volume", real(1.0f));
     settings.set("sound", "music_volume", real(0.7f));
+
+    writeSampleBindings(settings);
 
     settings.save(folder + "/settings.bin");
 }
