@@ -1,6 +1,10 @@
 #include "platform/Window.h"
 
 #include "core/base/Errors.h"
+#include "platform/KeyMapping.h"
+#include "platform/SdlInputDevice.h"
+#include "platform/TextInput.h"
+#include "platform/VirtualKeys.h"
 
 #include <SDL.h>
 
@@ -20,9 +24,11 @@ Window::Window(const std::string& title, int width, int height, bool windowed)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw Base::Errors::Simple("Window: no window: " + error);
     }
+    inputDevice_ = std::make_unique<SdlInputDevice>(window_);
 }
 
 Window::~Window() {
+    inputDevice_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -51,7 +57,37 @@ void Window::pumpEvents() {
                 case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
                 default: break;
             }
+        } else if (inputListener_) {
+            forwardInput(event);
         }
+    }
+}
+
+void Window::forwardInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            int32_t code = virtualKeyOf(event.key.keysym.sym, event.key.keysym.scancode);
+            if (code == 0) break;
+            inputListener_->onKeyDown(code);
+            // These keys type a control character as well; their codes are those characters.
+            if (code == VirtualKey::Back || code == VirtualKey::Tab || code == VirtualKey::Return ||
+                code == VirtualKey::Escape)
+                inputListener_->onChar(code);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (char16_t unit : utf16FromUtf8(event.text.text)) inputListener_->onChar(unit);
+            break;
+        case SDL_MOUSEMOTION: inputListener_->onMouseMove(event.motion.x, event.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) inputListener_->onKeyDown(VirtualKey::LButton);
+            if (event.button.button == SDL_BUTTON_RIGHT) inputListener_->onKeyDown(VirtualKey::RButton);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) inputListener_->onMouseUp(1);
+            if (event.button.button == SDL_BUTTON_RIGHT) inputListener_->onMouseUp(2);
+            break;
+        default: break;
     }
 }
 

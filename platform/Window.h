@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/InputDevice.h"
+#include "platform/WindowInputListener.h"
+
+#include <memory>
 #include <string>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace Platform {
 
@@ -25,8 +30,17 @@ public:
     bool active() const { return active_; }
     bool closed() const { return closed_; }
 
+    // Key state, cursor and joystick of this window.
+    InputDevice& inputDevice() { return *inputDevice_; }
+    // Receives the keyboard and mouse events from the next pump on; nullptr stops them.
+    void setInputListener(WindowInputListener* listener) { inputListener_ = listener; }
+
 private:
+    void forwardInput(const SDL_Event& event);
+
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<InputDevice> inputDevice_;
+    WindowInputListener* inputListener_ = nullptr;
     bool windowed_;
     bool active_ = false;
     bool closed_ = false;

@@ -4,6 +4,7 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
+#include "platform/Window.h"
 #include "render/IRender.h"
 
 Application* Application::current_ = nullptr;
@@ -22,8 +23,9 @@ const Base::Name& realizeChannel() {
 
 }  // namespace
 
-Application::Application(Platform::Window* window, std::unique_ptr<IRender> render)
-    : render_(std::move(render)), lastSecondMark_(std::chrono::steady_clock::now()) {
+Application::Application(Platform::Window* window, std::unique_ptr<IRender> render,
+                         Platform::InputDevice* input)
+    : render_(std::move(render)), window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     current_ = this;
     Settings& settings = Settings::instance();
 
@@ -36,6 +38,10 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");
 
+    if (!input) input = window ? &window->inputDevice() : &noInput_;
+    inputMap_ = std::make_unique<InputMap>(*input, settings);
+    if (window_) window_->setInputListener(inputMap_.get());
+
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
     if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
     game_ = Base::RCRef<Entity>(dynamic_cast<Entity*>(gameClass->createInstance().get()));
@@ -46,6 +52,7 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
 }
 
 Application::~Application() {
+    if (window_) window_->setInputListener(nullptr);
     if (current_ == this) current_ = nullptr;
 }
 
@@ -62,12 +69,23 @@ void Application::addDebugMessage(float size, std::string text, float x, float y
 }
 
 float Application::getDeltaTime() const {
+    if (!inputMap_) return dt_;
+    float up = inputMap_->getAxis("speedUp");
+    if (up > 0) return dt_ * up;
+    float down = inputMap_->getAxis("speedDown");
+    if (down > 0) return dt_ / down;
     return dt_;
 }
 
 void Application::update(float dt) {
     dt_ = dt * timeScale_;
     gameClock_ += getDeltaTime();
+    if (inputMap_->wasTriggered("movie", false)) {
+        movieCapture_ = !movieCapture_;
+        render_->toggleMovieCapture();
+    }
+    // A captured movie advances by fixed steps, whatever the real frame time.
+    if (movieCapture_) dt_ = 0.04f;
 
     getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
 
@@ -86,6 +104,8 @@ void Application::update(float dt) {
     int32_t level = render_->getCapsLevel();
     if (level >= 0 && level <= 2)
         addDebugMessage(30, levelPrefixes[level] + std::to_string(framesPerSecond_), 0, 0);
+
+    inputMap_->update();
 }
 
 void Application::drawDebugOverlay() {
@@ -110,6 +130,8 @@ void Application::terminate() {
         game_.reset();
     }
     channels_.clear();
+    if (window_) window_->setInputListener(nullptr);
+    inputMap_.reset();
     Base::ClassRegistry::instance().callStaticMethods("terminate");
     if (render_) {
         render_->releaseDevice();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/app/EntityChannel.h"
+#include "core/app/InputMap.h"
 #include "core/base/Name.h"
 #include "core/base/RCObject.h"
 #include "core/entity/Entity.h"
+#include "platform/InputDevice.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,7 +33,10 @@ struct DebugMessage {
 // owned by the program's entry point, which measures the frame time and pumps the window.
 class Application {
 public:
-    Application(Platform::Window* window, std::unique_ptr<IRender> render);
+    // The input comes from the window's device unless another is given; without either there
+    // is no input.
+    Application(Platform::Window* window, std::unique_ptr<IRender> render,
+                Platform::InputDevice* input = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -52,11 +57,13 @@ public:
     void setTimeScale(float scale) { timeScale_ = scale; }
     float gameClock() const { return gameClock_; }
     bool quitRequested() const { return quitRequested_; }
+    bool movieCapture() const { return movieCapture_; }
     void requestQuit() { quitRequested_ = true; }
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     IRender& render() { return *render_; }
+    InputMap& inputMap() { return *inputMap_; }
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
 private:
@@ -67,11 +74,15 @@ private:
 
     std::map<Base::Name, EntityChannel> channels_;
     std::unique_ptr<IRender> render_;
+    Platform::Window* window_;
+    Platform::NoInputDevice noInput_;
+    std::unique_ptr<InputMap> inputMap_;
     Base::RCRef<Entity> game_;
     float dt_ = 0;
     float timeScale_ = 0;
     float gameClock_ = 0;
     bool quitRequested_ = false;
+    bool movieCapture_ = false;
     bool debugInfo_ = false;
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -26,3 +26,12 @@ Color Color::saturate() const {
 uint32_t Color::toUInt32() const {
     return channelByte(a) << 24 | channelByte(r) << 16 | channelByte(g) << 8 | channelByte(b);
 }
+
+void unpackColor(uint32_t word, Color& color) {
+    // The single-precision factor nearest 1/255, as the pixel codecs expect it.
+    constexpr float byteToUnit = 1.0f / 255.0f;
+    color.a = float(word >> 24 & 0xff) * byteToUnit;
+    color.r = float(word >> 16 & 0xff) * byteToUnit;
+    color.g = float(word >> 8 & 0xff) * byteToUnit;
+    color.b = float(word & 0xff) * byteToUnit;
+}

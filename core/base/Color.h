@@ -12,3 +12,6 @@ struct Color {
     // 0xAARRGGBB, each channel times 255 truncated; channels are expected in 0..1.
     uint32_t toUInt32() const;
 };
+
+// The four bytes of an A8R8G8B8 word as alpha, red, green and blue in 0..1.
+void unpackColor(uint32_t word, Color& color);

@@ -1,5 +1,7 @@
 #include "builder/SampleSettings.h"
 
+#include "builder/SampleBindings.h"
+
 #include "core/res/Settings.h"
 
 namespace Builder {
@@ -10,6 +12,7 @@ void writeSampleSettings(const std::string& folder) {
     Base::VariantList on(1);
     on[0].setInt(1);
     settings.set("sound", "enabled", std::move(on));
+    writeSampleBindings(settings);
     settings.save(folder + "/settings.bin");
 }
 

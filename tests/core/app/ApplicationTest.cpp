@@ -1,8 +1,12 @@
 #include "core/app/Application.h"
+#include "core/res/Settings.h"
+#include "platform/VirtualKeys.h"
 #include "render/NullRender.h"
+#include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,17 +25,40 @@ public:
     std::string name;
 };
 
+class CaptureCountingRender : public NullRender {
+public:
+    void toggleMovieCapture() override { ++captureToggles; }
+    int captureToggles = 0;
+};
+
+// Keys nobody else presses drive the engine's own actions.
+constexpr int32_t speedUpKey = VirtualKey::F1 + 19;
+constexpr int32_t speedDownKey = VirtualKey::F1 + 20;
+constexpr int32_t movieKey = VirtualKey::F1 + 18;
+
+Base::VariantList keyBinding(float scale, const char* key) {
+    Base::VariantList values(3);
+    values[0].setFloat(scale);
+    values[1].setString(std::string(key));
+    values[2].setInt(0);
+    return values;
+}
+
 class ApplicationTest : public testing::Test {
 protected:
     ApplicationTest() {
-        auto render = std::make_unique<NullRender>();
+        Settings::instance().set("PCApplicationTest", "speedUp", keyBinding(2.0f, "VK_F20"));
+        Settings::instance().set("PCApplicationTest", "speedDown", keyBinding(4.0f, "VK_F21"));
+        Settings::instance().set("PCApplicationTest", "movie", keyBinding(1.0f, "VK_F19"));
+        auto render = std::make_unique<CaptureCountingRender>();
         device = render.get();
-        application = std::make_unique<Application>(nullptr, std::move(render));
+        application = std::make_unique<Application>(nullptr, std::move(render), &input);
         frameLog.clear();
     }
     ~ApplicationTest() override { application->terminate(); }
 
-    NullRender* device;
+    FakeInputDevice input;
+    CaptureCountingRender* device;
     std::unique_ptr<Application> application;
 };
 
@@ -80,4 +107,46 @@ TEST_F(ApplicationTest, TerminateReleasesTheGameAndTheChannels) {
     EXPECT_EQ(listener->refCount(), 2);
     application->terminate();
     EXPECT_EQ(listener->refCount(), 1);
+}
+
+TEST_F(ApplicationTest, SpeedAxesScaleTheStep) {
+    struct Case {
+        std::set<int32_t> held;
+        float step;
+    };
+    const Case cases[] = {
+        {{}, 0.5f},
+        {{speedUpKey}, 1.0f},
+        {{speedDownKey}, 0.125f},
+        {{speedUpKey, speedDownKey}, 1.0f},  // speeding up wins
+    };
+    for (const Case& c : cases) {
+        input.keysDown = c.held;
+        float clock = application->gameClock();
+        application->update(0.5f);
+        EXPECT_FLOAT_EQ(application->getDeltaTime(), c.step);
+        EXPECT_FLOAT_EQ(application->gameClock() - clock, c.step);
+    }
+}
+
+TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime) {
+    application->inputMap().onKeyDown(movieKey);
+    application->update(0.5f);
+    EXPECT_TRUE(application->movieCapture());
+    EXPECT_EQ(device->captureToggles, 1);
+    EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.04f);
+    EXPECT_FLOAT_EQ(application->gameClock(), 0.5f);
+
+    input.keysDown = {speedUpKey};
+    application->update(0.3f);
+    EXPECT_TRUE(application->movieCapture());
+    EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.08f);
+    EXPECT_FLOAT_EQ(application->gameClock(), 1.1f);
+
+    input.keysDown.clear();
+    application->inputMap().onKeyDown(movieKey);
+    application->update(0.25f);
+    EXPECT_FALSE(application->movieCapture());
+    EXPECT_EQ(device->captureToggles, 2);
+    EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.25f);
 }

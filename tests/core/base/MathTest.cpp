@@ -283,3 +283,17 @@ TEST(Color, SaturateScaleAndPack) {
     EXPECT_EQ((Color{0.5f, 1, 0.25f, 0}.toUInt32()), 0x7FFF3F00u);  // truncated, not rounded
     EXPECT_EQ((Color{1, 0.5f, 0.25f, 2}.scale(0.5f).toUInt32()), 0x7F3F1FFFu);
 }
+
+TEST(Color, UnpackTakesAlphaFromTheHighByte) {
+    Color c;
+    unpackColor(0xFF804000u, c);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    EXPECT_FLOAT_EQ(c.r, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(c.g, 64.0f / 255.0f);
+    EXPECT_EQ(c.b, 0.0f);
+    unpackColor(0x00FF00FFu, c);
+    EXPECT_EQ(c.a, 0.0f);
+    EXPECT_FLOAT_EQ(c.r, 1.0f);
+    EXPECT_EQ(c.g, 0.0f);
+    EXPECT_FLOAT_EQ(c.b, 1.0f);
+}

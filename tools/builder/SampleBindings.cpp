@@ -1,0 +1,80 @@
+#include "builder/SampleBindings.h"
+
+#include "core/res/Settings.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace Builder {
+
+namespace {
+
+// Key form: the scale, then each key name followed by its flag (0; 1 on the last key inverts).
+Base::VariantList keys(float scale, std::initializer_list<const char*> names) {
+    Base::VariantList values(1);
+    values[0].setFloat(scale);
+    for (const char* name : names) {
+        values.emplace_back().setString(std::string(name));
+        values.emplace_back().setInt(0);
+    }
+    return values;
+}
+
+// Joystick form: the scale, the joystick name, and the input range mapped onto 0..scale.
+Base::VariantList joystick(float scale, const char* name, int32_t from, int32_t to) {
+    Base::VariantList values(4);
+    values[0].setFloat(scale);
+    values[1].setString(std::string(name));
+    values[2].setInt(from);
+    values[3].setInt(to);
+    return values;
+}
+
+}  // namespace
+
+void writeSampleBindings(Settings& settings) {
+    const std::string pc = "PC";
+    // Driving.
+    settings.set(pc, "carThrottle", keys(1.0f, {"VK_UP", "W"}));
+    settings.set(pc, "carBrake", keys(1.0f, {"VK_DOWN", "S"}));
+    settings.set(pc, "carLeft", keys(1.0f, {"VK_LEFT", "A"}));
+    settings.set(pc, "carRight", keys(1.0f, {"VK_RIGHT", "D"}));
+    settings.set(pc, "carHandBrake", keys(1.0f, {"VK_SPACE"}));
+    settings.set(pc, "carShiftUP", keys(1.0f, {"E", "VK_PRIOR"}));
+    settings.set(pc, "carShiftDN", keys(1.0f, {"Q", "VK_NEXT"}));
+    settings.set(pc, "stay", keys(1.0f, {"R"}));
+    settings.set(pc, "map", keys(1.0f, {"M", "VK_TAB"}));
+    // Camera: the mouse turns it, the free camera flies with the keys.
+    settings.set(pc, "cameraMode", keys(1.0f, {"C"}));
+    settings.set(pc, "rotateX", keys(1.0f, {"MOUSE_X"}));
+    settings.set(pc, "rotateY", keys(1.0f, {"MOUSE_Y"}));
+    settings.set(pc, "forward", keys(1.0f, {"W"}));
+    settings.set(pc, "backward", keys(1.0f, {"S"}));
+    settings.set(pc, "left", keys(1.0f, {"A"}));
+    settings.set(pc, "right", keys(1.0f, {"D"}));
+    settings.set(pc, "action0", keys(1.0f, {"VK_HOME"}));
+    settings.set(pc, "action1", keys(1.0f, {"VK_END"}));
+    settings.set(pc, "run", keys(1.0f, {"VK_SHIFT"}));
+    // Menus.
+    settings.set(pc, "menuESC", keys(1.0f, {"VK_ESCAPE"}));
+    settings.set(pc, "menuEnter", keys(1.0f, {"VK_RETURN"}));
+    // Engine: simulation speed, movie capture, wireframe.
+    settings.set(pc, "speedUp", keys(4.0f, {"VK_ADD"}));
+    settings.set(pc, "speedDown", keys(4.0f, {"VK_SUBTRACT"}));
+    settings.set(pc, "movie", keys(1.0f, {"VK_F12"}));
+    settings.set(pc, "wireFrame", keys(1.0f, {"VK_F11"}));
+
+    const std::string pad = "PCJoystick";
+    settings.set(pad, "carLeft", joystick(1.0f, "J_AXE_X", 0, -1000));
+    settings.set(pad, "carRight", joystick(1.0f, "J_AXE_X", 0, 1000));
+    settings.set(pad, "carThrottle", joystick(1.0f, "J_AXE_Y", 0, -1000));
+    settings.set(pad, "carBrake", joystick(1.0f, "J_AXE_Y", 0, 1000));
+    settings.set(pad, "carHandBrake", joystick(1.0f, "J_BUTTON0", 0, 1000));
+    settings.set(pad, "carShiftUP", joystick(1.0f, "J_BUTTON5", 0, 1000));
+    settings.set(pad, "carShiftDN", joystick(1.0f, "J_BUTTON4", 0, 1000));
+    settings.set(pad, "cameraMode", joystick(1.0f, "J_BUTTON3", 0, 1000));
+    settings.set(pad, "menuESC", joystick(1.0f, "J_BUTTON7", 0, 1000));
+    settings.set(pad, "menuEnter", joystick(1.0f, "J_BUTTON1", 0, 1000));
+}
+
+}  // namespace Builder
