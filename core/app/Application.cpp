@@ -4,7 +4,7 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
-#include "render/IRender.h"
+#include "render/RENDER.h"
 
 Application* Application::current_ = nullptr;
 
@@ -22,10 +22,12 @@ const Base::Name& realizeChannel() {
 
 }  // namespace
 
-Application::Application(Platform::Window* window, std::unique_ptr<IRender> render)
-    : render_(std::move(render)), lastSecondMark_(std::chrono::steady_clock::now()) {
+Application::Application(Platform::Window* window)
+    : lastSecondMark_(std::chrono::steady_clock::now()) {
     current_ = this;
     Settings& settings = Settings::instance();
+    render_ = RENDER::instance();
+    g_render = render_;
 
     width_ = settings.getInt("display", "width");
     height_ = settings.getInt("display", "height");
@@ -47,6 +49,10 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
 
 Application::~Application() {
     if (current_ == this) current_ = nullptr;
+}
+
+IRender& Application::render() {
+    return *render_;
 }
 
 EntityChannel& Application::getChannel(const Base::Name& name) {
@@ -113,7 +119,9 @@ void Application::terminate() {
     Base::ClassRegistry::instance().callStaticMethods("terminate");
     if (render_) {
         render_->releaseDevice();
-        render_.reset();
+        RENDER::destroyInstance();
+        render_ = nullptr;
+        g_render = nullptr;
     }
     debugMessages_.clear();
 }

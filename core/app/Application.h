@@ -13,6 +13,7 @@
 #include <vector>
 
 class IRender;
+class RENDER;
 
 namespace Platform {
 class Window;
@@ -31,7 +32,7 @@ struct DebugMessage {
 // owned by the program's entry point, which measures the frame time and pumps the window.
 class Application {
 public:
-    Application(Platform::Window* window, std::unique_ptr<IRender> render);
+    explicit Application(Platform::Window* window);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -56,7 +57,7 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    IRender& render() { return *render_; }
+    IRender& render();
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
 private:
@@ -66,7 +67,7 @@ private:
     static Application* current_;
 
     std::map<Base::Name, EntityChannel> channels_;
-    std::unique_ptr<IRender> render_;
+    RENDER* render_ = nullptr;
     Base::RCRef<Entity> game_;
     float dt_ = 0;
     float timeScale_ = 0;

@@ -1,5 +1,5 @@
 #include "core/app/Application.h"
-#include "render/NullRender.h"
+#include "render/IRender.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,11 @@ public:
 class ApplicationTest : public testing::Test {
 protected:
     ApplicationTest() {
-        auto render = std::make_unique<NullRender>();
-        device = render.get();
-        application = std::make_unique<Application>(nullptr, std::move(render));
+        application = std::make_unique<Application>(nullptr);
         frameLog.clear();
     }
     ~ApplicationTest() override { application->terminate(); }
 
-    NullRender* device;
     std::unique_ptr<Application> application;
 };
 
@@ -61,8 +58,11 @@ TEST_F(ApplicationTest, FramesRunExecuteByPriorityThenRealize) {
     for (int frame = 0; frame < 3; ++frame)
         expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
     EXPECT_EQ(frameLog, expected);
-    EXPECT_EQ(device->globalFloat(Base::Name("windowWidth")), device->getWidth());
-    EXPECT_EQ(device->globalFloat(Base::Name("windowHeight")), device->getHeight());
+    Base::Variant width, height;
+    ASSERT_TRUE(g_render->getGlobal(Base::Name("windowWidth"), width));
+    ASSERT_TRUE(g_render->getGlobal(Base::Name("windowHeight"), height));
+    EXPECT_EQ(width.asFloat(), g_render->getWidth());
+    EXPECT_EQ(height.asFloat(), g_render->getHeight());
 }
 
 TEST_F(ApplicationTest, TimeScaleScalesTheStepAndTheGameClock) {
