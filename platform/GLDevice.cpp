@@ -145,9 +145,8 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, constantBuffers_[1]);
 
     gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // With the upper-left origin the window's clockwise triangles, the front faces of the data,
-    // are GL's counter-clockwise ones.
-    gl.FrontFace(GL_CCW);
+    // The data's front faces are clockwise as seen on the screen.
+    gl.FrontFace(GL_CW);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
 

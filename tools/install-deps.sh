@@ -12,6 +12,10 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   libsdl2-dev
+  libgl-dev
+  libegl1
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()
