@@ -50,7 +50,7 @@ std::vector<VertexElement> elementsOfFvf(uint32_t fvf, uint32_t& stride) {
     } else if (position >= Fvf::Xyz && position <= 0xe) {
         add(DeclType::Float3, DeclUsage::Position, 0, 12);
         // XYZB1..XYZB5 carry 1..5 blend values after the position.
-        uint32_t betas = (position - Fvf::Xyz) / 2;
+        uint32_t betas = position >= Fvf::XyzB1 ? (position - Fvf::XyzRhw) / 2 : 0;
         bool lastIsIndices = betas > 0 && (fvf & Fvf::LastBetaUByte4);
         uint32_t weights = lastIsIndices ? betas - 1 : betas;
         if (weights > 0 && weights <= 4)
