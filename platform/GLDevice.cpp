@@ -379,6 +379,8 @@ void GLDevice::setRenderTarget(uint32_t index, Surface* surface) {
 void GLDevice::setDepthStencilSurface(Surface* surface) {
     depthTarget_ = static_cast<GLSurface*>(surface);
     targetsChanged_ = true;
+    // The depth test follows whether there is a depth surface.
+    renderStatesChanged_ = true;
 }
 
 void GLDevice::setViewport(const Viewport& viewport) {
@@ -395,10 +397,9 @@ void GLDevice::bindTargets() {
     colourTarget_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (depthTarget_) {
-        bool stencil = parameters_.depthStencilFormat == Format::D24S8 ||
-                       depthTarget_ != &depthBuffer_->surface();
-        depthTarget_->attach(GL_DRAW_FRAMEBUFFER,
-                             stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+        depthTarget_->attach(GL_DRAW_FRAMEBUFFER, depthTarget_->hasStencil()
+                                                      ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                      : GL_DEPTH_ATTACHMENT);
     }
     targetsChanged_ = false;
 }

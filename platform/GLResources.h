@@ -33,6 +33,7 @@ public:
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
     bool isDepth() const { return isDepthFormat(format_); }
+    bool hasStencil() const { return format_ == Format::D24S8; }
     // Attaches this surface to the bound draw or read framebuffer.
     void attach(GLenum framebuffer, GLenum attachment) const;
 
