@@ -5,7 +5,8 @@
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
-#include "render/NullRender.h"
+#include "platform/GLGraphicsSystem.h"
+#include "render/RENDER.h"
 
 #include <exception>
 #include <memory>
@@ -18,7 +19,8 @@ int main() {
         window = std::make_unique<Platform::Window>(
             settings.getString("system", "titleName"), settings.getInt("display", "width"),
             settings.getInt("display", "height"), settings.getBool("display", "window"));
-        application = std::make_unique<Application>(window.get(), std::make_unique<NullRender>());
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        application = std::make_unique<Application>(window.get());
         window->show();
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("start-up failed: ") + error.what());

@@ -15,7 +15,7 @@ Window::Window(const std::string& title, int width, int height, bool windowed)
     // SDL turns SIGINT and SIGTERM into a quit event, so they end the loop in order.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Base::Errors::Simple(std::string("Window: SDL video failed: ") + SDL_GetError());
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height, flags);

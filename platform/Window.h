@@ -28,6 +28,7 @@ public:
     void waitForEvent();
 
     bool active() const { return active_; }
+    SDL_Window* sdlWindow() const { return window_; }
     bool closed() const { return closed_; }
 
     // Key state, cursor and joystick of this window.

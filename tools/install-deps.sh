@@ -14,6 +14,10 @@ packages=(
   libsdl2-dev
   libopenal-dev
   libalut-dev
+  libgl-dev
+  libegl1
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()

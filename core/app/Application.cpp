@@ -5,7 +5,7 @@
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
-#include "render/IRender.h"
+#include "render/RENDER.h"
 
 Application* Application::current_ = nullptr;
 
@@ -23,11 +23,12 @@ const Base::Name& realizeChannel() {
 
 }  // namespace
 
-Application::Application(Platform::Window* window, std::unique_ptr<IRender> render,
-                         Platform::InputDevice* input)
-    : render_(std::move(render)), window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
+Application::Application(Platform::Window* window, Platform::InputDevice* input)
+    : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     current_ = this;
     Settings& settings = Settings::instance();
+    render_ = RENDER::instance();
+    g_render = render_;
 
     width_ = settings.getInt("display", "width");
     height_ = settings.getInt("display", "height");
@@ -41,6 +42,8 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
     if (!input) input = window ? &window->inputDevice() : &noInput_;
     inputMap_ = std::make_unique<InputMap>(*input, settings);
     if (window_) window_->setInputListener(inputMap_.get());
+    render_->setInputAxisSource(
+        [map = inputMap_.get()](const Base::Name& action) { return map->getAxis(action.c_str()); });
 
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
     if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
@@ -66,6 +69,10 @@ void Application::removeFromAllChannels(Entity* listener) {
 
 void Application::addDebugMessage(float size, std::string text, float x, float y) {
     debugMessages_.push_back({std::move(text), x, y, 0.0f, size});
+}
+
+IRender& Application::render() {
+    return *render_;
 }
 
 float Application::getDeltaTime() const {
@@ -131,11 +138,14 @@ void Application::terminate() {
     }
     channels_.clear();
     if (window_) window_->setInputListener(nullptr);
+    if (render_) render_->setInputAxisSource(nullptr);
     inputMap_.reset();
     Base::ClassRegistry::instance().callStaticMethods("terminate");
     if (render_) {
         render_->releaseDevice();
-        render_.reset();
+        RENDER::destroyInstance();
+        render_ = nullptr;
+        g_render = nullptr;
     }
     debugMessages_.clear();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class IRender;
+class RENDER;
 
 namespace Platform {
 class Window;
@@ -35,8 +36,7 @@ class Application {
 public:
     // The input comes from the window's device unless another is given; without either there
     // is no input.
-    Application(Platform::Window* window, std::unique_ptr<IRender> render,
-                Platform::InputDevice* input = nullptr);
+    explicit Application(Platform::Window* window, Platform::InputDevice* input = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -62,7 +62,7 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    IRender& render() { return *render_; }
+    IRender& render();
     InputMap& inputMap() { return *inputMap_; }
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
@@ -73,7 +73,7 @@ private:
     static Application* current_;
 
     std::map<Base::Name, EntityChannel> channels_;
-    std::unique_ptr<IRender> render_;
+    RENDER* render_ = nullptr;
     Platform::Window* window_;
     Platform::NoInputDevice noInput_;
     std::unique_ptr<InputMap> inputMap_;

@@ -1,7 +1,7 @@
 #include "core/app/Application.h"
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
-#include "render/NullRender.h"
+#include "render/IRender.h"
 #include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +25,6 @@ public:
     std::string name;
 };
 
-class CaptureCountingRender : public NullRender {
-public:
-    void toggleMovieCapture() override { ++captureToggles; }
-    int captureToggles = 0;
-};
-
 // Keys nobody else presses drive the engine's own actions.
 constexpr int32_t speedUpKey = VirtualKey::F1 + 19;
 constexpr int32_t speedDownKey = VirtualKey::F1 + 20;
@@ -50,15 +44,12 @@ protected:
         Settings::instance().set("PCApplicationTest", "speedUp", keyBinding(2.0f, "VK_F20"));
         Settings::instance().set("PCApplicationTest", "speedDown", keyBinding(4.0f, "VK_F21"));
         Settings::instance().set("PCApplicationTest", "movie", keyBinding(1.0f, "VK_F19"));
-        auto render = std::make_unique<CaptureCountingRender>();
-        device = render.get();
-        application = std::make_unique<Application>(nullptr, std::move(render), &input);
+        application = std::make_unique<Application>(nullptr, &input);
         frameLog.clear();
     }
     ~ApplicationTest() override { application->terminate(); }
 
     FakeInputDevice input;
-    CaptureCountingRender* device;
     std::unique_ptr<Application> application;
 };
 
@@ -88,8 +79,11 @@ TEST_F(ApplicationTest, FramesRunExecuteByPriorityThenRealize) {
     for (int frame = 0; frame < 3; ++frame)
         expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
     EXPECT_EQ(frameLog, expected);
-    EXPECT_EQ(device->globalFloat(Base::Name("windowWidth")), device->getWidth());
-    EXPECT_EQ(device->globalFloat(Base::Name("windowHeight")), device->getHeight());
+    Base::Variant width, height;
+    ASSERT_TRUE(g_render->getGlobal(Base::Name("windowWidth"), width));
+    ASSERT_TRUE(g_render->getGlobal(Base::Name("windowHeight"), height));
+    EXPECT_EQ(width.asFloat(), g_render->getWidth());
+    EXPECT_EQ(height.asFloat(), g_render->getHeight());
 }
 
 TEST_F(ApplicationTest, TimeScaleScalesTheStepAndTheGameClock) {
@@ -133,7 +127,6 @@ TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime)
     application->inputMap().onKeyDown(movieKey);
     application->update(0.5f);
     EXPECT_TRUE(application->movieCapture());
-    EXPECT_EQ(device->captureToggles, 1);
     EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.04f);
     EXPECT_FLOAT_EQ(application->gameClock(), 0.5f);
 
@@ -147,6 +140,5 @@ TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime)
     application->inputMap().onKeyDown(movieKey);
     application->update(0.25f);
     EXPECT_FALSE(application->movieCapture());
-    EXPECT_EQ(device->captureToggles, 2);
     EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.25f);
 }

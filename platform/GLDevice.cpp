@@ -1,0 +1,623 @@
+#include "platform/GLDevice.h"
+
+#include "core/base/Errors.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace Platform {
+
+namespace {
+
+GLenum compareOf(uint32_t func) {
+    static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func >= 1 && func <= 8 ? table[func - 1] : GL_ALWAYS;
+}
+
+GLenum blendOf(uint32_t factor) {
+    static const GLenum table[] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_DST_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_ALPHA_SATURATE};
+    return factor >= 1 && factor <= 11 ? table[factor - 1] : GL_ONE;
+}
+
+GLenum blendEquationOf(uint32_t operation) {
+    static const GLenum table[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+                                   GL_MAX};
+    return operation >= 1 && operation <= 5 ? table[operation - 1] : GL_FUNC_ADD;
+}
+
+GLenum stencilOpOf(uint32_t operation) {
+    static const GLenum table[] = {GL_KEEP, GL_ZERO,   GL_REPLACE, GL_INCR,
+                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return operation >= 1 && operation <= 8 ? table[operation - 1] : GL_KEEP;
+}
+
+GLenum modeOf(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::PointList: return GL_POINTS;
+        case PrimitiveType::LineList: return GL_LINES;
+        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList: return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLint addressOf(uint32_t address) {
+    switch (address) {
+        case AddressMirror: return GL_MIRRORED_REPEAT;
+        case AddressClamp: return GL_CLAMP_TO_EDGE;
+        case AddressBorder: return GL_CLAMP_TO_BORDER;
+        default: return GL_REPEAT;
+    }
+}
+
+// Components, GL type and normalisation of each declaration type; count 0 for those GL lacks.
+struct AttributeFormat {
+    GLint components;
+    GLenum type;
+    GLboolean normalized;
+};
+
+AttributeFormat attributeFormatOf(uint8_t type) {
+    switch (type) {
+        case DeclType::Float1: return {1, GL_FLOAT, GL_FALSE};
+        case DeclType::Float2: return {2, GL_FLOAT, GL_FALSE};
+        case DeclType::Float3: return {3, GL_FLOAT, GL_FALSE};
+        case DeclType::Float4: return {4, GL_FLOAT, GL_FALSE};
+        // A colour word is B, G, R, A in memory.
+        case DeclType::Color: return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+        case DeclType::UByte4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};
+        case DeclType::Short2: return {2, GL_SHORT, GL_FALSE};
+        case DeclType::Short4: return {4, GL_SHORT, GL_FALSE};
+        case DeclType::UByte4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+        case DeclType::Short2N: return {2, GL_SHORT, GL_TRUE};
+        case DeclType::Short4N: return {4, GL_SHORT, GL_TRUE};
+        case DeclType::UShort2N: return {2, GL_UNSIGNED_SHORT, GL_TRUE};
+        case DeclType::UShort4N: return {4, GL_UNSIGNED_SHORT, GL_TRUE};
+        case DeclType::Float16x2: return {2, GL_HALF_FLOAT, GL_FALSE};
+        case DeclType::Float16x4: return {4, GL_HALF_FLOAT, GL_FALSE};
+        default: return {0, GL_FLOAT, GL_FALSE};
+    }
+}
+
+constexpr uint32_t allColourChannels = 0xf;
+
+std::string infoLog(GLuint object, bool program) {
+    GLint length = 0;
+    if (program)
+        gl.GetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        gl.GetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(std::max(length, 1)), '\0');
+    if (program)
+        gl.GetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        gl.GetShaderInfoLog(object, length, nullptr, log.data());
+    return log;
+}
+
+}  // namespace
+
+GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& parameters,
+                   std::set<std::string> extensions)
+    : window_(window), context_(context), parameters_(parameters),
+      extensions_(std::move(extensions)) {
+    backBuffer_ = std::make_unique<GLRenderbuffer>(parameters.backBufferFormat,
+                                                   parameters.backBufferWidth,
+                                                   parameters.backBufferHeight);
+    depthBuffer_ = std::make_unique<GLRenderbuffer>(parameters.depthStencilFormat,
+                                                    parameters.backBufferWidth,
+                                                    parameters.backBufferHeight);
+    gl.GenFramebuffers(1, &targetFramebuffer_);
+    gl.GenFramebuffers(1, &readFramebuffer_);
+    gl.GenVertexArrays(1, &vertexArray_);
+    gl.BindVertexArray(vertexArray_);
+    gl.GenBuffers(1, &clientVertices_);
+    gl.GenBuffers(1, &clientIndices_);
+    gl.GenBuffers(2, constantBuffers_);
+    gl.GenSamplers(GLsizei(stageCount), samplers_.data());
+    for (uint32_t stage = 0; stage < stageCount; ++stage) {
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.BindSampler(stage, samplers_[stage]);
+    }
+    gl.BindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[0]);
+    gl.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(vertexConstants_.size() * 4), nullptr,
+                  GL_DYNAMIC_DRAW);
+    gl.BindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[1]);
+    gl.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(pixelConstants_.size() * 4), nullptr,
+                  GL_DYNAMIC_DRAW);
+    gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, constantBuffers_[0]);
+    gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, constantBuffers_[1]);
+
+    gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // The data's front faces are clockwise as seen on the screen.
+    gl.FrontFace(GL_CW);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    colourTarget_ = &backBuffer_->surface();
+    depthTarget_ = &depthBuffer_->surface();
+    viewport_ = {0, 0, uint32_t(parameters.backBufferWidth), uint32_t(parameters.backBufferHeight)};
+    renderStates_ = {
+        {RenderState::ZEnable, 1},
+        {RenderState::FillMode, FillSolid},
+        {RenderState::ZWriteEnable, 1},
+        {RenderState::SrcBlend, BlendOne},
+        {RenderState::DestBlend, BlendZero},
+        {RenderState::CullMode, CullCounterClockwise},
+        {RenderState::ZFunc, CompareLessEqual},
+        {RenderState::StencilFail, StencilKeep},
+        {RenderState::StencilZFail, StencilKeep},
+        {RenderState::StencilPass, StencilKeep},
+        {RenderState::StencilFunc, CompareAlways},
+        {RenderState::StencilMask, 0xffffffff},
+        {RenderState::StencilWriteMask, 0xffffffff},
+        {RenderState::ColorWriteEnable, allColourChannels},
+        {RenderState::BlendOp, BlendAdd},
+    };
+}
+
+GLDevice::~GLDevice() {
+    for (const auto& [shaders, program] : programs_) gl.DeleteProgram(program);
+    gl.DeleteSamplers(GLsizei(stageCount), samplers_.data());
+    gl.DeleteBuffers(2, constantBuffers_);
+    gl.DeleteBuffers(1, &clientIndices_);
+    gl.DeleteBuffers(1, &clientVertices_);
+    gl.DeleteVertexArrays(1, &vertexArray_);
+    gl.DeleteFramebuffers(1, &readFramebuffer_);
+    gl.DeleteFramebuffers(1, &targetFramebuffer_);
+    backBuffer_.reset();
+    depthBuffer_.reset();
+    SDL_GL_DeleteContext(context_);
+}
+
+DeviceCaps GLDevice::caps() const {
+    return {.vertexShaderVersion = 0xfffe0300,
+            .pixelShaderVersion = 0xffff0300,
+            .maxSimultaneousTextures = stageCount};
+}
+
+bool GLDevice::supportsTexture(const TextureDesc& desc) const {
+    if (!glFormatOf(desc.format) || desc.width <= 0 || desc.height <= 0 || desc.levels <= 0)
+        return false;
+    bool depth = isDepthFormat(desc.format);
+    if (depth != (desc.usage == TextureUsage::DepthStencil)) return false;
+    if (depth && desc.kind != TextureKind::Flat) return false;
+    if (desc.kind == TextureKind::Volume && desc.usage != TextureUsage::Plain) return false;
+    if (desc.kind == TextureKind::Cube && desc.width != desc.height) return false;
+    bool compressed = glFormatOf(desc.format)->compressed;
+    if (compressed && (desc.usage != TextureUsage::Plain || desc.kind == TextureKind::Volume ||
+                       !extensions_.count("GL_EXT_texture_compression_s3tc")))
+        return false;
+    GLint maxSize = 0;
+    gl.GetIntegerv(desc.kind == TextureKind::Volume ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE,
+                   &maxSize);
+    return desc.width <= maxSize && desc.height <= maxSize;
+}
+
+std::unique_ptr<Texture> GLDevice::createTexture(const TextureDesc& desc) {
+    if (!supportsTexture(desc)) return nullptr;
+    return std::make_unique<GLTexture>(desc);
+}
+
+std::unique_ptr<VertexBuffer> GLDevice::createVertexBuffer(size_t bytes, bool dynamic) {
+    return std::make_unique<GLBuffer>(bytes, dynamic);
+}
+
+std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes) {
+    return std::make_unique<GLBuffer>(bytes, false);
+}
+
+std::unique_ptr<VertexDeclaration> GLDevice::createVertexDeclaration(
+    const std::vector<VertexElement>& elements) {
+    return std::make_unique<GLVertexDeclaration>(elements);
+}
+
+namespace {
+
+GLuint compile(GLenum kind, const std::string& source) {
+    std::string text = shaderHeader() + source;
+    const char* pointer = text.c_str();
+    GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &pointer, nullptr);
+    gl.CompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        std::string log = infoLog(shader, false);
+        gl.DeleteShader(shader);
+        throw Base::Errors::Simple("GLDevice: a shader does not compile: " + log);
+    }
+    return shader;
+}
+
+}  // namespace
+
+std::unique_ptr<Shader> GLDevice::createVertexShader(const std::string& source) {
+    return std::make_unique<GLShader>(compile(GL_VERTEX_SHADER, source), ++shadersMade_);
+}
+
+std::unique_ptr<Shader> GLDevice::createPixelShader(const std::string& source) {
+    return std::make_unique<GLShader>(compile(GL_FRAGMENT_SHADER, source), ++shadersMade_);
+}
+
+uint32_t GLDevice::renderState(uint32_t type) const {
+    auto found = renderStates_.find(type);
+    return found == renderStates_.end() ? 0 : found->second;
+}
+
+void GLDevice::setRenderState(uint32_t type, uint32_t value) {
+    renderStates_[type] = value;
+    renderStatesChanged_ = true;
+}
+
+void GLDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+    if (sampler >= stageCount) return;
+    GLuint object = samplers_[sampler];
+    switch (type) {
+        case SamplerState::AddressU:
+            gl.SamplerParameteri(object, GL_TEXTURE_WRAP_S, addressOf(value));
+            break;
+        case SamplerState::AddressV:
+            gl.SamplerParameteri(object, GL_TEXTURE_WRAP_T, addressOf(value));
+            break;
+        case SamplerState::AddressW:
+            gl.SamplerParameteri(object, GL_TEXTURE_WRAP_R, addressOf(value));
+            break;
+        case SamplerState::BorderColor: {
+            const float colour[4] = {float((value >> 16) & 0xff) / 255.0f,
+                                     float((value >> 8) & 0xff) / 255.0f,
+                                     float(value & 0xff) / 255.0f,
+                                     float((value >> 24) & 0xff) / 255.0f};
+            gl.SamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, colour);
+            break;
+        }
+        case SamplerState::MagFilter:
+            gl.SamplerParameteri(object, GL_TEXTURE_MAG_FILTER,
+                                 value == FilterPoint ? GL_NEAREST : GL_LINEAR);
+            break;
+        case SamplerState::MinFilter:
+        case SamplerState::MipFilter: {
+            // GL folds the two into one minification filter.
+            (type == SamplerState::MinFilter ? minFilters_ : mipFilters_)[sampler] = value;
+            bool linear = minFilters_[sampler] >= FilterLinear;
+            uint32_t mip = mipFilters_[sampler];
+            GLint filter = mip == FilterNone    ? (linear ? GL_LINEAR : GL_NEAREST)
+                           : mip == FilterPoint ? (linear ? GL_LINEAR_MIPMAP_NEAREST
+                                                          : GL_NEAREST_MIPMAP_NEAREST)
+                                                : (linear ? GL_LINEAR_MIPMAP_LINEAR
+                                                          : GL_NEAREST_MIPMAP_LINEAR);
+            gl.SamplerParameteri(object, GL_TEXTURE_MIN_FILTER, filter);
+            break;
+        }
+        default: break;
+    }
+}
+
+// The fixed-function stages have no GL counterpart; the shaders that stand in for them read
+// these values.
+void GLDevice::setTextureStageState(uint32_t, uint32_t, uint32_t) {}
+
+void GLDevice::setTexture(uint32_t stage, Texture* texture) {
+    if (stage >= stageCount) return;
+    auto* glTexture = static_cast<GLTexture*>(texture);
+    gl.ActiveTexture(GL_TEXTURE0 + stage);
+    if (textures_[stage] && (!glTexture || textures_[stage]->target() != glTexture->target()))
+        gl.BindTexture(textures_[stage]->target(), 0);
+    if (glTexture) gl.BindTexture(glTexture->target(), glTexture->object());
+    textures_[stage] = glTexture;
+}
+
+// Transforms feed fixed-function vertex processing, which the shaders replace.
+void GLDevice::setTransform(TransformType, const float*) {}
+
+void GLDevice::setVertexDeclaration(VertexDeclaration* declaration) {
+    elements_.clear();
+    if (declaration) elements_ = static_cast<GLVertexDeclaration*>(declaration)->elements;
+}
+
+void GLDevice::setFvf(uint32_t fvf) {
+    uint32_t stride = 0;
+    elements_ = elementsOfFvf(fvf, stride);
+}
+
+void GLDevice::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                               uint32_t stride) {
+    if (stream < streamCount) streams_[stream] = {static_cast<GLBuffer*>(buffer), offset, stride};
+}
+
+void GLDevice::setIndices(IndexBuffer* buffer) {
+    indices_ = static_cast<GLBuffer*>(buffer);
+}
+
+void GLDevice::setVertexShader(Shader* shader) {
+    vertexShader_ = static_cast<GLShader*>(shader);
+}
+
+void GLDevice::setPixelShader(Shader* shader) {
+    pixelShader_ = static_cast<GLShader*>(shader);
+}
+
+void GLDevice::setVertexShaderConstants(uint32_t startRegister, const float* data,
+                                        uint32_t registerCount) {
+    if (startRegister >= vertexRegisters) return;
+    uint32_t count = std::min(registerCount, vertexRegisters - startRegister);
+    std::copy(data, data + count * 4, vertexConstants_.begin() + startRegister * 4);
+    vertexConstantsChanged_ = true;
+}
+
+void GLDevice::setPixelShaderConstants(uint32_t startRegister, const float* data,
+                                       uint32_t registerCount) {
+    if (startRegister >= pixelRegisters) return;
+    uint32_t count = std::min(registerCount, pixelRegisters - startRegister);
+    std::copy(data, data + count * 4, pixelConstants_.begin() + startRegister * 4);
+    pixelConstantsChanged_ = true;
+}
+
+void GLDevice::setRenderTarget(uint32_t index, Surface* surface) {
+    if (index != 0 || !surface) return;
+    colourTarget_ = static_cast<GLSurface*>(surface);
+    targetsChanged_ = true;
+    setViewport({0, 0, uint32_t(surface->width()), uint32_t(surface->height())});
+}
+
+void GLDevice::setDepthStencilSurface(Surface* surface) {
+    depthTarget_ = static_cast<GLSurface*>(surface);
+    targetsChanged_ = true;
+    // The depth test follows whether there is a depth surface.
+    renderStatesChanged_ = true;
+}
+
+void GLDevice::setViewport(const Viewport& viewport) {
+    viewport_ = viewport;
+    // The upper-left origin makes GL's window rows the surface's rows from the top.
+    gl.Viewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width),
+                GLsizei(viewport.height));
+    gl.DepthRange(viewport.minZ, viewport.maxZ);
+}
+
+void GLDevice::bindTargets() {
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+    if (!targetsChanged_) return;
+    colourTarget_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (depthTarget_) {
+        depthTarget_->attach(GL_DRAW_FRAMEBUFFER, depthTarget_->hasStencil()
+                                                      ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                      : GL_DEPTH_ATTACHMENT);
+    }
+    targetsChanged_ = false;
+}
+
+void GLDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
+    bindTargets();
+    // A clear writes whatever the masks say and covers the viewport alone.
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xff);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width),
+               GLsizei(viewport_.height));
+    GLbitfield mask = 0;
+    if (flags & ClearTarget) {
+        gl.ClearColor(float((colour >> 16) & 0xff) / 255.0f, float((colour >> 8) & 0xff) / 255.0f,
+                      float(colour & 0xff) / 255.0f, float(colour >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & ClearDepth) && depthTarget_) {
+        gl.ClearDepth(depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & ClearStencil) && depthTarget_) {
+        gl.ClearStencil(GLint(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    gl.Clear(mask);
+    gl.Disable(GL_SCISSOR_TEST);
+    renderStatesChanged_ = true;
+}
+
+void GLDevice::applyRenderStates() {
+    if (!renderStatesChanged_) return;
+    using namespace RenderState;
+    auto enable = [](GLenum capability, bool on) {
+        if (on)
+            gl.Enable(capability);
+        else
+            gl.Disable(capability);
+    };
+    enable(GL_DEPTH_TEST, renderState(ZEnable) != 0 && depthTarget_);
+    gl.DepthMask(renderState(ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    gl.DepthFunc(compareOf(renderState(ZFunc)));
+
+    uint32_t cull = renderState(RenderState::CullMode);
+    enable(GL_CULL_FACE, cull == CullClockwise || cull == CullCounterClockwise);
+    gl.CullFace(cull == CullClockwise ? GL_FRONT : GL_BACK);
+    uint32_t fill = renderState(RenderState::FillMode);
+    gl.PolygonMode(GL_FRONT_AND_BACK,
+                   fill == FillPoint ? GL_POINT : fill == FillWireframe ? GL_LINE : GL_FILL);
+
+    enable(GL_BLEND, renderState(AlphaBlendEnable) != 0);
+    gl.BlendFunc(blendOf(renderState(SrcBlend)), blendOf(renderState(DestBlend)));
+    gl.BlendEquation(blendEquationOf(renderState(BlendOp)));
+    uint32_t channels = renderState(ColorWriteEnable);
+    // Bits 0..3: red, green, blue, alpha.
+    gl.ColorMask(channels & 1 ? GL_TRUE : GL_FALSE, channels & 2 ? GL_TRUE : GL_FALSE,
+                 channels & 4 ? GL_TRUE : GL_FALSE, channels & 8 ? GL_TRUE : GL_FALSE);
+
+    enable(GL_STENCIL_TEST, renderState(StencilEnable) != 0);
+    gl.StencilFunc(compareOf(renderState(StencilFunc)), GLint(renderState(StencilRef)),
+                   renderState(StencilMask));
+    gl.StencilOp(stencilOpOf(renderState(StencilFail)), stencilOpOf(renderState(StencilZFail)),
+                 stencilOpOf(renderState(StencilPass)));
+    gl.StencilMask(renderState(StencilWriteMask));
+
+    float slope = std::bit_cast<float>(renderState(SlopeScaleDepthBias));
+    float bias = std::bit_cast<float>(renderState(DepthBias));
+    enable(GL_POLYGON_OFFSET_FILL, slope != 0.0f || bias != 0.0f);
+    // A depth bias is in units of the 0..1 depth; GL's units are the depth buffer's steps.
+    gl.PolygonOffset(slope, bias * 16777215.0f);
+    renderStatesChanged_ = false;
+}
+
+GLuint GLDevice::program() {
+    auto key = std::make_pair(vertexShader_->id, pixelShader_->id);
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return found->second;
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vertexShader_->object);
+    gl.AttachShader(program, pixelShader_->object);
+    gl.LinkProgram(program);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::string log = infoLog(program, true);
+        gl.DeleteProgram(program);
+        throw Base::Errors::Simple("GLDevice: shaders do not link: " + log);
+    }
+    gl.UseProgram(program);
+    const char* blocks[2] = {"VertexConstants", "PixelConstants"};
+    for (GLuint binding = 0; binding < 2; ++binding) {
+        GLuint index = gl.GetUniformBlockIndex(program, blocks[binding]);
+        if (index != GL_INVALID_INDEX) gl.UniformBlockBinding(program, index, binding);
+    }
+    for (uint32_t stage = 0; stage < stageCount; ++stage) {
+        std::string name = "s" + std::to_string(stage);
+        GLint location = gl.GetUniformLocation(program, name.c_str());
+        if (location >= 0) gl.Uniform1i(location, GLint(stage));
+    }
+    programs_.emplace(key, program);
+    return program;
+}
+
+void GLDevice::uploadConstants() {
+    if (vertexConstantsChanged_) {
+        gl.BindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[0]);
+        gl.BufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(vertexConstants_.size() * 4),
+                         vertexConstants_.data());
+        vertexConstantsChanged_ = false;
+    }
+    if (pixelConstantsChanged_) {
+        gl.BindBuffer(GL_UNIFORM_BUFFER, constantBuffers_[1]);
+        gl.BufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(pixelConstants_.size() * 4),
+                         pixelConstants_.data());
+        pixelConstantsChanged_ = false;
+    }
+}
+
+void GLDevice::bindAttributes(const Stream* clientStream) {
+    constexpr GLuint attributeCount = 16;
+    bool used[attributeCount] = {};
+    for (const VertexElement& element : elements_) {
+        int32_t location = attributeLocation(element.usage, element.usageIndex);
+        AttributeFormat format = attributeFormatOf(element.type);
+        if (location < 0 || format.components == 0 || element.stream >= streamCount) continue;
+        const Stream& stream =
+            clientStream && element.stream == 0 ? *clientStream : streams_[element.stream];
+        GLuint buffer = clientStream && element.stream == 0 ? clientVertices_
+                        : stream.buffer                     ? stream.buffer->object()
+                                                            : 0;
+        if (!buffer) continue;
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.VertexAttribPointer(GLuint(location), format.components, format.type,
+                               format.normalized, GLsizei(stream.stride),
+                               reinterpret_cast<const void*>(uintptr_t(stream.offset + element.offset)));
+        gl.EnableVertexAttribArray(GLuint(location));
+        used[location] = true;
+    }
+    for (GLuint location = 0; location < attributeCount; ++location)
+        if (!used[location]) gl.DisableVertexAttribArray(location);
+}
+
+// Without a pair of shaders there is nothing GL can draw with: the draw is skipped.
+bool GLDevice::prepareDraw(const Stream* clientStream) {
+    if (!vertexShader_ || !pixelShader_) return false;
+    bindTargets();
+    applyRenderStates();
+    gl.UseProgram(program());
+    uploadConstants();
+    bindAttributes(clientStream);
+    return true;
+}
+
+void GLDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+    if (!prepareDraw(nullptr)) return;
+    gl.DrawArrays(modeOf(type), GLint(startVertex),
+                  GLsizei(verticesOfPrimitives(type, primitiveCount)));
+}
+
+void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t,
+                                    uint32_t, uint32_t startIndex, uint32_t primitiveCount) {
+    if (!indices_ || !prepareDraw(nullptr)) return;
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->object());
+    gl.DrawElementsBaseVertex(modeOf(type), GLsizei(verticesOfPrimitives(type, primitiveCount)),
+                              GL_UNSIGNED_SHORT,
+                              reinterpret_cast<const void*>(uintptr_t(startIndex) * 2), baseVertex);
+}
+
+void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                               uint32_t stride) {
+    uint32_t count = verticesOfPrimitives(type, primitiveCount);
+    gl.BindBuffer(GL_ARRAY_BUFFER, clientVertices_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
+    Stream client{nullptr, 0, stride};
+    if (!prepareDraw(&client)) return;
+    gl.DrawArrays(modeOf(type), 0, GLsizei(count));
+}
+
+void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                      uint32_t primitiveCount, const uint16_t* indices,
+                                      const void* vertices, uint32_t stride) {
+    uint32_t count = verticesOfPrimitives(type, primitiveCount);
+    gl.BindBuffer(GL_ARRAY_BUFFER, clientVertices_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + vertexCount) * stride), vertices,
+                  GL_STREAM_DRAW);
+    Stream client{nullptr, 0, stride};
+    if (!prepareDraw(&client)) return;
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, clientIndices_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * 2), indices, GL_STREAM_DRAW);
+    gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT, nullptr, 0);
+}
+
+void GLDevice::present() {
+    // The back buffer's rows run from the top; the window's from the bottom.
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    backBuffer_->surface().attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    gl.BlitFramebuffer(0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0, height,
+                       width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+}
+
+std::vector<uint32_t> GLDevice::readPixels(Surface* surface) {
+    auto* source = static_cast<GLSurface*>(surface);
+    std::vector<uint32_t> pixels;
+    if (!source || source->isDepth()) return pixels;
+    pixels.resize(size_t(source->width()) * size_t(source->height()));
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    source->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.ReadPixels(0, 0, source->width(), source->height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                  pixels.data());
+    return pixels;
+}
+
+}  // namespace Platform

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/GLResources.h"
+#include "platform/GraphicsDevice.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+struct SDL_Window;
+
+namespace Platform {
+
+// The device on an OpenGL 3.3 core context. Depth runs 0..1 and the origin is top-left, as the
+// data expects; the frame is drawn into an off-screen back buffer that present blits, flipped, to
+// the window. Render states reach GL at the next draw.
+class GLDevice : public GraphicsDevice {
+public:
+    // The context must be current; the device owns it from now on.
+    GLDevice(SDL_Window* window, void* context, const PresentParameters& parameters,
+             std::set<std::string> extensions);
+    ~GLDevice() override;
+
+    DeviceCaps caps() const override;
+    bool supportsTexture(const TextureDesc& desc) const override;
+
+    std::unique_ptr<Texture> createTexture(const TextureDesc& desc) override;
+    std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) override;
+    std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) override;
+    std::unique_ptr<VertexDeclaration> createVertexDeclaration(
+        const std::vector<VertexElement>& elements) override;
+    std::unique_ptr<Shader> createVertexShader(const std::string& source) override;
+    std::unique_ptr<Shader> createPixelShader(const std::string& source) override;
+
+    Surface* backBuffer() override { return &backBuffer_->surface(); }
+    Surface* depthStencilSurface() override { return &depthBuffer_->surface(); }
+
+    void setRenderState(uint32_t type, uint32_t value) override;
+    void setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
+    void setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    void setTexture(uint32_t stage, Texture* texture) override;
+    void setTransform(TransformType type, const float matrix[16]) override;
+    void setVertexDeclaration(VertexDeclaration* declaration) override;
+    void setFvf(uint32_t fvf) override;
+    void setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                         uint32_t stride) override;
+    void setIndices(IndexBuffer* buffer) override;
+    void setVertexShader(Shader* shader) override;
+    void setPixelShader(Shader* shader) override;
+    void setVertexShaderConstants(uint32_t startRegister, const float* data,
+                                  uint32_t registerCount) override;
+    void setPixelShaderConstants(uint32_t startRegister, const float* data,
+                                 uint32_t registerCount) override;
+    void setRenderTarget(uint32_t index, Surface* surface) override;
+    void setDepthStencilSurface(Surface* surface) override;
+    void setViewport(const Viewport& viewport) override;
+    Viewport viewport() const override { return viewport_; }
+    void clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
+    void beginScene() override {}
+    void endScene() override {}
+    void drawPrimitive(PrimitiveType type, uint32_t startVertex,
+                       uint32_t primitiveCount) override;
+    void drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                              uint32_t vertexCount, uint32_t startIndex,
+                              uint32_t primitiveCount) override;
+    void drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride) override;
+    void drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                uint32_t primitiveCount, const uint16_t* indices,
+                                const void* vertices, uint32_t stride) override;
+    void present() override;
+    std::vector<uint32_t> readPixels(Surface* surface) override;
+
+private:
+    static constexpr uint32_t stageCount = 16;
+    static constexpr uint32_t streamCount = 8;
+    static constexpr uint32_t vertexRegisters = 256;
+    static constexpr uint32_t pixelRegisters = 224;
+
+    static std::array<uint32_t, stageCount> filled(uint32_t value) {
+        std::array<uint32_t, stageCount> values;
+        values.fill(value);
+        return values;
+    }
+
+    struct Stream {
+        GLBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+
+    uint32_t renderState(uint32_t type) const;
+    void bindTargets();
+    void applyRenderStates();
+    bool prepareDraw(const Stream* clientStream);
+    GLuint program();
+    void uploadConstants();
+    void bindAttributes(const Stream* clientStream);
+
+    SDL_Window* window_;
+    void* context_;
+    PresentParameters parameters_;
+    std::set<std::string> extensions_;
+    std::unique_ptr<GLRenderbuffer> backBuffer_;
+    std::unique_ptr<GLRenderbuffer> depthBuffer_;
+    GLuint targetFramebuffer_ = 0;
+    GLuint readFramebuffer_ = 0;
+    GLuint vertexArray_ = 0;
+    GLuint clientVertices_ = 0;
+    GLuint clientIndices_ = 0;
+    GLuint constantBuffers_[2] = {0, 0};
+    std::array<GLuint, stageCount> samplers_{};
+    std::array<uint32_t, stageCount> minFilters_ = filled(FilterPoint);
+    std::array<uint32_t, stageCount> mipFilters_ = filled(FilterNone);
+
+    GLSurface* colourTarget_ = nullptr;
+    GLSurface* depthTarget_ = nullptr;
+    bool targetsChanged_ = true;
+    Viewport viewport_;
+
+    std::unordered_map<uint32_t, uint32_t> renderStates_;
+    bool renderStatesChanged_ = true;
+    std::array<GLTexture*, stageCount> textures_{};
+    std::array<Stream, streamCount> streams_{};
+    GLBuffer* indices_ = nullptr;
+    std::vector<VertexElement> elements_;
+    GLShader* vertexShader_ = nullptr;
+    GLShader* pixelShader_ = nullptr;
+    uint32_t shadersMade_ = 0;
+    std::map<std::pair<uint32_t, uint32_t>, GLuint> programs_;
+
+    std::vector<float> vertexConstants_ = std::vector<float>(vertexRegisters * 4);
+    std::vector<float> pixelConstants_ = std::vector<float>(pixelRegisters * 4);
+    bool vertexConstantsChanged_ = true;
+    bool pixelConstantsChanged_ = true;
+};
+
+}  // namespace Platform

@@ -1,0 +1,194 @@
+#include "platform/GLResources.h"
+
+namespace Platform {
+
+namespace {
+
+// S3TC formats: an extension every desktop driver has, not part of the core headers.
+constexpr GLenum compressedDxt1 = 0x83F1;
+constexpr GLenum compressedDxt3 = 0x83F2;
+constexpr GLenum compressedDxt5 = 0x83F3;
+
+// Textures are made and filled on a unit of their own, so the stages' bindings stay as set.
+constexpr GLenum scratchUnit = GL_TEXTURE0 + 47;
+
+constexpr GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+
+const GLFormat formats[formatCount] = {
+    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_R16, GL_RED, GL_UNSIGNED_SHORT, false, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+    {GL_RG16, GL_RG, GL_UNSIGNED_SHORT, false, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
+    {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_R32F, GL_RED, GL_FLOAT, false, {GL_RED, GL_ONE, GL_ONE, GL_ONE}},
+    {GL_RG32F, GL_RG, GL_FLOAT, false, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
+    {GL_RG16F, GL_RG, GL_HALF_FLOAT, false, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
+    {compressedDxt1, GL_RGBA, GL_UNSIGNED_BYTE, true, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {compressedDxt3, GL_RGBA, GL_UNSIGNED_BYTE, true, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {compressedDxt5, GL_RGBA, GL_UNSIGNED_BYTE, true, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+    {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false, {rgba[0], rgba[1], rgba[2], rgba[3]}},
+};
+
+}  // namespace
+
+const GLFormat* glFormatOf(Format format) {
+    uint32_t code = uint32_t(format);
+    return code < formatCount ? &formats[code] : nullptr;
+}
+
+void GLSurface::attach(GLenum framebuffer, GLenum attachment) const {
+    if (target_ == GL_RENDERBUFFER)
+        gl.FramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, object_);
+    else
+        gl.FramebufferTexture2D(framebuffer, attachment, target_, object_, level_);
+}
+
+GLRenderbuffer::GLRenderbuffer(Format format, int32_t width, int32_t height)
+    : surface_(GL_RENDERBUFFER, 0, 0, width, height, format) {
+    gl.GenRenderbuffers(1, &object_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, object_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, glFormatOf(format)->internalFormat, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    surface_ = GLSurface(GL_RENDERBUFFER, object_, 0, width, height, format);
+}
+
+GLRenderbuffer::~GLRenderbuffer() {
+    gl.DeleteRenderbuffers(1, &object_);
+}
+
+GLTexture::GLTexture(const TextureDesc& desc) : desc_(desc) {
+    target_ = desc.kind == TextureKind::Cube     ? GL_TEXTURE_CUBE_MAP
+              : desc.kind == TextureKind::Volume ? GL_TEXTURE_3D
+                                                 : GL_TEXTURE_2D;
+    const GLFormat& format = *glFormatOf(desc.format);
+    gl.GenTextures(1, &object_);
+    gl.ActiveTexture(scratchUnit);
+    gl.BindTexture(target_, object_);
+    for (int32_t face = 0; face < faces(); ++face) {
+        for (int32_t level = 0; level < desc.levels; ++level) {
+            int32_t width = levelSize(desc.width, level), height = levelSize(desc.height, level);
+            if (target_ == GL_TEXTURE_3D) {
+                gl.TexImage3D(target_, level, GLint(format.internalFormat), width, height,
+                              levelSize(desc.depth, level), 0, format.format, format.type, nullptr);
+            } else if (format.compressed) {
+                gl.CompressedTexImage2D(faceTarget(face), level, format.internalFormat, width,
+                                        height, 0,
+                                        rowPitch(desc.format, width) * rowCount(desc.format, height),
+                                        nullptr);
+            } else {
+                gl.TexImage2D(faceTarget(face), level, GLint(format.internalFormat), width, height,
+                              0, format.format, format.type, nullptr);
+            }
+            surfaces_.emplace_back(faceTarget(face), object_, level, width, height, desc.format);
+        }
+    }
+    gl.TexParameteri(target_, GL_TEXTURE_MAX_LEVEL, desc.levels - 1);
+    gl.TexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    gl.BindTexture(target_, 0);
+    staging_.resize(surfaces_.size());
+}
+
+GLTexture::~GLTexture() {
+    gl.DeleteTextures(1, &object_);
+}
+
+GLenum GLTexture::faceTarget(int32_t face) const {
+    return target_ == GL_TEXTURE_CUBE_MAP ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target_;
+}
+
+Surface* GLTexture::surface(int32_t level, int32_t face) {
+    if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return nullptr;
+    return &surfaces_[size_t(face * desc_.levels + level)];
+}
+
+void* GLTexture::lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) {
+    if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return nullptr;
+    int32_t width = levelSize(desc_.width, level), height = levelSize(desc_.height, level);
+    int32_t slices = desc_.kind == TextureKind::Volume ? levelSize(desc_.depth, level) : 1;
+    pitch = rowPitch(desc_.format, width);
+    slicePitch = desc_.kind == TextureKind::Volume ? pitch * rowCount(desc_.format, height) : 0;
+    std::vector<uint8_t>& copy = staging_[size_t(face * desc_.levels + level)];
+    copy.resize(size_t(pitch) * size_t(rowCount(desc_.format, height)) * size_t(slices));
+    return copy.data();
+}
+
+void GLTexture::unlock(int32_t level, int32_t face) {
+    if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return;
+    std::vector<uint8_t>& copy = staging_[size_t(face * desc_.levels + level)];
+    if (copy.empty()) return;
+    const GLFormat& format = *glFormatOf(desc_.format);
+    int32_t width = levelSize(desc_.width, level), height = levelSize(desc_.height, level);
+    gl.ActiveTexture(scratchUnit);
+    gl.BindTexture(target_, object_);
+    if (target_ == GL_TEXTURE_3D) {
+        gl.TexSubImage3D(target_, level, 0, 0, 0, width, height, levelSize(desc_.depth, level),
+                         format.format, format.type, copy.data());
+    } else if (format.compressed) {
+        gl.CompressedTexSubImage2D(faceTarget(face), level, 0, 0, width, height,
+                                   format.internalFormat, GLsizei(copy.size()), copy.data());
+    } else {
+        gl.TexSubImage2D(faceTarget(face), level, 0, 0, width, height, format.format, format.type,
+                         copy.data());
+    }
+    gl.BindTexture(target_, 0);
+    std::vector<uint8_t>().swap(copy);
+}
+
+GLBuffer::GLBuffer(size_t bytes, bool dynamic) : copy_(bytes), dynamic_(dynamic) {
+    gl.GenBuffers(1, &object_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, object_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr,
+                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+GLBuffer::~GLBuffer() {
+    gl.DeleteBuffers(1, &object_);
+}
+
+void GLBuffer::unlock() {
+    gl.BindBuffer(GL_ARRAY_BUFFER, object_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(copy_.size()), copy_.data(),
+                  dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+GLShader::~GLShader() {
+    gl.DeleteShader(object);
+}
+
+int32_t attributeLocation(uint8_t usage, uint8_t usageIndex) {
+    switch (usage) {
+        case DeclUsage::Position:
+        case DeclUsage::PositionT: return usageIndex == 0 ? 0 : -1;
+        case DeclUsage::BlendWeight: return 1;
+        case DeclUsage::BlendIndices: return 2;
+        case DeclUsage::Normal: return 3;
+        case DeclUsage::Color: return usageIndex < 2 ? 4 + usageIndex : -1;
+        case DeclUsage::TexCoord: return usageIndex < 8 ? 6 + usageIndex : -1;
+        case DeclUsage::Tangent: return 14;
+        case DeclUsage::Binormal: return 15;
+        default: return -1;
+    }
+}
+
+std::string shaderHeader() {
+    return "#version 330 core\n"
+           "#define ATTR_POSITION 0\n"
+           "#define ATTR_BLENDWEIGHT 1\n"
+           "#define ATTR_BLENDINDICES 2\n"
+           "#define ATTR_NORMAL 3\n"
+           "#define ATTR_COLOR0 4\n"
+           "#define ATTR_COLOR1 5\n"
+           "#define ATTR_TEXCOORD0 6\n"
+           "#define ATTR_TANGENT 14\n"
+           "#define ATTR_BINORMAL 15\n"
+           "layout(std140) uniform VertexConstants { vec4 vc[256]; };\n"
+           "layout(std140) uniform PixelConstants { vec4 pc[224]; };\n"
+           "#line 1\n";
+}
+
+}  // namespace Platform

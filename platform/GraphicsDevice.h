@@ -1,0 +1,166 @@
+#pragma once
+
+#include "platform/GraphicsTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The graphics device as the renderer sees it: the calls of a classic state-machine device
+// (states, samplers, texture stages, declarations, streams, constant registers, targets, clear,
+// draw, present). Back ends: OpenGL and a recording null device. Objects a device makes must be
+// destroyed before the device.
+namespace Platform {
+
+// A level of a texture, or a back buffer, as a render target or depth-stencil surface.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+};
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+    // The texels of one level (and cube face) as the engine's format lays them out; unlock sends
+    // them to the device.
+    virtual void* lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) = 0;
+    virtual void unlock(int32_t level, int32_t face) = 0;
+    // Owned by the texture.
+    virtual Surface* surface(int32_t level, int32_t face) = 0;
+};
+
+class VertexBuffer {
+public:
+    virtual ~VertexBuffer() = default;
+    virtual void* lock() = 0;
+    virtual void unlock() = 0;
+};
+
+class IndexBuffer {
+public:
+    virtual ~IndexBuffer() = default;
+    virtual void* lock() = 0;
+    virtual void unlock() = 0;
+};
+
+class VertexDeclaration {
+public:
+    virtual ~VertexDeclaration() = default;
+};
+
+class Shader {
+public:
+    virtual ~Shader() = default;
+};
+
+struct TextureDesc {
+    TextureKind kind = TextureKind::Flat;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 1;
+    int32_t levels = 1;
+    Format format = Format::A8R8G8B8;
+    TextureUsage usage = TextureUsage::Plain;
+};
+
+class GraphicsDevice {
+public:
+    virtual ~GraphicsDevice() = default;
+
+    virtual DeviceCaps caps() const = 0;
+    virtual bool supportsTexture(const TextureDesc& desc) const = 0;
+
+    // Null when the device cannot make the object.
+    virtual std::unique_ptr<Texture> createTexture(const TextureDesc& desc) = 0;
+    virtual std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) = 0;
+    virtual std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) = 0;
+    virtual std::unique_ptr<VertexDeclaration> createVertexDeclaration(
+        const std::vector<VertexElement>& elements) = 0;
+    // Shader source as the technique files carry it; the back end adds what it needs around it.
+    virtual std::unique_ptr<Shader> createVertexShader(const std::string& source) = 0;
+    virtual std::unique_ptr<Shader> createPixelShader(const std::string& source) = 0;
+
+    // The device's own back buffer and depth-stencil surface.
+    virtual Surface* backBuffer() = 0;
+    virtual Surface* depthStencilSurface() = 0;
+
+    virtual void setRenderState(uint32_t type, uint32_t value) = 0;
+    virtual void setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;
+    virtual void setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+    virtual void setTexture(uint32_t stage, Texture* texture) = 0;
+    virtual void setTransform(TransformType type, const float matrix[16]) = 0;
+    virtual void setVertexDeclaration(VertexDeclaration* declaration) = 0;
+    // Replaces the vertex declaration with one made from flexible-vertex-format bits.
+    virtual void setFvf(uint32_t fvf) = 0;
+    virtual void setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                 uint32_t stride) = 0;
+    virtual void setIndices(IndexBuffer* buffer) = 0;
+    virtual void setVertexShader(Shader* shader) = 0;
+    virtual void setPixelShader(Shader* shader) = 0;
+    // Four floats per register.
+    virtual void setVertexShaderConstants(uint32_t startRegister, const float* data,
+                                          uint32_t registerCount) = 0;
+    virtual void setPixelShaderConstants(uint32_t startRegister, const float* data,
+                                         uint32_t registerCount) = 0;
+
+    // Setting a render target resets the viewport to the whole target.
+    virtual void setRenderTarget(uint32_t index, Surface* surface) = 0;
+    // Null: draw without depth.
+    virtual void setDepthStencilSurface(Surface* surface) = 0;
+    virtual void setViewport(const Viewport& viewport) = 0;
+    virtual Viewport viewport() const = 0;
+
+    // Clears the viewport of the current targets whatever the write masks.
+    virtual void clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) = 0;
+    virtual void beginScene() = 0;
+    virtual void endScene() = 0;
+    virtual void drawPrimitive(PrimitiveType type, uint32_t startVertex,
+                               uint32_t primitiveCount) = 0;
+    virtual void drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                      uint32_t vertexCount, uint32_t startIndex,
+                                      uint32_t primitiveCount) = 0;
+    virtual void drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
+                                 const void* vertices, uint32_t stride) = 0;
+    virtual void drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
+                                        uint32_t vertexCount, uint32_t primitiveCount,
+                                        const uint16_t* indices, const void* vertices,
+                                        uint32_t stride) = 0;
+    virtual void present() = 0;
+
+    // A colour surface's pixels as A8R8G8B8 words, top row first.
+    virtual std::vector<uint32_t> readPixels(Surface* surface) = 0;
+};
+
+// What makes devices: the desktop's size and mode, the window's placement, device creation.
+class GraphicsSystem {
+public:
+    virtual ~GraphicsSystem() = default;
+
+    virtual DisplayMode desktopMode() const = 0;
+    virtual void placeWindow(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    // Null on failure; lastError() then says why.
+    virtual std::unique_ptr<GraphicsDevice> createDevice(const PresentParameters& parameters,
+                                                         VertexProcessing processing) = 0;
+    virtual std::string lastError() const = 0;
+};
+
+// Bytes of one row of texels (of 4 x 4 blocks for the DXT formats), and the number of rows.
+int32_t rowPitch(Format format, int32_t width);
+int32_t rowCount(Format format, int32_t height);
+// The size of a mip level: halved per level, at least 1.
+inline int32_t levelSize(int32_t size, int32_t level) {
+    int32_t reduced = size >> level;
+    return reduced > 0 ? reduced : 1;
+}
+
+// Vertices a primitive list of that type and count uses.
+uint32_t verticesOfPrimitives(PrimitiveType type, uint32_t primitiveCount);
+
+// The declaration that flexible-vertex-format bits stand for, with its stride.
+std::vector<VertexElement> elementsOfFvf(uint32_t fvf, uint32_t& stride);
+
+}  // namespace Platform

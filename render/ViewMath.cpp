@@ -1,0 +1,87 @@
+#include "render/ViewMath.h"
+
+#include "core/base/Matrix3.h"
+
+#include <cmath>
+
+namespace ViewMath {
+
+namespace {
+
+Vector3 row(const Matrix4& matrix, int i) {
+    return {matrix.m[i][0], matrix.m[i][1], matrix.m[i][2]};
+}
+
+Vector3 column(const Matrix4& matrix, int j) {
+    return {matrix.m[0][j], matrix.m[1][j], matrix.m[2][j]};
+}
+
+// Smallest |depth| a projected point divides by: a point in the eye's plane stays finite.
+constexpr float minimumDepth = 1e-6f;
+
+}  // namespace
+
+Matrix4 projection(float fov, float zNear, float zFar, float width, float height) {
+    Matrix4 result = Matrix4::zero;
+    float q = zFar / (zFar - zNear);
+    result.m[0][0] = 1.0f / std::tan(fov / 2.0f);
+    result.m[1][1] = 1.0f / std::tan(fov * (height / width) / 2.0f);
+    result.m[2][2] = q;
+    result.m[2][3] = 1.0f;
+    result.m[3][2] = -q * zNear;
+    return result;
+}
+
+Matrix4 view(const Matrix4& camera) {
+    Vector3 eye = row(camera, 3);
+    Vector3 zAxis = row(camera, 2).normalized();
+    Vector3 up = Vector3::unitY - zAxis * Vector3::unitY.dot(zAxis);
+    // Looking straight up or down leaves no world up to keep: the camera's own up stands in.
+    if (up.length() < 1e-6f) {
+        Vector3 cameraUp = row(camera, 1);
+        up = cameraUp - zAxis * cameraUp.dot(zAxis);
+        if (up.length() < 1e-6f) up = Vector3::unitZ - zAxis * Vector3::unitZ.dot(zAxis);
+    }
+    Vector3 yAxis = up.normalized();
+    Vector3 xAxis = yAxis.cross(zAxis);
+
+    Matrix4 result;
+    const Vector3 axes[3] = {xAxis, yAxis, zAxis};
+    for (int j = 0; j < 3; ++j) {
+        result.m[0][j] = axes[j].x;
+        result.m[1][j] = axes[j].y;
+        result.m[2][j] = axes[j].z;
+        result.m[3][j] = -axes[j].dot(eye);
+        result.m[j][3] = 0.0f;
+    }
+    result.m[3][3] = 1.0f;
+    return result;
+}
+
+void worldToScreen(const Matrix4& view, int32_t width, int32_t height, const Vector3& point,
+                   float& x, float& y) {
+    float xv = point.dot(column(view, 0)) + view.m[3][0];
+    float yv = point.dot(column(view, 1)) + view.m[3][1];
+    float zv = point.dot(column(view, 2)) + view.m[3][2];
+    if (std::fabs(zv) < minimumDepth) zv = zv < 0 ? -minimumDepth : minimumDepth;
+    x = float(width) * xv / zv + float(width / 2);
+    y = float(height / 2) - float(height) * yv / zv;
+}
+
+void screenToRay(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,
+                 int32_t x, int32_t y, Vector3& origin, Vector3& direction) {
+    Vector3 t = row(view, 3);
+    origin = -Vector3{t.dot(row(view, 0)), t.dot(row(view, 1)), t.dot(row(view, 2))};
+
+    Vector3 inView{(2.0f * float(x) / float(width) - 1.0f) / projection.m[0][0],
+                   -(2.0f * float(y) / float(height) - 1.0f) / projection.m[1][1], 1.0f};
+    inView = inView.normalized();
+
+    Matrix3 rotation;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) rotation.m[i][j] = view.m[i][j];
+    Matrix3 inverse = rotation.inverse();
+    direction = inverse.row(0) * inView.x + inverse.row(1) * inView.y + inverse.row(2) * inView.z;
+}
+
+}  // namespace ViewMath

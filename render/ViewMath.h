@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/base/Matrix4.h"
+#include "core/base/Vector3.h"
+
+// The camera arithmetic of the render device: left-handed, row-vector matrices, depth 0..1.
+namespace ViewMath {
+
+// fov is the horizontal angle; the vertical one is fov scaled by height / width.
+Matrix4 projection(float fov, float zNear, float zFar, float width, float height);
+
+// The view of a camera placed by its matrix: eye in the fourth row, forward in the third; the
+// camera's roll is ignored (world up stays up).
+Matrix4 view(const Matrix4& camera);
+
+// Screen position of a world point through the view alone, for a screen of that size.
+void worldToScreen(const Matrix4& view, int32_t width, int32_t height, const Vector3& point,
+                   float& x, float& y);
+
+// The world ray through a pixel: the camera position and a unit direction.
+void screenToRay(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,
+                 int32_t x, int32_t y, Vector3& origin, Vector3& direction);
+
+}  // namespace ViewMath
