@@ -9,8 +9,11 @@ class Game : public Entity {
 public:
     void create() override;
     void destroy() override;
-    void execute() override {}
+    void execute() override;
     void realize() override {}
     void enable() override {}
     void disable() override {}
+
+private:
+    bool started_ = false;
 };

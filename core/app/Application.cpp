@@ -3,6 +3,7 @@
 #include "core/base/ClassInfo.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "render/IRender.h"
 
@@ -36,6 +37,9 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");
 
+    EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
+    EntityMng::instance()->load();
+
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
     if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
     game_ = Base::RCRef<Entity>(dynamic_cast<Entity*>(gameClass->createInstance().get()));
@@ -68,6 +72,8 @@ float Application::getDeltaTime() const {
 void Application::update(float dt) {
     dt_ = dt * timeScale_;
     gameClock_ += getDeltaTime();
+
+    EntityMng::instance()->update();
 
     getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
 
@@ -105,6 +111,7 @@ void Application::countFrame() {
 
 void Application::terminate() {
     Settings::instance().save();
+    EntityMng::setInstance(nullptr);
     if (game_) {
         game_->destroy();
         game_.reset();

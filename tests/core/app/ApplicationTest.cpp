@@ -1,5 +1,8 @@
 #include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
 #include "render/NullRender.h"
+#include "support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,15 @@ public:
     std::string name;
 };
 
+// A "startup" list that names one instance of a registered class.
+Formats::EntityDataDesc startupData() {
+    Formats::EntityDataDesc data;
+    data.commandLists = {{"startup",
+                          {{"create", {Formats::nameValue("ApplicationTestRecorder"),
+                                       Formats::nameValue("recorder"), Formats::intValue(0)}}}}};
+    return data;
+}
+
 class ApplicationTest : public testing::Test {
 protected:
     ApplicationTest() {
@@ -31,6 +43,7 @@ protected:
     }
     ~ApplicationTest() override { application->terminate(); }
 
+    ResourceFolder resources{startupData()};
     NullRender* device;
     std::unique_ptr<Application> application;
 };
@@ -80,4 +93,24 @@ TEST_F(ApplicationTest, TerminateReleasesTheGameAndTheChannels) {
     EXPECT_EQ(listener->refCount(), 2);
     application->terminate();
     EXPECT_EQ(listener->refCount(), 1);
+}
+
+TEST_F(ApplicationTest, StartUpReadsTheEntityDataAndTheFirstFrameRunsItsStartupList) {
+    ASSERT_NE(EntityMng::instance(), nullptr);
+    EXPECT_FALSE(EntityMng::instance()->find(Base::Name("recorder")));
+    application->update(0.02f);
+    EXPECT_TRUE(EntityMng::instance()->find(Base::Name("recorder")));
+    application->terminate();
+    EXPECT_EQ(EntityMng::instance(), nullptr);
+}
+
+TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
+    ResourceFolder resources;
+    std::filesystem::remove(resources / "bin/entity.bin");
+    try {
+        Application application(nullptr, std::make_unique<NullRender>());
+        FAIL() << "start-up went on without entity data";
+    } catch (const Base::Errors::Simple& error) {
+        EXPECT_NE(error.message().find("entity.bin"), std::string::npos) << error.message();
+    }
 }
