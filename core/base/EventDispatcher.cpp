@@ -32,6 +32,14 @@ EventDispatcher::Record* EventDispatcher::findRecord(const ClassInfo* eventClass
     return position != records_.end() && position->eventClass == eventClass ? &*position : nullptr;
 }
 
+std::vector<EventDispatcher::Subscriber>::iterator EventDispatcher::findSubscriber(
+    Record& record, EventListener* listener) {
+    return std::lower_bound(record.listeners.begin(), record.listeners.end(), listener,
+                            [](const Subscriber& subscriber, EventListener* value) {
+                                return std::less<>()(subscriber.listener, value);
+                            });
+}
+
 void EventDispatcher::subscribe(EventListener& listener, const ClassInfo* eventClass) {
     Record* record = findRecord(eventClass);
     if (!record)
@@ -41,10 +49,9 @@ void EventDispatcher::subscribe(EventListener& listener, const ClassInfo* eventC
         pendingSubscriptions_.emplace_back(&listener, eventClass);
         return;
     }
-    auto position = std::lower_bound(record->listeners.begin(), record->listeners.end(),
-                                     &listener, std::less<>());
-    if (position == record->listeners.end() || *position != &listener)
-        record->listeners.insert(position, &listener);
+    auto position = findSubscriber(*record, &listener);
+    if (position == record->listeners.end() || position->listener != &listener)
+        record->listeners.insert(position, Subscriber{&listener, false});
 }
 
 void EventDispatcher::unsubscribe(EventListener& listener, const ClassInfo* eventClass) {
@@ -52,12 +59,11 @@ void EventDispatcher::unsubscribe(EventListener& listener, const ClassInfo* even
                   [&](const auto& pending) { return pending.first == &listener; });
     Record* record = findRecord(eventClass);
     if (!record) return;
-    auto position = std::lower_bound(record->listeners.begin(), record->listeners.end(),
-                                     &listener, std::less<>());
-    if (position == record->listeners.end() || *position != &listener) return;
-    // During delivery the place is only blanked, so the walk over this record stays valid.
+    auto position = findSubscriber(*record, &listener);
+    if (position == record->listeners.end() || position->listener != &listener) return;
+    // During delivery the entry is only marked, so the walk over this record stays valid.
     if (busy_)
-        *position = nullptr;
+        position->left = true;
     else
         record->listeners.erase(position);
 }
@@ -87,13 +93,13 @@ void EventDispatcher::deliver(const RCRef<Event>& event) {
     Record* record = findRecord(event->getClassInfo());
     while (record) {
         for (size_t i = 0; i < record->listeners.size(); ++i)
-            if (EventListener* listener = record->listeners[i]) listener->receive(event);
+            if (!record->listeners[i].left) record->listeners[i].listener->receive(event);
         record = record->base >= 0 ? &records_[size_t(record->base)] : nullptr;
     }
 }
 
 void EventDispatcher::settle() {
-    for (Record& record : records_) std::erase(record.listeners, nullptr);
+    for (Record& record : records_) std::erase_if(record.listeners, [](const Subscriber& s) { return s.left; });
     auto pending = std::move(pendingSubscriptions_);
     pendingSubscriptions_.clear();
     for (auto& [listener, eventClass] : pending) subscribe(*listener, eventClass);

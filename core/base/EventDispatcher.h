@@ -19,14 +19,19 @@ public:
     void unsubscribe(EventListener& listener, const ClassInfo* eventClass);
 
 private:
+    struct Subscriber {
+        EventListener* listener;
+        bool left;  // left during a delivery; erased when it ends
+    };
     struct Record {
         const ClassInfo* eventClass;
-        int32_t base;                           // index of the base class's record, or -1
-        std::vector<EventListener*> listeners;  // by address; null once left during delivery
+        int32_t base;                       // index of the base class's record, or -1
+        std::vector<Subscriber> listeners;  // by address
     };
 
     EventDispatcher();
     Record* findRecord(const ClassInfo* eventClass);
+    static std::vector<Subscriber>::iterator findSubscriber(Record& record, EventListener* listener);
     void deliver(const RCRef<Event>& event);
     void settle();
 
