@@ -18,7 +18,7 @@ using Base::formatString;
 struct HEntity::SavedBlock {
     std::vector<Base::RCRef<HEntity>> references;
     std::vector<uint8_t> bytes;  // what save wrote, then its length as an int32
-    size_t nextReference = 0;
+    size_t nextReference = 0;  // the next place the storing or restoring pass uses
 
     // References nobody read back no longer count as saved ones.
     ~SavedBlock() {
@@ -218,6 +218,7 @@ void HEntity::deactivate() {
         entity->save(out);
         writeInt32(out, out.tell());
     }
+    block->nextReference = 0;  // the restore reads the references from the start
 
     entity->destroy();
     entity->setHandle(nullptr);
