@@ -1,9 +1,11 @@
+#include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityTestSupport.h"
 #include "core/entity/EntityType.h"
 #include "support/EncodedBytes.h"
 
 #include <algorithm>
+#include <functional>
 
 using Log = std::vector<std::string>;
 
@@ -125,6 +127,52 @@ TEST_F(HandleTest, ReferencesOutsideAPassAreTableIndices) {
     Base::RCRef<HEntity> back;
     readEntityRef(in, back);
     EXPECT_EQ(back, b);
+}
+
+TEST_F(HandleTest, StageRecordsThatDoNotFitTheDataAreRejectedNamingTheFile) {
+    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    struct Case {
+        const char* file;
+        std::function<void(StageTypeRecord&)> edit;
+    };
+    const Case cases[] = {
+        {"ctx_entity.bin", [](StageTypeRecord& record) { record.keyOffsets.pop_back(); }},
+        {"ctx_states.bin", [](StageTypeRecord& record) { record.keyOffsets[0].offset = 17; }},
+        {"ctx_states.bin", [](StageTypeRecord& record) { record.keyOffsets[0].offset = -4; }},
+        {"ctx_entity.bin", [](StageTypeRecord& record) { record.name = Base::Name("probeC"); }},
+    };
+    for (const Case& test : cases) {
+        StageTypeRecord saved = context.stageTypes[0];
+        test.edit(context.stageTypes[0]);
+        Base::RCRef<HEntity> handle = call("create", {nameValue(saved.name.c_str()), none(), intValue(0),
+                                                      nameValue("main"), nameValue("ctx")});
+        handle->setWanted(true);
+        try {
+            handle->setActive(3);
+            ADD_FAILURE() << "accepted";
+        } catch (const Base::Errors::Simple& error) {
+            EXPECT_NE(error.message().find(test.file), std::string::npos) << error.message();
+        }
+        // The handle is left without an entity, and not wanted.
+        EXPECT_EQ(handle->entity(), nullptr);
+        EXPECT_FALSE(handle->isLive());
+        context.stageTypes[0] = saved;
+    }
+}
+
+TEST_F(HandleTest, StageSelectionsOutsideTheValueTableAreRejected) {
+    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    Base::RCRef<HEntity> a = call("create", {nameValue("probeA"), none(), intValue(0), nameValue("main")});
+    context.deactivateMembers(nullptr);
+    context.unloadMembers(nullptr, nullptr);
+    context.insertMember(a.get());
+    for (StageTypeRecord& record : context.stageTypes) record.selections = {4};
+    try {
+        context.createMembers();
+        ADD_FAILURE() << "accepted";
+    } catch (const Base::Errors::Simple& error) {
+        EXPECT_NE(error.message().find("ctx_entity.bin"), std::string::npos) << error.message();
+    }
 }
 
 TEST(EntityDependencies, WideningFollowsChainsAndLists) {
