@@ -133,7 +133,8 @@ EventSender& EventRegistry::getSender(const ClassInfo* eventClass) {
     if (!event)
         throw Errors::Simple(formatString("\"%s\" is not an event class that can be made",
                                           eventClass->name().c_str()));
-    position = senders_.insert(position, Entry{eventClass, RCRef<EventSender>(new EventSender(event))});
+    position =
+        senders_.insert(position, Entry{eventClass, RCRef<EventSender>(new EventSender(event))});
     return *position->sender;
 }
 

@@ -99,7 +99,8 @@ void EventDispatcher::deliver(const RCRef<Event>& event) {
 }
 
 void EventDispatcher::settle() {
-    for (Record& record : records_) std::erase_if(record.listeners, [](const Subscriber& s) { return s.left; });
+    for (Record& record : records_)
+        std::erase_if(record.listeners, [](const Subscriber& s) { return s.left; });
     auto pending = std::move(pendingSubscriptions_);
     pendingSubscriptions_.clear();
     for (auto& [listener, eventClass] : pending) subscribe(*listener, eventClass);

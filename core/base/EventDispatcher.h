@@ -31,7 +31,8 @@ private:
 
     EventDispatcher();
     Record* findRecord(const ClassInfo* eventClass);
-    static std::vector<Subscriber>::iterator findSubscriber(Record& record, EventListener* listener);
+    static std::vector<Subscriber>::iterator findSubscriber(Record& record,
+                                                            EventListener* listener);
     void deliver(const RCRef<Event>& event);
     void settle();
 

@@ -8,9 +8,9 @@ void execCommandList(Base::Object& target, CommandList& list) {
         const Base::ClassInfo* info = target.getClassInfo();
         const Base::MethodInfo* method = info->findMethod(command.method);
         if (!method) {
-            Base::writeDiagnostic(Base::formatString(
-                "Command list \"%s\": %s has no method \"%s\"", list.name.c_str(),
-                info->name().c_str(), command.method.c_str()));
+            Base::writeDiagnostic(Base::formatString("Command list \"%s\": %s has no method \"%s\"",
+                                                     list.name.c_str(), info->name().c_str(),
+                                                     command.method.c_str()));
             continue;
         }
         target.invoke(*method, &command.arguments, nullptr);

@@ -37,7 +37,8 @@ void EntityCtx::insertMember(HEntity* handle) {
         handle->setFlag(HEntity::standby, true);
         if (handle->has(HEntity::wanted)) handle->setActive(0);
     }
-    if (state == MembersEnabled && !handle->has(HEntity::active) && !handle->has(HEntity::spawned)) {
+    if (state == MembersEnabled && !handle->has(HEntity::active) &&
+        !handle->has(HEntity::spawned)) {
         handle->setFlag(HEntity::active, true);
         handle->setFlag(HEntity::standby, false);
         handle->startRunning();

@@ -30,7 +30,13 @@ struct StageTypeRecord {
 // while it is its slot's active context and exist while it is loaded.
 class EntityCtx {
 public:
-    enum State : int32_t { Idle = 0, Requested = 1, Loaded = 2, MembersExist = 3, MembersEnabled = 4 };
+    enum State : int32_t {
+        Idle = 0,
+        Requested = 1,
+        Loaded = 2,
+        MembersExist = 3,
+        MembersEnabled = 4
+    };
 
     Base::Name name;
     EntitySlot* slot = nullptr;

@@ -13,8 +13,8 @@ std::string entityDataPath() {
 
 namespace {
 
-using Base::Errors::Simple;
 using Base::formatString;
+using Base::Errors::Simple;
 
 int32_t readCount(aistream& in, int32_t itemBytes, const char* what) {
     int32_t count = int32_t(readUInt32(in));
@@ -59,8 +59,9 @@ void checkDependencyList(const EntityType& type, uint32_t start) {
                                       type.name.c_str()));
         uint32_t item = uint32_t(type.dependencies[i]);
         if ((item & indexMask) >= count)
-            throw Simple(formatString("type \"%s\": dependency list word %zu names parameter %u of %zu",
-                                      type.name.c_str(), i, item & indexMask, count));
+            throw Simple(
+                formatString("type \"%s\": dependency list word %zu names parameter %u of %zu",
+                             type.name.c_str(), i, item & indexMask, count));
         if (item & endBit) return;
     }
 }

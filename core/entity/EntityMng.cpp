@@ -7,8 +7,8 @@
 
 BASE_REGISTER_CLASS(EntityMng, "EntityMng", void)
 
-using Base::Errors::Simple;
 using Base::formatString;
+using Base::Errors::Simple;
 
 namespace {
 
@@ -65,7 +65,8 @@ void EntityMng::setInstance(Base::RCRef<EntityMng> manager) {
 void EntityMng::load() {
     std::string path = entityDataPath();
     aifstream in;
-    if (!in.open(path)) throw Simple(formatString("%s: the entity data cannot be opened", path.c_str()));
+    if (!in.open(path))
+        throw Simple(formatString("%s: the entity data cannot be opened", path.c_str()));
     load(in, path);
 }
 
@@ -162,7 +163,8 @@ EntityCtx* EntityMng::findContext(const Base::Name& name) {
 }
 
 uint32_t EntityMng::slotIndex(const EntitySlot* slot) const {
-    if (!slot || slot < slots_.data() || slot >= slots_.data() + slots_.size()) return HEntity::noSlot;
+    if (!slot || slot < slots_.data() || slot >= slots_.data() + slots_.size())
+        return HEntity::noSlot;
     return uint32_t(slot - slots_.data());
 }
 
@@ -212,8 +214,8 @@ void EntityMng::create(Base::VariantList* arguments, Base::Variant* result) {
     while (flag < count && (*arguments)[flag].tag() != Base::Variant::Int) ++flag;
     Base::Name typeName = nameArgument(arguments, 0);
     if (flag >= count) {
-        Base::writeDiagnostic(formatString("EntityMng \"create\" of \"%s\": no wanted flag",
-                                           typeName.c_str()));
+        Base::writeDiagnostic(
+            formatString("EntityMng \"create\" of \"%s\": no wanted flag", typeName.c_str()));
         return;
     }
 
@@ -271,10 +273,10 @@ void EntityMng::execCmds(Base::VariantList* arguments, Base::Variant*) {
 void EntityMng::activateCtx(Base::VariantList* arguments, Base::Variant*) {
     Base::Name name = nameArgument(arguments, 0);
     EntityCtx* context = findContext(name);
-    const char* problem = !context                 ? "no context of that name"
-                          : !context->slot         ? "the context has no slot"
-                          : !streaming_            ? "no stage streaming to load it"
-                                                   : nullptr;
+    const char* problem = !context         ? "no context of that name"
+                          : !context->slot ? "the context has no slot"
+                          : !streaming_    ? "no stage streaming to load it"
+                                           : nullptr;
     if (problem) {
         Base::writeDiagnostic(
             formatString("EntityMng \"activateCtx\" of \"%s\": %s", name.c_str(), problem));

@@ -48,8 +48,6 @@ public:
     const EntityType* findType(const Base::Name& name) const;
     EntitySlot* findSlot(const Base::Name& name);
     EntityCtx* findContext(const Base::Name& name);
-    std::vector<EntitySlot>& slots() { return slots_; }
-    std::vector<EntityCtx>& contexts() { return contexts_; }
     int32_t liveHandleCount() const { return liveHandles_; }
 
     // The handle table behind plain reference streaming.
@@ -81,7 +79,7 @@ private:
     void noEffect(Base::VariantList*, Base::Variant*) {}
 
     EntityData data_;
-    std::vector<EntitySlot> slots_;   // as data_.slots
+    std::vector<EntitySlot> slots_;    // as data_.slots
     std::vector<EntityCtx> contexts_;  // as data_.contexts
     std::map<Base::Name, Base::RCRef<HEntity>> instances_;
     std::vector<HEntity*> handles_;  // creation order; a torn-down handle leaves null

@@ -27,7 +27,9 @@ namespace EntityDependency {
 constexpr uint32_t listTag = 1;
 constexpr uint32_t endBit = 1u << 29;
 constexpr uint32_t indexMask = 0x0fffffff;
-inline bool isList(uint32_t word) { return word >> 28 == listTag; }
+inline bool isList(uint32_t word) {
+    return word >> 28 == listTag;
+}
 }  // namespace EntityDependency
 
 // A kind of entity of the entity data: the class made for it and how its parameters are organised.

@@ -11,14 +11,14 @@
 
 BASE_REGISTER_CLASS(HEntity, "HEntity", void)
 
-using Base::Errors::Simple;
 using Base::formatString;
+using Base::Errors::Simple;
 
 // What an entity saved when its handle went out of use, with the handles it referred to.
 struct HEntity::SavedBlock {
     std::vector<Base::RCRef<HEntity>> references;
     std::vector<uint8_t> bytes;  // what save wrote, then its length as an int32
-    size_t nextReference = 0;  // the next place the storing or restoring pass uses
+    size_t nextReference = 0;    // the next place the storing or restoring pass uses
 
     // References nobody read back no longer count as saved ones.
     ~SavedBlock() {
@@ -89,7 +89,8 @@ private:
 HEntity::HEntity(const Base::Name& typeName, EntitySlot* slot) {
     EntityMng* manager = EntityMng::instance();
     if (!manager)
-        throw Simple(formatString("No entity manager to make a handle of \"%s\"", typeName.c_str()));
+        throw Simple(
+            formatString("No entity manager to make a handle of \"%s\"", typeName.c_str()));
     uint32_t slotIndex = manager->slotIndex(slot);
     if (const EntityType* type = manager->findType(typeName)) {
         type_ = type;
@@ -158,8 +159,7 @@ void HEntity::setActive(int32_t mode) {
 
 void HEntity::activate(int32_t mode) {
     const Base::ClassInfo* info = entityClass();
-    if (!info)
-        throw Simple(formatString("Entity type \"%s\" has no class", type_->name.c_str()));
+    if (!info) throw Simple(formatString("Entity type \"%s\" has no class", type_->name.c_str()));
     Base::RCRef<Entity> entity = Base::dynamicRefCast<Entity>(info->createInstance());
     if (!entity)
         throw Simple(formatString("\"%s\" cannot be made as an entity", info->name().c_str()));
@@ -229,7 +229,8 @@ void HEntity::deactivate() {
     // A handle now referred to only from saved blocks is no longer wanted. Checked once the
     // entity's own references are gone, so a reference held during the save does not count.
     for (const Base::RCRef<HEntity>& reference : saved_->references) {
-        if (reference && reference->entity_ && reference->refCount() == reference->savedReferences_) {
+        if (reference && reference->entity_ &&
+            reference->refCount() == reference->savedReferences_) {
             reference->setFlag(wanted, false);
             reference->setActive(0);
         }
@@ -247,7 +248,8 @@ const StageTypeRecord& HEntity::stageRecord(const EntityCtx& context) const {
     const StageTypeRecord* record = context.findStageType(type_->name);
     if (!record)
         throw Simple(formatString("%s: no record of type \"%s\"",
-                                  context.stageFileName("_entity.bin").c_str(), type_->name.c_str()));
+                                  context.stageFileName("_entity.bin").c_str(),
+                                  type_->name.c_str()));
     return *record;
 }
 
@@ -268,12 +270,13 @@ void HEntity::applyValue(Entity& entity, aistream& in, const EntityCtx& context,
     const StageKeyOffset* place = record.findKey(value.key);
     if (!place)
         throw Simple(formatString("%s: type \"%s\" has no value under key %d",
-                                  context.stageFileName("_entity.bin").c_str(),
-                                  type_->name.c_str(), value.key));
+                                  context.stageFileName("_entity.bin").c_str(), type_->name.c_str(),
+                                  value.key));
     if (place->offset < 0 || place->offset > in.size())
-        throw Simple(formatString("%s: value key %d of type \"%s\" lies at byte %d, outside its %d bytes",
-                                  context.stageFileName("_states.bin").c_str(), value.key,
-                                  type_->name.c_str(), place->offset, in.size()));
+        throw Simple(
+            formatString("%s: value key %d of type \"%s\" lies at byte %d, outside its %d bytes",
+                         context.stageFileName("_states.bin").c_str(), value.key,
+                         type_->name.c_str(), place->offset, in.size()));
     in.seek(place->offset);
     entity.init(in, value.parameter < 0 ? dyn : type_->parameters[size_t(value.parameter)], mode);
 }
@@ -285,7 +288,8 @@ void HEntity::applyParams(Entity& entity, int32_t mode) {
     if (!context) return;
     const StageTypeRecord& record = stageRecord(*context);
     aimstream in = stageStream(*context);
-    for (int32_t selected : selection_) applyValue(entity, in, *context, record, selected + 1, mode);
+    for (int32_t selected : selection_)
+        applyValue(entity, in, *context, record, selected + 1, mode);
     if (mode == Entity::Fresh && !type_->values.empty())
         applyValue(entity, in, *context, record, 0, mode);
 }
@@ -306,7 +310,8 @@ void HEntity::applyStateEntries(const std::vector<int32_t>& selections) {
     bool anyChanged = false;
     for (int32_t selected : selections) {
         if (selected < 0 || size_t(selected) + 1 >= values.size())
-            throw Simple(formatString("Type \"%s\" has no selection %d", type_->name.c_str(), selected));
+            throw Simple(
+                formatString("Type \"%s\" has no selection %d", type_->name.c_str(), selected));
         int32_t parameter = values[size_t(selected) + 1].parameter;
         if (parameter < 0) continue;  // a main data block belongs to no parameter
         int32_t oldKey = values[size_t(selection_[size_t(parameter)]) + 1].key;

@@ -51,9 +51,11 @@ public:
     uint32_t flags() const { return flags_; }
     bool valid() const { return flags_ != invalid; }
     bool has(uint32_t flag) const { return valid() && (flags_ & flag) == flag; }
-    bool isLive() const { return has(wanted) && valid() && (flags_ & (active | standby | spawned)); }
+    bool isLive() const { return has(wanted) && (flags_ & (active | standby | spawned)); }
     bool shouldRun() const { return isLive() && (flags_ & (active | spawned)); }
-    int32_t pendingState() const { return valid() ? int32_t((flags_ & pendingMask) >> pendingShift) : 0; }
+    int32_t pendingState() const {
+        return valid() ? int32_t((flags_ & pendingMask) >> pendingShift) : 0;
+    }
     Entity* entity() const { return entity_.get(); }
     bool hasSavedBlock() const { return saved_ != nullptr; }
     int32_t savedReferenceCount() const { return savedReferences_; }
@@ -98,12 +100,12 @@ private:
     const Base::ClassInfo* entityClass() const;
 
     uint32_t flags_ = invalid;
-    const EntityType* type_ = nullptr;           // typed handles
-    const Base::ClassInfo* class_ = nullptr;     // handles of a registered class
-    std::vector<int32_t> selection_;             // per parameter: selection number in force
-    Base::RCRef<Entity> entity_;                 // while live
-    std::unique_ptr<SavedBlock> saved_;          // while inactive after having run
-    int32_t savedReferences_ = 0;                // references to this handle inside saved blocks
+    const EntityType* type_ = nullptr;        // typed handles
+    const Base::ClassInfo* class_ = nullptr;  // handles of a registered class
+    std::vector<int32_t> selection_;          // per parameter: selection number in force
+    Base::RCRef<Entity> entity_;              // while live
+    std::unique_ptr<SavedBlock> saved_;       // while inactive after having run
+    int32_t savedReferences_ = 0;             // references to this handle inside saved blocks
     int32_t tableIndex_ = -1;
     EntityMng* manager_ = nullptr;
 };

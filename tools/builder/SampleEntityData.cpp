@@ -17,7 +17,7 @@ Formats::EntityTypeDesc markerType() {
     type.typeName = "world\\Marker";
     type.parameters = {"position"};
     type.dependencies = {int32_t(1u << 29)};  // the position affects nothing else
-    type.values = {{-1, 0}, {0, 1}};           // the main data block, then the position
+    type.values = {{-1, 0}, {0, 1}};          // the main data block, then the position
     type.states = {{"default", 0, 1}};
     return type;
 }
@@ -32,8 +32,9 @@ void writeSampleEntityData(const std::string& folder) {
     data.commandLists = {
         {"startup", {{"execCmds", {nameValue("startupMarkers")}}}},
         {"startupMarkers",
-         {{"create", {nameValue("world\\Marker"), nameValue("marker"), nameValue("default"),
-                      intValue(1), nameValue("world"), nameValue("ctxWorld")}}}},
+         {{"create",
+           {nameValue("world\\Marker"), nameValue("marker"), nameValue("default"), intValue(1),
+            nameValue("world"), nameValue("ctxWorld")}}}},
     };
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);

@@ -81,7 +81,8 @@ TEST_F(EventDispatch, ListenersOfABaseClassReceiveDerivedEventsButNotTheReverse)
     Base::Event::send(makeEvent(derived, "d"), nullptr);
     Base::Event::send(makeEvent(base, "b"), nullptr);
     // Own class first, Event last.
-    EXPECT_EQ(deliveries, (std::vector<std::string>{"derived:d", "base:d", "root:d", "base:b", "root:b"}));
+    EXPECT_EQ(deliveries,
+              (std::vector<std::string>{"derived:d", "base:d", "root:d", "base:b", "root:b"}));
 }
 
 TEST_F(EventDispatch, AnEventSentDuringDeliveryWaitsUntilTheCurrentOneReachedEveryone) {

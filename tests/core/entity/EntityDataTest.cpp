@@ -31,8 +31,9 @@ std::string rejection(const std::vector<uint8_t>& bytes) {
 Formats::EntityDataDesc sampleData() {
     Formats::EntityDataDesc data = probeData();
     data.types.push_back({"NoSuchClass", "classless", {}, {}, {}, {}});
-    data.commandLists = {{"setup", {{"create", {nameValue("probeA"), Base::Variant(), intValue(1)}},
-                                    {"execCmds", {nameValue("more")}}}},
+    data.commandLists = {{"setup",
+                          {{"create", {nameValue("probeA"), Base::Variant(), intValue(1)}},
+                           {"execCmds", {nameValue("more")}}}},
                          {"more", {}}};
     data.slots.push_back("spare");
     data.contexts.push_back({"lost", "noSuchSlot"});
@@ -49,7 +50,8 @@ TEST(EntityDataFile, ReadsWhatTheWriterWrote) {
         if (type.name == Base::Name("probeA")) probe = &type;
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->entityClass, Probe::staticClassInfo());
-    EXPECT_EQ(probe->parameters, (std::vector<Base::Name>{Base::Name("position"), Base::Name("colour")}));
+    EXPECT_EQ(probe->parameters,
+              (std::vector<Base::Name>{Base::Name("position"), Base::Name("colour")}));
     EXPECT_EQ(probe->dependencies, (std::vector<int32_t>{1, int32_t(EntityDependency::endBit)}));
     ASSERT_EQ(probe->values.size(), 5u);
     EXPECT_EQ(probe->values[3].parameter, 0);
@@ -106,19 +108,29 @@ TEST(EntityDataFile, CorruptTablesAreRejected) {
     const Case cases[] = {
         {"value of a missing parameter", [](auto& d) { d.types[0].values[2].parameter = 2; }},
         {"value below -1", [](auto& d) { d.types[0].values[2].parameter = -2; }},
-        {"fewer values than parameters", [](auto& d) {
+        {"fewer values than parameters",
+         [](auto& d) {
              d.types[0].values.resize(2);
              d.types[0].states.clear();
          }},
         {"state past the values", [](auto& d) { d.types[0].states[0].end = 5; }},
-        {"state ending before it starts", [](auto& d) { d.types[0].states[0] = {"moved", 3, 2}; }},
+        {"state ending before it starts",
+         [](auto& d) {
+             d.types[0].states[0] = {"moved", 3, 2};
+         }},
         {"negative state start", [](auto& d) { d.types[0].states[0].first = -1; }},
         {"chain to a missing parameter", [](auto& d) { d.types[0].dependencies[0] = 7; }},
-        {"fewer dependency words than parameters", [](auto& d) { d.types[0].dependencies.resize(1); }},
+        {"fewer dependency words than parameters",
+         [](auto& d) { d.types[0].dependencies.resize(1); }},
         {"list outside the table", [](auto& d) { d.types[0].dependencies[0] = 1 << 28 | 9; }},
-        {"list without an end", [=](auto& d) { d.types[0].dependencies = {1 << 28 | 2, end, 1}; }},
+        {"list without an end",
+         [=](auto& d) {
+             d.types[0].dependencies = {1 << 28 | 2, end, 1};
+         }},
         {"list naming a missing parameter",
-         [=](auto& d) { d.types[0].dependencies = {1 << 28 | 2, end, 5 | end}; }},
+         [=](auto& d) {
+             d.types[0].dependencies = {1 << 28 | 2, end, 5 | end};
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -22,7 +22,8 @@ class ManagerScriptTest : public EntityManagerTest {
 protected:
     ManagerScriptTest()
         : EntityManagerTest(withLists({
-              {"outer", {createNamed("first"), {"execCmds", {nameValue("inner")}}, createNamed("third")}},
+              {"outer",
+               {createNamed("first"), {"execCmds", {nameValue("inner")}}, createNamed("third")}},
               {"inner", {createNamed("second")}},
               {"empty", {}},
               {"faulty", {{"fly", {}}, createNamed("after")}},
@@ -33,7 +34,8 @@ protected:
 
 TEST_F(ManagerScriptTest, CreateTakesItsArgumentsAroundTheWantedFlag) {
     // Type, no instance name, wanted, slot: unnamed, wanted, in the slot and in no context.
-    Base::RCRef<HEntity> unnamed = call("create", {nameValue("probeA"), none(), intValue(1), nameValue("main")});
+    Base::RCRef<HEntity> unnamed =
+        call("create", {nameValue("probeA"), none(), intValue(1), nameValue("main")});
     ASSERT_TRUE(unnamed && unnamed->valid());
     EXPECT_TRUE(unnamed->has(HEntity::wanted | HEntity::typed));
     EXPECT_EQ(unnamed->slot(), manager.findSlot(Base::Name("main")));
@@ -44,9 +46,9 @@ TEST_F(ManagerScriptTest, CreateTakesItsArgumentsAroundTheWantedFlag) {
     EXPECT_EQ(manager.liveHandleCount(), handles - 1);
 
     // Type, name, state, not wanted, slot, contexts (one unknown): named, state applied, member.
-    Base::RCRef<HEntity> named = call("create", {nameValue("probeA"), nameValue("inst"), nameValue("moved"),
-                                                 nameValue("nostate"), intValue(0), nameValue("main"),
-                                                 nameValue("ctx"), nameValue("noctx")});
+    Base::RCRef<HEntity> named = call(
+        "create", {nameValue("probeA"), nameValue("inst"), nameValue("moved"), nameValue("nostate"),
+                   intValue(0), nameValue("main"), nameValue("ctx"), nameValue("noctx")});
     EXPECT_EQ(manager.find(Base::Name("inst")), named);
     EXPECT_FALSE(named->has(HEntity::wanted));
     EXPECT_TRUE(manager.findContext(Base::Name("ctx"))->isMember(named.get()));
@@ -57,7 +59,8 @@ TEST_F(ManagerScriptTest, CreateTakesItsArgumentsAroundTheWantedFlag) {
     EXPECT_EQ(entityLog.back(), "probeA enable");
 
     // An existing name keeps its handle; an unknown type still gives a handle, an invalid one.
-    Base::RCRef<HEntity> unknown = call("create", {nameValue("noType"), nameValue("inst"), intValue(1)});
+    Base::RCRef<HEntity> unknown =
+        call("create", {nameValue("noType"), nameValue("inst"), intValue(1)});
     ASSERT_TRUE(unknown);
     EXPECT_FALSE(unknown->valid());
     EXPECT_EQ(manager.find(Base::Name("inst")), named);
@@ -104,7 +107,8 @@ TEST_F(ManagerScriptTest, ResetTearsDownEveryHandleAndIdlesEveryContext) {
     activateContext("ctx");
     Base::RCRef<HEntity> held = call("create", {nameValue("probeA"), nameValue("a"), intValue(1),
                                                 nameValue("main"), nameValue("ctx")});
-    call("create", {nameValue("probeB"), nameValue("b"), intValue(1), nameValue("main"), nameValue("ctx")});
+    call("create",
+         {nameValue("probeB"), nameValue("b"), intValue(1), nameValue("main"), nameValue("ctx")});
     entityLog.clear();
     manager.reset();
     EXPECT_EQ(std::count(entityLog.begin(), entityLog.end(), "probeA disable"), 1);

@@ -58,7 +58,8 @@ Formats::EntityDataDesc probeData() {
 EntityManagerTest::EntityManagerTest(const Formats::EntityDataDesc& data)
     : manager(*new EntityMng) {
     EntityMng::setInstance(Base::RCRef<EntityMng>(&manager));
-    std::vector<uint8_t> bytes = encodedBytes([&](aostream& out) { Formats::writeEntityData(out, data); });
+    std::vector<uint8_t> bytes =
+        encodedBytes([&](aostream& out) { Formats::writeEntityData(out, data); });
     aimstream in(bytes.data(), int32_t(bytes.size()));
     manager.load(in, "entity.bin");
     entityLog.clear();

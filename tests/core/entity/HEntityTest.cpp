@@ -34,9 +34,9 @@ protected:
 
 TEST_F(HandleTest, FreshActivationStartsAndRestoreLoadsTheSavedBlock) {
     Base::RCRef<HEntity> a = running("probeA", "a");
-    EXPECT_EQ(entityLog, (Log{"probeA create", "probeA init position 1 11", "probeA init colour 1 22",
-                              "probeA init dyn 1 100", "probeA start", "probeA update 1",
-                              "probeA enable"}));
+    EXPECT_EQ(entityLog,
+              (Log{"probeA create", "probeA init position 1 11", "probeA init colour 1 22",
+                   "probeA init dyn 1 100", "probeA start", "probeA update 1", "probeA enable"}));
     EXPECT_TRUE(a->has(HEntity::running));
     probe(a).value = 7;
 
@@ -48,8 +48,9 @@ TEST_F(HandleTest, FreshActivationStartsAndRestoreLoadsTheSavedBlock) {
 
     entityLog.clear();
     call("enable", {nameValue("a")});
-    EXPECT_EQ(entityLog, (Log{"probeA create", "probeA init position 2 11", "probeA init colour 2 22",
-                              "probeA load", "probeA update 2", "probeA enable"}));
+    EXPECT_EQ(entityLog,
+              (Log{"probeA create", "probeA init position 2 11", "probeA init colour 2 22",
+                   "probeA load", "probeA update 2", "probeA enable"}));
     EXPECT_EQ(probe(a).value, 7);
     EXPECT_FALSE(a->hasSavedBlock());
 }
@@ -99,7 +100,8 @@ TEST_F(HandleTest, StatesApplyOnlyChangedValuesAndWhatDependsOnThem) {
 
     call("state", {nameValue("a"), nameValue("moved")});
     // The colour depends on the position, so it is read again although its key stayed.
-    EXPECT_EQ(entityLog, (Log{"probeA init position 3 33", "probeA init colour 3 22", "probeA update 3"}));
+    EXPECT_EQ(entityLog,
+              (Log{"probeA init position 3 33", "probeA init colour 3 22", "probeA update 3"}));
 }
 
 TEST_F(HandleTest, SpawnedHandlesRunInTheirModelsSlot) {
@@ -144,8 +146,9 @@ TEST_F(HandleTest, StageRecordsThatDoNotFitTheDataAreRejectedNamingTheFile) {
     for (const Case& test : cases) {
         StageTypeRecord saved = context.stageTypes[0];
         test.edit(context.stageTypes[0]);
-        Base::RCRef<HEntity> handle = call("create", {nameValue(saved.name.c_str()), none(), intValue(0),
-                                                      nameValue("main"), nameValue("ctx")});
+        Base::RCRef<HEntity> handle =
+            call("create", {nameValue(saved.name.c_str()), none(), intValue(0), nameValue("main"),
+                            nameValue("ctx")});
         handle->setWanted(true);
         try {
             handle->setActive(3);
@@ -162,7 +165,8 @@ TEST_F(HandleTest, StageRecordsThatDoNotFitTheDataAreRejectedNamingTheFile) {
 
 TEST_F(HandleTest, StageSelectionsOutsideTheValueTableAreRejected) {
     EntityCtx& context = *manager.findContext(Base::Name("ctx"));
-    Base::RCRef<HEntity> a = call("create", {nameValue("probeA"), none(), intValue(0), nameValue("main")});
+    Base::RCRef<HEntity> a =
+        call("create", {nameValue("probeA"), none(), intValue(0), nameValue("main")});
     context.deactivateMembers(nullptr);
     context.unloadMembers(nullptr, nullptr);
     context.insertMember(a.get());
@@ -186,11 +190,10 @@ TEST(EntityDependencies, WideningFollowsChainsAndLists) {
         std::vector<uint8_t> changed;
         std::vector<uint8_t> widened;
     };
-    for (const Case& test : {Case{{0, 1, 0, 0, 0}, {0, 1, 1, 0, 0}},
-                             Case{{1, 0, 0, 0, 0}, {1, 1, 1, 0, 0}},
-                             Case{{0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}},
-                             Case{{0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}},
-                             Case{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}}) {
+    for (const Case& test :
+         {Case{{0, 1, 0, 0, 0}, {0, 1, 1, 0, 0}}, Case{{1, 0, 0, 0, 0}, {1, 1, 1, 0, 0}},
+          Case{{0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}}, Case{{0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}},
+          Case{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}}) {
         std::vector<uint8_t> marks = test.changed;
         type.widenDependencies(marks);
         EXPECT_EQ(marks, test.widened);
