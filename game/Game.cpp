@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include "core/app/Application.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "sound/SoundSystem.h"
 
@@ -33,4 +34,12 @@ void Game::create() {
 void Game::destroy() {
     channel("realize").remove(this);
     channel("execute").remove(this);
+}
+
+void Game::execute() {
+    // The first frame sets the world up from the entity data.
+    if (!started_) {
+        started_ = true;
+        EntityMng::instance()->runCmds(Base::Name("startup"));
+    }
 }

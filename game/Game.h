@@ -13,8 +13,11 @@ public:
 
     void create() override;
     void destroy() override;
-    void execute() override {}
+    void execute() override;
     void realize() override {}
     void enable() override {}
     void disable() override {}
+
+private:
+    bool started_ = false;
 };

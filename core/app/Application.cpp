@@ -3,6 +3,7 @@
 #include "core/base/ClassInfo.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
@@ -44,6 +45,8 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     if (window_) window_->setInputListener(inputMap_.get());
     render_->setInputAxisSource(
         [map = inputMap_.get()](const Base::Name& action) { return map->getAxis(action.c_str()); });
+    EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
+    EntityMng::instance()->load();
 
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
     if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
@@ -94,6 +97,8 @@ void Application::update(float dt) {
     // A captured movie advances by fixed steps, whatever the real frame time.
     if (movieCapture_) dt_ = 0.04f;
 
+    EntityMng::instance()->update();
+
     getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
 
     render_->beginFrame();
@@ -132,6 +137,7 @@ void Application::countFrame() {
 
 void Application::terminate() {
     Settings::instance().save();
+    EntityMng::setInstance(nullptr);
     if (game_) {
         game_->destroy();
         game_.reset();

@@ -43,4 +43,11 @@ void ClassRegistry::callStaticMethods(const char* methodName) const {
     }
 }
 
+std::vector<const ClassInfo*> ClassRegistry::collectDerived(const ClassInfo* base) const {
+    std::vector<const ClassInfo*> derived;
+    for (const ClassInfo* info : classes_)
+        if (info->isKindOf(base)) derived.push_back(info);
+    return derived;
+}
+
 }  // namespace Base

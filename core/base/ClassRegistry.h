@@ -25,6 +25,9 @@ public:
     // class in stored order: "initialize" at start-up, "terminate" at shutdown.
     void callStaticMethods(const char* methodName) const;
 
+    // Every class that is the given class or derives from it, in stored order.
+    std::vector<const ClassInfo*> collectDerived(const ClassInfo* base) const;
+
 private:
     ClassRegistry() = default;
 

@@ -1,4 +1,5 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
+#include "builder/SampleEntityData.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
 #include "core/base/Errors.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         Builder::writeSampleSettings(folder);
         Builder::writeSampleSounds(folder);
+        Builder::writeSampleEntityData(folder);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

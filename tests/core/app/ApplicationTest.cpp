@@ -1,8 +1,11 @@
 #include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
 #include "render/IRender.h"
 #include "support/FakeInputDevice.h"
+#include "support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,15 @@ Base::VariantList keyBinding(float scale, const char* key) {
     return values;
 }
 
+// A "startup" list that names one instance of a registered class.
+Formats::EntityDataDesc startupData() {
+    Formats::EntityDataDesc data;
+    data.commandLists = {{"startup",
+                          {{"create", {Formats::nameValue("ApplicationTestRecorder"),
+                                       Formats::nameValue("recorder"), Formats::intValue(0)}}}}};
+    return data;
+}
+
 class ApplicationTest : public testing::Test {
 protected:
     ApplicationTest() {
@@ -50,6 +62,7 @@ protected:
     ~ApplicationTest() override { application->terminate(); }
 
     FakeInputDevice input;
+    ResourceFolder resources{startupData()};
     std::unique_ptr<Application> application;
 };
 
@@ -141,4 +154,23 @@ TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime)
     application->update(0.25f);
     EXPECT_FALSE(application->movieCapture());
     EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.25f);
+}
+TEST_F(ApplicationTest, StartUpReadsTheEntityDataAndTheFirstFrameRunsItsStartupList) {
+    ASSERT_NE(EntityMng::instance(), nullptr);
+    EXPECT_FALSE(EntityMng::instance()->find(Base::Name("recorder")));
+    application->update(0.02f);
+    EXPECT_TRUE(EntityMng::instance()->find(Base::Name("recorder")));
+    application->terminate();
+    EXPECT_EQ(EntityMng::instance(), nullptr);
+}
+
+TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
+    ResourceFolder resources;
+    std::filesystem::remove(resources / "bin/entity.bin");
+    try {
+        Application application(nullptr);
+        FAIL() << "start-up went on without entity data";
+    } catch (const Base::Errors::Simple& error) {
+        EXPECT_NE(error.message().find("entity.bin"), std::string::npos) << error.message();
+    }
 }
