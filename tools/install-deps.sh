@@ -14,6 +14,8 @@ packages=(
   libsdl2-dev
   libopenal-dev
   libalut-dev
+  libogg-dev
+  libvorbis-dev
 )
 
 missing=()
