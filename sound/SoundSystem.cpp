@@ -1,8 +1,10 @@
 #include "sound/SoundSystem.h"
 
 #include "core/base/Errors.h"
+#include "sound/MusicCrossfader.h"
 #include "sound/SimpleSound.h"
 #include "sound/SoundLock.h"
+#include "sound/StreamedSound.h"
 
 #include <AL/alut.h>
 
@@ -65,7 +67,9 @@ bool SoundSystem::init() {
     alutReady_ = true;
 
     listener_ = std::make_unique<SoundListener>();
+    music_ = std::make_unique<MusicCrossfader>(*this);
     wavCache_ = std::make_unique<WavBufferCache>();
+    loadMusicLists();
     initialised_ = true;
     return true;
 }
@@ -99,7 +103,7 @@ void SoundSystem::closeDevice() {
 bool SoundSystem::update(float dt) {
     std::lock_guard lock(soundLock);
     if (!device_) return false;
-    if (music_) music_->update();
+    updateMusic();
     updateFades(dt);
     for (auto& [key, source] : sources_) source->update(dt);
     return true;
@@ -120,8 +124,8 @@ SoundSource* SoundSystem::createSource(const std::string& key, const std::string
     std::unique_ptr<SoundSource> source;
     if (endsWith(path, "wav")) {
         source = std::make_unique<SimpleSound>(path, *wavCache_);
-    } else if (endsWith(path, "ogg") && streamOpener_) {
-        source = streamOpener_(path);
+    } else if (endsWith(path, "ogg")) {
+        source = streamOpener_ ? streamOpener_(path) : std::make_unique<StreamedSound>(path);
     }
     if (!source) return nullptr;
     return sources_.emplace(key, std::move(source)).first->second.get();
@@ -270,11 +274,6 @@ void SoundSystem::setMusicVolume(float volume) {
 void SoundSystem::setStreamOpener(StreamOpener opener) {
     std::lock_guard lock(soundLock);
     streamOpener_ = std::move(opener);
-}
-
-void SoundSystem::attachMusic(std::unique_ptr<MusicService> music) {
-    std::lock_guard lock(soundLock);
-    music_ = std::move(music);
 }
 
 bool createSoundSystem(bool enabled, float soundVolume, float musicVolume) {

@@ -34,7 +34,8 @@ struct Fade {
 class SoundSystem {
 public:
     using Sources = std::map<std::string, std::unique_ptr<SoundSource>>;
-    // Opens a streamed source ("ogg") on a path; the source need not be valid.
+    // Opens a streamed source ("ogg") on a path in place of StreamedSound; the source need not
+    // be valid.
     using StreamOpener = std::function<std::unique_ptr<SoundSource>(const std::string& path)>;
 
     static constexpr std::size_t maxSources = 20;
@@ -89,7 +90,18 @@ public:
     void setMusicVolume(float volume);
 
     void setStreamOpener(StreamOpener opener);
-    void attachMusic(std::unique_ptr<MusicService> music);
+
+    // Music (MusicCrossfader): the playlists below "music\", found at init, played by name on
+    // the sources "music_source0" and "music_source1". Without a device playMusic answers false
+    // and the others do nothing.
+    void loadMusicLists();
+    bool playMusic(const std::string& playlist);
+    void stopMusic();
+    void fadeOutMusic();
+    bool playMusicTrack(const std::string& path);
+    bool switchMusicSource(const std::string& path);
+    // The thread's music step: the next track starts 3 seconds before the current one ends.
+    void updateMusic();
 
 private:
     void threadLoop();

@@ -18,6 +18,8 @@ packages=(
   libegl1
   libegl-mesa0
   libgl1-mesa-dri
+  libogg-dev
+  libvorbis-dev
 )
 
 missing=()

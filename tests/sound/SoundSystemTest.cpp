@@ -102,7 +102,7 @@ TEST_F(SoundSystemTest, OneSourcePerNameUntilReleaseAll) {
 
 TEST_F(SoundSystemTest, OnlyWavAndOggEndingsMakeSources) {
     writeSound("tone");
-    for (const char* path : {"sounds\\tone.WAV", "sounds\\tone.mp3", "music\\track.ogg", "av"}) {
+    for (const char* path : {"sounds\\tone.WAV", "sounds\\tone.mp3", "music\\track.OGG", "av"}) {
         EXPECT_EQ(system->createSource(path, path), nullptr) << path;
         EXPECT_EQ(system->findSource(path), nullptr) << path;
     }

@@ -1,5 +1,6 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
 #include "builder/SampleEntityData.h"
+#include "builder/SampleMusic.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
 #include "core/base/Errors.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSettings(folder);
         Builder::writeSampleSounds(folder);
         Builder::writeSampleEntityData(folder);
+        Builder::writeSampleMusic(folder);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

@@ -1,0 +1,53 @@
+#include "sound/MusicPlaylist.h"
+
+#include "sound/SoundFiles.h"
+
+#include <chrono>
+#include <fstream>
+
+namespace Sound {
+
+MusicPlaylist::MusicPlaylist(const std::string& prefix, const std::string& path)
+    : prefix_(prefix),
+      randomEngine_(static_cast<std::minstd_rand::result_type>(
+          std::chrono::steady_clock::now().time_since_epoch().count())) {
+    std::ifstream file(localPath(path));
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        tracks_.push_back(prefix_ + line);
+    }
+    if (!tracks_.empty()) current_ = 0;
+
+    const std::size_t folderEnd = path.rfind('\\');
+    const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+    const std::size_t dot = path.rfind('.');
+    name_ = path.substr(nameStart, dot == std::string::npos || dot < nameStart ? std::string::npos
+                                                                                : dot - nameStart);
+}
+
+std::string MusicPlaylist::currentTrack() {
+    if (tracks_.empty()) return {};
+    if (random_) {
+        std::uniform_int_distribution<int> pick(0, static_cast<int>(tracks_.size()) - 1);
+        current_ = pick(randomEngine_);
+    }
+    if (current_ < 0) return {};
+    return tracks_[static_cast<std::size_t>(current_)];
+}
+
+int MusicPlaylist::next() {
+    const int count = static_cast<int>(tracks_.size());
+    if (current_ >= 0 && current_ + 1 < count) {
+        ++current_;
+    } else {
+        current_ = loop_ && count > 0 ? 0 : -1;
+    }
+    return current_;
+}
+
+void MusicPlaylist::restart() {
+    if (!tracks_.empty()) current_ = 0;
+}
+
+}  // namespace Sound
