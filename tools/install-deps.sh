@@ -12,6 +12,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   libsdl2-dev
+  zlib1g-dev
 )
 
 missing=()
