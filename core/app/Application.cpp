@@ -3,6 +3,9 @@
 #include "core/base/ClassInfo.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
+#include "core/res/FileLayer.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "render/IRender.h"
 
@@ -31,10 +34,15 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
+    const bool compressPack = settings.getBool("system", "compressPack");
+    ResourceMgr::instance().clearCache();
+    Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
     render_->loadTechLibrary();
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");
+    levelPack.reset();
+    Base::RCRef<ResPack> startupPack = ResourceMgr::instance().loadPack("startup", compressPack);
 
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
     if (!gameClass) throw Base::Errors::Simple("Application: the class \"Game\" is not registered");
@@ -43,6 +51,16 @@ Application::Application(Platform::Window* window, std::unique_ptr<IRender> rend
     game_->create();
 
     timeScale_ = 1.0f;
+    startupPack.reset();
+}
+
+// The techniques and the system font of the hardware level; the shader-model-1 level has none.
+Base::RCRef<ResPack> Application::loadLevelStartupPack(bool compressPack) {
+    switch (render_->getCapsLevel()) {
+        case 0: return ResourceMgr::instance().loadPack("ffp\\startup", compressPack);
+        case 2: return ResourceMgr::instance().loadPack("sm2\\startup", compressPack);
+        default: return nullptr;
+    }
 }
 
 Application::~Application() {
@@ -86,6 +104,9 @@ void Application::update(float dt) {
     int32_t level = render_->getCapsLevel();
     if (level >= 0 && level <= 2)
         addDebugMessage(30, levelPrefixes[level] + std::to_string(framesPerSecond_), 0, 0);
+    addDebugMessage(20, Base::formatString("%.1f %%, %.1f Mb", loadFraction() * 100.0,
+                                           loadedBytes() / 1048576.0),
+                    0, 30);
 }
 
 void Application::drawDebugOverlay() {
@@ -104,6 +125,7 @@ void Application::countFrame() {
 }
 
 void Application::terminate() {
+    ResourceMgr::instance().waitAll("");
     Settings::instance().save();
     if (game_) {
         game_->destroy();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class IRender;
+class ResPack;
 
 namespace Platform {
 class Window;
@@ -60,6 +61,7 @@ public:
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
 private:
+    Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
     void drawDebugOverlay();
     void countFrame();
 

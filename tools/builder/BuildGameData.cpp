@@ -1,4 +1,5 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
+#include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
 #include "core/base/Errors.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(folder);
         Builder::writeSampleSettings(folder);
+        Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;
