@@ -40,21 +40,34 @@ bool CompressFile::open(const std::string& path) {
 uint32_t CompressFile::read(void* destination, uint32_t count) {
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t total = 0;
+    auto delivered = [&](uint32_t bytes) {
+        inflated_ += bytes;
+        total += bytes;
+        count -= bytes;
+        throttle(inflated_, std::chrono::milliseconds(10));
+    };
     while (count > 0) {
-        if (blockPosition_ == blockLength_ && !nextBlock()) break;
+        if (blockPosition_ == blockLength_) {
+            // A whole block that the caller takes at once goes straight to its buffer.
+            const bool direct = count >= blockSize;
+            if (!nextBlock(direct ? out + total : block_.data())) break;
+            if (direct) {
+                uint32_t length = blockLength_;
+                blockPosition_ = blockLength_ = 0;
+                delivered(length);
+                continue;
+            }
+        }
         uint32_t taken = std::min(blockLength_ - blockPosition_, count);
         std::memcpy(out + total, block_.data() + blockPosition_, taken);
         blockPosition_ += taken;
-        inflated_ += taken;
-        total += taken;
-        count -= taken;
-        throttle(inflated_, std::chrono::milliseconds(10));
+        delivered(taken);
     }
     return total;
 }
 
-// Inflates the next block; false at the end of the file.
-bool CompressFile::nextBlock() {
+// Inflates the next block into target (room for a whole block); false at the end of the file.
+bool CompressFile::nextBlock(uint8_t* target) {
     uint8_t lengthBytes[4];
     uint32_t got = inner_->read(lengthBytes, 4);
     if (got == 0) return false;
@@ -70,7 +83,7 @@ bool CompressFile::nextBlock() {
     inflateReset(&inflater_);
     inflater_.next_in = compressed_.data();
     inflater_.avail_in = length;
-    inflater_.next_out = block_.data();
+    inflater_.next_out = target;
     inflater_.avail_out = blockSize;
     if (inflate(&inflater_, Z_FINISH) != Z_STREAM_END)
         throw Base::Errors::Simple("The zlib data of " + where + " is corrupt");

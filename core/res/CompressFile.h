@@ -22,7 +22,7 @@ public:
     uint32_t read(void* destination, uint32_t count) override;
 
 private:
-    bool nextBlock();
+    bool nextBlock(uint8_t* target);
 
     std::unique_ptr<AsyncFile> inner_;
     z_stream inflater_{};

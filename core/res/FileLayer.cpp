@@ -61,8 +61,9 @@ void takeFromPack(AFILE& file, uint32_t mode) {
             "A file of %u bytes does not fit in the %u bytes left in the pack", count, bytesLeft(pack)));
     file.size = int32_t(count);
     if (mode & modeInMemory) {
-        auto bytes = std::make_shared<std::vector<uint8_t>>(count);
-        if (pack.read(bytes->data(), count) != count)
+        // Not zeroed first: the pack fills every byte.
+        std::shared_ptr<uint8_t[]> bytes(new uint8_t[count]);
+        if (pack.read(bytes.get(), count) != count)
             throw Base::Errors::Simple("The pack ends inside a file");
         file.data = std::move(bytes);
         file.position = 0;
@@ -101,7 +102,7 @@ AFILE::~AFILE() {
 uint32_t AFILE::read(void* destination, uint32_t count) {
     if (data) {
         count = std::min(count, bytesLeft(*this));
-        std::memcpy(destination, data->data() + position, count);
+        std::memcpy(destination, data.get() + position, count);
         position += int32_t(count);
         return count;
     }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 // The record every file of the engine is read through: a stdio stream, a memory copy, or a window
 // on the pack that this thread is reading. While a thread reads a pack, every file it opens is the
@@ -26,7 +25,7 @@ struct AFILE {
 
     std::FILE* file = nullptr;
     // Shared by every opening of the same cached file, each with its own position.
-    std::shared_ptr<const std::vector<uint8_t>> data;
+    std::shared_ptr<const uint8_t[]> data;
     int32_t size = 0;
     int32_t position = 0;
     // Set on the file of a pack: the reader it owns.

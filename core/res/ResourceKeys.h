@@ -21,6 +21,12 @@ inline Base::Variant stringValue(const std::string& text) {
     return variant;
 }
 
+inline Base::Variant boolValue(bool value) {
+    Base::Variant variant;
+    variant.setBool(value);
+    return variant;
+}
+
 inline bool isText(const Base::Variant& value) {
     return value.tag() == Base::Variant::String || value.tag() == Base::Variant::NameText;
 }

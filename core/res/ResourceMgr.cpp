@@ -126,9 +126,7 @@ Base::RCRef<ResVideo> ResourceMgr::getVideo(const std::string& name) {
 }
 
 Base::RCRef<ResFont> ResourceMgr::getFont(const std::string& name, bool flag) {
-    Base::Variant flagValue;
-    flagValue.setBool(flag);
-    return findCachedAs<ResFont>({intValue(resFont), stringValue(name), flagValue});
+    return findCachedAs<ResFont>({intValue(resFont), stringValue(name), ResourceKeys::boolValue(flag)});
 }
 
 Base::RCRef<ResAnimR> ResourceMgr::getAnim(const std::string& name) {
