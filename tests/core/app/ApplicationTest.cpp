@@ -1,6 +1,7 @@
 #include "core/app/Application.h"
 #include "render/NullRender.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,4 +81,15 @@ TEST_F(ApplicationTest, TerminateReleasesTheGameAndTheChannels) {
     EXPECT_EQ(listener->refCount(), 2);
     application->terminate();
     EXPECT_EQ(listener->refCount(), 1);
+}
+
+TEST_F(ApplicationTest, EveryFrameAddsThePackLoadLine) {
+    application->update(0.02f);
+    const std::vector<DebugMessage>& messages = application->debugMessages();
+    ASSERT_FALSE(messages.empty());
+    const DebugMessage& line = messages.back();
+    EXPECT_THAT(line.text, testing::MatchesRegex("[0-9]+\\.[0-9] %, [0-9]+\\.[0-9] Mb"));
+    EXPECT_EQ(line.size, 20.0f);
+    EXPECT_EQ(line.x, 0.0f);
+    EXPECT_EQ(line.y, 30.0f);
 }
