@@ -49,10 +49,14 @@ Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool com
     Base::RCRef<ResPack> pack(new ResPack(this));
     const std::string path = "PC\\" + packName + ".pak";
     aifstream in;
-    if (!in.open(getFile(path, compressed ? modeRead | modeAsync | modeCompressed
-                                          : modeRead | modeAsync))) {
-        Base::writeDiagnostic("Pack \"" + path + "\" cannot be opened: read as empty");
-        return pack;
+    try {
+        if (!in.open(getFile(path, compressed ? modeRead | modeAsync | modeCompressed
+                                              : modeRead | modeAsync))) {
+            Base::writeDiagnostic("Pack \"" + path + "\" cannot be opened: read as empty");
+            return pack;
+        }
+    } catch (const Base::Errors::Unknown& error) {
+        throw Base::Errors::Simple("Pack \"" + path + "\": " + error.what());
     }
 
     std::vector<CacheEntry> entries;

@@ -112,6 +112,7 @@ TEST_F(PackTest, BrokenPackGivesAnErrorNamingPackAndEntryAndEarlierPacksStay) {
          "Pack \"PC\\broken.pak\", entry 2 \"c\": "},
         {"corrupt block", corrupt, true, "Pack \"PC\\broken.pak\", entry 1 \"b\": "},
         {"no loader", mesh.content(), false, "entry 1 \"mesh\": No loader of geometry"},
+        {"no size header", Bytes{1, 2, 3}, true, "Pack \"PC\\broken.pak\": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
