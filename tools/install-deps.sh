@@ -20,6 +20,7 @@ packages=(
   libgl1-mesa-dri
   libogg-dev
   libvorbis-dev
+  zlib1g-dev
 )
 
 missing=()

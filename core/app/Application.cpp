@@ -4,6 +4,9 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "core/res/FileLayer.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
@@ -35,10 +38,14 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
+    const bool compressPack = settings.getBool("system", "compressPack");
+    ResourceMgr::instance().clearCache();
+    Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
     render_->loadTechLibrary();
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");
+    levelPack.reset();
 
     if (!input) input = window ? &window->inputDevice() : &noInput_;
     inputMap_ = std::make_unique<InputMap>(*input, settings);
@@ -46,6 +53,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     render_->setInputAxisSource(
         [map = inputMap_.get()](const Base::Name& action) { return map->getAxis(action.c_str()); });
     EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
+    Base::RCRef<ResPack> startupPack = ResourceMgr::instance().loadPack("startup", compressPack);
     EntityMng::instance()->load();
 
     const Base::ClassInfo* gameClass = Base::ClassRegistry::instance().find(Base::Name("Game"));
@@ -55,6 +63,16 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     game_->create();
 
     timeScale_ = 1.0f;
+    startupPack.reset();
+}
+
+// The techniques and the system font of the hardware level; the shader-model-1 level has none.
+Base::RCRef<ResPack> Application::loadLevelStartupPack(bool compressPack) {
+    switch (render_->getCapsLevel()) {
+        case 0: return ResourceMgr::instance().loadPack("ffp\\startup", compressPack);
+        case 2: return ResourceMgr::instance().loadPack("sm2\\startup", compressPack);
+        default: return nullptr;
+    }
 }
 
 Application::~Application() {
@@ -116,6 +134,9 @@ void Application::update(float dt) {
     int32_t level = render_->getCapsLevel();
     if (level >= 0 && level <= 2)
         addDebugMessage(30, levelPrefixes[level] + std::to_string(framesPerSecond_), 0, 0);
+    addDebugMessage(20, Base::formatString("%.1f %%, %.1f Mb", loadFraction() * 100.0,
+                                           loadedBytes() / 1048576.0),
+                    0, 30);
 
     inputMap_->update();
 }
@@ -136,6 +157,7 @@ void Application::countFrame() {
 }
 
 void Application::terminate() {
+    ResourceMgr::instance().waitAll("");
     Settings::instance().save();
     EntityMng::setInstance(nullptr);
     if (game_) {

@@ -16,6 +16,7 @@
 
 class IRender;
 class RENDER;
+class ResPack;
 
 namespace Platform {
 class Window;
@@ -67,6 +68,7 @@ public:
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
 private:
+    Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
     void drawDebugOverlay();
     void countFrame();
 

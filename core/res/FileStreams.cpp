@@ -1,50 +1,46 @@
 #include "core/res/FileStreams.h"
 
-aifstream::~aifstream() {
-    close();
-}
+#include "core/res/ResFile.h"
+#include "core/res/ResourceMgr.h"
+
+aifstream::aifstream() = default;
+aifstream::~aifstream() = default;
 
 bool aifstream::open(const std::string& name, uint32_t mode) {
-    close();
-    file_ = openHostFile(name, mode);
-    if (!file_) return false;
-    std::fseek(file_, 0, SEEK_END);
-    size_ = int32_t(std::ftell(file_));
-    std::fseek(file_, 0, SEEK_SET);
-    return true;
+    return open(ResourceMgr::instance().getFile(name, mode));
+}
+
+bool aifstream::open(Base::RCRef<ResFile> file) {
+    file_ = std::move(file);
+    if (file_ && !file_->isOpen()) file_.reset();
+    return bool(file_);
 }
 
 int32_t aifstream::read(void* buffer, int32_t count) {
     if (!file_ || count <= 0) return 0;
-    int32_t delivered = int32_t(std::fread(buffer, 1, size_t(count), file_));
-    position_ += delivered;
-    return delivered;
+    return int32_t(file_->file().read(buffer, uint32_t(count)));
 }
 
-void aifstream::close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    size_ = 0;
-    position_ = 0;
+int32_t aifstream::tell() const {
+    return file_ ? file_->file().position : 0;
 }
 
-aofstream::aofstream(const std::string& name, uint32_t mode)
-    : file_(openHostFile(name, mode | modeWrite)) {}
+int32_t aifstream::size() const {
+    return file_ ? file_->file().size : 0;
+}
 
-aofstream::~aofstream() {
-    close();
+aofstream::aofstream(const std::string& name, uint32_t mode) {
+    openFile(file_, name, mode | modeWrite);
 }
 
 bool aofstream::close() {
-    if (!file_) return false;
-    bool written = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return written;
+    if (!file_.file) return false;
+    return file_.close();
 }
 
 int32_t aofstream::write(const void* buffer, int32_t count) {
-    if (!file_ || count <= 0) return 0;
-    int32_t taken = int32_t(std::fwrite(buffer, 1, size_t(count), file_));
-    position_ += taken;
+    if (!file_.file || count <= 0) return 0;
+    auto taken = int32_t(std::fwrite(buffer, 1, size_t(count), file_.file));
+    file_.position += taken;
     return taken;
 }

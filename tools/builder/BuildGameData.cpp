@@ -1,6 +1,7 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
 #include "builder/SampleEntityData.h"
 #include "builder/SampleMusic.h"
+#include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
 #include "core/base/Errors.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
+        Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

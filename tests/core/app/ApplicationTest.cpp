@@ -7,6 +7,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/ResourceFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -155,6 +156,7 @@ TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime)
     EXPECT_FALSE(application->movieCapture());
     EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.25f);
 }
+
 TEST_F(ApplicationTest, StartUpReadsTheEntityDataAndTheFirstFrameRunsItsStartupList) {
     ASSERT_NE(EntityMng::instance(), nullptr);
     EXPECT_FALSE(EntityMng::instance()->find(Base::Name("recorder")));
@@ -173,4 +175,15 @@ TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
     } catch (const Base::Errors::Simple& error) {
         EXPECT_NE(error.message().find("entity.bin"), std::string::npos) << error.message();
     }
+}
+
+TEST_F(ApplicationTest, EveryFrameAddsThePackLoadLine) {
+    application->update(0.02f);
+    const std::vector<DebugMessage>& messages = application->debugMessages();
+    ASSERT_FALSE(messages.empty());
+    const DebugMessage& line = messages.back();
+    EXPECT_THAT(line.text, testing::MatchesRegex("[0-9]+\\.[0-9] %, [0-9]+\\.[0-9] Mb"));
+    EXPECT_EQ(line.size, 20.0f);
+    EXPECT_EQ(line.x, 0.0f);
+    EXPECT_EQ(line.y, 30.0f);
 }

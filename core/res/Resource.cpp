@@ -1,0 +1,3 @@
+#include "core/res/Resource.h"
+
+BASE_REGISTER_CLASS(Resource, "Resource", void)
