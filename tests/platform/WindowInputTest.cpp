@@ -1,6 +1,7 @@
 #include "core/app/InputMap.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
+#include "support/RecordingControlListener.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingListener : public CONTROLListener {
-public:
-    void onChar(int32_t character) override { log.push_back("char " + std::to_string(character)); }
-    void onMouseDown(int32_t button) override { log.push_back("down " + std::to_string(button)); }
-    void onMouseUp(int32_t button) override { log.push_back("up " + std::to_string(button)); }
-    void onMouseMove(int32_t x, int32_t y) override {
-        log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-    }
-    std::vector<std::string> log;
-};
 
 void pushText(const char* utf8) {
     SDL_Event event{};
@@ -65,7 +55,7 @@ TEST(WindowInput, KeyboardAndMouseReachTheInputMapAndItsListeners) {
     InputMap map(window.inputDevice(), settings);
     window.pumpEvents();  // whatever capturing the cursor caused
 
-    RecordingListener listener;
+    RecordingControlListener listener;
     map.addListener(&listener);
     window.setInputListener(&map);
     pushText("Жa");

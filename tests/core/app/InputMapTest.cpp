@@ -3,6 +3,7 @@
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeInputDevice.h"
+#include "support/RecordingControlListener.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,6 @@ Base::VariantList valuesOf(const std::vector<Value>& values) {
     }
     return list;
 }
-
-class RecordingListener : public CONTROLListener {
-public:
-    void onChar(int32_t character) override { log.push_back("char " + std::to_string(character)); }
-    void onMouseDown(int32_t button) override { log.push_back("down " + std::to_string(button)); }
-    void onMouseUp(int32_t button) override { log.push_back("up " + std::to_string(button)); }
-    void onMouseMove(int32_t x, int32_t y) override {
-        log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-    }
-    std::vector<std::string> log;
-};
 
 class InputMapTest : public testing::Test {
 protected:
@@ -246,7 +236,7 @@ TEST_F(InputMapTest, CapturedMouseMovementIsTheRotateAxes) {
 
 TEST_F(InputMapTest, ListenersGetCharactersAndMouseEventsInOrder) {
     bind("click", {f(1), s("VK_LBUTTON"), i(0)});
-    RecordingListener first, second;
+    RecordingControlListener first, second;
     map().addListener(&first);
     map().addListener(&second);
     map().addListener(&first);
