@@ -18,6 +18,7 @@ packages=(
   libegl1
   libegl-mesa0
   libgl1-mesa-dri
+  libode-dev
 )
 
 missing=()
