@@ -15,7 +15,8 @@ struct LevelSceneMesh {
 };
 
 // Collects the collidable meshes of a scene, given its root node, in pre-order with the root
-// first. The scene graph installs the walker over its nodes; without one a scene has no meshes.
+// first: the mesh nodes that take part in sphere queries and whose geometry has triangles. The
+// scene graph installs the walker over its nodes; without one a scene has no meshes.
 using LevelSceneWalker =
     std::function<void(Base::Object& sceneRoot, std::vector<LevelSceneMesh>& meshes)>;
 
