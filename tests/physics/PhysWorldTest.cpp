@@ -80,6 +80,22 @@ TEST_F(PhysWorldTest, FrameTimesGiveWholeStepsAndCarryTheRemainder) {
     }
 }
 
+TEST_F(PhysWorldTest, ClocksKeepSteppingAfterDaysAndSurviveASave) {
+    // Three days in: a float clock no longer moves by a 10 ms step.
+    std::vector<uint8_t> days = encodedBytes([](aostream& out) {
+        writeFloat(out, 259200.0f);
+        writeFloat(out, 259200.0f);
+    });
+    aimstream in(days.data(), int32_t(days.size()));
+    world->load(in);
+    for (int32_t frame = 0; frame < 10; ++frame) world->advance(0.016f);
+    EXPECT_NEAR(world->simTime() - 259200.0, 0.16, 1e-3);
+    std::vector<uint8_t> saved = encodedBytes([&](aostream& out) { world->save(out); });
+    aimstream back(saved.data(), int32_t(saved.size()));
+    EXPECT_NEAR(readFloat(back), world->frameTime(), 0.02);
+    EXPECT_NEAR(readFloat(back), world->simTime(), 0.02);
+}
+
 TEST_F(PhysWorldTest, EventsOfAFrameComeInStepOrderAroundTheContacts) {
     BodyBoxes::Box& lower = boxes->add({0.5f, 0.5f, 0.5f}, {0, 0, 0}, 1);
     BodyBoxes::Box& upper = boxes->add({0.5f, 0.5f, 0.5f}, {0, 0.9f, 0}, 1);
