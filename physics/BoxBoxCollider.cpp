@@ -19,6 +19,11 @@ Vector3 unit(int k) { return k == 0 ? Vector3::unitX : (k == 1 ? Vector3::unitY 
 
 Vector3 column(const Matrix3& m, int k) { return {m.m[0][k], m.m[1][k], m.m[2][k]}; }
 
+// An incident axis this close to lying in the reference face is taken as lying in it: boxes resting
+// on each other drift off exact alignment by rounding alone, and a corner picked by that rounding
+// can miss the reference face altogether, dropping the contact of a resting box.
+constexpr float freeAxisTolerance = 1e-5f;
+
 float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 }  // namespace
@@ -151,7 +156,7 @@ bool BoxBoxCollider::faceContact(GeomContact& contact) const {
     int freeAxes[3], freeCount = 0;
     for (int a = 0; a < 3; ++a) {
         float component = at(otherAxis_, a);
-        if (component == 0)
+        if (std::fabs(component) < freeAxisTolerance)
             freeAxes[freeCount++] = a;
         else
             at(corner, a) = component > 0 ? halfInc[a] : -halfInc[a];

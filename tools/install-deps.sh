@@ -21,6 +21,7 @@ packages=(
   libogg-dev
   libvorbis-dev
   zlib1g-dev
+  libode-dev
 )
 
 missing=()

@@ -101,6 +101,21 @@ TEST(BoxBoxColliderTest, PiercingCornerGivesOnePointOnTheFace) {
     expectNear(c.points[0], {0.1f, 0.5f, -0.05f});
 }
 
+TEST(BoxBoxColliderTest, ABoxRestingOnALargeOneKeepsItsFaceContactWhenRoundingTiltsIt) {
+    // The tilt that rounding leaves on a box resting for a while; with the large box as the
+    // incident one, a corner picked by that tilt would lie far outside the small box's face.
+    Matrix3 tilt = Matrix3::rotationZ(1e-7f) * Matrix3::rotationX(-1e-7f);
+    auto floor = makeBox({20, 0.5f, 20}, makeTransform({0, -0.5f, 0}));
+    auto box = makeBox(unitHalf, makeTransform({0, 0.49f, 0}, tilt));
+    for (bool floorFirst : {true, false}) {
+        std::vector<GeomContact> contacts =
+            floorFirst ? collide(*floor, *box) : collide(*box, *floor);
+        ASSERT_EQ(contacts.size(), 1u) << floorFirst;
+        EXPECT_EQ(contacts[0].count, 4) << floorFirst;
+        EXPECT_NEAR(contacts[0].depth, 0.01f, 1e-5f) << floorFirst;
+    }
+}
+
 TEST(BoxBoxColliderTest, CrossedEdgesGiveOnePointOnTheFirstBoxsEdge) {
     // A's top is an edge along x, B's bottom an edge along z, 0.05 into each other.
     float diagonal = std::sqrt(0.5f);

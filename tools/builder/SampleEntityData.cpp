@@ -22,15 +22,32 @@ Formats::EntityTypeDesc markerType() {
     return type;
 }
 
+// The physics world: gravity ("env") and the step parameter ("sim").
+Formats::EntityTypeDesc physWorldType() {
+    Formats::EntityTypeDesc type;
+    type.className = "PhysWorld";
+    type.typeName = "world\\PhysWorld";
+    type.parameters = {"env", "sim"};
+    type.dependencies = {int32_t(1u << 29), int32_t(1u << 29)};  // independent parameters
+    type.values = {{-1, 0}, {0, 2}, {1, 3}};
+    type.states = {{"default", 0, 2}};
+    return type;
+}
+
 }  // namespace
 
 void writeSampleEntityData(const std::string& folder) {
     Formats::EntityDataDesc data;
-    data.types = {markerType()};
+    data.types = {markerType(), physWorldType()};
     data.slots = {"world"};
     data.contexts = {{"ctxWorld", "world"}};
     data.commandLists = {
-        {"startup", {{"execCmds", {nameValue("startupMarkers")}}}},
+        {"startup",
+         {{"execCmds", {nameValue("startupMarkers")}}, {"execCmds", {nameValue("startupPhysics")}}}},
+        {"startupPhysics",
+         {{"create",
+           {nameValue("world\\PhysWorld"), nameValue("physWorld"), nameValue("default"),
+            intValue(1), nameValue("world"), nameValue("ctxWorld")}}}},
         {"startupMarkers",
          {{"create",
            {nameValue("world\\Marker"), nameValue("marker"), nameValue("default"), intValue(1),
