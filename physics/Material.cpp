@@ -1,20 +1,27 @@
 #include "physics/Material.h"
 
+#include "core/res/Resource.h"
+#include "core/res/ResourceMgr.h"
+
 #include <string_view>
 
 BASE_REGISTER_CLASS(Material, "Material", Entity)
 
 namespace {
 
+Base::RCRef<Base::Object> lookUpInResourceManager(const Base::VariantList& key) {
+    return ResourceMgr::instance().getByType(key);
+}
+
 Material::ResourceLookup& installedLookup() {
-    static Material::ResourceLookup lookup;
+    static Material::ResourceLookup lookup = lookUpInResourceManager;
     return lookup;
 }
 
 }  // namespace
 
 void Material::setResourceLookup(ResourceLookup lookup) {
-    installedLookup() = std::move(lookup);
+    installedLookup() = lookup ? std::move(lookup) : lookUpInResourceManager;
 }
 
 Base::RCRef<Base::Object> Material::clone() const {

@@ -12,8 +12,8 @@
 class Material : public Entity {
     BASE_OBJECT(Material)
 public:
-    // Finds a cached resource by its key (type id, then the type's arguments); null when the id is
-    // unknown or the resource is not cached. The resource manager installs it.
+    // Finds a resource by its key (type id, then the type's arguments); null when the id is
+    // unknown. The resource manager serves it unless another lookup is set; null restores it.
     using ResourceLookup = std::function<Base::RCRef<Base::Object>(const Base::VariantList& key)>;
     static void setResourceLookup(ResourceLookup lookup);
 
