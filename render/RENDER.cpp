@@ -3,7 +3,9 @@
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/NullGraphics.h"
+#include "render/ResTexture.h"
 #include "render/ShaderGlobals.h"
+#include "render/VertexBuffers.h"
 #include "render/ViewMath.h"
 
 #include <bit>
@@ -39,16 +41,6 @@ Platform::PrimitiveType primitiveTypeOf(int32_t code) {
         case 3: return Platform::PrimitiveType::PointList;
         default: return Platform::PrimitiveType(code);
     }
-}
-
-Platform::TextureDesc textureDesc(int32_t width, int32_t height, int32_t depth, int32_t levels,
-                                  int32_t format, int32_t kind, bool renderTarget) {
-    Platform::Format pixelFormat = Platform::Format(format);
-    Platform::TextureUsage usage = Platform::isDepthFormat(pixelFormat)
-                                       ? Platform::TextureUsage::DepthStencil
-                                   : renderTarget ? Platform::TextureUsage::RenderTarget
-                                                  : Platform::TextureUsage::Plain;
-    return {Platform::TextureKind(kind), width, height, depth, levels, pixelFormat, usage};
 }
 
 }  // namespace
@@ -143,7 +135,7 @@ int32_t RENDER::chooseCapsLevel() const {
 
     Platform::DeviceCaps caps = device_->caps();
     auto supports = [this](int32_t format, int32_t kind, bool renderTarget) {
-        return device_->supportsTexture(textureDesc(256, 256, 0, 1, format, kind, renderTarget));
+        return isResTextureSupported(*device_, 256, 256, 0, 1, format, kind, renderTarget);
     };
     constexpr int32_t l16 = 5, a16b16g16r16 = 7, a16b16g16r16f = 8, g16r16f = 11;
     constexpr int32_t flat = 1, cube = 2;
@@ -200,23 +192,24 @@ bool RENDER::releaseDevice() {
 bool RENDER::isTextureFormatSupported(int32_t width, int32_t height, int32_t depth,
                                       int32_t levels, int32_t format, int32_t kind,
                                       bool renderTarget) {
-    return requireDevice().supportsTexture(
-        textureDesc(width, height, depth, levels, format, kind, renderTarget));
+    return isResTextureSupported(requireDevice(), width, height, depth, levels, format, kind,
+                                 renderTarget);
 }
 
-Base::RCRef<IResTexture>& RENDER::createTexture(Base::RCRef<IResTexture>& out, int32_t, int32_t,
-                                                int32_t, int32_t, int32_t, int32_t, bool) {
-    // The texture classes over the device come with the texture resources.
-    out.reset();
+Base::RCRef<IResTexture>& RENDER::createTexture(Base::RCRef<IResTexture>& out, int32_t width,
+                                                int32_t height, int32_t depth, int32_t levels,
+                                                int32_t format, int32_t kind, bool renderTarget) {
+    out = createResTexture(requireDevice(), width, height, depth, levels, format, kind,
+                           renderTarget);
     return out;
 }
 
-ResVertex* RENDER::createVertexBuffer(int32_t, uint32_t, bool) {
-    return nullptr;
+ResVertex* RENDER::createVertexBuffer(int32_t vertexCount, uint32_t vertexFormat, bool dynamic) {
+    return new ResVertex(requireDevice(), vertexCount, vertexFormat, dynamic);
 }
 
-ResIndex* RENDER::createIndexBuffer(int32_t) {
-    return nullptr;
+ResIndex* RENDER::createIndexBuffer(int32_t indexCount) {
+    return new ResIndex(requireDevice(), indexCount);
 }
 
 bool RENDER::setCamera(float fov, float zNear, float zFar, const Matrix4& camera) {
