@@ -5,6 +5,7 @@
 #include "platform/NullGraphics.h"
 #include "render/ResTexture.h"
 #include "render/ShaderGlobals.h"
+#include "render/StateCache.h"
 #include "render/VertexBuffers.h"
 #include "render/ViewMath.h"
 
@@ -60,6 +61,10 @@ void RENDER::setSystemFactory(SystemFactory factory) {
 }
 
 RENDER::~RENDER() {
+    if (StateCache::instance().render() == this) {
+        StateCache::instance().clear();
+        StateCache::instance().attach(nullptr);
+    }
     renderTargets_.clear();
     depthTargets_.clear();
 }
@@ -113,6 +118,7 @@ bool RENDER::createDevice(int32_t width, int32_t height, bool bpp32, bool window
     }
 
     capsLevel_ = chooseCapsLevel();
+    StateCache::instance().attach(this);
     defaultColourSurface_ = device_->backBuffer();
     defaultDepthSurface_ = device_->depthStencilSurface();
 
@@ -180,6 +186,9 @@ void RENDER::endFrame() {
 void RENDER::toggleMovieCapture() {}
 
 bool RENDER::releaseDevice() {
+    // States hold device objects and textures: they go before the device.
+    StateCache::instance().clear();
+    StateCache::instance().attach(nullptr);
     renderTargets_.clear();
     depthTargets_.clear();
     defaultColourSurface_ = nullptr;
@@ -296,29 +305,30 @@ void RENDER::clear(uint32_t colour) {
     requireDevice().clear(flags, colour, 1.0f, 0);
 }
 
-void RENDER::openScene() {
+void RENDER::prepareDraw() {
     if (sceneClosed_) {
         requireDevice().beginScene();
         sceneClosed_ = false;
     }
+    StateCache::instance().commit();
 }
 
 void RENDER::drawIndexed(int32_t primitive, int32_t baseVertex, uint32_t startIndex,
                          uint32_t primitiveCount, uint32_t vertexCount) {
-    openScene();
+    prepareDraw();
     requireDevice().drawIndexedPrimitive(primitiveTypeOf(primitive), baseVertex, 0, vertexCount,
                                          startIndex, primitiveCount);
 }
 
 void RENDER::drawIndexedUP(int32_t primitive, uint32_t primitiveCount, const uint16_t* indices,
                            uint32_t vertexCount, const void* vertices) {
-    openScene();
+    prepareDraw();
     requireDevice().drawIndexedPrimitiveUP(primitiveTypeOf(primitive), 0, vertexCount,
                                            primitiveCount, indices, vertices, vertexStride_);
 }
 
 void RENDER::drawUP(int32_t primitive, uint32_t primitiveCount, const void* vertices) {
-    openScene();
+    prepareDraw();
     requireDevice().drawPrimitiveUP(primitiveTypeOf(primitive), primitiveCount, vertices,
                                     vertexStride_);
 }
