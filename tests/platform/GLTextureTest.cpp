@@ -2,6 +2,7 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "render/VertexBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Platform;
@@ -281,4 +283,37 @@ TEST_F(GLTextureTest, SamplerStatesShapeATexturedQuad) {
             EXPECT_GT((colour >> 8) & 0xff, 80u) << std::hex << colour;
         }
     }
+}
+
+TEST_F(GLTextureTest, TexturesAndBuffersFilledOnAnotherThreadDrawFromTheMainOne) {
+    Base::RCRef<IResTexture> texture;
+    std::unique_ptr<ResVertex> vertices;
+    std::unique_ptr<ResIndex> indices;
+    std::thread loader([&] {
+        std::vector<uint8_t> green;
+        append(green, uint32_t(0xff00ff00));
+        texture = filled(3, 4, green);
+        // Four vertices that the base vertex skips, then the quad.
+        vertices.reset(render->createVertexBuffer(8, 0x1 | (1 << 12), false));
+        auto* floats = static_cast<float*>(vertices->lock());
+        const float quad[4][5] = {{-1, -1, 0.5f, 0, 0}, {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 0, 0},
+                                  {1, -1, 0.5f, 0, 0}};
+        std::fill(floats, floats + 20, 5.0f);
+        std::memcpy(floats + 20, quad, sizeof quad);
+        vertices->unlock();
+        indices.reset(render->createIndexBuffer(6));
+        const uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+        std::memcpy(indices->lock(), list, sizeof list);
+        indices->unlock();
+    });
+    loader.join();
+
+    texture->bind(0);
+    vertices->bind(0);
+    indices->bind();
+    render->beginFrame();
+    render->drawIndexed(0, 4, 0, 2, 4);
+    render->endFrame();
+    EXPECT_EQ(pixel(8, 8), 0xff00ff00u);
+    EXPECT_EQ(pixel(56, 56), 0xff00ff00u);
 }
