@@ -226,6 +226,9 @@ public:
     void read(aistream& in) override { readRegisters(in, true); }
     bool equals(const DeviceState& other) const override;
     void setData(uint32_t byteCount, const void* data) override;
+    // Besides the values of every constant, a shared block carries the registers' floats after
+    // its count word.
+    void setValue(const Base::Variant& value) override;
     std::unique_ptr<DeviceState> clone() const override;
     int32_t kind() const override { return DeviceStateKind::VertexConst; }
 

@@ -253,16 +253,9 @@ bool ConstantState::equals(const DeviceState& other) const {
     return true;
 }
 
-// Floats, vectors and matrices as shader globals turn into registers; a shared block carries
-// the registers' floats after its count word.
+// Floats, vectors and matrices turn into registers as shader globals do.
 void ConstantState::setValue(const Base::Variant& value) {
     if (registers_.empty()) return;
-    if (value.tag() == Base::Variant::SharedBlock) {
-        if (kind() == DeviceStateKind::VertexConst)
-            std::memcpy(registers_.data(), value.asSharedBlock() + 1,
-                        registers_.size() * sizeof(Register));
-        return;
-    }
     float (*registers)[4] = reinterpret_cast<float (*)[4]>(registers_.data());
     ShaderGlobals::toRegisters(value, registers, uint32_t(registers_.size()));
 }
@@ -283,6 +276,14 @@ void ConstantState::apply(const DeviceState& requested) {
 bool VertexConst::equals(const DeviceState& other) const {
     if (static_cast<const VertexConst&>(other).automaticMatrix_ != 0) return false;
     return ConstantState::equals(other);
+}
+
+void VertexConst::setValue(const Base::Variant& value) {
+    if (value.tag() != Base::Variant::SharedBlock) {
+        ConstantState::setValue(value);
+        return;
+    }
+    std::memcpy(registers_.data(), value.asSharedBlock() + 1, registers_.size() * sizeof(Register));
 }
 
 void VertexConst::setData(uint32_t byteCount, const void* data) {

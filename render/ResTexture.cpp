@@ -31,17 +31,31 @@ void ResTextureBase::bind(uint32_t stage) {
     device_.setTexture(stage, native_.get());
 }
 
-std::unique_ptr<Platform::Texture> ResTextureBase::makeStaging(int32_t width, int32_t height,
+std::unique_ptr<Platform::Texture> ResTextureBase::makeStaging(Platform::TextureKind kind,
+                                                               int32_t width, int32_t height,
                                                                int32_t levels) const {
     Platform::TextureDesc staging = desc_;
+    staging.kind = kind;
     staging.width = width;
     staging.height = height;
     staging.levels = levels;
     staging.usage = TextureUsage::Plain;
     staging.systemMemory = true;
-    // A read-back copy is one plain surface, whatever the texture's kind.
-    if (levels == 1 && desc_.usage != TextureUsage::Plain) staging.kind = TextureKind::Flat;
     return device_.createTexture(staging);
+}
+
+void* ResTextureBase::readBack(Platform::Surface* surface, int32_t& pitch, int32_t& slicePitch) {
+    if (!surface) return nullptr;
+    if (!staging_ || stagingWidth_ != surface->width() || stagingHeight_ != surface->height()) {
+        stagingWidth_ = surface->width();
+        stagingHeight_ = surface->height();
+        staging_ = makeStaging(TextureKind::Flat, stagingWidth_, stagingHeight_, 1);
+    }
+    if (!staging_) return nullptr;
+    device_.getRenderTargetData(surface, staging_.get());
+    void* texels = staging_->lock(0, 0, pitch, slicePitch);
+    slicePitch = 0;
+    return texels;
 }
 
 ResTexture::ResTexture(Platform::GraphicsDevice& device, int32_t width, int32_t height,
@@ -54,7 +68,7 @@ ResTexture::ResTexture(Platform::GraphicsDevice& device, const Platform::Texture
 
 void* ResTexture::lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) {
     if (!native_) return nullptr;
-    if (!staging_) staging_ = makeStaging(width_, height_, levels_);
+    if (!staging_) staging_ = makeStaging(TextureKind(kind_), width_, height_, levels_);
     if (!staging_) return nullptr;
     void* texels = staging_->lock(level, face, pitch, slicePitch);
     slicePitch = 0;
@@ -82,12 +96,7 @@ ResTextureRT::ResTextureRT(Platform::GraphicsDevice& device, const Platform::Tex
     : ResTextureBase(device, desc, 0) {}
 
 void* ResTextureRT::lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) {
-    Platform::Surface* surface = getSurface(level, face);
-    if (!surface) return nullptr;
-    if (!staging_) staging_ = makeStaging(width_, height_, 1);
-    if (!staging_) return nullptr;
-    device_.getRenderTargetData(surface, staging_.get());
-    return staging_->lock(0, 0, pitch, slicePitch);
+    return readBack(getSurface(level, face), pitch, slicePitch);
 }
 
 void ResTextureRT::unlock(int32_t, int32_t) {
@@ -111,14 +120,7 @@ Platform::Surface* ResTextureDepthRT::getSurface(int32_t, int32_t) {
 }
 
 void* ResTextureDepthRT::lock(int32_t, int32_t, int32_t& pitch, int32_t& slicePitch) {
-    Platform::Surface* surface = getSurface(0, 0);
-    if (!surface) return nullptr;
-    if (!staging_) staging_ = makeStaging(width_, height_, 1);
-    if (!staging_) return nullptr;
-    device_.getRenderTargetData(surface, staging_.get());
-    void* texels = staging_->lock(0, 0, pitch, slicePitch);
-    slicePitch = 0;
-    return texels;
+    return readBack(getSurface(0, 0), pitch, slicePitch);
 }
 
 void ResTextureDepthRT::unlock(int32_t, int32_t) {
@@ -134,7 +136,7 @@ ResTextureVolume::ResTextureVolume(Platform::GraphicsDevice& device, int32_t wid
 
 void* ResTextureVolume::lock(int32_t level, int32_t, int32_t& pitch, int32_t& slicePitch) {
     if (!native_) return nullptr;
-    if (!staging_) staging_ = makeStaging(width_, height_, levels_);
+    if (!staging_) staging_ = makeStaging(TextureKind::Volume, width_, height_, levels_);
     return staging_ ? staging_->lock(level, 0, pitch, slicePitch) : nullptr;
 }
 

@@ -30,15 +30,19 @@ protected:
     // The device texture of that description; null when the device cannot make it.
     ResTextureBase(Platform::GraphicsDevice& device, const Platform::TextureDesc& desc,
                    int32_t depth);
-    // A system-memory texture like the device texture, or one level of it alone.
-    std::unique_ptr<Platform::Texture> makeStaging(int32_t width, int32_t height,
-                                                   int32_t levels) const;
+    // A system-memory texture of the device texture's format.
+    std::unique_ptr<Platform::Texture> makeStaging(Platform::TextureKind kind, int32_t width,
+                                                   int32_t height, int32_t levels) const;
+    // A lock of a target: the surface copied into a plain staging surface of its size, which
+    // is made when there is none or its size differs.
+    void* readBack(Platform::Surface* surface, int32_t& pitch, int32_t& slicePitch);
 
     Platform::GraphicsDevice& device_;
     Platform::TextureDesc desc_;
     int32_t width_, height_, depth_, levels_, kind_;
     std::unique_ptr<Platform::Texture> native_;
     std::unique_ptr<Platform::Texture> staging_;
+    int32_t stagingWidth_ = 0, stagingHeight_ = 0;
 };
 
 // A flat image texture. Levels are filled in order 0 .. levels - 1: the staging copy is made at

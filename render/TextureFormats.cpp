@@ -12,10 +12,6 @@ const char* const names[Platform::formatCount] = {
 
 }  // namespace
 
-bool isKnownCode(int32_t code) {
-    return code >= 0 && uint32_t(code) < Platform::formatCount;
-}
-
 // The device layer numbers its formats by the engine's codes.
 Platform::Format deviceFormat(int32_t code) {
     return Platform::Format(uint32_t(code));

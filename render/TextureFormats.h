@@ -11,8 +11,7 @@ namespace TextureFormats {
 constexpr int32_t depthStencil24 = 15;
 constexpr int32_t depth16 = 16;
 
-// False for a code outside 0..16: no device format stands for it.
-bool isKnownCode(int32_t code);
+// A code outside 0..16 gives a device format that no device makes.
 Platform::Format deviceFormat(int32_t code);
 // "A8R8G8B8" and so on; an empty text for a device format outside the table.
 const char* name(Platform::Format format);

@@ -187,5 +187,4 @@ TEST(TextureTest, FormatCodesNamesAndDeviceFormats) {
     }
     EXPECT_STREQ(TextureFormats::name(Platform::Format(40)), "");
     EXPECT_EQ(TextureFormats::code(Platform::Format(40)), 16);
-    EXPECT_FALSE(TextureFormats::isKnownCode(17));
 }
