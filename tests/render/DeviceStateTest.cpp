@@ -23,13 +23,13 @@ const Registers zero4 = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}
 // 5 and 6 the shaders, 7..10 vertex registers 0..3, 11..14 pixel registers 0..3, 15 a stage
 // state, 16 a render-target state (which has no slot).
 std::vector<Record> library() {
-    using namespace Platform;
+    namespace P = Platform;
     std::vector<Record> states = {
-        Record::render(0, RenderState::AlphaBlendEnable, 0),
-        Record::render(1, RenderState::SrcBlend, BlendOne),
-        Record::sampler(2, 0, SamplerState::MagFilter, FilterPoint),
+        Record::render(0, P::RenderState::AlphaBlendEnable, 0),
+        Record::render(1, P::RenderState::SrcBlend, P::BlendOne),
+        Record::sampler(2, 0, P::SamplerState::MagFilter, P::FilterPoint),
         Record::texture(3, 0),
-        Record::declaration(4, {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0}},
+        Record::declaration(4, {{0, 0, P::DeclType::Float3, 0, P::DeclUsage::Position, 0}},
                             {12, 0, 0, 0, 0, 0, 0, 0}),
         Record::shader(false, 5, "library vertex shader"),
         Record::shader(true, 6, "library pixel shader"),

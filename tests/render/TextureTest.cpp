@@ -56,7 +56,8 @@ TEST(TextureTest, KindFormatAndTargetFlagChooseTheClass) {
             continue;
         }
         ASSERT_TRUE(texture);
-        EXPECT_EQ(typeid(*texture), *c.type);
+        IResTexture& made = *texture;
+        EXPECT_EQ(typeid(made), *c.type);
         EXPECT_EQ(texture->refCount(), 1);
         EXPECT_EQ(texture->getKind(), c.kind);
         EXPECT_EQ(texture->getFormat(), c.format);
