@@ -1,6 +1,7 @@
 #include "platform/GLDevice.h"
 
 #include "core/base/Errors.h"
+#include "platform/MemoryTexture.h"
 
 #include <SDL.h>
 
@@ -96,17 +97,11 @@ AttributeFormat attributeFormatOf(uint8_t type) {
 
 constexpr uint32_t allColourChannels = 0xf;
 
-std::string infoLog(GLuint object, bool program) {
+std::string programLog(GLuint program) {
     GLint length = 0;
-    if (program)
-        gl.GetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        gl.GetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string log(size_t(std::max(length, 1)), '\0');
-    if (program)
-        gl.GetProgramInfoLog(object, length, nullptr, log.data());
-    else
-        gl.GetShaderInfoLog(object, length, nullptr, log.data());
+    gl.GetProgramInfoLog(program, length, nullptr, log.data());
     return log;
 }
 
@@ -126,8 +121,12 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     gl.GenFramebuffers(1, &readFramebuffer_);
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
-    gl.GenBuffers(1, &clientVertices_);
-    gl.GenBuffers(1, &clientIndices_);
+    constexpr size_t clientRingBytes = 4 << 20;
+    clientVertices_ = std::make_unique<GLStreamRing>(GL_ARRAY_BUFFER, clientRingBytes);
+    clientIndices_ = std::make_unique<GLStreamRing>(GL_ELEMENT_ARRAY_BUFFER, clientRingBytes / 4);
+    // Read once: support tests may come from the loader thread, which must not call GL.
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    gl.GetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &maxVolumeSize_);
     gl.GenBuffers(2, constantBuffers_);
     gl.GenSamplers(GLsizei(stageCount), samplers_.data());
     for (uint32_t stage = 0; stage < stageCount; ++stage) {
@@ -176,8 +175,8 @@ GLDevice::~GLDevice() {
     for (const auto& [shaders, program] : programs_) gl.DeleteProgram(program);
     gl.DeleteSamplers(GLsizei(stageCount), samplers_.data());
     gl.DeleteBuffers(2, constantBuffers_);
-    gl.DeleteBuffers(1, &clientIndices_);
-    gl.DeleteBuffers(1, &clientVertices_);
+    clientIndices_.reset();
+    clientVertices_.reset();
     gl.DeleteVertexArrays(1, &vertexArray_);
     gl.DeleteFramebuffers(1, &readFramebuffer_);
     gl.DeleteFramebuffers(1, &targetFramebuffer_);
@@ -195,6 +194,7 @@ DeviceCaps GLDevice::caps() const {
 bool GLDevice::supportsTexture(const TextureDesc& desc) const {
     if (!glFormatOf(desc.format) || desc.width <= 0 || desc.height <= 0 || desc.levels <= 0)
         return false;
+    if (desc.systemMemory) return true;
     bool depth = isDepthFormat(desc.format);
     if (depth != (desc.usage == TextureUsage::DepthStencil)) return false;
     if (depth && desc.kind != TextureKind::Flat) return false;
@@ -204,14 +204,13 @@ bool GLDevice::supportsTexture(const TextureDesc& desc) const {
     if (compressed && (desc.usage != TextureUsage::Plain || desc.kind == TextureKind::Volume ||
                        !extensions_.count("GL_EXT_texture_compression_s3tc")))
         return false;
-    GLint maxSize = 0;
-    gl.GetIntegerv(desc.kind == TextureKind::Volume ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE,
-                   &maxSize);
+    GLint maxSize = desc.kind == TextureKind::Volume ? maxVolumeSize_ : maxTextureSize_;
     return desc.width <= maxSize && desc.height <= maxSize;
 }
 
 std::unique_ptr<Texture> GLDevice::createTexture(const TextureDesc& desc) {
     if (!supportsTexture(desc)) return nullptr;
+    if (desc.systemMemory) return std::make_unique<MemoryTexture>(desc);
     return std::make_unique<GLTexture>(desc);
 }
 
@@ -228,32 +227,48 @@ std::unique_ptr<VertexDeclaration> GLDevice::createVertexDeclaration(
     return std::make_unique<GLVertexDeclaration>(elements);
 }
 
-namespace {
-
-GLuint compile(GLenum kind, const std::string& source) {
-    std::string text = shaderHeader() + source;
-    const char* pointer = text.c_str();
-    GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &pointer, nullptr);
-    gl.CompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-        std::string log = infoLog(shader, false);
-        gl.DeleteShader(shader);
-        throw Base::Errors::Simple("GLDevice: a shader does not compile: " + log);
-    }
-    return shader;
-}
-
-}  // namespace
-
 std::unique_ptr<Shader> GLDevice::createVertexShader(const std::string& source) {
-    return std::make_unique<GLShader>(compile(GL_VERTEX_SHADER, source), ++shadersMade_);
+    return std::make_unique<GLShader>(GL_VERTEX_SHADER, source, ++shadersMade_);
 }
 
 std::unique_ptr<Shader> GLDevice::createPixelShader(const std::string& source) {
-    return std::make_unique<GLShader>(compile(GL_FRAGMENT_SHADER, source), ++shadersMade_);
+    return std::make_unique<GLShader>(GL_FRAGMENT_SHADER, source, ++shadersMade_);
+}
+
+void GLDevice::updateSurface(Texture* source, int32_t level, int32_t face, Texture* destination) {
+    auto* from = dynamic_cast<MemoryTexture*>(source);
+    auto* to = dynamic_cast<GLTexture*>(destination);
+    std::vector<uint8_t>* bytes = from ? from->levelBytes(level, face) : nullptr;
+    if (bytes && to) to->queueUpload(level, face, *bytes);
+}
+
+void GLDevice::updateTexture(Texture* source, Texture* destination) {
+    auto* from = dynamic_cast<MemoryTexture*>(source);
+    auto* to = dynamic_cast<GLTexture*>(destination);
+    if (!from || !to) return;
+    int32_t faces = from->desc().kind == TextureKind::Cube ? 6 : 1;
+    for (int32_t face = 0; face < faces; ++face)
+        for (int32_t level = 0; level < from->desc().levels; ++level)
+            to->queueUpload(level, face, *from->levelBytes(level, face));
+}
+
+void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {
+    auto* from = static_cast<GLSurface*>(source);
+    auto* to = dynamic_cast<MemoryTexture*>(destination);
+    std::vector<uint8_t>* bytes = to ? to->levelBytes(0, 0) : nullptr;
+    const GLFormat* format = from ? glFormatOf(from->format()) : nullptr;
+    if (!bytes || !format || format->compressed || to->desc().format != from->format() ||
+        to->desc().width != from->width() || to->desc().height != from->height())
+        return;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    from->attach(GL_READ_FRAMEBUFFER);
+    gl.ReadBuffer(from->isDepth() ? GL_NONE : GL_COLOR_ATTACHMENT0);
+    gl.ReadPixels(0, 0, from->width(), from->height(), format->format, format->type,
+                  bytes->data());
+    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, from->attachment(), GL_RENDERBUFFER, 0);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
 uint32_t GLDevice::renderState(uint32_t type) const {
@@ -316,10 +331,11 @@ void GLDevice::setTextureStageState(uint32_t, uint32_t, uint32_t) {}
 void GLDevice::setTexture(uint32_t stage, Texture* texture) {
     if (stage >= stageCount) return;
     auto* glTexture = static_cast<GLTexture*>(texture);
+    GLuint object = glTexture ? glTexture->object() : 0;
     gl.ActiveTexture(GL_TEXTURE0 + stage);
     if (textures_[stage] && (!glTexture || textures_[stage]->target() != glTexture->target()))
         gl.BindTexture(textures_[stage]->target(), 0);
-    if (glTexture) gl.BindTexture(glTexture->target(), glTexture->object());
+    if (glTexture) gl.BindTexture(glTexture->target(), object);
     textures_[stage] = glTexture;
 }
 
@@ -394,13 +410,9 @@ void GLDevice::setViewport(const Viewport& viewport) {
 void GLDevice::bindTargets() {
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
     if (!targetsChanged_) return;
-    colourTarget_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    colourTarget_->attach(GL_DRAW_FRAMEBUFFER);
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (depthTarget_) {
-        depthTarget_->attach(GL_DRAW_FRAMEBUFFER, depthTarget_->hasStencil()
-                                                      ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                      : GL_DEPTH_ATTACHMENT);
-    }
+    if (depthTarget_) depthTarget_->attach(GL_DRAW_FRAMEBUFFER);
     targetsChanged_ = false;
 }
 
@@ -476,17 +488,17 @@ void GLDevice::applyRenderStates() {
 }
 
 GLuint GLDevice::program() {
-    auto key = std::make_pair(vertexShader_->id, pixelShader_->id);
+    auto key = std::make_pair(vertexShader_->id(), pixelShader_->id());
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second;
     GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, vertexShader_->object);
-    gl.AttachShader(program, pixelShader_->object);
+    gl.AttachShader(program, vertexShader_->object());
+    gl.AttachShader(program, pixelShader_->object());
     gl.LinkProgram(program);
     GLint linked = GL_FALSE;
     gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        std::string log = infoLog(program, true);
+        std::string log = programLog(program);
         gl.DeleteProgram(program);
         throw Base::Errors::Simple("GLDevice: shaders do not link: " + log);
     }
@@ -529,7 +541,7 @@ void GLDevice::bindAttributes(const Stream* clientStream) {
         if (location < 0 || format.components == 0 || element.stream >= streamCount) continue;
         const Stream& stream =
             clientStream && element.stream == 0 ? *clientStream : streams_[element.stream];
-        GLuint buffer = clientStream && element.stream == 0 ? clientVertices_
+        GLuint buffer = clientStream && element.stream == 0 ? clientVertices_->object()
                         : stream.buffer                     ? stream.buffer->object()
                                                             : 0;
         if (!buffer) continue;
@@ -572,10 +584,10 @@ void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
 
 void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                uint32_t stride) {
+    if (!vertexShader_ || !pixelShader_) return;
     uint32_t count = verticesOfPrimitives(type, primitiveCount);
-    gl.BindBuffer(GL_ARRAY_BUFFER, clientVertices_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
-    Stream client{nullptr, 0, stride};
+    size_t offset = clientVertices_->push(vertices, size_t(count) * stride);
+    Stream client{nullptr, uint32_t(offset), stride};
     if (!prepareDraw(&client)) return;
     gl.DrawArrays(modeOf(type), 0, GLsizei(count));
 }
@@ -583,21 +595,21 @@ void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
 void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                       uint32_t primitiveCount, const uint16_t* indices,
                                       const void* vertices, uint32_t stride) {
+    if (!vertexShader_ || !pixelShader_) return;
     uint32_t count = verticesOfPrimitives(type, primitiveCount);
-    gl.BindBuffer(GL_ARRAY_BUFFER, clientVertices_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + vertexCount) * stride), vertices,
-                  GL_STREAM_DRAW);
-    Stream client{nullptr, 0, stride};
+    size_t vertexOffset =
+        clientVertices_->push(vertices, size_t(minIndex + vertexCount) * stride);
+    Stream client{nullptr, uint32_t(vertexOffset), stride};
     if (!prepareDraw(&client)) return;
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, clientIndices_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * 2), indices, GL_STREAM_DRAW);
-    gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT, nullptr, 0);
+    size_t indexOffset = clientIndices_->push(indices, size_t(count) * 2);
+    gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT,
+                              reinterpret_cast<const void*>(indexOffset), 0);
 }
 
 void GLDevice::present() {
     // The back buffer's rows run from the top; the window's from the bottom.
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    backBuffer_->surface().attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    backBuffer_->surface().attach(GL_READ_FRAMEBUFFER);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -613,7 +625,7 @@ std::vector<uint32_t> GLDevice::readPixels(Surface* surface) {
     if (!source || source->isDepth()) return pixels;
     pixels.resize(size_t(source->width()) * size_t(source->height()));
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    source->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    source->attach(GL_READ_FRAMEBUFFER);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl.ReadPixels(0, 0, source->width(), source->height(), GL_BGRA, GL_UNSIGNED_BYTE,
                   pixels.data());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/GLResources.h"
+#include "platform/GLStreamRing.h"
 #include "platform/GraphicsDevice.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,6 +37,10 @@ public:
         const std::vector<VertexElement>& elements) override;
     std::unique_ptr<Shader> createVertexShader(const std::string& source) override;
     std::unique_ptr<Shader> createPixelShader(const std::string& source) override;
+    void updateSurface(Texture* source, int32_t level, int32_t face,
+                       Texture* destination) override;
+    void updateTexture(Texture* source, Texture* destination) override;
+    void getRenderTargetData(Surface* source, Texture* destination) override;
 
     Surface* backBuffer() override { return &backBuffer_->surface(); }
     Surface* depthStencilSurface() override { return &depthBuffer_->surface(); }
@@ -76,10 +82,10 @@ public:
     std::vector<uint32_t> readPixels(Surface* surface) override;
 
 private:
-    static constexpr uint32_t stageCount = 16;
-    static constexpr uint32_t streamCount = 8;
-    static constexpr uint32_t vertexRegisters = 256;
-    static constexpr uint32_t pixelRegisters = 224;
+    static constexpr uint32_t stageCount = textureStageCount;
+    static constexpr uint32_t streamCount = vertexStreamCount;
+    static constexpr uint32_t vertexRegisters = vertexConstantRegisters;
+    static constexpr uint32_t pixelRegisters = pixelConstantRegisters;
 
     static std::array<uint32_t, stageCount> filled(uint32_t value) {
         std::array<uint32_t, stageCount> values;
@@ -110,8 +116,10 @@ private:
     GLuint targetFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
     GLuint vertexArray_ = 0;
-    GLuint clientVertices_ = 0;
-    GLuint clientIndices_ = 0;
+    std::unique_ptr<GLStreamRing> clientVertices_;
+    std::unique_ptr<GLStreamRing> clientIndices_;
+    GLint maxTextureSize_ = 0;
+    GLint maxVolumeSize_ = 0;
     GLuint constantBuffers_[2] = {0, 0};
     std::array<GLuint, stageCount> samplers_{};
     std::array<uint32_t, stageCount> minFilters_ = filled(FilterPoint);
@@ -130,7 +138,7 @@ private:
     std::vector<VertexElement> elements_;
     GLShader* vertexShader_ = nullptr;
     GLShader* pixelShader_ = nullptr;
-    uint32_t shadersMade_ = 0;
+    std::atomic<uint32_t> shadersMade_ = 0;
     std::map<std::pair<uint32_t, uint32_t>, GLuint> programs_;
 
     std::vector<float> vertexConstants_ = std::vector<float>(vertexRegisters * 4);

@@ -66,6 +66,8 @@ namespace Platform {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                            \
     X(PFNGLBUFFERDATAPROC, BufferData)                                            \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                      \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                    \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                          \
     X(PFNGLBINDBUFFERBASEPROC, BindBufferBase)                                    \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                  \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                            \

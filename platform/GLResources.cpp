@@ -1,5 +1,9 @@
 #include "platform/GLResources.h"
 
+#include "core/base/Errors.h"
+
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
@@ -41,20 +45,25 @@ const GLFormat* glFormatOf(Format format) {
     return code < formatCount ? &formats[code] : nullptr;
 }
 
-void GLSurface::attach(GLenum framebuffer, GLenum attachment) const {
+GLenum GLSurface::attachment() const {
+    if (!isDepth()) return GL_COLOR_ATTACHMENT0;
+    return hasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+void GLSurface::attach(GLenum framebuffer) const {
     if (target_ == GL_RENDERBUFFER)
-        gl.FramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, object_);
+        gl.FramebufferRenderbuffer(framebuffer, attachment(), GL_RENDERBUFFER, object_);
     else
-        gl.FramebufferTexture2D(framebuffer, attachment, target_, object_, level_);
+        gl.FramebufferTexture2D(framebuffer, attachment(), target_, texture_->object(), level_);
 }
 
 GLRenderbuffer::GLRenderbuffer(Format format, int32_t width, int32_t height)
-    : surface_(GL_RENDERBUFFER, 0, 0, width, height, format) {
+    : surface_(0, width, height, format) {
     gl.GenRenderbuffers(1, &object_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, object_);
     gl.RenderbufferStorage(GL_RENDERBUFFER, glFormatOf(format)->internalFormat, width, height);
     gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-    surface_ = GLSurface(GL_RENDERBUFFER, object_, 0, width, height, format);
+    surface_ = GLSurface(object_, width, height, format);
 }
 
 GLRenderbuffer::~GLRenderbuffer() {
@@ -65,36 +74,14 @@ GLTexture::GLTexture(const TextureDesc& desc) : desc_(desc) {
     target_ = desc.kind == TextureKind::Cube     ? GL_TEXTURE_CUBE_MAP
               : desc.kind == TextureKind::Volume ? GL_TEXTURE_3D
                                                  : GL_TEXTURE_2D;
-    const GLFormat& format = *glFormatOf(desc.format);
-    gl.GenTextures(1, &object_);
-    gl.ActiveTexture(scratchUnit);
-    gl.BindTexture(target_, object_);
-    for (int32_t face = 0; face < faces(); ++face) {
-        for (int32_t level = 0; level < desc.levels; ++level) {
-            int32_t width = levelSize(desc.width, level), height = levelSize(desc.height, level);
-            if (target_ == GL_TEXTURE_3D) {
-                gl.TexImage3D(target_, level, GLint(format.internalFormat), width, height,
-                              levelSize(desc.depth, level), 0, format.format, format.type, nullptr);
-            } else if (format.compressed) {
-                gl.CompressedTexImage2D(faceTarget(face), level, format.internalFormat, width,
-                                        height, 0,
-                                        rowPitch(desc.format, width) * rowCount(desc.format, height),
-                                        nullptr);
-            } else {
-                gl.TexImage2D(faceTarget(face), level, GLint(format.internalFormat), width, height,
-                              0, format.format, format.type, nullptr);
-            }
-            surfaces_.emplace_back(faceTarget(face), object_, level, width, height, desc.format);
-        }
-    }
-    gl.TexParameteri(target_, GL_TEXTURE_MAX_LEVEL, desc.levels - 1);
-    gl.TexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
-    gl.BindTexture(target_, 0);
-    staging_.resize(surfaces_.size());
+    for (int32_t face = 0; face < faces(); ++face)
+        for (int32_t level = 0; level < desc.levels; ++level)
+            surfaces_.emplace_back(this, faceTarget(face), level, levelSize(desc.width, level),
+                                   levelSize(desc.height, level), desc.format);
 }
 
 GLTexture::~GLTexture() {
-    gl.DeleteTextures(1, &object_);
+    if (object_) gl.DeleteTextures(1, &object_);
 }
 
 GLenum GLTexture::faceTarget(int32_t face) const {
@@ -106,58 +93,119 @@ Surface* GLTexture::surface(int32_t level, int32_t face) {
     return &surfaces_[size_t(face * desc_.levels + level)];
 }
 
-void* GLTexture::lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) {
-    if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return nullptr;
-    int32_t width = levelSize(desc_.width, level), height = levelSize(desc_.height, level);
-    int32_t slices = desc_.kind == TextureKind::Volume ? levelSize(desc_.depth, level) : 1;
-    pitch = rowPitch(desc_.format, width);
-    slicePitch = desc_.kind == TextureKind::Volume ? pitch * rowCount(desc_.format, height) : 0;
-    std::vector<uint8_t>& copy = staging_[size_t(face * desc_.levels + level)];
-    copy.resize(size_t(pitch) * size_t(rowCount(desc_.format, height)) * size_t(slices));
-    return copy.data();
-}
-
-void GLTexture::unlock(int32_t level, int32_t face) {
+void GLTexture::queueUpload(int32_t level, int32_t face, std::vector<uint8_t> bytes) {
     if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return;
-    std::vector<uint8_t>& copy = staging_[size_t(face * desc_.levels + level)];
-    if (copy.empty()) return;
-    const GLFormat& format = *glFormatOf(desc_.format);
-    int32_t width = levelSize(desc_.width, level), height = levelSize(desc_.height, level);
-    gl.ActiveTexture(scratchUnit);
-    gl.BindTexture(target_, object_);
-    if (target_ == GL_TEXTURE_3D) {
-        gl.TexSubImage3D(target_, level, 0, 0, 0, width, height, levelSize(desc_.depth, level),
-                         format.format, format.type, copy.data());
-    } else if (format.compressed) {
-        gl.CompressedTexSubImage2D(faceTarget(face), level, 0, 0, width, height,
-                                   format.internalFormat, GLsizei(copy.size()), copy.data());
-    } else {
-        gl.TexSubImage2D(faceTarget(face), level, 0, 0, width, height, format.format, format.type,
-                         copy.data());
-    }
-    gl.BindTexture(target_, 0);
-    std::vector<uint8_t>().swap(copy);
+    std::lock_guard lock(mutex_);
+    pending_.push_back({level, face, std::move(bytes)});
 }
 
-GLBuffer::GLBuffer(size_t bytes, bool dynamic) : copy_(bytes), dynamic_(dynamic) {
-    gl.GenBuffers(1, &object_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, object_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr,
-                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+// Storage for every level, the level count and the swizzle that reads missing channels as the
+// engine's formats define them.
+void GLTexture::allocate() {
+    const GLFormat& format = *glFormatOf(desc_.format);
+    gl.GenTextures(1, &object_);
+    gl.BindTexture(target_, object_);
+    for (int32_t face = 0; face < faces(); ++face) {
+        for (int32_t level = 0; level < desc_.levels; ++level) {
+            int32_t width = levelSize(desc_.width, level), height = levelSize(desc_.height, level);
+            if (target_ == GL_TEXTURE_3D) {
+                gl.TexImage3D(target_, level, GLint(format.internalFormat), width, height,
+                              levelSize(desc_.depth, level), 0, format.format, format.type,
+                              nullptr);
+            } else if (format.compressed) {
+                gl.CompressedTexImage2D(faceTarget(face), level, format.internalFormat, width,
+                                        height, 0,
+                                        rowPitch(desc_.format, width) * rowCount(desc_.format, height),
+                                        nullptr);
+            } else {
+                gl.TexImage2D(faceTarget(face), level, GLint(format.internalFormat), width, height,
+                              0, format.format, format.type, nullptr);
+            }
+        }
+    }
+    gl.TexParameteri(target_, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(target_, GL_TEXTURE_MAX_LEVEL, desc_.levels - 1);
+    gl.TexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+}
+
+void GLTexture::upload(const Upload& upload) {
+    const GLFormat& format = *glFormatOf(desc_.format);
+    int32_t width = levelSize(desc_.width, upload.level);
+    int32_t height = levelSize(desc_.height, upload.level);
+    GLenum target = faceTarget(upload.face);
+    if (target_ == GL_TEXTURE_3D) {
+        gl.TexSubImage3D(target_, upload.level, 0, 0, 0, width, height,
+                         levelSize(desc_.depth, upload.level), format.format, format.type,
+                         upload.bytes.data());
+    } else if (format.compressed) {
+        gl.CompressedTexSubImage2D(target, upload.level, 0, 0, width, height,
+                                   format.internalFormat, GLsizei(upload.bytes.size()),
+                                   upload.bytes.data());
+    } else {
+        gl.TexSubImage2D(target, upload.level, 0, 0, width, height, format.format, format.type,
+                         upload.bytes.data());
+    }
+}
+
+GLuint GLTexture::object() {
+    std::lock_guard lock(mutex_);
+    if (object_ && pending_.empty()) return object_;
+    // Made and filled on a unit of its own, so that the stages' bindings stay as set.
+    gl.ActiveTexture(scratchUnit);
+    if (!object_)
+        allocate();
+    else
+        gl.BindTexture(target_, object_);
+    for (const Upload& pending : pending_) upload(pending);
+    pending_.clear();
+    gl.BindTexture(target_, 0);
+    return object_;
 }
 
 GLBuffer::~GLBuffer() {
-    gl.DeleteBuffers(1, &object_);
+    if (object_) gl.DeleteBuffers(1, &object_);
 }
 
 void GLBuffer::unlock() {
-    gl.BindBuffer(GL_ARRAY_BUFFER, object_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(copy_.size()), copy_.data(),
-                  dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    std::lock_guard lock(mutex_);
+    changed_ = true;
+}
+
+GLuint GLBuffer::object() {
+    std::lock_guard lock(mutex_);
+    if (!object_) gl.GenBuffers(1, &object_);
+    if (changed_) {
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, object_);
+        gl.BufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(copy_.size()), copy_.data(),
+                      dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        changed_ = false;
+    }
+    return object_;
 }
 
 GLShader::~GLShader() {
-    gl.DeleteShader(object);
+    if (object_) gl.DeleteShader(object_);
+}
+
+GLuint GLShader::object() {
+    if (object_) return object_;
+    std::string text = shaderHeader() + source_;
+    const char* pointer = text.c_str();
+    GLuint shader = gl.CreateShader(kind_);
+    gl.ShaderSource(shader, 1, &pointer, nullptr);
+    gl.CompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        GLint length = 0;
+        gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(size_t(std::max(length, 1)), '\0');
+        gl.GetShaderInfoLog(shader, length, nullptr, log.data());
+        gl.DeleteShader(shader);
+        throw Base::Errors::Simple("GLDevice: a shader does not compile: " + log);
+    }
+    object_ = shader;
+    return object_;
 }
 
 int32_t attributeLocation(uint8_t usage, uint8_t usageIndex) {

@@ -4,6 +4,7 @@
 #include "platform/GraphicsDevice.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,24 +23,33 @@ struct GLFormat {
 // Null for a code outside the table.
 const GLFormat* glFormatOf(Format format);
 
+class GLTexture;
+
 // A render target or depth surface: a texture level (or cube face), or a renderbuffer.
 class GLSurface : public Surface {
 public:
-    GLSurface(GLenum target, GLuint object, int32_t level, int32_t width, int32_t height,
+    GLSurface(GLuint renderbuffer, int32_t width, int32_t height, Format format)
+        : target_(GL_RENDERBUFFER), object_(renderbuffer), level_(0), width_(width),
+          height_(height), format_(format) {}
+    GLSurface(GLTexture* texture, GLenum target, int32_t level, int32_t width, int32_t height,
               Format format)
-        : target_(target), object_(object), level_(level), width_(width), height_(height),
+        : texture_(texture), target_(target), level_(level), width_(width), height_(height),
           format_(format) {}
 
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
+    Format format() const { return format_; }
     bool isDepth() const { return isDepthFormat(format_); }
     bool hasStencil() const { return format_ == Format::D24S8; }
-    // Attaches this surface to the bound draw or read framebuffer.
-    void attach(GLenum framebuffer, GLenum attachment) const;
+    // The attachment point this surface takes in a framebuffer.
+    GLenum attachment() const;
+    // Attaches this surface to the bound draw or read framebuffer, at its own attachment point.
+    void attach(GLenum framebuffer) const;
 
 private:
+    GLTexture* texture_ = nullptr;
     GLenum target_;  // GL_RENDERBUFFER, GL_TEXTURE_2D or a cube face
-    GLuint object_;
+    GLuint object_ = 0;
     int32_t level_;
     int32_t width_, height_;
     Format format_;
@@ -59,42 +69,60 @@ private:
     GLSurface surface_;
 };
 
+// A device texture. It may be made and filled on the loader thread: the GL object is made, and
+// the levels copied in, on the main thread at the next use (object()).
 class GLTexture : public Texture {
 public:
     explicit GLTexture(const TextureDesc& desc);
     ~GLTexture() override;
 
-    void* lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) override;
-    void unlock(int32_t level, int32_t face) override;
+    // GL textures are filled through a system-memory copy only.
+    void* lock(int32_t, int32_t, int32_t&, int32_t&) override { return nullptr; }
+    void unlock(int32_t, int32_t) override {}
     Surface* surface(int32_t level, int32_t face) override;
 
+    // Keeps a level's bytes, in the engine's layout, for the next use.
+    void queueUpload(int32_t level, int32_t face, std::vector<uint8_t> bytes);
     GLenum target() const { return target_; }
-    GLuint object() const { return object_; }
+    // The GL texture with every queued level in it: main thread only.
+    GLuint object();
 
 private:
+    struct Upload {
+        int32_t level;
+        int32_t face;
+        std::vector<uint8_t> bytes;
+    };
     int32_t faces() const { return desc_.kind == TextureKind::Cube ? 6 : 1; }
     GLenum faceTarget(int32_t face) const;
+    void allocate();
+    void upload(const Upload& upload);
 
     TextureDesc desc_;
     GLenum target_;
     GLuint object_ = 0;
     std::vector<GLSurface> surfaces_;  // face-major, then level
-    std::vector<std::vector<uint8_t>> staging_;
+    std::mutex mutex_;
+    std::vector<Upload> pending_;
 };
 
-// A vertex or index buffer: a GL buffer filled from a copy in memory at unlock.
+// A vertex or index buffer: a copy in memory that the GL buffer takes at the next use after an
+// unlock, so that buffers can be made and filled on the loader thread.
 class GLBuffer : public VertexBuffer, public IndexBuffer {
 public:
-    GLBuffer(size_t bytes, bool dynamic);
+    GLBuffer(size_t bytes, bool dynamic) : copy_(bytes), dynamic_(dynamic) {}
     ~GLBuffer() override;
     void* lock() override { return copy_.data(); }
     void unlock() override;
-    GLuint object() const { return object_; }
+    // The GL buffer, up to date: main thread only.
+    GLuint object();
 
 private:
     GLuint object_ = 0;
     std::vector<uint8_t> copy_;
     bool dynamic_;
+    std::mutex mutex_;
+    bool changed_ = true;
 };
 
 class GLVertexDeclaration : public VertexDeclaration {
@@ -104,12 +132,22 @@ public:
     std::vector<VertexElement> elements;
 };
 
+// Compiled at its first draw, so that techniques can be read on the loader thread.
 class GLShader : public Shader {
 public:
-    GLShader(GLuint object, uint32_t id) : object(object), id(id) {}
+    GLShader(GLenum kind, std::string source, uint32_t id)
+        : kind_(kind), source_(std::move(source)), id_(id) {}
     ~GLShader() override;
-    GLuint object;
-    uint32_t id;  // programs are cached per pair of ids: an address may be reused
+    // Throws Base::Errors::Simple with the compiler's log when the source does not compile.
+    GLuint object();
+    // Programs are cached per pair of ids: an address may be reused.
+    uint32_t id() const { return id_; }
+
+private:
+    GLenum kind_;
+    std::string source_;
+    uint32_t id_;
+    GLuint object_ = 0;
 };
 
 // The generic attribute a declaration element feeds; -1 when it has none.

@@ -25,8 +25,10 @@ public:
 class Texture {
 public:
     virtual ~Texture() = default;
-    // The texels of one level (and cube face) as the engine's format lays them out; unlock sends
-    // them to the device.
+    // The texels of one level (and cube face) of a system-memory texture, as the engine's format
+    // lays them out: what the device uploads without conversion. Device textures are filled
+    // through a system-memory copy (GraphicsDevice::updateSurface); a back end that cannot map
+    // them gives null.
     virtual void* lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) = 0;
     virtual void unlock(int32_t level, int32_t face) = 0;
     // Owned by the texture.
@@ -65,6 +67,9 @@ struct TextureDesc {
     int32_t levels = 1;
     Format format = Format::A8R8G8B8;
     TextureUsage usage = TextureUsage::Plain;
+    // A lockable copy in memory, never bound or drawn to: the staging side of uploads and
+    // read-backs.
+    bool systemMemory = false;
 };
 
 class GraphicsDevice {
@@ -74,7 +79,8 @@ public:
     virtual DeviceCaps caps() const = 0;
     virtual bool supportsTexture(const TextureDesc& desc) const = 0;
 
-    // Null when the device cannot make the object.
+    // Null when the device cannot make the object. Textures and buffers may be made and filled
+    // on any thread; everything else runs on the thread that made the device.
     virtual std::unique_ptr<Texture> createTexture(const TextureDesc& desc) = 0;
     virtual std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) = 0;
     virtual std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) = 0;
@@ -83,6 +89,16 @@ public:
     // Shader source as the technique files carry it; the back end adds what it needs around it.
     virtual std::unique_ptr<Shader> createVertexShader(const std::string& source) = 0;
     virtual std::unique_ptr<Shader> createPixelShader(const std::string& source) = 0;
+
+    // Copies one level (of one cube face) of a system-memory texture into a device texture of
+    // the same size and format.
+    virtual void updateSurface(Texture* source, int32_t level, int32_t face,
+                               Texture* destination) = 0;
+    // Copies every level of a system-memory texture into a device texture.
+    virtual void updateTexture(Texture* source, Texture* destination) = 0;
+    // Copies a render target or depth surface into level 0 of a system-memory texture of its
+    // size and format.
+    virtual void getRenderTargetData(Surface* source, Texture* destination) = 0;
 
     // The device's own back buffer and depth-stencil surface.
     virtual Surface* backBuffer() = 0;

@@ -34,6 +34,13 @@ inline bool isDepthFormat(Format format) {
 
 enum class TextureKind : int32_t { Flat = 1, Cube = 2, Volume = 3 };
 
+// Shader constant register files, four floats a register.
+constexpr uint32_t vertexConstantRegisters = 256;
+constexpr uint32_t pixelConstantRegisters = 224;
+// Texture stages and vertex streams a device has.
+constexpr uint32_t textureStageCount = 16;
+constexpr uint32_t vertexStreamCount = 8;
+
 enum class TextureUsage : uint32_t { Plain = 0, RenderTarget = 1, DepthStencil = 2 };
 
 enum class PrimitiveType : uint32_t {

@@ -73,6 +73,25 @@ public:
     }
 
     float depthAt(int32_t x, int32_t y) const { return depth_[size_t(y) * size_t(width_) + size_t(x)]; }
+    size_t byteCount() const { return bytes_.size(); }
+
+    // The surface's texels as its format lays them out; depth as the depth word of its format.
+    void copyTo(uint8_t* out) const {
+        if (!isDepth()) {
+            std::memcpy(out, bytes_.data(), bytes_.size());
+            return;
+        }
+        for (size_t i = 0; i < depth_.size(); ++i) {
+            float depth = std::clamp(depth_[i], 0.0f, 1.0f);
+            if (format_ == Format::D24S8) {
+                uint32_t word = uint32_t(depth * 16777215.0f) << 8;
+                std::memcpy(out + 4 * i, &word, 4);
+            } else {
+                uint16_t word = uint16_t(depth * 65535.0f);
+                std::memcpy(out + 2 * i, &word, 2);
+            }
+        }
+    }
 
     uint32_t readTexel(int32_t x, int32_t y) const {
         const uint8_t* row = bytes_.data() + size_t(y) * size_t(rowPitch(format_, width_));
@@ -139,12 +158,14 @@ public:
     void unlock(int32_t, int32_t) override {}
     Surface* surface(int32_t level, int32_t face) override { return find(level, face); }
 
-private:
     NullDevice::NullSurface* find(int32_t level, int32_t face) {
         if (level < 0 || level >= levelCount_ || face < 0 || face >= faces_) return nullptr;
         return levels_[size_t(face * levelCount_ + level)].get();
     }
+    int32_t faces() const { return faces_; }
+    int32_t levelCount() const { return levelCount_; }
 
+private:
     int32_t faces_ = 1;
     int32_t levelCount_ = 0;
     std::vector<std::unique_ptr<NullDevice::NullSurface>> levels_;
@@ -207,8 +228,47 @@ std::unique_ptr<Texture> NullDevice::createTexture(const TextureDesc& desc) {
         return nullptr;
     auto texture = std::make_unique<NullTexture>(nextName("tex"), desc);
     record("CreateTexture(" + texture->name + ", " + std::to_string(desc.width) + "x" +
-           std::to_string(desc.height) + ", format " + std::to_string(uint32_t(desc.format)) + ")");
+           std::to_string(desc.height) + ", format " + std::to_string(uint32_t(desc.format)) +
+           (desc.systemMemory ? ", system memory)" : ")"));
     return texture;
+}
+
+namespace {
+
+void copyLevel(NullTexture& source, int32_t level, int32_t face, NullTexture& destination) {
+    NullDevice::NullSurface* from = source.find(level, face);
+    NullDevice::NullSurface* to = destination.find(level, face);
+    if (from && to && from->byteCount() == to->byteCount()) from->copyTo(to->data());
+}
+
+}  // namespace
+
+void NullDevice::updateSurface(Texture* source, int32_t level, int32_t face,
+                               Texture* destination) {
+    record("UpdateSurface(" + nameOf(source) + ", " + std::to_string(level) + ", " +
+           std::to_string(face) + ", " + nameOf(destination) + ")");
+    auto* from = dynamic_cast<NullTexture*>(source);
+    auto* to = dynamic_cast<NullTexture*>(destination);
+    if (from && to) copyLevel(*from, level, face, *to);
+}
+
+void NullDevice::updateTexture(Texture* source, Texture* destination) {
+    record("UpdateTexture(" + nameOf(source) + ", " + nameOf(destination) + ")");
+    auto* from = dynamic_cast<NullTexture*>(source);
+    auto* to = dynamic_cast<NullTexture*>(destination);
+    if (!from || !to) return;
+    for (int32_t face = 0; face < from->faces(); ++face)
+        for (int32_t level = 0; level < from->levelCount(); ++level)
+            copyLevel(*from, level, face, *to);
+}
+
+void NullDevice::getRenderTargetData(Surface* source, Texture* destination) {
+    record("GetRenderTargetData(" + nameOf(source) + ", " + nameOf(destination) + ")");
+    auto* from = dynamic_cast<NullSurface*>(source);
+    auto* to = dynamic_cast<NullTexture*>(destination);
+    NullSurface* level = to ? to->find(0, 0) : nullptr;
+    if (from && level && from->width() == level->width() && from->height() == level->height())
+        from->copyTo(level->data());
 }
 
 std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool dynamic) {

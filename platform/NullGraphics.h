@@ -42,6 +42,10 @@ public:
         const std::vector<VertexElement>& elements) override;
     std::unique_ptr<Shader> createVertexShader(const std::string& source) override;
     std::unique_ptr<Shader> createPixelShader(const std::string& source) override;
+    void updateSurface(Texture* source, int32_t level, int32_t face,
+                       Texture* destination) override;
+    void updateTexture(Texture* source, Texture* destination) override;
+    void getRenderTargetData(Surface* source, Texture* destination) override;
 
     Surface* backBuffer() override;
     Surface* depthStencilSurface() override;
@@ -103,8 +107,8 @@ private:
     NullSurface* depthTarget_ = nullptr;
     Viewport viewport_;
     std::vector<std::pair<uint32_t, uint32_t>> renderStates_;
-    std::vector<float> vertexConstants_ = std::vector<float>(256 * 4);
-    std::vector<float> pixelConstants_ = std::vector<float>(224 * 4);
+    std::vector<float> vertexConstants_ = std::vector<float>(vertexConstantRegisters * 4);
+    std::vector<float> pixelConstants_ = std::vector<float>(pixelConstantRegisters * 4);
     std::map<std::string, uint32_t> objectsMade_;
 };
 

@@ -3,7 +3,10 @@
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/NullGraphics.h"
+#include "render/ResTexture.h"
 #include "render/ShaderGlobals.h"
+#include "render/StateCache.h"
+#include "render/VertexBuffers.h"
 #include "render/ViewMath.h"
 
 #include <bit>
@@ -41,16 +44,6 @@ Platform::PrimitiveType primitiveTypeOf(int32_t code) {
     }
 }
 
-Platform::TextureDesc textureDesc(int32_t width, int32_t height, int32_t depth, int32_t levels,
-                                  int32_t format, int32_t kind, bool renderTarget) {
-    Platform::Format pixelFormat = Platform::Format(format);
-    Platform::TextureUsage usage = Platform::isDepthFormat(pixelFormat)
-                                       ? Platform::TextureUsage::DepthStencil
-                                   : renderTarget ? Platform::TextureUsage::RenderTarget
-                                                  : Platform::TextureUsage::Plain;
-    return {Platform::TextureKind(kind), width, height, depth, levels, pixelFormat, usage};
-}
-
 }  // namespace
 
 RENDER* RENDER::instance() {
@@ -68,6 +61,10 @@ void RENDER::setSystemFactory(SystemFactory factory) {
 }
 
 RENDER::~RENDER() {
+    if (StateCache::instance().render() == this) {
+        StateCache::instance().clear();
+        StateCache::instance().attach(nullptr);
+    }
     renderTargets_.clear();
     depthTargets_.clear();
 }
@@ -121,6 +118,7 @@ bool RENDER::createDevice(int32_t width, int32_t height, bool bpp32, bool window
     }
 
     capsLevel_ = chooseCapsLevel();
+    StateCache::instance().attach(this);
     defaultColourSurface_ = device_->backBuffer();
     defaultDepthSurface_ = device_->depthStencilSurface();
 
@@ -143,7 +141,7 @@ int32_t RENDER::chooseCapsLevel() const {
 
     Platform::DeviceCaps caps = device_->caps();
     auto supports = [this](int32_t format, int32_t kind, bool renderTarget) {
-        return device_->supportsTexture(textureDesc(256, 256, 0, 1, format, kind, renderTarget));
+        return isResTextureSupported(*device_, 256, 256, 0, 1, format, kind, renderTarget);
     };
     constexpr int32_t l16 = 5, a16b16g16r16 = 7, a16b16g16r16f = 8, g16r16f = 11;
     constexpr int32_t flat = 1, cube = 2;
@@ -188,6 +186,9 @@ void RENDER::endFrame() {
 void RENDER::toggleMovieCapture() {}
 
 bool RENDER::releaseDevice() {
+    // States hold device objects and textures: they go before the device.
+    StateCache::instance().clear();
+    StateCache::instance().attach(nullptr);
     renderTargets_.clear();
     depthTargets_.clear();
     defaultColourSurface_ = nullptr;
@@ -200,23 +201,24 @@ bool RENDER::releaseDevice() {
 bool RENDER::isTextureFormatSupported(int32_t width, int32_t height, int32_t depth,
                                       int32_t levels, int32_t format, int32_t kind,
                                       bool renderTarget) {
-    return requireDevice().supportsTexture(
-        textureDesc(width, height, depth, levels, format, kind, renderTarget));
+    return isResTextureSupported(requireDevice(), width, height, depth, levels, format, kind,
+                                 renderTarget);
 }
 
-Base::RCRef<IResTexture>& RENDER::createTexture(Base::RCRef<IResTexture>& out, int32_t, int32_t,
-                                                int32_t, int32_t, int32_t, int32_t, bool) {
-    // The texture classes over the device come with the texture resources.
-    out.reset();
+Base::RCRef<IResTexture>& RENDER::createTexture(Base::RCRef<IResTexture>& out, int32_t width,
+                                                int32_t height, int32_t depth, int32_t levels,
+                                                int32_t format, int32_t kind, bool renderTarget) {
+    out = createResTexture(requireDevice(), width, height, depth, levels, format, kind,
+                           renderTarget);
     return out;
 }
 
-ResVertex* RENDER::createVertexBuffer(int32_t, uint32_t, bool) {
-    return nullptr;
+ResVertex* RENDER::createVertexBuffer(int32_t vertexCount, uint32_t vertexFormat, bool dynamic) {
+    return new ResVertex(requireDevice(), vertexCount, vertexFormat, dynamic);
 }
 
-ResIndex* RENDER::createIndexBuffer(int32_t) {
-    return nullptr;
+ResIndex* RENDER::createIndexBuffer(int32_t indexCount) {
+    return new ResIndex(requireDevice(), indexCount);
 }
 
 bool RENDER::setCamera(float fov, float zNear, float zFar, const Matrix4& camera) {
@@ -303,29 +305,30 @@ void RENDER::clear(uint32_t colour) {
     requireDevice().clear(flags, colour, 1.0f, 0);
 }
 
-void RENDER::openScene() {
+void RENDER::prepareDraw() {
     if (sceneClosed_) {
         requireDevice().beginScene();
         sceneClosed_ = false;
     }
+    StateCache::instance().commit();
 }
 
 void RENDER::drawIndexed(int32_t primitive, int32_t baseVertex, uint32_t startIndex,
                          uint32_t primitiveCount, uint32_t vertexCount) {
-    openScene();
+    prepareDraw();
     requireDevice().drawIndexedPrimitive(primitiveTypeOf(primitive), baseVertex, 0, vertexCount,
                                          startIndex, primitiveCount);
 }
 
 void RENDER::drawIndexedUP(int32_t primitive, uint32_t primitiveCount, const uint16_t* indices,
                            uint32_t vertexCount, const void* vertices) {
-    openScene();
+    prepareDraw();
     requireDevice().drawIndexedPrimitiveUP(primitiveTypeOf(primitive), 0, vertexCount,
                                            primitiveCount, indices, vertices, vertexStride_);
 }
 
 void RENDER::drawUP(int32_t primitive, uint32_t primitiveCount, const void* vertices) {
-    openScene();
+    prepareDraw();
     requireDevice().drawPrimitiveUP(primitiveTypeOf(primitive), primitiveCount, vertices,
                                     vertexStride_);
 }

@@ -101,7 +101,8 @@ private:
     void applyRenderTarget();
     void applyDepthTarget();
     void closeSceneForTargetChange();
-    void openScene();
+    // Opens the scene when it is closed, then commits the pending device states.
+    void prepareDraw();
 
     std::unique_ptr<Platform::GraphicsSystem> system_;
     bool bpp32_ = false;
