@@ -3,8 +3,7 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/FileStreams.h"
-
-#include <functional>
+#include "formats/BytesOut.h"
 
 namespace Formats {
 
@@ -19,9 +18,10 @@ void saveFile(const std::string& path, const std::function<void(aostream&)>& wri
 
 }  // namespace
 
-int32_t StageFilesDesc::addValue(const Bytes& value) {
+int32_t StageFilesDesc::addValue(const std::function<void(aostream&)>& write) {
     auto offset = int32_t(states.size());
-    states.insert(states.end(), value.begin(), value.end());
+    BytesOut out(states);
+    write(out);
     return offset;
 }
 

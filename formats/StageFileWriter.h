@@ -3,6 +3,7 @@
 #include "core/base/Streams.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,8 @@ struct StageFilesDesc {
     Bytes states;
     std::vector<StageRecordDesc> records;
 
-    // Appends a value to the states and returns its offset.
-    int32_t addValue(const Bytes& value);
+    // Appends what write puts out to the states and returns its offset.
+    int32_t addValue(const std::function<void(aostream&)>& write);
 };
 
 void writeStageEntity(aostream& out, const std::vector<StageRecordDesc>& records);

@@ -23,10 +23,6 @@ Formats::EntityDataDesc contextData() {
     return data;
 }
 
-Formats::Bytes int32Bytes(int32_t value) {
-    return encodedBytes([&](aostream& out) { writeInt32(out, value); });
-}
-
 // Three contexts of one slot, each with a pack holding one file and stage files that give every
 // value key k of the probes the value 1000 * n + k in context Ln. L2 selects "moved" for probeA.
 class ContextStreamingTest : public EntityManagerTest {
@@ -44,7 +40,9 @@ protected:
             Formats::StageFilesDesc stage;
             std::vector<std::pair<int32_t, int32_t>> offsets;
             for (int32_t key : {1, 2, 3, 100})
-                offsets.emplace_back(key, stage.addValue(int32Bytes(1000 * n + key)));
+                offsets.emplace_back(key, stage.addValue([&](aostream& out) {
+                                         writeInt32(out, 1000 * n + key);
+                                     }));
             std::vector<int32_t> selections;
             if (n == 2) selections = {2};
             stage.records = {{"probeA", selections, offsets}, {"probeB", {}, offsets}};

@@ -1,0 +1,42 @@
+#include "builder/SampleContexts.h"
+
+#include "core/base/StreamEncoders.h"
+#include "formats/PackWriter.h"
+#include "formats/ParamTreeWriter.h"
+#include "formats/StageFileWriter.h"
+
+namespace Builder {
+
+namespace {
+
+// The value of the parameter "data" of "world\Params": one parameter tree named after the
+// context, whose "name" is the context's name.
+void writeParamsData(aostream& out, const std::string& context) {
+    Base::VariantList name(1);
+    name[0].setString(context);
+    writeInt32(out, 1);
+    writeString(out, context);
+    writeParamTree(out, ParamTreeEntry::group(context, {ParamTreeEntry::param("name", name)}));
+}
+
+void writeStageFiles(const std::string& folder, const std::string& context) {
+    Formats::StageFilesDesc stage;
+    int32_t main = stage.addValue([](aostream&) {});  // "world\Params" keeps no main data
+    int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
+    stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
+    Formats::saveStageFiles(folder + "/bin", context, stage);
+}
+
+}  // namespace
+
+void writeSampleContexts(const std::string& folder, bool compressed) {
+    for (const char* context : {"global", "level1"}) {
+        writeStageFiles(folder, context);
+        // Each kind of resource a context uses adds its entries.
+        for (const char* level : {"ffp", "sm1", "sm2"})
+            Formats::PackWriter().write(folder + "/PC/" + level + "/" + context + ".pak",
+                                        compressed);
+    }
+}
+
+}  // namespace Builder
