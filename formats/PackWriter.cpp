@@ -4,6 +4,7 @@
 #include "core/base/StreamEncoders.h"
 #include "core/res/Resource.h"
 #include "core/res/ResourceKeys.h"
+#include "formats/BytesOut.h"
 
 #include <zlib.h>
 
@@ -13,22 +14,6 @@
 namespace Formats {
 
 namespace {
-
-// Appends what is written to a byte vector.
-class BytesOut : public aostream {
-public:
-    explicit BytesOut(Bytes& bytes) : bytes_(bytes) {}
-    int32_t write(const void* buffer, int32_t count) override {
-        const auto* data = static_cast<const uint8_t*>(buffer);
-        bytes_.insert(bytes_.end(), data, data + count);
-        return count;
-    }
-    int32_t tell() const override { return int32_t(bytes_.size()); }
-    void seek(int32_t) override {}
-
-private:
-    Bytes& bytes_;
-};
 
 void appendUInt32(Bytes& bytes, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));

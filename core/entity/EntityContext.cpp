@@ -3,22 +3,68 @@
 #include "core/base/Errors.h"
 #include "core/entity/EntityType.h"
 #include "core/entity/HEntity.h"
+#include "core/res/IResourceMgr.h"
+#include "core/res/Settings.h"
 
 #include <algorithm>
 #include <functional>
-
-const StageKeyOffset* StageTypeRecord::findKey(int32_t key) const {
-    auto position = std::lower_bound(
-        keyOffsets.begin(), keyOffsets.end(), key,
-        [](const StageKeyOffset& entry, int32_t value) { return entry.key < value; });
-    return position != keyOffsets.end() && position->key == key ? &*position : nullptr;
-}
 
 const StageTypeRecord* EntityCtx::findStageType(const Base::Name& type) const {
     auto position = std::lower_bound(
         stageTypes.begin(), stageTypes.end(), type,
         [](const StageTypeRecord& record, const Base::Name& value) { return record.name < value; });
     return position != stageTypes.end() && position->name == type ? &*position : nullptr;
+}
+
+void EntityCtx::preload() {
+    if (!slot || slot->targetStandby == this || slot->targetActive == this) return;
+    slot->targetStandby = this;
+    slot->update(false);
+}
+
+void EntityCtx::activate() {
+    if (!slot || slot->targetStandby != this) return;
+    slot->targetStandby = slot->targetActive;
+    slot->targetActive = this;
+    slot->update(true);
+}
+
+void EntityCtx::requestLoad() {
+    const Settings& settings = Settings::instance();
+    stagePath_ = settings.getString("system", "resourcePath") + "\\bin\\" + name.toString();
+    loadError.clear();
+    state = Requested;
+    resourceMgr().requestPack(packName, &EntityCtx::onPackLoaded, this,
+                              settings.getBool("system", "compressPack"));
+}
+
+void EntityCtx::onPackLoaded(const std::string&, void* context, const Base::RCRef<ResPack>& pack) {
+    auto& self = *static_cast<EntityCtx*>(context);
+    try {
+        StageFiles files = readStageFiles(self.resourceMgr(), self.stagePath_);
+        self.pack = pack;
+        self.stageData = std::move(files.data);
+        self.stageTypes = std::move(files.types);
+        self.state = Loaded;
+    } catch (const std::exception& error) {
+        self.loadError = Base::formatString("Context \"%s\": %s", self.name.c_str(), error.what());
+        self.state = Idle;
+    }
+}
+
+bool EntityCtx::cancelRequest() {
+    // Only the loader thread moves a context on from Requested, and only contexts of slots are
+    // ever requested.
+    if (!slot || state != Requested) return false;
+    IResourceMgr& resources = resourceMgr();
+    resources.lock(packName);
+    if (state != Requested) {
+        resources.unlock(packName);
+        return false;
+    }
+    resources.cancelPack(packName);  // gives the lock back
+    state = Idle;
+    return true;
 }
 
 bool EntityCtx::isMember(const HEntity* handle) const {
@@ -122,6 +168,8 @@ void EntityCtx::unloadMembers(const EntityCtx* keep1, const EntityCtx* keep2) {
 
 void EntityCtx::release() {
     state = Idle;
+    pack = nullptr;
+    loadError.clear();
     stageData.reset();
     stageTypes.clear();
 }

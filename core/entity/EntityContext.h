@@ -1,30 +1,17 @@
 #pragma once
 
 #include "core/base/Name.h"
+#include "core/base/RCObject.h"
+#include "core/entity/EntitySlot.h"
+#include "core/entity/StageFiles.h"
+#include "core/res/ResPack.h"
 
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 class HEntity;
-struct EntitySlot;
-
-// Where one value key of a type lies in a context's stage data.
-struct StageKeyOffset {
-    int32_t key;
-    int32_t offset;
-};
-
-// A type's record in a context's stage data: the context's selections for it, and the offsets of
-// its values, in ascending key order.
-struct StageTypeRecord {
-    Base::Name name;
-    std::vector<int32_t> selections;
-    std::vector<StageKeyOffset> keyOffsets;
-
-    const StageKeyOffset* findKey(int32_t key) const;
-};
 
 // A named group of entity handles whose pack and stage data are loaded together. Its members run
 // while it is its slot's active context and exist while it is loaded.
@@ -40,17 +27,38 @@ public:
 
     Base::Name name;
     EntitySlot* slot = nullptr;
+    // The hardware level's folder, then the context name.
     std::string packName;
-    int32_t state = Idle;
+    // Changes from Requested only under the resource manager's main lock, on either thread.
+    std::atomic<int32_t> state = Idle;
     std::vector<HEntity*> members;  // by address; not counted: a torn-down handle leaves
 
-    // The "_states.bin" bytes and the "_entity.bin" records, filled by the stage loader.
-    std::shared_ptr<const std::vector<uint8_t>> stageData;
+    // Held from Loaded on.
+    Base::RCRef<ResPack> pack;
+    // The "_states.bin" bytes and the "_entity.bin" records.
+    StageBytes stageData;
     std::vector<StageTypeRecord> stageTypes;  // by name identity
+    // Why the last load failed (the context is then Idle again); empty otherwise.
+    std::string loadError;
 
     const StageTypeRecord* findStageType(const Base::Name& type) const;
     // The context's name followed by the suffix of one of its stage files.
     std::string stageFileName(const char* suffix) const { return name.toString() + suffix; }
+
+    // Makes the context its slot's target standby and starts loading it without waiting.
+    void preload();
+    // Makes the preloaded context its slot's target active and waits until it runs; the active
+    // context becomes the target standby.
+    void activate();
+
+    // State 1: queues the pack; the loader thread reads it and then the stage files.
+    void requestLoad();
+    // The completion of the pack request, on the loader thread under the main lock: keeps the
+    // pack and reads the stage files (state 2), or notes why they could not be read (state 0).
+    static void onPackLoaded(const std::string& packName, void* context,
+                             const Base::RCRef<ResPack>& pack);
+    // Back to state 0 when the pack is still requested; false otherwise.
+    bool cancelRequest();
 
     bool isMember(const HEntity* handle) const;
     // Joins the handle, letting it exist or run as this context's state says.
@@ -65,30 +73,16 @@ public:
     void deactivateMembers(const EntityCtx* next);
     // State 2: members held by neither keep1 nor keep2 are saved and destroyed.
     void unloadMembers(const EntityCtx* keep1, const EntityCtx* keep2);
-    // State 0: the stage data is dropped.
+    // State 0: the pack and the stage data are dropped.
     void release();
 
 private:
+    IResourceMgr& resourceMgr() const { return slot->resourceMgr(); }
     // The members as they are now; a handle torn down meanwhile is skipped by the callers.
     std::vector<HEntity*> snapshot() const { return members; }
     void applySelections(HEntity& handle) const;
     void applyPendingStates();
-};
 
-// A part of the world that holds at most two contexts: an active one and a standby one.
-struct EntitySlot {
-    bool busy = false;
-    EntityCtx* active = nullptr;
-    EntityCtx* standby = nullptr;
-    EntityCtx* targetActive = nullptr;
-    EntityCtx* targetStandby = nullptr;
-    Base::Name name;
-};
-
-// Moves slots towards their target contexts: requests packs, reads stage files and switches the
-// contexts' members. True when the slot has reached its targets.
-class StageStreaming {
-public:
-    virtual ~StageStreaming() = default;
-    virtual bool updateSlot(EntitySlot& slot, bool wait) = 0;
+    // The stage files' path without their suffixes, fixed when the load is requested.
+    std::string stagePath_;
 };

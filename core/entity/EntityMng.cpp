@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/res/FileStreams.h"
+#include "render/IRender.h"
 
 #include <algorithm>
 
@@ -23,6 +24,14 @@ Base::Name nameArgument(const Base::VariantList* arguments, size_t index) {
     const Base::Variant& value = (*arguments)[index];
     if (value.tag() != Base::Variant::String && value.tag() != Base::Variant::NameText) return {};
     return value.toName();
+}
+
+// The pack of a context: under the folder of the renderer's hardware level. Without a renderer
+// (tools and tests), the shader-model-2 level our data are made for.
+std::string contextPackName(const Base::Name& context) {
+    int32_t level = g_render ? g_render->getCapsLevel() : 2;
+    const char* folder = level == 0 ? "ffp" : level == 2 ? "sm2" : "sm1";
+    return std::string(folder) + "\\" + context.c_str();
 }
 
 template <class Record>
@@ -79,25 +88,33 @@ void EntityMng::load(aistream& in, const std::string& fileName) {
 void EntityMng::install(EntityData data) {
     data_ = std::move(data);
     slots_.assign(data_.slots.size(), EntitySlot());
-    for (size_t i = 0; i < slots_.size(); ++i) slots_[i].name = data_.slots[i];
-    contexts_.assign(data_.contexts.size(), EntityCtx());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].name = data_.slots[i];
+        slots_[i].resources = resources_;
+    }
+    contexts_ = std::vector<EntityCtx>(data_.contexts.size());
     for (size_t i = 0; i < contexts_.size(); ++i) {
         contexts_[i].name = data_.contexts[i].name;
         contexts_[i].slot = findSlot(data_.contexts[i].slot);
+        contexts_[i].packName = contextPackName(contexts_[i].name);
     }
+}
+
+void EntityMng::setResourceMgr(IResourceMgr* resources) {
+    resources_ = resources;
+    for (EntitySlot& slot : slots_) slot.resources = resources;
 }
 
 Base::RCRef<Base::Object> EntityMng::clone() const {
     Base::RCRef<EntityMng> copy(new EntityMng);
+    copy->resources_ = resources_;
     copy->install(data_);
-    copy->streaming_ = streaming_;
     return copy;
 }
 
 void EntityMng::update() {
-    if (!streaming_) return;
     for (EntitySlot& slot : slots_)
-        if (slot.busy) streaming_->updateSlot(slot, false);
+        if (slot.busy) slot.update(false);
 }
 
 Base::RCRef<HEntity> EntityMng::find(const Base::Name& instance) const {
@@ -114,6 +131,8 @@ bool EntityMng::runCmds(const Base::Name& list) {
 }
 
 void EntityMng::reset() {
+    // No completion may reach a context from here on.
+    for (EntityCtx& context : contexts_) context.cancelRequest();
     for (EntityCtx& context : contexts_) {
         if (context.state <= EntityCtx::MembersExist) continue;
         context.state = EntityCtx::MembersExist;
@@ -137,8 +156,7 @@ void EntityMng::reset() {
     names.clear();
     handles_.clear();
     for (EntityCtx& context : contexts_) {
-        if (context.state > EntityCtx::Requested) context.release();
-        context.state = EntityCtx::Idle;
+        context.release();
         context.members.clear();
     }
     for (EntitySlot& slot : slots_) {
@@ -275,21 +293,12 @@ void EntityMng::activateCtx(Base::VariantList* arguments, Base::Variant*) {
     EntityCtx* context = findContext(name);
     const char* problem = !context         ? "no context of that name"
                           : !context->slot ? "the context has no slot"
-                          : !streaming_    ? "no stage streaming to load it"
                                            : nullptr;
     if (problem) {
         Base::writeDiagnostic(
             formatString("EntityMng \"activateCtx\" of \"%s\": %s", name.c_str(), problem));
         return;
     }
-    EntitySlot& slot = *context->slot;
-    if (slot.targetActive != context && slot.targetStandby != context) {
-        slot.targetStandby = context;
-        streaming_->updateSlot(slot, false);
-    }
-    if (slot.targetStandby == context) {
-        slot.targetStandby = slot.targetActive;
-        slot.targetActive = context;
-        streaming_->updateSlot(slot, true);
-    }
+    context->preload();
+    context->activate();
 }

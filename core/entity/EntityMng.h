@@ -16,6 +16,8 @@
 // Owns what the entity data describes (types, command lists, slots, contexts), every handle, and
 // the instance names under which scripts find entities. Scripts and command lists drive it
 // through its script methods.
+class IResourceMgr;
+
 class EntityMng : public Base::Object, public Base::EntityHandleTable {
     BASE_OBJECT(EntityMng)
 public:
@@ -42,8 +44,9 @@ public:
     // A manager with the same entity data and no handles.
     Base::RCRef<Base::Object> clone() const override;
 
-    // The loader of contexts' packs and stage files; without one, contexts cannot be switched.
-    void setStageStreaming(StageStreaming* streaming) { streaming_ = streaming; }
+    // The resource manager that loads the contexts' packs and stage files; null (the default)
+    // is the process's.
+    void setResourceMgr(IResourceMgr* resources);
 
     const EntityType* findType(const Base::Name& name) const;
     EntitySlot* findSlot(const Base::Name& name);
@@ -80,9 +83,9 @@ private:
 
     EntityData data_;
     std::vector<EntitySlot> slots_;    // as data_.slots
-    std::vector<EntityCtx> contexts_;  // as data_.contexts
+    std::vector<EntityCtx> contexts_;  // as data_.contexts; the loader thread holds their addresses
     std::map<Base::Name, Base::RCRef<HEntity>> instances_;
     std::vector<HEntity*> handles_;  // creation order; a torn-down handle leaves null
     int32_t liveHandles_ = 0;
-    StageStreaming* streaming_ = nullptr;
+    IResourceMgr* resources_ = nullptr;
 };

@@ -1,4 +1,5 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
+#include "builder/SampleContexts.h"
 #include "builder/SampleEntityData.h"
 #include "builder/SampleMusic.h"
 #include "builder/SamplePacks.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
         Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
+        Builder::writeSampleContexts(folder, false);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

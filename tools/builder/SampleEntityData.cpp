@@ -1,5 +1,6 @@
 #include "builder/SampleEntityData.h"
 
+#include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
 
 #include <filesystem>
@@ -11,13 +12,14 @@ namespace {
 using Formats::intValue;
 using Formats::nameValue;
 
-Formats::EntityTypeDesc markerType() {
+// Named parameter trees that each context supplies (its stage files hold the values).
+Formats::EntityTypeDesc paramsType() {
     Formats::EntityTypeDesc type;
-    type.className = "Entity";
-    type.typeName = "world\\Marker";
-    type.parameters = {"position"};
-    type.dependencies = {int32_t(1u << 29)};  // the position affects nothing else
-    type.values = {{-1, 0}, {0, 1}};          // the main data block, then the position
+    type.className = "BinScriptDB";
+    type.typeName = "world\\Params";
+    type.parameters = {"data"};
+    type.dependencies = {int32_t(EntityDependency::endBit)};  // the data affects nothing else
+    type.values = {{-1, 0}, {0, 1}};                          // the main data block, then the data
     type.states = {{"default", 0, 1}};
     return type;
 }
@@ -28,30 +30,35 @@ Formats::EntityTypeDesc physWorldType() {
     type.className = "PhysWorld";
     type.typeName = "world\\PhysWorld";
     type.parameters = {"env", "sim"};
-    type.dependencies = {int32_t(1u << 29), int32_t(1u << 29)};  // independent parameters
+    type.dependencies = {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)};
     type.values = {{-1, 0}, {0, 2}, {1, 3}};
     type.states = {{"default", 0, 2}};
     return type;
+}
+
+Formats::CommandDesc createParams(const char* instance, const char* slot, const char* context) {
+    return {"create",
+            {nameValue("world\\Params"), nameValue(instance), nameValue("default"), intValue(1),
+             nameValue(slot), nameValue(context)}};
 }
 
 }  // namespace
 
 void writeSampleEntityData(const std::string& folder) {
     Formats::EntityDataDesc data;
-    data.types = {markerType(), physWorldType()};
-    data.slots = {"world"};
-    data.contexts = {{"ctxWorld", "world"}};
+    data.types = {paramsType(), physWorldType()};
+    data.slots = {"global", "level"};
+    data.contexts = {{"global", "global"}, {"level1", "level"}};
     data.commandLists = {
-        {"startup",
-         {{"execCmds", {nameValue("startupMarkers")}}, {"execCmds", {nameValue("startupPhysics")}}}},
-        {"startupPhysics",
-         {{"create",
+        {"startup", {{"execCmds", {nameValue("startupWorld")}}}},
+        {"startupWorld",
+         {createParams("globalParams", "global", "global"),
+          {"create",
            {nameValue("world\\PhysWorld"), nameValue("physWorld"), nameValue("default"),
-            intValue(1), nameValue("world"), nameValue("ctxWorld")}}}},
-        {"startupMarkers",
-         {{"create",
-           {nameValue("world\\Marker"), nameValue("marker"), nameValue("default"), intValue(1),
-            nameValue("world"), nameValue("ctxWorld")}}}},
+            intValue(1), nameValue("global"), nameValue("global")}},
+          createParams("levelParams", "level", "level1"),
+          {"activateCtx", {nameValue("global")}},
+          {"activateCtx", {nameValue("level1")}}}},
     };
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);

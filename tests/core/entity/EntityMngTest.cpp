@@ -124,10 +124,9 @@ TEST_F(ManagerScriptTest, ResetTearsDownEveryHandleAndIdlesEveryContext) {
     EXPECT_EQ(context.slot->active, nullptr);
 }
 
-TEST_F(ManagerScriptTest, ActivatingAContextWithoutStageStreamingReportsIt) {
+TEST_F(ManagerScriptTest, ActivatingAnUnknownContextReportsIt) {
     testing::internal::CaptureStderr();
-    call("activateCtx", {nameValue("ctx")});
     call("activateCtx", {nameValue("nowhere")});
-    EXPECT_EQ(lineCount(testing::internal::GetCapturedStderr()), 2u);
+    EXPECT_EQ(lineCount(testing::internal::GetCapturedStderr()), 1u);
     EXPECT_EQ(manager.findSlot(Base::Name("main"))->targetActive, nullptr);
 }

@@ -1,0 +1,56 @@
+#include "builder/SampleContexts.h"
+
+#include "core/base/StreamEncoders.h"
+#include "formats/PackWriter.h"
+#include "formats/ParamTreeWriter.h"
+#include "formats/StageFileWriter.h"
+
+namespace Builder {
+
+namespace {
+
+// The value of the parameter "data" of "world\Params": one parameter tree named after the
+// context, whose "name" is the context's name.
+void writeParamsData(aostream& out, const std::string& context) {
+    Base::VariantList name(1);
+    name[0].setString(context);
+    writeInt32(out, 1);
+    writeString(out, context);
+    writeParamTree(out, ParamTreeEntry::group(context, {ParamTreeEntry::param("name", name)}));
+}
+
+// The physics world of the global context: gravity, then the step parameter (the step itself
+// comes from "physics"/"frequency").
+Formats::StageRecordDesc physWorldRecord(Formats::StageFilesDesc& stage) {
+    int32_t main = stage.addValue([](aostream&) {});
+    int32_t env = stage.addValue([](aostream& out) {
+        writeFloat(out, 0.0f);
+        writeFloat(out, -9.81f);
+        writeFloat(out, 0.0f);
+    });
+    int32_t sim = stage.addValue([](aostream& out) { writeFloat(out, 0.0f); });
+    return {"world\\PhysWorld", {}, {{0, main}, {2, env}, {3, sim}}};
+}
+
+void writeStageFiles(const std::string& folder, const std::string& context) {
+    Formats::StageFilesDesc stage;
+    int32_t main = stage.addValue([](aostream&) {});  // "world\Params" keeps no main data
+    int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
+    stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
+    if (context == "global") stage.records.push_back(physWorldRecord(stage));
+    Formats::saveStageFiles(folder + "/bin", context, stage);
+}
+
+}  // namespace
+
+void writeSampleContexts(const std::string& folder, bool compressed) {
+    for (const char* context : {"global", "level1"}) {
+        writeStageFiles(folder, context);
+        // Each kind of resource a context uses adds its entries.
+        for (const char* level : {"ffp", "sm1", "sm2"})
+            Formats::PackWriter().write(folder + "/PC/" + level + "/" + context + ".pak",
+                                        compressed);
+    }
+}
+
+}  // namespace Builder
