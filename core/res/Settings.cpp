@@ -4,6 +4,7 @@
 #include "core/base/StreamEncoders.h"
 #include "core/res/FileStreams.h"
 
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -110,7 +111,9 @@ int32_t readEntryCount(aistream& in, const char* what) {
 }  // namespace
 
 Settings& Settings::instance() {
-    static Settings settings("settings.bin");
+    // Pinned to the working directory at first use: saving at exit writes back to the same file
+    // even if the directory has changed since.
+    static Settings settings(std::filesystem::absolute("settings.bin").string());
     return settings;
 }
 

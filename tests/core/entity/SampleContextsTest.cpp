@@ -1,6 +1,6 @@
+#include "core/app/Application.h"
 #include "core/entity/BinScriptDB.h"
 #include "core/entity/EntityMng.h"
-#include "core/res/ResourceMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,16 @@
 
 namespace {
 
-// The sample game folder made the working directory, with a manager of its entity data.
+// The game started headless in the sample game folder; its first frame runs "startup".
 class SampleContextsTest : public testing::Test {
 protected:
     SampleContextsTest() {
         std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
-        manager().setResourceMgr(&resources);
-        manager().load();
+        application_ = std::make_unique<Application>(nullptr);
+        application_->update(0.02f);
     }
     ~SampleContextsTest() override {
-        EntityMng::setInstance(nullptr);
+        application_->terminate();
         std::filesystem::current_path(previous_);
     }
 
@@ -31,13 +30,12 @@ protected:
     }
 
     const std::filesystem::path previous_ = std::filesystem::current_path();
-    ResourceMgr resources{1000.0f};
+    std::unique_ptr<Application> application_;
 };
 
 }  // namespace
 
 TEST_F(SampleContextsTest, StartupActivatesBothContextsAndTheLevelUnloadsAndReloads) {
-    ASSERT_TRUE(manager().runCmds(Base::Name("startup")));
     EntitySlot& level = *manager().findSlot(Base::Name("level"));
     EntityCtx& level1 = *manager().findContext(Base::Name("level1"));
     EXPECT_EQ(manager().findSlot(Base::Name("global"))->active,
