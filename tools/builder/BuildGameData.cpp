@@ -4,6 +4,7 @@
 #include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
+#include "builder/SampleTechniques.h"
 #include "core/base/Errors.h"
 
 #include <exception>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
+        Builder::writeTechniqueLibrary(folder);
         Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
