@@ -33,7 +33,11 @@ BaseTech::BaseTech(const std::string& name, const TechDefines& defines) {
                       [this](aistream& in) { read(in); });
 }
 
-BaseTech::~BaseTech() = default;
+BaseTech::~BaseTech() {
+    StateCache& cache = StateCache::instance();
+    for (const auto& state : fixedStates_) cache.forget(*state);
+    for (const GlobalBinding& binding : globalBindings_) cache.forget(*binding.state);
+}
 
 void BaseTech::read(aistream& in) {
     const StateCache& cache = StateCache::instance();

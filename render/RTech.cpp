@@ -44,7 +44,10 @@ RTech::RTech(Base::RCRef<BaseTech> technique) : technique_(std::move(technique))
     for (const auto& [name, state] : technique_->namedStates()) states_[name] = state->clone();
 }
 
-RTech::~RTech() = default;
+// A user may let go of its instance between apply and the draw.
+RTech::~RTech() {
+    for (const auto& [name, state] : states_) StateCache::instance().forget(*state);
+}
 
 void RTech::apply(int32_t, bool reset) {
     StateCache& cache = StateCache::instance();

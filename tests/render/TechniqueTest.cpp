@@ -224,6 +224,16 @@ TEST_F(TechniqueTest, TwoInstancesKeepTheirOwnNamedValues) {
     EXPECT_THAT(draw(), testing::Contains("SetPixelShaderConstantF(0, 1 0 0.25 0.5)"));
 }
 
+TEST_F(TechniqueTest, AnInstanceReleasedBeforeTheDrawLeavesNothingBehind) {
+    writeTechnique("full", fullTechnique());
+    Base::RCRef<RTech> tech = instance("full");
+    tech->setVector4("color", 1, 0, 0, 1);
+    tech->apply(0, false);
+    tech.reset();
+    for (const std::string& call : draw())
+        EXPECT_EQ(call.rfind("SetPixelShaderConstantF", 0), std::string::npos) << call;
+}
+
 TEST_F(TechniqueTest, ResetReturnsWhatEarlierTechniquesChangedToTheLibraryDefaults) {
     Formats::TechniqueFileDesc blend, source;
     blend.fixedStates = {Record::render(0, P::RenderState::AlphaBlendEnable, 1)};
