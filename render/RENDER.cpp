@@ -6,6 +6,7 @@
 #include "render/ResTexture.h"
 #include "render/ShaderGlobals.h"
 #include "render/StateCache.h"
+#include "render/TechniqueFiles.h"
 #include "render/VertexBuffers.h"
 #include "render/ViewMath.h"
 
@@ -156,6 +157,7 @@ int32_t RENDER::chooseCapsLevel() const {
 
 bool RENDER::loadTechLibrary() {
     requireDevice();
+    loadTechniqueLibrary();
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     // Throws a clear error when no device can be made: there is nothing to draw with after that.
     bool createDevice(int32_t width, int32_t height, bool bpp32, bool windowed,
                       Platform::Window* window);
+    // Reads "\bin\PC\tech.bin" into the state cache; throws Base::Errors::Simple, naming the
+    // file, when it is missing, short or corrupt.
     bool loadTechLibrary();
     // Clear of target and depth, wireframe while the "wireFrame" action is held.
     void beginFrame();

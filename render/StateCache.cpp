@@ -124,6 +124,12 @@ void StateCache::commit() {
     dropRequests();
 }
 
+void StateCache::forget(const DeviceState& state) {
+    if (state.slotIndex() < 0 || size_t(state.slotIndex()) >= slots_.size()) return;
+    Slot& slot = slots_[size_t(state.slotIndex())];
+    if (slot.requested == &state) slot.requested = slot.current.get();
+}
+
 void StateCache::dropRequests() {
     for (Slot* slot = pendingHead_; slot != &endMarker_;) {
         Slot* next = slot->nextPending;

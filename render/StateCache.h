@@ -51,6 +51,8 @@ public:
     void commit();
     // Forgets every pending request.
     void dropRequests();
+    // For a state about to be deleted: a pending request of it asks for what the device has.
+    void forget(const DeviceState& state);
     // At the next commit, slots away from their defaults that nothing requests return to them.
     void raiseRestoreFlag() { restoreFlag_ = true; }
 

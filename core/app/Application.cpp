@@ -40,8 +40,9 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
                           settings.getBool("display", "window"), window);
     const bool compressPack = settings.getBool("system", "compressPack");
     ResourceMgr::instance().clearCache();
-    Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
+    // The library comes first: the techniques of the level's pack name its slots.
     render_->loadTechLibrary();
+    Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");

@@ -3,19 +3,22 @@
 #include "core/base/Variant.h"
 #include "core/res/Settings.h"
 #include "formats/EntityDataWriter.h"
+#include "formats/TechniqueWriter.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
 #include <string>
 
 // Points "system"/"resourcePath" at a fresh folder holding bin/entity.bin with the given entity
-// data, and back at the previous folder afterwards.
+// data and an empty technique library, and back at the previous folder afterwards.
 class ResourceFolder {
 public:
     explicit ResourceFolder(const Formats::EntityDataDesc& data = {})
         : previous_(Settings::instance().getString("system", "resourcePath")) {
         std::filesystem::create_directories(folder_ / "bin");
         Formats::saveEntityData(folder_ / "bin/entity.bin", data);
+        std::filesystem::create_directories(folder_ / "bin/PC");
+        Formats::saveTechniqueLibrary(folder_ / "bin/PC/tech.bin", {});
         setResourcePath(folder_ / "");
     }
     ~ResourceFolder() { setResourcePath(previous_); }

@@ -5,6 +5,7 @@
 #include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
+#include "builder/SampleTechniques.h"
 #include "core/base/Errors.h"
 
 #include <exception>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
+        Builder::writeTechniqueLibrary(folder);
         Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
         Builder::writeSampleContexts(folder, false);
     } catch (const std::exception& error) {

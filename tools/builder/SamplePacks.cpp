@@ -1,12 +1,16 @@
 #include "builder/SamplePacks.h"
 
+#include "builder/SampleTechniques.h"
 #include "formats/PackWriter.h"
+
+#include <string_view>
 
 namespace Builder {
 
 void writeSamplePacks(const std::string& folder, bool compressed) {
     for (const char* name : {"ffp/startup", "sm2/startup", "startup"}) {
         Formats::PackWriter pack;
+        if (std::string_view(name) == "sm2/startup") addStartupTechniques(pack);
         pack.write(folder + "/PC/" + name + ".pak", compressed);
     }
 }
