@@ -332,11 +332,12 @@ void GLDevice::setTexture(uint32_t stage, Texture* texture) {
     if (stage >= stageCount) return;
     auto* glTexture = static_cast<GLTexture*>(texture);
     GLuint object = glTexture ? glTexture->object() : 0;
+    GLenum target = glTexture ? glTexture->target() : GLenum(0);
     gl.ActiveTexture(GL_TEXTURE0 + stage);
-    if (textures_[stage] && (!glTexture || textures_[stage]->target() != glTexture->target()))
-        gl.BindTexture(textures_[stage]->target(), 0);
-    if (glTexture) gl.BindTexture(glTexture->target(), object);
-    textures_[stage] = glTexture;
+    if (boundTargets_[stage] && boundTargets_[stage] != target)
+        gl.BindTexture(boundTargets_[stage], 0);
+    if (glTexture) gl.BindTexture(target, object);
+    boundTargets_[stage] = target;
 }
 
 // Transforms feed fixed-function vertex processing, which the shaders replace.

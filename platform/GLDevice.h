@@ -132,7 +132,9 @@ private:
 
     std::unordered_map<uint32_t, uint32_t> renderStates_;
     bool renderStatesChanged_ = true;
-    std::array<GLTexture*, stageCount> textures_{};
+    // Only the target of each stage is kept: a bound texture may be destroyed before it is
+    // unbound, and GL itself unbinds a deleted texture.
+    std::array<GLenum, stageCount> boundTargets_{};
     std::array<Stream, streamCount> streams_{};
     GLBuffer* indices_ = nullptr;
     std::vector<VertexElement> elements_;

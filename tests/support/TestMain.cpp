@@ -4,9 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
+// OpenAL Soft and Mesa's llvmpipe are not built with ThreadSanitizer: they hand work to their own
+// threads through atomics the sanitizer cannot see, so the races it reports inside those libraries
+// are not races of ours. Read by ThreadSanitizer at start-up; unused in other builds.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libopenal.so\nrace:swrast_dri.so\n";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's drivers keep allocations of their own until the process ends, and are unloaded before
+// LeakSanitizer looks; kept mapped, their frames can be named and their leaks skipped here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:swrast_dri\nleak:libglapi\n";
+}
+
+static void keepGraphicsDriversMapped() {
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+#else
+static void keepGraphicsDriversMapped() {}
+#endif
+
 int main(int argc, char** argv) {
+    keepGraphicsDriversMapped();
     testing::InitGoogleTest(&argc, argv);
     TempFolder workingDirectory;
     std::filesystem::current_path(workingDirectory / "");
