@@ -30,6 +30,16 @@ const Base::Name& realizeChannel() {
 Application::Application(Platform::Window* window, Platform::InputDevice* input)
     : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     current_ = this;
+    // A start-up that throws leaves nothing pointing at the half-made application.
+    struct StartUpGuard {
+        Application* application;
+        bool done = false;
+        ~StartUpGuard() {
+            if (done) return;
+            if (application->window_) application->window_->setInputListener(nullptr);
+            current_ = nullptr;
+        }
+    } guard{this};
     Settings& settings = Settings::instance();
     render_ = RENDER::instance();
     g_render = render_;
@@ -65,6 +75,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
 
     timeScale_ = 1.0f;
     startupPack.reset();
+    guard.done = true;
 }
 
 // The techniques and the system font of the hardware level; the shader-model-1 level has none.

@@ -175,6 +175,7 @@ TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
     } catch (const Base::Errors::Simple& error) {
         EXPECT_NE(error.message().find("entity.bin"), std::string::npos) << error.message();
     }
+    EXPECT_EQ(Application::instance(), nullptr);
 }
 
 TEST_F(ApplicationTest, EveryFrameAddsThePackLoadLine) {
