@@ -67,16 +67,4 @@ void saveEntityData(const std::string& path, const EntityDataDesc& data) {
         throw Base::Errors::Simple(Base::formatString("%s was not written whole", path.c_str()));
 }
 
-Base::Variant nameValue(const std::string& text) {
-    Base::Variant value;
-    value.setString(text);
-    return value;
-}
-
-Base::Variant intValue(int32_t value) {
-    Base::Variant result;
-    result.setInt(value);
-    return result;
-}
-
 }  // namespace Formats

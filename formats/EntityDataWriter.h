@@ -57,8 +57,4 @@ void writeEntityData(aostream& out, const EntityDataDesc& data);
 // Writes the file at a data path; throws Base::Errors::Simple when it cannot be written whole.
 void saveEntityData(const std::string& path, const EntityDataDesc& data);
 
-// Script-argument helpers for command lists.
-Base::Variant nameValue(const std::string& text);
-Base::Variant intValue(int32_t value);
-
 }  // namespace Formats

@@ -3,7 +3,6 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/Resource.h"
-#include "core/res/ResourceKeys.h"
 #include "formats/BytesOut.h"
 
 #include <zlib.h>
@@ -22,7 +21,8 @@ void appendUInt32(Bytes& bytes, uint32_t value) {
 }  // namespace
 
 void PackWriter::addFile(const std::string& name, const Bytes& bytes, int32_t mode) {
-    using namespace ResourceKeys;
+    using Base::intValue;
+    using Base::stringValue;
     addEntry({intValue(resFile), stringValue(name), intValue(mode)}, {bytes});
 }
 

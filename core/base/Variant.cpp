@@ -192,4 +192,34 @@ bool Variant::equals(const Variant& other) const {
     }
 }
 
+Variant boolValue(bool value) {
+    Variant result;
+    result.setBool(value);
+    return result;
+}
+
+Variant intValue(int32_t value) {
+    Variant result;
+    result.setInt(value);
+    return result;
+}
+
+Variant floatValue(float value) {
+    Variant result;
+    result.setFloat(value);
+    return result;
+}
+
+Variant stringValue(const std::string& text) {
+    Variant result;
+    result.setString(text);
+    return result;
+}
+
+Variant nameValue(const char* text) {
+    Variant result;
+    result.setString(text);
+    return result;
+}
+
 }  // namespace Base

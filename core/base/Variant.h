@@ -101,4 +101,11 @@ private:
 
 using VariantList = std::vector<Variant>;
 
+// Values made in one expression, for argument lists, keys and data tables.
+Variant boolValue(bool value);
+Variant intValue(int32_t value);
+Variant floatValue(float value);
+Variant stringValue(const std::string& text);  // tag 4
+Variant nameValue(const char* text);            // tag 5
+
 }  // namespace Base

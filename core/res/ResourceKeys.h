@@ -9,24 +9,6 @@
 // value, kind included.
 namespace ResourceKeys {
 
-inline Base::Variant intValue(int32_t value) {
-    Base::Variant variant;
-    variant.setInt(value);
-    return variant;
-}
-
-inline Base::Variant stringValue(const std::string& text) {
-    Base::Variant variant;
-    variant.setString(text);
-    return variant;
-}
-
-inline Base::Variant boolValue(bool value) {
-    Base::Variant variant;
-    variant.setBool(value);
-    return variant;
-}
-
 inline bool isText(const Base::Variant& value) {
     return value.tag() == Base::Variant::String || value.tag() == Base::Variant::NameText;
 }

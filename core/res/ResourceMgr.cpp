@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <mutex>
 
-using ResourceKeys::intValue;
-using ResourceKeys::stringValue;
+using Base::intValue;
+using Base::stringValue;
 
 namespace {
 
@@ -126,7 +126,7 @@ Base::RCRef<ResVideo> ResourceMgr::getVideo(const std::string& name) {
 }
 
 Base::RCRef<ResFont> ResourceMgr::getFont(const std::string& name, bool flag) {
-    return findCachedAs<ResFont>({intValue(resFont), stringValue(name), ResourceKeys::boolValue(flag)});
+    return findCachedAs<ResFont>({intValue(resFont), stringValue(name), Base::boolValue(flag)});
 }
 
 Base::RCRef<ResAnimR> ResourceMgr::getAnim(const std::string& name) {

@@ -1,6 +1,5 @@
 #include "core/base/Errors.h"
 #include "core/res/ResPack.h"
-#include "core/res/ResourceKeys.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "formats/TechniqueWriter.h"
@@ -18,6 +17,8 @@
 
 using Record = DeviceStateRecord;
 using testing::HasSubstr;
+
+using Base::floatValue;
 
 namespace {
 
@@ -38,12 +39,6 @@ std::vector<Record> library() {
     for (uint32_t reg = 0; reg < 4; ++reg) states.push_back(Record::vertexConst(6 + reg, reg, {{0, 0, 0, 0}}));
     for (uint32_t reg = 0; reg < 2; ++reg) states.push_back(Record::pixelConst(10 + reg, reg, {{0, 0, 0, 0}}));
     return states;
-}
-
-Base::Variant floatValue(float value) {
-    Base::Variant variant;
-    variant.setFloat(value);
-    return variant;
 }
 
 Base::Variant float4Value(float f0, float f1, float f2, float f3) {
@@ -180,7 +175,8 @@ TEST_F(TechniqueTest, PackEntriesAreReadByTheTechniqueLoaderWithTheirDefines) {
     packed.parameters = {{"scale", floatValue(7)}};
     PackFolder folder;
     Formats::PackWriter writer;
-    using namespace ResourceKeys;
+    using Base::intValue;
+    using Base::stringValue;
     writer.addEntry({intValue(resTechnique), stringValue("full"), stringValue("SKINNING"),
                      stringValue("1")},
                     {Formats::techniqueFileBytes(packed)});

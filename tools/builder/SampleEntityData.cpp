@@ -9,8 +9,8 @@ namespace Builder {
 
 namespace {
 
-using Formats::intValue;
-using Formats::nameValue;
+using Base::intValue;
+using Base::nameValue;
 
 // Named parameter trees that each context supplies (its stage files hold the values).
 Formats::EntityTypeDesc paramsType() {

@@ -4,7 +4,6 @@
 
 #include "core/base/Errors.h"
 #include "core/res/Resource.h"
-#include "core/res/ResourceKeys.h"
 #include "formats/TechniqueWriter.h"
 
 #include <filesystem>
@@ -183,7 +182,8 @@ void writeTechniqueLibrary(const std::string& folder) {
 }
 
 void addStartupTechniques(Formats::PackWriter& pack) {
-    using namespace ResourceKeys;
+    using Base::intValue;
+    using Base::stringValue;
     // "testSOLID" is what the collision scene asks for at start-up.
     const std::pair<const char*, Formats::TechniqueFileDesc> techniques[] = {
         {"testSOLID", solidTechnique()},

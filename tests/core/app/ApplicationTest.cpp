@@ -46,8 +46,8 @@ Base::VariantList keyBinding(float scale, const char* key) {
 Formats::EntityDataDesc startupData() {
     Formats::EntityDataDesc data;
     data.commandLists = {{"startup",
-                          {{"create", {Formats::nameValue("ApplicationTestRecorder"),
-                                       Formats::nameValue("recorder"), Formats::intValue(0)}}}}};
+                          {{"create", {Base::nameValue("ApplicationTestRecorder"),
+                                       Base::nameValue("recorder"), Base::intValue(0)}}}}};
     return data;
 }
 

@@ -14,13 +14,9 @@
 
 using Base::Variant;
 
-namespace {
+using Base::floatValue;
 
-Variant floatValue(float f) {
-    Variant v;
-    v.setFloat(f);
-    return v;
-}
+namespace {
 
 // Every setter and build call, in order, as "<node>.<param>[<index>]=<value>" and "<node>.build".
 std::vector<std::string> calls;

@@ -15,25 +15,10 @@ using Base::Variant;
 using Base::VariantList;
 using Bytes = std::vector<uint8_t>;
 
+using Base::floatValue;
+using Base::intValue;
+
 namespace {
-
-Variant floatValue(float f) {
-    Variant v;
-    v.setFloat(f);
-    return v;
-}
-
-Variant intValue(int32_t i) {
-    Variant v;
-    v.setInt(i);
-    return v;
-}
-
-Variant textValue(const char* text) {
-    Variant v;
-    v.setString(std::string(text));
-    return v;
-}
 
 Bytes treeBytes(const ParamTreeEntry& root) {
     return encodedBytes([&](aostream& out) { writeParamTree(out, root); });
@@ -81,7 +66,7 @@ TEST(ParamTree, RoundTripThroughTheWriterKeepsEveryNodeAndValue) {
     ParamTreeEntry root = ParamTreeEntry::group(
         "phys",
         {ParamTreeEntry::param("Mass", {floatValue(1200)}),
-         ParamTreeEntry::param("Material", {textValue("steel")}),
+         ParamTreeEntry::param("Material", {Base::nameValue("steel")}),
          ParamTreeEntry::group("Chassis",
                                {ParamTreeEntry::param("Inertia", {floatValue(1), floatValue(2),
                                                                   floatValue(3)}),

@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using Base::intValue;
 
-Base::Variant intValue(int32_t i) {
-    Base::Variant v;
-    v.setInt(i);
-    return v;
-}
+namespace {
 
 // The "data" parameter: named trees, each holding one value "id".
 std::vector<uint8_t> dataBytes(const std::vector<std::pair<std::string, int32_t>>& trees) {

@@ -59,5 +59,5 @@ protected:
     EntityMng& manager;
 };
 
-using Formats::intValue;
-using Formats::nameValue;
+using Base::intValue;
+using Base::nameValue;

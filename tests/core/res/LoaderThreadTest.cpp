@@ -2,7 +2,6 @@
 #include "core/res/PackFolder.h"
 #include "core/res/ResFile.h"
 #include "core/res/ResPack.h"
-#include "core/res/ResourceKeys.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTestSupport.h"
 
@@ -14,7 +13,8 @@
 
 namespace {
 
-using namespace ResourceKeys;
+using Base::intValue;
+using Base::stringValue;
 using Formats::Bytes;
 using Formats::PackWriter;
 

@@ -16,6 +16,12 @@ using Bytes = std::vector<uint8_t>;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
+using Base::intValue;
+using Base::floatValue;
+using Base::stringValue;
+using Base::nameValue;
+using Base::boolValue;
+
 namespace {
 
 struct KeyFixture {
@@ -41,36 +47,6 @@ Bytes settingsBytes(const std::vector<SectionFixture>& sections) {
             }
         }
     });
-}
-
-Variant intValue(int32_t value) {
-    Variant v;
-    v.setInt(value);
-    return v;
-}
-
-Variant floatValue(float value) {
-    Variant v;
-    v.setFloat(value);
-    return v;
-}
-
-Variant stringValue(const std::string& text) {
-    Variant v;
-    v.setString(text);
-    return v;
-}
-
-Variant nameValue(const char* text) {
-    Variant v;
-    v.setString(text);
-    return v;
-}
-
-Variant boolValue(bool value) {
-    Variant v;
-    v.setBool(value);
-    return v;
 }
 
 Settings settingsFrom(const Bytes& bytes) {
