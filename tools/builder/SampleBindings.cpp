@@ -11,23 +11,18 @@ namespace {
 
 // Key form: the scale, then each key name followed by its flag (0; 1 on the last key inverts).
 Base::VariantList keys(float scale, std::initializer_list<const char*> names) {
-    Base::VariantList values(1);
-    values[0].setFloat(scale);
+    Base::VariantList values{Base::floatValue(scale)};
     for (const char* name : names) {
-        values.emplace_back().setString(std::string(name));
-        values.emplace_back().setInt(0);
+        values.push_back(Base::stringValue(name));
+        values.push_back(Base::intValue(0));
     }
     return values;
 }
 
 // Joystick form: the scale, the joystick name, and the input range mapped onto 0..scale.
 Base::VariantList joystick(float scale, const char* name, int32_t from, int32_t to) {
-    Base::VariantList values(4);
-    values[0].setFloat(scale);
-    values[1].setString(std::string(name));
-    values[2].setInt(from);
-    values[3].setInt(to);
-    return values;
+    return {Base::floatValue(scale), Base::stringValue(name), Base::intValue(from),
+            Base::intValue(to)};
 }
 
 }  // namespace

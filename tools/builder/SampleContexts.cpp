@@ -12,11 +12,10 @@ namespace {
 // The value of the parameter "data" of "world\Params": one parameter tree named after the
 // context, whose "name" is the context's name.
 void writeParamsData(aostream& out, const std::string& context) {
-    Base::VariantList name(1);
-    name[0].setString(context);
     writeInt32(out, 1);
     writeString(out, context);
-    writeParamTree(out, ParamTreeEntry::group(context, {ParamTreeEntry::param("name", name)}));
+    writeParamTree(out, ParamTreeEntry::group(
+                            context, {ParamTreeEntry::param("name", {Base::stringValue(context)})}));
 }
 
 // The physics world of the global context: gravity, then the step parameter (the step itself

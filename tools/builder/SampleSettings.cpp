@@ -9,9 +9,7 @@ namespace Builder {
 void writeSampleSettings(const std::string& folder) {
     // The engine's defaults are the sample's values (windowed 1024x768, shader model 2), with sound.
     Settings settings = Settings::defaults();
-    Base::VariantList on(1);
-    on[0].setInt(1);
-    settings.set("sound", "enabled", std::move(on));
+    settings.set("sound", "enabled", {Base::intValue(1)});
     writeSampleBindings(settings);
     settings.save(folder + "/settings.bin");
 }
