@@ -1,5 +1,7 @@
 #include "physics/GeomScene.h"
 
+#include "core/res/Resource.h"
+#include "core/res/ResourceMgr.h"
 #include "physics/BoxBoxCollider.h"
 #include "physics/GeomBSP.h"
 
@@ -8,6 +10,11 @@
 BASE_REGISTER_CLASS(GeomScene, "GeomScene", void)
 
 namespace {
+
+Base::RCRef<Base::RCObject>& heldSolidTechnique() {
+    static Base::RCRef<Base::RCObject> technique;
+    return technique;
+}
 
 auto findShape(std::vector<Base::RCRef<GeomShape>>& shapes, GeomShape* shape) {
     return std::lower_bound(shapes.begin(), shapes.end(), shape,
@@ -21,6 +28,23 @@ GeomScene::Pair orderedPair(GeomShape* a, GeomShape* b) {
 }
 
 }  // namespace
+
+void GeomScene::bindScript(Base::ClassBinder<GeomScene>& bind) {
+    bind.staticMethod<&GeomScene::initialize>("initialize");
+    bind.staticMethod<&GeomScene::terminate>("terminate");
+}
+
+void GeomScene::initialize() {
+    heldSolidTechnique() = ResourceMgr::instance().getTech("testSOLID", nullptr);
+}
+
+void GeomScene::terminate() {
+    heldSolidTechnique().reset();
+}
+
+const Base::RCRef<Base::RCObject>& GeomScene::solidTechnique() {
+    return heldSolidTechnique();
+}
 
 GeomScene::GeomScene()
     : broadPhase_(std::make_unique<BroadPhaseScene>(this, &GeomScene::beginOverlap,

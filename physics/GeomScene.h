@@ -20,6 +20,13 @@ public:
     // Lower address first; the set visits pairs by first, then second address.
     using Pair = std::pair<GeomShape*, GeomShape*>;
 
+    static void bindScript(Base::ClassBinder<GeomScene>& bind);
+    // Run at start-up and shutdown: the scene keeps the technique "testSOLID" while the engine
+    // runs (null when the start-up packs do not carry it).
+    static void initialize();
+    static void terminate();
+    static const Base::RCRef<Base::RCObject>& solidTechnique();
+
     GeomScene();
     GeomScene(const GeomScene&) = delete;
     GeomScene& operator=(const GeomScene&) = delete;

@@ -1,30 +1,13 @@
 #include "core/app/Application.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
+#include "physics/GeomScene.h"
 #include "render/RTech.h"
 #include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-namespace {
-
-// What the "initialize" statics find in the resource cache while start-up holds the level's pack.
-Base::RCRef<Resource> solidAtStartup;
-
-class StartupTechniqueProbe : public Base::Object {
-    BASE_OBJECT(StartupTechniqueProbe)
-public:
-    static void bindScript(Base::ClassBinder<StartupTechniqueProbe>& bind) {
-        bind.staticMethod<&StartupTechniqueProbe::initialize>("initialize");
-    }
-    static void initialize() { solidAtStartup = ResourceMgr::instance().getTech("testSOLID", nullptr); }
-};
-
-}  // namespace
-
-BASE_REGISTER_CLASS(StartupTechniqueProbe, "StartupTechniqueProbe", void)
 
 TEST(StartupTechniquesTest, StartUpReadsTheLibraryAndTheLevelPacksTechniquesOfTheSampleGame) {
     const std::filesystem::path previousFolder = std::filesystem::current_path();
@@ -36,15 +19,15 @@ TEST(StartupTechniquesTest, StartUpReadsTheLibraryAndTheLevelPacksTechniquesOfTh
     {
         FakeInputDevice input;
         Application application(nullptr, &input);
-        ASSERT_TRUE(solidAtStartup);
-        auto* solid = dynamic_cast<RTech*>(solidAtStartup.get());
+        // The collision scene's "initialize" took it while start-up held the level's pack.
+        auto* solid = dynamic_cast<RTech*>(GeomScene::solidTechnique().get());
         ASSERT_NE(solid, nullptr);
         solid->apply(0, true);
         application.update(0.02f);
         EXPECT_FALSE(ResourceMgr::instance().getTech("testSOLID", nullptr))
             << "the level's pack is released at the end of start-up";
-        solidAtStartup.reset();
         application.terminate();
+        EXPECT_FALSE(GeomScene::solidTechnique());
     }
     std::filesystem::current_path(previousFolder);
     Base::VariantList previous(1);
