@@ -4,8 +4,8 @@
 #include "core/app/FrameTimer.h"
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
-#include "platform/Window.h"
 #include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
 #include "render/RENDER.h"
 
 #include <exception>
