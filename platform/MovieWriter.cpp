@@ -63,8 +63,8 @@ bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
     int code = avformat_alloc_output_context2(&out.format, nullptr, "avi", path.c_str());
     if (code < 0) return fail("cannot write " + path, code);
 
-    AVPixelFormat stored = pixels == MoviePixels::B8G8R8X8 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-    out.frameBytesPerRow = width * (pixels == MoviePixels::B8G8R8X8 ? 4 : 3);
+    AVPixelFormat stored = pixels == MoviePixels::X8R8G8B8 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+    out.frameBytesPerRow = width * (pixels == MoviePixels::X8R8G8B8 ? 4 : 3);
     if (pixels == MoviePixels::R5G6B5) {
         out.converter = sws_getContext(width, height, AV_PIX_FMT_RGB565LE, width, height,
                                        AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
@@ -110,6 +110,9 @@ bool MovieWriter::writeFrame(const uint8_t* pixels, int32_t stride) {
             for (int32_t row = 0; row < out.height; ++row)
                 std::memcpy(packet->data + size_t(row) * size_t(out.frameBytesPerRow),
                             pixels + size_t(row) * size_t(stride), size_t(out.frameBytesPerRow));
+            // The fourth byte of an X8R8G8B8 pixel is undefined; players that honour it as
+            // alpha would show a cleared back buffer as transparent.
+            for (int i = 3; i < packet->size; i += 4) packet->data[i] = 0xff;
         }
         packet->stream_index = out.stream->index;
         packet->pts = packet->dts = out.frameIndex;

@@ -8,7 +8,7 @@ namespace Platform {
 
 // How the frames handed to a MovieWriter lay out their pixels.
 enum class MoviePixels {
-    B8G8R8X8,  // 32-bit words A8R8G8B8 / X8R8G8B8, stored as they come
+    X8R8G8B8,  // 32-bit words; stored as BGRA bytes with an opaque alpha
     R5G6B5,    // 16-bit words; stored as 24-bit BGR, since plain 16-bit AVI frames mean 5-5-5
 };
 

@@ -226,17 +226,20 @@ void RENDER::captureFrame(Platform::GraphicsDevice& device) {
     device.getRenderTargetData(defaultColourSurface_, readBack_.get());
     int32_t pitch = 0, slicePitch = 0;
     auto* pixels = static_cast<const uint8_t*>(readBack_->lock(0, 0, pitch, slicePitch));
-    try {
-        if (!pixels) throw Base::Errors::Simple("AVI: cannot read the back buffer");
-        avi_->writeFrame(pitch, pixels);
-    } catch (const Base::Errors::Unknown& error) {
-        Base::writeDiagnostic(error.message());
-        if (pixels) readBack_->unlock(0, 0);
-        readBack_.reset();
-        avi_.reset();
-        return;
+    std::string failure = pixels ? "" : "AVI: cannot read the back buffer";
+    if (pixels) {
+        try {
+            avi_->writeFrame(pitch, pixels);
+        } catch (const Base::Errors::Unknown& error) {
+            failure = error.message();
+        }
+        readBack_->unlock(0, 0);
     }
-    readBack_->unlock(0, 0);
+    if (failure.empty()) return;
+    // A recording that cannot go on stops; the game goes on.
+    Base::writeDiagnostic(failure);
+    readBack_.reset();
+    avi_.reset();
 }
 
 bool RENDER::releaseDevice() {

@@ -77,18 +77,18 @@ std::vector<uint8_t> bottomUp(const std::vector<Pixel>& topDown) {
     return bytes;
 }
 
-TEST(MovieWriterTest, ThirtyTwoBitFramesReadBackExactlyAtTwentyFiveFramesPerSecond) {
+TEST(MovieWriterTest, ThirtyTwoBitFramesReadBackExactlyAndOpaqueAtTwentyFiveFramesPerSecond) {
     TempFolder folder;
     std::string path = folder / "movie.avi";
     std::vector<std::vector<uint32_t>> images;
     for (uint32_t frame = 0; frame < 3; ++frame) {
         std::vector<uint32_t> image;
         for (uint32_t i = 0; i < 64; ++i)
-            image.push_back(0xff000000u | (255 - i) << 16 | (frame * 40) << 8 | i * 3);
+            image.push_back((255 - i) << 16 | (frame * 40) << 8 | i * 3);
         images.push_back(image);
     }
     MovieWriter writer;
-    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::B8G8R8X8)) << writer.lastError();
+    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::X8R8G8B8)) << writer.lastError();
     for (const auto& image : images) ASSERT_TRUE(writer.writeFrame(bottomUp(image).data(), 32));
     ASSERT_TRUE(writer.close());
 
@@ -100,6 +100,7 @@ TEST(MovieWriterTest, ThirtyTwoBitFramesReadBackExactlyAtTwentyFiveFramesPerSeco
     for (size_t frame = 0; frame < 3; ++frame) {
         std::vector<uint8_t> expected(64 * 4);
         std::memcpy(expected.data(), images[frame].data(), expected.size());
+        for (size_t alpha = 3; alpha < expected.size(); alpha += 4) expected[alpha] = 0xff;
         EXPECT_EQ(movie.frames[frame], expected) << "frame " << frame;
     }
 }
@@ -133,7 +134,7 @@ TEST(MovieWriterTest, AnUnwritablePathFailsQuietlyWithAReason) {
     TempFolder folder;
     MovieWriter writer;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writer.open(folder / "missing/movie.avi", 8, 8, 25, MoviePixels::B8G8R8X8));
+    EXPECT_FALSE(writer.open(folder / "missing/movie.avi", 8, 8, 25, MoviePixels::X8R8G8B8));
     std::vector<uint8_t> frame(8 * 8 * 4);
     EXPECT_FALSE(writer.writeFrame(frame.data(), 32));
     EXPECT_TRUE(writer.close());

@@ -74,11 +74,11 @@ public:
         std::filesystem::current_path(previous_);
     }
 
-    void start(bool bpp32) {
+    void start(bool bpp32, int32_t width = 8, int32_t height = 4) {
         RENDER::setSystemFactory(
             [](Platform::Window*) { return std::make_unique<NullGraphicsSystem>(); });
         render = RENDER::instance();
-        render->createDevice(8, 4, bpp32, false, nullptr);
+        render->createDevice(width, height, bpp32, false, nullptr);
         device = dynamic_cast<NullDevice*>(render->device());
         ASSERT_NE(device, nullptr);
         device->clearCalls();
@@ -213,6 +213,18 @@ TEST_F(MovieCaptureTest, AFileThatCannotBeMadeGivesOneLineAndTheFramesGoOn) {
     }
     for (const std::string& call : readBackCalls())
         EXPECT_NE(call.rfind("GetRenderTargetData", 0), 0u) << call;
+}
+
+TEST_F(MovieCaptureTest, AFullDiskStopsTheRecordingWithOneLineAndTheFramesGoOn) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    start(true, 640, 480);
+    std::filesystem::create_symlink("/dev/full", "movie.avi");
+    testing::internal::CaptureStderr();
+    render->toggleMovieCapture();
+    for (int i = 0; i < 3; ++i) frame(0xff000000, 0xffffffff);
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(render->capturingMovie());
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 }  // namespace
