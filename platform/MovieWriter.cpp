@@ -49,7 +49,8 @@ bool MovieWriter::fail(const std::string& what, int code) {
 }
 
 bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
-                       int32_t framesPerSecond, MoviePixels pixels) {
+                       int32_t framesPerSecond, MoviePixels pixels,
+                       const std::string& streamName) {
     close();
     lastError_.clear();
     if (width <= 0 || height <= 0 || framesPerSecond <= 0)
@@ -83,6 +84,7 @@ bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
     parameters->bits_per_coded_sample = out.frameBytesPerRow / width * 8;
     out.stream->time_base = AVRational{1, framesPerSecond};
     out.stream->avg_frame_rate = AVRational{framesPerSecond, 1};
+    av_dict_set(&out.stream->metadata, "title", streamName.c_str(), 0);
 
     code = avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return fail("cannot write " + path, code);

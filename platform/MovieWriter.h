@@ -22,9 +22,9 @@ public:
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
-    // Replaces an existing file.
+    // Replaces an existing file. The stream name is what players show for the video stream.
     bool open(const std::string& path, int32_t width, int32_t height, int32_t framesPerSecond,
-              MoviePixels pixels);
+              MoviePixels pixels, const std::string& streamName);
     // One frame of height rows, bottom row first, stride bytes apart.
     bool writeFrame(const uint8_t* pixels, int32_t stride);
     // Finishes the file (index and header sizes); does nothing when not open.

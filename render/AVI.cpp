@@ -10,7 +10,8 @@ AVI::AVI(bool bpp32, int32_t width, int32_t height, const std::string& path)
     rowBytes_ = (width * bitsPerPixel() + 31) / 32 * 4;
     buffer_.resize(size_t(imageSize()));
     if (!writer_.open(path, width, height, framesPerSecond,
-                      bpp32 ? Platform::MoviePixels::X8R8G8B8 : Platform::MoviePixels::R5G6B5))
+                      bpp32 ? Platform::MoviePixels::X8R8G8B8 : Platform::MoviePixels::R5G6B5,
+                      "HollowDeneVideo"))
         throw Base::Errors::Simple("AVI: " + writer_.lastError());
 }
 

@@ -88,7 +88,7 @@ TEST(MovieWriterTest, ThirtyTwoBitFramesReadBackExactlyAndOpaqueAtTwentyFiveFram
         images.push_back(image);
     }
     MovieWriter writer;
-    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::X8R8G8B8)) << writer.lastError();
+    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::X8R8G8B8, "video")) << writer.lastError();
     for (const auto& image : images) ASSERT_TRUE(writer.writeFrame(bottomUp(image).data(), 32));
     ASSERT_TRUE(writer.close());
 
@@ -120,7 +120,7 @@ TEST(MovieWriterTest, SixteenBitFramesAreStoredAsTwentyFourBitColours) {
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     MovieWriter writer;
-    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::R5G6B5)) << writer.lastError();
+    ASSERT_TRUE(writer.open(path, 8, 8, 25, MoviePixels::R5G6B5, "video")) << writer.lastError();
     ASSERT_TRUE(writer.writeFrame(bottomUp(image).data(), 16));
     ASSERT_TRUE(writer.close());
 
@@ -134,7 +134,8 @@ TEST(MovieWriterTest, AnUnwritablePathFailsQuietlyWithAReason) {
     TempFolder folder;
     MovieWriter writer;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writer.open(folder / "missing/movie.avi", 8, 8, 25, MoviePixels::X8R8G8B8));
+    EXPECT_FALSE(
+        writer.open(folder / "missing/movie.avi", 8, 8, 25, MoviePixels::X8R8G8B8, "video"));
     std::vector<uint8_t> frame(8 * 8 * 4);
     EXPECT_FALSE(writer.writeFrame(frame.data(), 32));
     EXPECT_TRUE(writer.close());

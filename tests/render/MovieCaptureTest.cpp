@@ -91,16 +91,19 @@ TEST_F(MovieCaptureTest, EachFrameStartAppendsTheLastPresentedImageBottomUp) {
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(calls[i].rfind("GetRenderTargetData(", 0), 0u);
     EXPECT_EQ(readBackCalls().size(), 5u) << "no read-back once stopped";
     // The read-back comes before the frame's clear.
-    auto firstClear = std::find_if(device->calls().begin(), device->calls().end(),
-                                   [](const std::string& call) { return call.rfind("Clear", 0) == 0; });
-    auto firstRead = std::find_if(device->calls().begin(), device->calls().end(),
-                                  [](const std::string& call) { return call.rfind("GetRender", 0) == 0; });
+    auto startsWith = [](const char* prefix) {
+        return [prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; };
+    };
+    const std::vector<std::string>& all = device->calls();
+    auto firstClear = std::find_if(all.begin(), all.end(), startsWith("Clear"));
+    auto firstRead = std::find_if(all.begin(), all.end(), startsWith("GetRenderTargetData"));
     EXPECT_LT(firstRead, firstClear);
 
     AviFile file = movie();
     EXPECT_EQ(file.frameFormat(), (std::vector<int32_t>{40, 8, 4, 1, 32, 0}));
     EXPECT_EQ(file.scale(), 1u);
     EXPECT_EQ(file.rate(), 25u);
+    EXPECT_EQ(file.streamName(), "HollowDeneVideo");
     EXPECT_EQ(file.totalFrames(), 4u);
     EXPECT_TRUE(file.hasIndex());
     std::vector<std::vector<uint8_t>> frames = file.frames();
@@ -109,7 +112,8 @@ TEST_F(MovieCaptureTest, EachFrameStartAppendsTheLastPresentedImageBottomUp) {
         const std::vector<uint8_t>& stored = frames[i + 1];
         ASSERT_EQ(stored.size(), 128u);
         std::vector<uint8_t> expected;
-        for (uint32_t colour : {images[i].second, images[i].second, images[i].first, images[i].first}) {
+        auto [top, bottom] = images[i];
+        for (uint32_t colour : {bottom, bottom, top, top}) {
             std::vector<uint8_t> row = row32(colour);
             expected.insert(expected.end(), row.begin(), row.end());
         }

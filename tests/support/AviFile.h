@@ -34,6 +34,10 @@ struct AviFile {
                 int32_t(word32(bytes, at + 8)), int32_t(planesAndBits & 0xffff),
                 int32_t(planesAndBits >> 16), int32_t(word32(bytes, at + 16))};
     }
+    std::string streamName() const {
+        size_t at = chunk("strn");
+        return std::string(reinterpret_cast<const char*>(bytes.data() + at));
+    }
     bool hasIndex() const {
         const char* id = "idx1";
         return std::search(bytes.begin(), bytes.end(), id, id + 4) != bytes.end();
