@@ -163,6 +163,7 @@ bool RENDER::loadTechLibrary() {
 
 void RENDER::beginFrame() {
     Platform::GraphicsDevice& device = requireDevice();
+    if (avi_) captureFrame(device);
     device.clear(Platform::ClearTarget | Platform::ClearDepth | Platform::ClearStencil, 0x00204080,
                  1.0f, 0);
     sceneClosed_ = true;
@@ -185,9 +186,64 @@ void RENDER::endFrame() {
     sceneClosed_ = true;
 }
 
-void RENDER::toggleMovieCapture() {}
+void RENDER::toggleMovieCapture() {
+    if (avi_)
+        stopMovieCapture();
+    else
+        startMovieCapture();
+}
+
+void RENDER::startMovieCapture() {
+    Platform::TextureDesc desc;
+    desc.width = width_;
+    desc.height = height_;
+    desc.format = bpp32_ ? Platform::Format::A8R8G8B8 : Platform::Format::R5G6B5;
+    desc.systemMemory = true;
+    readBack_ = requireDevice().createTexture(desc);
+    if (!readBack_) {
+        Base::writeDiagnostic("RENDER: cannot record the movie: no read-back surface");
+        return;
+    }
+    try {
+        avi_ = std::make_unique<AVI>(bpp32_, width_, height_);
+    } catch (const Base::Errors::Unknown& error) {
+        Base::writeDiagnostic(error.message());
+        readBack_.reset();
+    }
+}
+
+void RENDER::stopMovieCapture() {
+    readBack_.reset();
+    std::unique_ptr<AVI> avi = std::move(avi_);
+    try {
+        avi->close();
+    } catch (const Base::Errors::Unknown& error) {
+        Base::writeDiagnostic(error.message());
+    }
+}
+
+void RENDER::captureFrame(Platform::GraphicsDevice& device) {
+    device.getRenderTargetData(defaultColourSurface_, readBack_.get());
+    int32_t pitch = 0, slicePitch = 0;
+    auto* pixels = static_cast<const uint8_t*>(readBack_->lock(0, 0, pitch, slicePitch));
+    std::string failure = pixels ? "" : "AVI: cannot read the back buffer";
+    if (pixels) {
+        try {
+            avi_->writeFrame(pitch, pixels);
+        } catch (const Base::Errors::Unknown& error) {
+            failure = error.message();
+        }
+        readBack_->unlock(0, 0);
+    }
+    if (failure.empty()) return;
+    // A recording that cannot go on stops; the game goes on.
+    Base::writeDiagnostic(failure);
+    readBack_.reset();
+    avi_.reset();
+}
 
 bool RENDER::releaseDevice() {
+    if (avi_) stopMovieCapture();
     // States hold device objects and textures: they go before the device.
     StateCache::instance().clear();
     StateCache::instance().attach(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GraphicsDevice.h"
+#include "render/AVI.h"
 #include "render/IRender.h"
 
 #include <array>
@@ -37,6 +38,8 @@ public:
     void beginFrame();
     // Ends the scene and presents the back buffer.
     void endFrame();
+    // Starts recording "movie.avi" when not recording, else finishes the file. A file that
+    // cannot be made or written stops the recording with one line on stderr.
     void toggleMovieCapture();
     bool releaseDevice();
 
@@ -47,6 +50,7 @@ public:
     bool sceneClosed() const { return sceneClosed_; }
     bool wireframeOn() const { return wireframeOn_; }
     bool bpp32() const { return bpp32_; }
+    bool capturingMovie() const { return avi_ != nullptr; }
     // Stride of stream 0 for the two draws from client memory; set by the vertex declaration.
     void setVertexStride(uint32_t stride) { vertexStride_ = stride; }
 
@@ -105,6 +109,10 @@ private:
     void closeSceneForTargetChange();
     // Opens the scene when it is closed, then commits the pending device states.
     void prepareDraw();
+    void startMovieCapture();
+    void stopMovieCapture();
+    // Appends the back buffer, as the last present left it, to the movie.
+    void captureFrame(Platform::GraphicsDevice& device);
 
     std::unique_ptr<Platform::GraphicsSystem> system_;
     bool bpp32_ = false;
@@ -116,6 +124,9 @@ private:
     std::deque<TargetEntry> renderTargets_;
     std::deque<Base::RCRef<IResTexture>> depthTargets_;
     std::unique_ptr<Platform::GraphicsDevice> device_;
+    // Declared after the device: they go before it.
+    std::unique_ptr<AVI> avi_;
+    std::unique_ptr<Platform::Texture> readBack_;
     int32_t capsLevel_ = 0;
     std::array<FrustumPlane, 4> frustumPlanes_{};
 

@@ -22,6 +22,10 @@ packages=(
   libvorbis-dev
   zlib1g-dev
   libode-dev
+  libavformat-dev
+  libavcodec-dev
+  libswscale-dev
+  libavutil-dev
 )
 
 missing=()

@@ -124,6 +124,8 @@ void Application::update(float dt) {
         movieCapture_ = !movieCapture_;
         render_->toggleMovieCapture();
     }
+    // A recording whose file could not be made or written has stopped.
+    movieCapture_ = movieCapture_ && render_->capturingMovie();
     // A captured movie advances by fixed steps, whatever the real frame time.
     if (movieCapture_) dt_ = 0.04f;
 

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,19 @@ TEST_F(ApplicationTest, MovieCaptureStepsByAFixedTimeWhileTheClockKeepsRealTime)
     application->update(0.25f);
     EXPECT_FALSE(application->movieCapture());
     EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.25f);
+}
+
+TEST_F(ApplicationTest, AMovieThatCannotBeWrittenLeavesTheFrameStepReal) {
+    std::filesystem::remove_all("movie.avi");
+    std::filesystem::create_directory("movie.avi");
+    application->inputMap().onKeyDown(movieKey);
+    testing::internal::CaptureStderr();
+    application->update(0.5f);
+    std::string output = testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all("movie.avi");
+    EXPECT_NE(output.find("movie.avi"), std::string::npos);
+    EXPECT_FALSE(application->movieCapture());
+    EXPECT_FLOAT_EQ(application->getDeltaTime(), 0.5f);
 }
 
 TEST_F(ApplicationTest, StartUpReadsTheEntityDataAndTheFirstFrameRunsItsStartupList) {
