@@ -114,6 +114,22 @@ void writeString(aostream& out, std::string_view text) {
     writeBytes(out, text.data(), int32_t(text.size()), "a string");
 }
 
+std::u16string readWideString(aistream& in) {
+    uint8_t length = readPlain<uint8_t>(in, "a wide string's length");
+    std::u16string text(length, u'\0');
+    readBytes(in, text.data(), length * int32_t(sizeof(char16_t)), "a wide string");
+    return text;
+}
+
+void writeWideString(aostream& out, std::u16string_view text) {
+    if (text.size() > maxStringLength)
+        throw Base::Errors::Simple(Base::formatString(
+            "Cannot write a wide string of %zu characters: a stored string holds at most 255",
+            text.size()));
+    writePlain(out, uint8_t(text.size()), "a wide string's length");
+    writeBytes(out, text.data(), int32_t(text.size() * sizeof(char16_t)), "a wide string");
+}
+
 Base::Name readName(aistream& in) {
     return Base::Name(readString(in));
 }

@@ -41,6 +41,10 @@ void writeFloat(aostream& out, float value);
 // are refused.
 std::string readString(aistream& in);
 void writeString(aostream& out, std::string_view text);
+// One length byte counting characters, then two bytes per character (UTF-16 code units). Texts
+// of more than 255 units are refused.
+std::u16string readWideString(aistream& in);
+void writeWideString(aostream& out, std::u16string_view text);
 // A name is stored as its text; write it with writeString.
 Base::Name readName(aistream& in);
 // The empty name, and a name no class is registered under, give null.

@@ -168,6 +168,25 @@ TEST(StreamEncoders, StringsCarryOneLengthByte) {
     EXPECT_EQ(counter.tell(), 0);
 }
 
+TEST(StreamEncoders, WideStringsCountCharactersOfTwoBytes) {
+    const Bytes taxi = {5, 0x22, 0x04, 0x30, 0x04, 0x3A, 0x04, 0x41, 0x04, 0x38, 0x04};
+    EXPECT_EQ(encodedBytes([](aostream& out) { writeWideString(out, u"Такси"); }), taxi);
+
+    const std::u16string cases[] = {u"", u"Такси", std::u16string(255, u'ё')};
+    for (const std::u16string& text : cases) {
+        SCOPED_TRACE(text.size());
+        Bytes bytes = encodedBytes([&](aostream& out) { writeWideString(out, text); });
+        EXPECT_EQ(bytes.size(), 1 + 2 * text.size());
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        EXPECT_EQ(readWideString(in), text);
+        EXPECT_EQ(in.tell(), in.size());
+    }
+
+    aocstream counter;
+    EXPECT_THROW(writeWideString(counter, std::u16string(256, u'x')), Base::Errors::Simple);
+    EXPECT_EQ(counter.tell(), 0);
+}
+
 TEST(StreamEncoders, NamesAndClassReferences) {
     Bytes bytes = encodedBytes([](aostream& out) {
         writeString(out, "StreamTestClass");
@@ -231,6 +250,7 @@ TEST(StreamEncoders, ShortInputIsAnErrorNamingWhatWasRead) {
         {{1, 2, 3}, [](aistream& in) { readInt32(in); }, "32-bit integer"},
         {{5, 'a', 'b'}, [](aistream& in) { readString(in); }, "a string"},
         {{}, [](aistream& in) { readString(in); }, "a string's length"},
+        {{2, 0x22, 0x04, 0x30}, [](aistream& in) { readWideString(in); }, "a wide string"},
         {{7, 0, 0, 0x80, 0x3F}, [&](aistream& in) { readValue(in, value); }, "a matrix"},
         {{9, 0, 0, 0, 0}, [&](aistream& in) { readValue(in, value); }, "four-float value"},
         {{4, 3, 'a'}, [&](aistream& in) { readValue(in, value); }, "a string"},
