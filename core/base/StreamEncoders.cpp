@@ -17,7 +17,6 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr size_t maxStringLength = 255;
-constexpr uint32_t lastKnownTag = Base::Variant::SharedBlock;
 
 template <class T>
 T readPlain(aistream& in, const char* what) {
@@ -210,11 +209,7 @@ void readValue(aistream& in, Base::Variant& value) {
             value.setFloat4(f);
             break;
         }
-        default:
-            if (tag > lastKnownTag)
-                throw Base::Errors::Simple(Base::formatString(
-                    "Bad value tag %u at byte %d", unsigned(tag), in.tell() - 1));
-            break;
+        default: break;  // no payload: the value stays as it was
     }
 }
 

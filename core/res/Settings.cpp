@@ -222,6 +222,11 @@ void Settings::readSections(aistream& in) {
         Keys keys = readKeys(in);
         sections.try_emplace(std::move(name), std::move(keys));  // a repeated name keeps the first
     }
+    // Bytes left over mean the values were misread, for one a tag of no kind read without its
+    // payload.
+    if (in.tell() < in.size())
+        throw Base::Errors::Simple(Base::formatString("%d bytes follow the last section",
+                                                      in.size() - in.tell()));
     sections_ = std::move(sections);
 }
 

@@ -56,8 +56,8 @@ public:
     // Writes the store to the data path; throws Base::Errors::Simple when that fails.
     void save(const std::string& path) const;
 
-    // The file's form. A stream that ends early or holds a bad count or tag throws
-    // Base::Errors::Simple and leaves the store as it was.
+    // The file's form. A stream that ends early, holds a bad count or goes on after the last
+    // section throws Base::Errors::Simple and leaves the store as it was.
     void readSections(aistream& in);
     void writeSections(aostream& out) const;
 

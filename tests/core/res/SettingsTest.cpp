@@ -156,7 +156,7 @@ TEST(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt) {
 TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     Bytes good = settingsBytes(sortedFixture);
     Bytes badTag = settingsBytes({{"display", {{"width", {intValue(640)}}}}});
-    badTag[badTag.size() - 5] = 200;  // the value's tag byte
+    badTag[badTag.size() - 5] = 200;  // the value's tag byte: its payload is left over
     Bytes valueCount = settingsBytes({{"s", {{"k", {}}}}});
     valueCount.back() = 0x7F;  // the key's value count, now far beyond the file's end
     struct CorruptCase {
@@ -168,6 +168,11 @@ TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
         {"section count beyond the file", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0}},
         {"value count beyond the file", valueCount},
         {"bad tag", badTag},
+        {"bytes after the last section", [&] {
+             Bytes longer = good;
+             longer.push_back(0);
+             return longer;
+         }()},
     };
 
     TempFolder folder;
