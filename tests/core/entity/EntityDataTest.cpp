@@ -81,8 +81,8 @@ protected:
 };
 
 TEST_F(EntityDataManagerTest, AContextOfAnUnknownSlotLoadsWithoutOne) {
-    EXPECT_EQ(manager.findContext(Base::Name("lost"))->slot, nullptr);
-    EXPECT_EQ(manager.findContext(Base::Name("ctx"))->slot, manager.findSlot(Base::Name("main")));
+    EXPECT_EQ(manager.findCtx(Base::Name("lost"))->slot, nullptr);
+    EXPECT_EQ(manager.findCtx(Base::Name("ctx"))->slot, manager.findSlot(Base::Name("main")));
     EXPECT_EQ(manager.findType(Base::Name("classless"))->entityClass, nullptr);
 }
 
