@@ -49,6 +49,10 @@ public:
     void unlock(const std::string& packName) override;
     void clearCache() override;
 
+    // The rate of pack reading from now on, given at once to the pack being read; a rate not above
+    // 0 throws Base::Errors::Simple.
+    void setLoadRate(float mbPerSec);
+
     // Removes every cache entry of the resource.
     void uncache(const Resource* resource);
     size_t cacheSize() const;

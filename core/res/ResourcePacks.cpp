@@ -67,9 +67,16 @@ void skipPackFile() {
 
 void ResourceMgr::useConfiguredRate() {
     if (rate_.load() != 0) return;
-    float rate = givenRate_ != 0 ? givenRate_ : Settings::instance().getFloat("system", "mbPerSec");
-    rate_.store(rate);
-    setMbPerSec(rate);
+    setLoadRate(givenRate_ != 0 ? givenRate_ : Settings::instance().getFloat("system", "mbPerSec"));
+}
+
+void ResourceMgr::setLoadRate(float mbPerSec) {
+    // A pack read at no speed would never end.
+    if (!(mbPerSec > 0))
+        throw Base::Errors::Simple(
+            Base::formatString("A pack loading rate of %g MB/s is not above 0", double(mbPerSec)));
+    rate_.store(mbPerSec);
+    setMbPerSec(mbPerSec);
 }
 
 Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool compressed) {

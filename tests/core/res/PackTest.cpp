@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_F(PackTest, AnEntryWithoutALoaderIsSkippedWithItsFilesAndTheRestLoads) {
         EXPECT_EQ(contentOf(manager.getFile("before", inMemory)), (Bytes{1, 2}));
         EXPECT_EQ(contentOf(manager.getFile("after", inMemory)), Bytes{3});
     }
+}
+
+TEST_F(PackTest, TheLoadRateReachesThePackBeingReadAndStays) {
+    loaders->loadParticleSystem = [this](const std::string&) {
+        manager.setLoadRate(2.5f);
+        EXPECT_EQ(packRate(), 2.5f);
+        // The entry's file, still to be taken from the pack at the new rate.
+        aifstream in;
+        std::string text(3, '\0');
+        EXPECT_TRUE(in.open("bin\\particles\\smoke.bin"));
+        EXPECT_EQ(in.read(text.data(), 3), 3);
+        return Base::RCRef<Base::RCObject>(new FakeContent(text));
+    };
+    PackWriter withParticles, plain;
+    withParticles.addEntry({intValue(resParticle), stringValue("smoke")}, {Bytes{'f', 'o', 'g'}});
+    withParticles.addFile("after", Bytes{3}, inMemory);
+    plain.addFile("later", Bytes{4}, inMemory);
+    folder.writePack("rate", withParticles);
+    folder.writePack("plain", plain);
+    Base::RCRef<ResPack> first = manager.loadPack("rate", false);
+    EXPECT_EQ(contentOf(manager.getFile("after", inMemory)), Bytes{3});
+    Base::RCRef<ResPack> second = manager.loadPack("plain", false);
+    EXPECT_EQ(packRate(), 2.5f) << "a later pack keeps the rate";
+
+    for (float bad : {0.0f, -1.0f, std::nanf("")})
+        EXPECT_THROW(manager.setLoadRate(bad), Base::Errors::Simple) << bad;
+    EXPECT_EQ(packRate(), 2.5f);
+    manager.setLoadRate(1000.0f);
 }
 
 TEST_F(PackTest, UnopenablePackIsEmpty) {
