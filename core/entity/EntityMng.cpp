@@ -74,7 +74,8 @@ void EntityMng::setInstance(Base::RCRef<EntityMng> manager) {
 void EntityMng::load() {
     std::string path = entityDataPath();
     aifstream in;
-    if (!in.open(path))
+    // Into memory: a pack may hold the file.
+    if (!in.open(path, modeRead | modeInMemory))
         throw Simple(formatString("%s: the entity data cannot be opened", path.c_str()));
     load(in, path);
 }
