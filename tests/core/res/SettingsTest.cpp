@@ -218,3 +218,26 @@ TEST(SettingsFile, ValueOfTheWrongKindIsReplacedByItsDefault) {
     EXPECT_FALSE(settings.getBool("display", "window"));
     EXPECT_EQ(settings.getString("system", "titleName"), "Taxi");
 }
+
+TEST(SettingsFile, SavingRewritesWhatWasLoadedWhateverItsKinds) {
+    // Values of unexpected kinds, and most keys missing: they read as defaults, but the file
+    // stays the user's.
+    const Bytes userFile = settingsBytes({
+        {"display", {{"width", {floatValue(800.0f)}}, {"window", {stringValue("yes")}}}},
+        {"sound", {{"enabled", {}}}},
+        {"system", {{"titleName", {intValue(5)}}}},
+    });
+    TempFolder folder;
+    std::string path = folder / "settings.bin";
+    TempFolder::writeFile(path, userFile);
+    CaptureStderr();
+    Settings settings(path);
+    GetCapturedStderr();
+    EXPECT_EQ(settings.getInt("display", "width"), 1024);
+    EXPECT_TRUE(settings.getBool("display", "window"));
+    EXPECT_EQ(settings.getString("system", "titleName"), "City Taxi");
+    EXPECT_EQ(settings.getInt("physics", "frequency"), 100);
+
+    settings.save();
+    EXPECT_EQ(TempFolder::readFile(path), userFile);
+}
