@@ -98,6 +98,14 @@ void PhysWorld::destroy() {
         Base::writeDiagnostic(Base::formatString(
             "Physics world destroyed while %d bodies are still alive", odeWorld_->liveBodies()));
     odeWorld_.reset();
+    // The world's events hold the world as their sender: dropping them breaks that cycle.
+    frameBegSender_.reset();
+    frameEndSender_.reset();
+    collideBegSender_.reset();
+    collideEndSender_.reset();
+    stepBegSender_.reset();
+    stepEndSender_.reset();
+    eventRegistry_.reset();
 }
 
 void PhysWorld::destroyContactGroup() {

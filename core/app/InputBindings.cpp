@@ -123,7 +123,12 @@ InputBindings readInputBindings(const Settings& settings) {
         for (int32_t k = 0;; ++k) {
             std::string key = settings.keyAt(section, k);
             if (key.empty()) break;
-            BindingReader(section, key, settings.get(key, section)).readInto(bindings);
+            // One bad binding costs only itself: the game still starts with the others.
+            try {
+                BindingReader(section, key, settings.get(key, section)).readInto(bindings);
+            } catch (const Base::Errors::Unknown& error) {
+                Base::writeDiagnostic(error.message() + ": skipped");
+            }
         }
     }
     return bindings;

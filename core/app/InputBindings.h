@@ -32,7 +32,8 @@ struct InputBindings {
 };
 
 // The bindings of every settings section whose name begins with "PC", sections and keys in
-// order. A binding whose values are not of the expected kinds throws Base::Errors::Simple.
+// order. A binding whose values are not of the expected kinds is skipped with one line on stderr
+// naming it.
 InputBindings readInputBindings(const Settings& settings);
 
 // The code of a key name: one character stands for its own code, a longer name is looked up in

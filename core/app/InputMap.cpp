@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-// The bindings are read first: a bad one throws before the cursor is taken.
 InputMap::InputMap(Platform::InputDevice& device, const Settings& settings)
     : device_(device), bindings_(readInputBindings(settings)) {
     centreCursor();
@@ -90,6 +89,10 @@ void InputMap::setCursorMode(int32_t mode) {
     cursorMode_ = mode;
 }
 
+void InputMap::setCursorVisible(bool visible) {
+    setCursorMode(visible ? 1 : 0);
+}
+
 void InputMap::addListener(CONTROLListener* listener) {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
         listeners_.push_back(listener);
@@ -128,5 +131,7 @@ void InputMap::onMouseUp(int32_t button) {
 }
 
 void InputMap::onMouseMove(int32_t x, int32_t y) {
+    mouseX_ = x;
+    mouseY_ = y;
     tellListeners([x, y](CONTROLListener& listener) { listener.onMouseMove(x, y); });
 }

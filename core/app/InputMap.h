@@ -36,6 +36,11 @@ public:
     // 0 captured (hidden, recentred every frame), 1 free (shown).
     void setCursorMode(int32_t mode);
     int32_t cursorMode() const { return cursorMode_; }
+    // Shows the cursor (mode 1), or hides and centres it (mode 0); nothing when unchanged.
+    void setCursorVisible(bool visible);
+    // Where the window last reported the mouse, in client pixels.
+    int32_t mouseX() const { return mouseX_; }
+    int32_t mouseY() const { return mouseY_; }
 
     // A listener is registered once however often it is added; the map does not own it.
     void addListener(CONTROLListener* listener);
@@ -60,5 +65,6 @@ private:
     std::vector<std::string> triggered_;
     int32_t cursorMode_ = 1;
     int32_t mouseDx_ = 0, mouseDy_ = 0;
+    int32_t mouseX_ = 0, mouseY_ = 0;
     int32_t centreX_ = 0, centreY_ = 0;
 };

@@ -49,19 +49,21 @@ std::strong_ordering operator<=>(const EventHandler& a, const EventHandler& b) {
 }
 
 void EventSender::send(Object* source) {
-    // The previous sender comes back afterwards, so a firing nested in a handler leaves the outer
-    // firing's sender in place.
-    RCRef<Object> previous = event_->sender();
+    // The event keeps its sender until the next send. A firing nested in a handler gives the
+    // outer firing's sender back when it ends, for the outer firing's later handlers.
+    RCRef<Object> outer = firing_ > 0 ? event_->sender() : nullptr;
     event_->setSender(RCRef<Object>(source));
     ++firing_;
     struct EndFiring {
         EventSender& sender;
-        RCRef<Object> previous;
+        RCRef<Object> outer;
         ~EndFiring() {
-            sender.event_->setSender(std::move(previous));
-            if (--sender.firing_ == 0) sender.settle();
+            if (--sender.firing_ == 0)
+                sender.settle();
+            else
+                sender.event_->setSender(std::move(outer));
         }
-    } endFiring{*this, std::move(previous)};
+    } endFiring{*this, std::move(outer)};
 
     RCRef<Event> event = event_;
     for (size_t i = 0; i < handlers_.size(); ++i) {

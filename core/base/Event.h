@@ -10,8 +10,9 @@
 
 namespace Base {
 
-// Root of the typed events. An event remembers who sent it only while it is being delivered, so
-// a source that owns its own event object never keeps itself alive through it.
+// Root of the typed events. An event holds its sender from one send to the next. A source that
+// fires its own reusable event object (through its own registry) is therefore held by it: such a
+// source drops its registry when it is destroyed.
 class Event : public Object {
     BASE_OBJECT(Event)
 public:

@@ -75,12 +75,12 @@ void EventDispatcher::dispatch(const RCRef<Event>& event) {
     struct EndDelivery {
         EventDispatcher& dispatcher;
         ~EndDelivery() {
+            // Released once the dispatcher is idle: the last release of an event, or of the sender
+            // it holds, may send again.
             std::vector<RCRef<Event>> delivered = std::move(dispatcher.queue_);
             dispatcher.queue_.clear();
             dispatcher.busy_ = false;
             dispatcher.settle();
-            // An event keeps its sender only while it is delivered.
-            for (const RCRef<Event>& done : delivered) done->setSender(nullptr);
         }
     } endDelivery{*this};
     for (size_t i = 0; i < queue_.size(); ++i) {

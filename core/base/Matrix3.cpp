@@ -17,6 +17,15 @@ Matrix3 Matrix3::rotationZ(float angle) {
     return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
 }
 
+Matrix3 Matrix3::fromEulerAngles(float a, float b, float c) {
+    const float sa = std::sin(a), ca = std::cos(a);
+    const float sb = std::sin(b), cb = std::cos(b);
+    const float sc = std::sin(c), cc = std::cos(c);
+    return {{{sc * sb * sa + cc * cb, sc * ca, sc * cb * sa - cc * sb},
+             {cc * sb * sa - sc * cb, cc * ca, cc * cb * sa + sc * sb},
+             {sb * ca, -sa, cb * ca}}};
+}
+
 Matrix3 Matrix3::operator*(const Matrix3& other) const {
     Matrix3 result;
     for (int i = 0; i < 3; ++i) result.setRow(i, row(i) * other);

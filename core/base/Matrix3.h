@@ -23,6 +23,9 @@ struct Matrix3 {
     static Matrix3 rotationX(float angle);
     static Matrix3 rotationY(float angle);
     static Matrix3 rotationZ(float angle);
+    // The rotation Rz(c) * Rx(a) * Ry(b) (the zxy order, with a, b, c as the x, y, z angles),
+    // written out row by row as the engine's data expect it to be computed.
+    static Matrix3 fromEulerAngles(float a, float b, float c);
 
     Vector3 row(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
     void setRow(int i, const Vector3& v) {

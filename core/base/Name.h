@@ -88,4 +88,11 @@ private:
     const char* text_;
 };
 
+// The name of a record that is looked up by name (a parameter-tree node, a method record, a
+// parameter descriptor, an entity record), as a counted copy.
+template <class Record>
+Name getRecordName(const Record& record) {
+    return record.name;
+}
+
 }  // namespace Base

@@ -8,7 +8,9 @@
 
 class ParamNode;
 
-// One tunable parameter of a class: the setter stores one value at an index into the node.
+// One tunable parameter of a class: the setter stores one value at an index into the node. A
+// tree may hold more values than the count, and each reaches the setter: a setter stores only
+// the indexes it has room for.
 struct ParamDesc {
     using Setter = void (*)(ParamNode& node, const Base::Variant& value, int32_t index);
 

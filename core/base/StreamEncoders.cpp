@@ -17,7 +17,6 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr size_t maxStringLength = 255;
-constexpr uint32_t lastKnownTag = Base::Variant::SharedBlock;
 
 template <class T>
 T readPlain(aistream& in, const char* what) {
@@ -114,6 +113,22 @@ void writeString(aostream& out, std::string_view text) {
     writeBytes(out, text.data(), int32_t(text.size()), "a string");
 }
 
+std::u16string readWideString(aistream& in) {
+    uint8_t length = readPlain<uint8_t>(in, "a wide string's length");
+    std::u16string text(length, u'\0');
+    readBytes(in, text.data(), length * int32_t(sizeof(char16_t)), "a wide string");
+    return text;
+}
+
+void writeWideString(aostream& out, std::u16string_view text) {
+    if (text.size() > maxStringLength)
+        throw Base::Errors::Simple(Base::formatString(
+            "Cannot write a wide string of %zu characters: a stored string holds at most 255",
+            text.size()));
+    writePlain(out, uint8_t(text.size()), "a wide string's length");
+    writeBytes(out, text.data(), int32_t(text.size() * sizeof(char16_t)), "a wide string");
+}
+
 Base::Name readName(aistream& in) {
     return Base::Name(readString(in));
 }
@@ -194,11 +209,7 @@ void readValue(aistream& in, Base::Variant& value) {
             value.setFloat4(f);
             break;
         }
-        default:
-            if (tag > lastKnownTag)
-                throw Base::Errors::Simple(Base::formatString(
-                    "Bad value tag %u at byte %d", unsigned(tag), in.tell() - 1));
-            break;
+        default: break;  // no payload: the value stays as it was
     }
 }
 

@@ -41,6 +41,10 @@ void writeFloat(aostream& out, float value);
 // are refused.
 std::string readString(aistream& in);
 void writeString(aostream& out, std::string_view text);
+// One length byte counting characters, then two bytes per character (UTF-16 code units). Texts
+// of more than 255 units are refused.
+std::u16string readWideString(aistream& in);
+void writeWideString(aostream& out, std::u16string_view text);
 // A name is stored as its text; write it with writeString.
 Base::Name readName(aistream& in);
 // The empty name, and a name no class is registered under, give null.
@@ -58,9 +62,8 @@ void writeMatrix4(aostream& out, const Matrix4& matrix);
 aistream& operator>>(aistream& in, Transform& transform);
 aostream& operator<<(aostream& out, const Transform& transform);
 
-// A tag byte, then the payload of tags 1 to 9. Tags 0 and 10 to 17 carry no payload: writing one
-// writes the tag alone and reading one leaves the value as it was. A tag above 17 belongs to no
-// value, so reading one throws rather than losing the stream's alignment.
+// A tag byte, then the payload of tags 1 to 9. Every other tag carries no payload: writing one
+// writes the tag alone and reading one leaves the value as it was.
 void readValue(aistream& in, Base::Variant& value);
 void writeValue(aostream& out, const Base::Variant& value);
 // A 32-bit count, then that many tagged values.

@@ -73,8 +73,9 @@ public:
     Quaternion asQuaternion() const;
     int32_t* asSharedBlock() const { return payload_.block; }
 
-    // Only for tags 0 and 6.
-    RCRef<> toObject() const { return RCRef<>(tag_ == Empty ? nullptr : payload_.object); }
+    // The object of a tag 6 value; null for every other tag, so that a script argument of another
+    // kind never turns its payload into a pointer.
+    RCRef<> toObject() const { return RCRef<>(tag_ == Object ? payload_.object : nullptr); }
     // Only for tags 4 and 5.
     Name toName() const { return Name(payload_.text); }
 

@@ -27,7 +27,7 @@ void BinScriptDB::init(aistream& in, const Base::Name& parameter, int32_t) {
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         Entry entry{readName(in), Base::RCRef<ParamTree>(new ParamTree)};
-        entry.tree->read(in);
+        entry.object->read(in);
         entries.push_back(std::move(entry));
     }
     std::ranges::sort(entries, {}, &Entry::name);

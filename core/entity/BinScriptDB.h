@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/NamedRef.h"
 #include "core/base/ParamTree.h"
 #include "core/entity/Entity.h"
 
@@ -9,10 +10,7 @@
 class BinScriptDB : public Entity {
     BASE_OBJECT(BinScriptDB)
 public:
-    struct Entry {
-        Base::Name name;
-        Base::RCRef<ParamTree> tree;
-    };
+    using Entry = Base::NamedRef<ParamTree>;
 
     Base::RCRef<Base::Object> clone() const override;
     void execute() override {}

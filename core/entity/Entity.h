@@ -31,8 +31,10 @@ public:
     virtual void enable() = 0;
     virtual void disable() = 0;
 
-    void writeState(aostream& stream) { save(stream); }
-    void readState(aistream& stream) { load(stream); }
+    // An entity's state for other components; classes whose state holds more than their save
+    // (the scene's nodes) write and read it here.
+    virtual void writeState(aostream& stream) { save(stream); }
+    virtual void readState(aistream& stream) { load(stream); }
 
     HEntity* handle() const { return handle_; }
     void setHandle(HEntity* handle) { handle_ = handle; }

@@ -16,13 +16,13 @@ const StageTypeRecord* EntityCtx::findStageType(const Base::Name& type) const {
     return position != stageTypes.end() && position->name == type ? &*position : nullptr;
 }
 
-void EntityCtx::preload() {
+void EntityCtx::request() {
     if (!slot || slot->targetStandby == this || slot->targetActive == this) return;
     slot->targetStandby = this;
     slot->update(false);
 }
 
-void EntityCtx::activate() {
+void EntityCtx::finish() {
     if (!slot || slot->targetStandby != this) return;
     slot->targetStandby = slot->targetActive;
     slot->targetActive = this;

@@ -45,11 +45,12 @@ public:
     // The context's name followed by the suffix of one of its stage files.
     std::string stageFileName(const char* suffix) const { return name.toString() + suffix; }
 
-    // Makes the context its slot's target standby and starts loading it without waiting.
-    void preload();
-    // Makes the preloaded context its slot's target active and waits until it runs; the active
-    // context becomes the target standby.
-    void activate();
+    // Unless it is already one of them, makes the context its slot's target standby and starts
+    // loading it without waiting.
+    void request();
+    // When the context is its slot's target standby, makes it the target active and waits until it
+    // runs; the active context becomes the target standby. Otherwise nothing.
+    void finish();
 
     // State 1: queues the pack; the loader thread reads it and then the stage files.
     void requestLoad();

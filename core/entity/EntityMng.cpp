@@ -74,7 +74,8 @@ void EntityMng::setInstance(Base::RCRef<EntityMng> manager) {
 void EntityMng::load() {
     std::string path = entityDataPath();
     aifstream in;
-    if (!in.open(path))
+    // Into memory: a pack may hold the file.
+    if (!in.open(path, modeRead | modeInMemory))
         throw Simple(formatString("%s: the entity data cannot be opened", path.c_str()));
     load(in, path);
 }
@@ -176,7 +177,7 @@ EntitySlot* EntityMng::findSlot(const Base::Name& name) {
     return findByName(slots_, name);
 }
 
-EntityCtx* EntityMng::findContext(const Base::Name& name) {
+EntityCtx* EntityMng::findCtx(const Base::Name& name) {
     return findByName(contexts_, name);
 }
 
@@ -244,7 +245,7 @@ void EntityMng::create(Base::VariantList* arguments, Base::Variant* result) {
     }
     for (size_t i = 2; i < flag; ++i) handle->applyState(nameArgument(arguments, i));
     for (size_t i = flag + 2; i < count; ++i)
-        if (EntityCtx* context = findContext(nameArgument(arguments, i)))
+        if (EntityCtx* context = findCtx(nameArgument(arguments, i)))
             context->insertMember(handle.get());
     if ((*arguments)[flag].asInt() != 0) {
         bool wasLive = handle->isLive();
@@ -290,7 +291,7 @@ void EntityMng::execCmds(Base::VariantList* arguments, Base::Variant*) {
 
 void EntityMng::activateCtx(Base::VariantList* arguments, Base::Variant*) {
     Base::Name name = nameArgument(arguments, 0);
-    EntityCtx* context = findContext(name);
+    EntityCtx* context = findCtx(name);
     const char* problem = !context         ? "no context of that name"
                           : !context->slot ? "the context has no slot"
                                            : nullptr;
@@ -299,6 +300,6 @@ void EntityMng::activateCtx(Base::VariantList* arguments, Base::Variant*) {
             formatString("EntityMng \"activateCtx\" of \"%s\": %s", name.c_str(), problem));
         return;
     }
-    context->preload();
-    context->activate();
+    context->request();
+    context->finish();
 }

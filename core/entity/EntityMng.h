@@ -50,7 +50,7 @@ public:
 
     const EntityType* findType(const Base::Name& name) const;
     EntitySlot* findSlot(const Base::Name& name);
-    EntityCtx* findContext(const Base::Name& name);
+    EntityCtx* findCtx(const Base::Name& name);
     int32_t liveHandleCount() const { return liveHandles_; }
 
     // The handle table behind plain reference streaming.

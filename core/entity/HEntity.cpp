@@ -124,7 +124,7 @@ Base::RCRef<HEntity> HEntity::spawnLike(const Base::Name& typeName, Entity* mode
 }
 
 Base::RCRef<Entity> HEntity::entityOf(Base::RCRef<HEntity> handle) {
-    return handle ? handle->entity_ : nullptr;
+    return handle ? handle->getEntity() : nullptr;
 }
 
 EntitySlot* HEntity::slot() const {

@@ -46,6 +46,7 @@ public:
     // Mode bit 0 makes it wanted and activates it; bit 1 also applies its pending state.
     static Base::RCRef<HEntity> spawnLike(const Base::Name& typeName, Entity* model, int32_t mode);
     // The live entity of the handle; null when it has none.
+    Base::RCRef<Entity> getEntity() const { return entity_; }
     static Base::RCRef<Entity> entityOf(Base::RCRef<HEntity> handle);
 
     uint32_t flags() const { return flags_; }

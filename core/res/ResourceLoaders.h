@@ -9,7 +9,8 @@
 // Where the subsystems above the core supply the loaders of their resource kinds. A loader runs
 // while its pack entry is read (on the loader thread for background packs) and opens its files
 // through the file layer, so that they come from the pack. Set at static initialisation, read
-// afterwards. A pack entry of a kind without a loader is refused with an error that names it.
+// afterwards. A pack entry of a kind without a loader is skipped with the files it would open,
+// and said so on stderr.
 struct ResourceLoaders {
     struct GeoNames {
         std::string name;    // the mesh

@@ -39,13 +39,19 @@ public:
     void requestPack(const std::string& packName, PackCallback callback, void* context,
                      bool compressed) override;
     // An unopenable pack is empty (and said so on stderr). A truncated or corrupt one throws
-    // Base::Errors::Simple naming the pack and the entry; what it had read leaves the cache.
+    // Base::Errors::Simple naming the pack and the entry; what it had read leaves the cache. An
+    // entry of a kind without a loader is skipped with its files, leaving a null resource in the
+    // pack and nothing in the cache.
     Base::RCRef<ResPack> loadPack(const std::string& packName, bool compressed) override;
     void waitAll(const std::string& packName) override;
     void cancelPack(const std::string& packName) override;
     void lock(const std::string& packName) override;
     void unlock(const std::string& packName) override;
     void clearCache() override;
+
+    // The rate of pack reading from now on, given at once to the pack being read; a rate not above
+    // 0 throws Base::Errors::Simple.
+    void setLoadRate(float mbPerSec);
 
     // Removes every cache entry of the resource.
     void uncache(const Resource* resource);

@@ -10,6 +10,8 @@
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 
+#include <algorithm>
+
 using ResourceKeys::isText;
 using ResourceKeys::textAt;
 
@@ -28,20 +30,53 @@ std::string textValueAt(const Base::VariantList& header, size_t index, const cha
     return textAt(header, index);
 }
 
-template <class Loader>
-const Loader& requireLoader(const Loader& loader, const char* kind) {
-    if (!loader)
-        throw Base::Errors::Simple(Base::formatString("No loader of %s is registered", kind));
-    return loader;
+// The kind of resource, as messages name it, of an entry type whose loader is not registered;
+// null when the type needs no loader or has one.
+const char* kindWithoutLoader(int32_t type) {
+    const ResourceLoaders& loaders = ResourceLoaders::instance();
+    switch (type) {
+        case resGeometry: return loaders.loadGeometry ? nullptr : "geometry";
+        case resImage: return loaders.loadImage ? nullptr : "images";
+        case resFont: return loaders.loadFont ? nullptr : "fonts";
+        case resParticle: return loaders.loadParticleSystem ? nullptr : "particle systems";
+        case resTechnique: return loaders.loadTechnique ? nullptr : "techniques";
+        case resAnimation: return loaders.loadAnimation ? nullptr : "animations";
+        default: return nullptr;
+    }
+}
+
+// The files an entry's loader takes from the pack: an animation its object file and then its
+// clip file, every other loader one.
+int32_t filesOfLoader(int32_t type) {
+    return type == resAnimation ? 2 : 1;
+}
+
+// Moves the pack past its next file without keeping it.
+void skipPackFile() {
+    AFILE file;
+    openFile(file, "", modeRead);
+    uint8_t scratch[4096];
+    for (int32_t left = file.size; left > 0;) {
+        uint32_t delivered = file.read(scratch, uint32_t(std::min<int32_t>(left, sizeof scratch)));
+        if (delivered == 0) throw Base::Errors::Simple("The pack ends inside a file");
+        left -= int32_t(delivered);
+    }
 }
 
 }  // namespace
 
 void ResourceMgr::useConfiguredRate() {
     if (rate_.load() != 0) return;
-    float rate = givenRate_ != 0 ? givenRate_ : Settings::instance().getFloat("system", "mbPerSec");
-    rate_.store(rate);
-    setMbPerSec(rate);
+    setLoadRate(givenRate_ != 0 ? givenRate_ : Settings::instance().getFloat("system", "mbPerSec"));
+}
+
+void ResourceMgr::setLoadRate(float mbPerSec) {
+    // A pack read at no speed would never end.
+    if (!(mbPerSec > 0))
+        throw Base::Errors::Simple(
+            Base::formatString("A pack loading rate of %g MB/s is not above 0", double(mbPerSec)));
+    rate_.store(mbPerSec);
+    setMbPerSec(mbPerSec);
 }
 
 Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool compressed) {
@@ -60,18 +95,30 @@ Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool com
     }
 
     std::vector<CacheEntry> entries;
-    while (in.tell() < in.size() - 1) {
+    for (size_t number = 1; in.tell() < in.size() - 1; ++number) {
         if (readingCancelled()) break;
         Base::VariantList header;
         Base::RCRef<Resource> resource;
+        auto entryName = [&] {
+            std::string name = textAt(header, 1);
+            return Base::formatString("Pack \"%s\", entry %zu%s%s%s", path.c_str(), number,
+                                      name.empty() ? "" : " \"", name.c_str(),
+                                      name.empty() ? "" : "\"");
+        };
         try {
             readValueVector(in, header);
+            const int32_t type = valueAt(header, 0, Base::Variant::Int, "its type").asInt();
+            // A kind whose subsystem is not in the program yet costs only its own entry.
+            if (const char* kind = kindWithoutLoader(type)) {
+                for (int32_t file = filesOfLoader(type); file > 0; --file) skipPackFile();
+                Base::writeDiagnostic(entryName() + ": no loader of " + kind +
+                                      " is registered; skipped with its files");
+                pack->append(nullptr);
+                continue;
+            }
             resource = createPackEntry(header, entries);
         } catch (const Base::Errors::Unknown& error) {
-            std::string name = textAt(header, 1);
-            throw Base::Errors::Simple(Base::formatString(
-                "Pack \"%s\", entry %zu%s%s%s: %s", path.c_str(), entries.size() + 1,
-                name.empty() ? "" : " \"", name.c_str(), name.empty() ? "" : "\"", error.what()));
+            throw Base::Errors::Simple(entryName() + ": " + error.what());
         }
         pack->append(resource);
         entries.push_back({resource, header});
@@ -97,7 +144,6 @@ Base::RCRef<Resource> ResourceMgr::createPackEntry(const Base::VariantList& head
             ResourceLoaders::GeoNames names{name, textValueAt(header, 2, "the instance name"),
                                             textValueAt(header, 3, "the textures folder"),
                                             textValueAt(header, 4, "the colour name")};
-            const auto& load = requireLoader(loaders.loadGeometry, "geometry");
             const ResGeo* sharedWith = nullptr;
             for (const CacheEntry& entry : entriesSoFar) {
                 if (entry.key[0].asInt() == resGeometry && textAt(entry.key, 1) == name) {
@@ -106,24 +152,24 @@ Base::RCRef<Resource> ResourceMgr::createPackEntry(const Base::VariantList& head
                 }
             }
             Base::RCRef<ResGeo> geometry(new ResGeo);
-            load(names, sharedWith, *geometry);
+            loaders.loadGeometry(names, sharedWith, *geometry);
             return geometry;
         }
         case resImage: {
             int32_t flags = valueAt(header, 2, Base::Variant::Int, "the image flags").asInt();
             Base::RCRef<ResImage> image(new ResImage);
-            image->image = requireLoader(loaders.loadImage, "images")(name, flags);
+            image->image = loaders.loadImage(name, flags);
             return image;
         }
         case resFont: {
             bool flag = valueAt(header, 2, Base::Variant::Bool, "the font flag").asBool();
             Base::RCRef<ResFont> font(new ResFont);
-            requireLoader(loaders.loadFont, "fonts")(name, flag, *font);
+            loaders.loadFont(name, flag, *font);
             return font;
         }
         case resParticle: {
             Base::RCRef<ResParticle> particle(new ResParticle);
-            particle->system = requireLoader(loaders.loadParticleSystem, "particle systems")(name);
+            particle->system = loaders.loadParticleSystem(name);
             return particle;
         }
         case resTechnique: {
@@ -131,13 +177,9 @@ Base::RCRef<Resource> ResourceMgr::createPackEntry(const Base::VariantList& head
             for (size_t k = 1; 2 * k < header.size(); ++k)
                 defines[textValueAt(header, 2 * k, "a define")] =
                     textValueAt(header, 2 * k + 1, "a define's value");
-            const auto& load = requireLoader(loaders.loadTechnique, "techniques");
-            return Base::RCRef<Resource>(new ResTech(load(name, defines)));
+            return Base::RCRef<Resource>(new ResTech(loaders.loadTechnique(name, defines)));
         }
-        case resAnimation: {
-            const auto& load = requireLoader(loaders.loadAnimation, "animations");
-            return Base::RCRef<Resource>(new ResAnimR(load(name)));
-        }
+        case resAnimation: return Base::RCRef<Resource>(new ResAnimR(loaders.loadAnimation(name)));
         default: return nullptr;
     }
 }

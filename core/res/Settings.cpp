@@ -122,6 +122,7 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
     if (!in.open(path_)) {
         Base::writeDiagnostic(path_ + " not found: using the default settings");
         applyDefaults(false);
+        saved_ = sections_;  // saving creates a complete file
         return;
     }
     try {
@@ -139,6 +140,7 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
 Settings Settings::defaults() {
     Settings settings;
     settings.applyDefaults(false);
+    settings.saved_ = settings.sections_;
     return settings;
 }
 
@@ -150,7 +152,7 @@ void Settings::applyDefaults(bool report) {
             Base::writeDiagnostic(Base::formatString(
                 "%s: \"%s\"/\"%s\" is missing or not %s; using %s", path_.c_str(),
                 entry.section, entry.key, kindName(entry.kind), defaultText(entry).c_str()));
-        set(entry.section, entry.key, {valueOf(entry)});
+        sections_[entry.section][entry.key] = {valueOf(entry)};
     }
 }
 
@@ -191,6 +193,7 @@ std::string Settings::getString(std::string_view section, std::string_view key) 
 }
 
 void Settings::set(const std::string& section, const std::string& key, Base::VariantList values) {
+    saved_[section][key] = values;
     sections_[section][key] = std::move(values);
 }
 
@@ -222,6 +225,12 @@ void Settings::readSections(aistream& in) {
         Keys keys = readKeys(in);
         sections.try_emplace(std::move(name), std::move(keys));  // a repeated name keeps the first
     }
+    // Bytes left over mean the values were misread, for one a tag of no kind read without its
+    // payload.
+    if (in.tell() < in.size())
+        throw Base::Errors::Simple(Base::formatString("%d bytes follow the last section",
+                                                      in.size() - in.tell()));
+    saved_ = sections;
     sections_ = std::move(sections);
 }
 
@@ -237,8 +246,8 @@ Settings::Keys Settings::readKeys(aistream& in) {
 }
 
 void Settings::writeSections(aostream& out) const {
-    writeInt32(out, int32_t(sections_.size()));
-    for (const auto& [name, keys] : sections_) {
+    writeInt32(out, int32_t(saved_.size()));
+    for (const auto& [name, keys] : saved_) {
         writeString(out, name);
         writeKeys(out, keys);
     }

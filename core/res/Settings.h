@@ -14,8 +14,9 @@
 // back whole at exit.
 //
 // Every key the engine reads has a default: after loading, a key that is missing or whose first
-// value is of the wrong kind is set to its default, so readers may take the first value of those
-// keys without a test.
+// value is of the wrong kind reads as its default, so readers may take the first value of those
+// keys without a test. Saving still writes the file as it was loaded: a user's value is never
+// replaced by a default, and defaults are written only into a file that did not exist.
 class Settings {
 public:
     using Keys = std::map<std::string, Base::VariantList, std::less<>>;
@@ -47,8 +48,8 @@ public:
     bool getBool(std::string_view section, std::string_view key) const;
     std::string getString(std::string_view section, std::string_view key) const;
 
-    // Replaces the key's values, adding the section and the key when absent. Only before the store
-    // is shared with other threads.
+    // Replaces the key's values, adding the section and the key when absent; they are read and
+    // saved as given. Only before the store is shared with other threads.
     void set(const std::string& section, const std::string& key, Base::VariantList values);
 
     // Writes the store to the file it was loaded from, unless that file was unreadable.
@@ -56,8 +57,8 @@ public:
     // Writes the store to the data path; throws Base::Errors::Simple when that fails.
     void save(const std::string& path) const;
 
-    // The file's form. A stream that ends early or holds a bad count or tag throws
-    // Base::Errors::Simple and leaves the store as it was.
+    // The file's form. A stream that ends early, holds a bad count or goes on after the last
+    // section throws Base::Errors::Simple and leaves the store as it was.
     void readSections(aistream& in);
     void writeSections(aostream& out) const;
 
@@ -67,7 +68,8 @@ private:
 
     void applyDefaults(bool report);
 
-    Sections sections_;
+    Sections sections_;  // as read: what was saved, with defaults in place of missing or bad keys
+    Sections saved_;     // what save writes
     std::string path_;
     bool keepFile_ = false;  // the file could not be read: never overwrite the user's file
 };

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 
 namespace {
 
@@ -96,7 +100,7 @@ TEST(InputBindings, SectionsStartingWithPCAreReadInOrder) {
     EXPECT_FLOAT_EQ(pad.scale, 2.0f);
 }
 
-TEST(InputBindings, MalformedBindingsAreErrors) {
+TEST(InputBindings, AMalformedBindingIsSkippedWithOneLineNamingIt) {
     const std::vector<std::vector<Value>> cases = {
         {},                                   // no values
         {i(1), s("VK_UP"), i(0)},             // scale not a float
@@ -107,9 +111,20 @@ TEST(InputBindings, MalformedBindingsAreErrors) {
         {f(1), s("J_AXE_X"), i(0), f(1000)},  // joystick range not integers
     };
     for (const auto& values : cases) {
+        SCOPED_TRACE(values.size());
         Settings settings;
         settings.set("PC", "broken", valuesOf(values));
-        EXPECT_THROW(readInputBindings(settings), Base::Errors::Simple) << values.size();
+        settings.set("PC", "carBrake", valuesOf({f(1), s("VK_DOWN"), i(0)}));
+        settings.set("PCpad", "carLeft", valuesOf({f(1), s("J_AXE_X"), i(0), i(-1000)}));
+        CaptureStderr();
+        InputBindings bindings = readInputBindings(settings);
+        std::string reported = GetCapturedStderr();
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+        EXPECT_NE(reported.find("\"PC\"/\"broken\""), std::string::npos) << reported;
+        ASSERT_EQ(bindings.keyActions.size(), 1u);
+        EXPECT_EQ(bindings.keyActions[0].name, "carBrake");
+        ASSERT_EQ(bindings.joystickBindings.size(), 1u);
+        EXPECT_EQ(bindings.joystickBindings[0].name, "carLeft");
     }
 }
 
@@ -210,6 +225,8 @@ TEST_F(InputMapTest, CapturedMouseMovementIsTheRotateAxes) {
 
     device.cursorX = 380;  // left and down
     device.cursorY = 310;
+    map().setCursorVisible(false);  // already hidden: the cursor is not centred again
+    EXPECT_EQ(device.cursorX, 380);
     map().update();
     EXPECT_FLOAT_EQ(map().getAxis("rotateX"), 10.0f);
     EXPECT_FLOAT_EQ(map().getAxis("rotateY"), -10.0f);
@@ -217,14 +234,16 @@ TEST_F(InputMapTest, CapturedMouseMovementIsTheRotateAxes) {
     EXPECT_EQ(device.cursorY, 300);
 
     // A free cursor keeps the movement of the last captured frame.
-    map().setCursorMode(1);
+    map().setCursorVisible(true);
+    EXPECT_EQ(map().cursorMode(), 1);
     EXPECT_TRUE(device.cursorShown);
     device.cursorX = 10;
     map().update();
     EXPECT_FLOAT_EQ(map().getAxis("rotateX"), 10.0f);
     EXPECT_EQ(device.cursorX, 10);
 
-    map().setCursorMode(0);
+    map().setCursorVisible(false);
+    EXPECT_EQ(map().cursorMode(), 0);
     EXPECT_FALSE(device.cursorShown);
     EXPECT_EQ(device.cursorX, 400);
     map().update();
@@ -234,7 +253,7 @@ TEST_F(InputMapTest, CapturedMouseMovementIsTheRotateAxes) {
     EXPECT_TRUE(device.cursorShown);
 }
 
-TEST_F(InputMapTest, ListenersGetCharactersAndMouseEventsInOrder) {
+TEST_F(InputMapTest, ListenersGetCharactersAndMouseEventsInOrderAndTheMapKeepsThePosition) {
     bind("click", {f(1), s("VK_LBUTTON"), i(0)});
     RecordingControlListener first, second;
     map().addListener(&first);
@@ -244,6 +263,8 @@ TEST_F(InputMapTest, ListenersGetCharactersAndMouseEventsInOrder) {
     map().onKeyDown(VirtualKey::LButton);
     map().onKeyDown('A');
     map().onMouseMove(12, 34);
+    EXPECT_EQ(map().mouseX(), 12);
+    EXPECT_EQ(map().mouseY(), 34);
     map().onMouseUp(2);
     map().removeListener(&second);
     map().onKeyDown(VirtualKey::RButton);

@@ -105,7 +105,7 @@ Base::Variant senderValue(Base::Event& event) {
     return value;
 }
 
-TEST_F(EventDispatch, AnEventKeepsItsSenderOnlyWhileDelivered) {
+TEST_F(EventDispatch, AnEventKeepsItsSenderUntilItIsSentAgainOrGoes) {
     struct SenderProbe : Base::EventListener {
         void receive(const RCRef<Base::Event>& event) override {
             Base::Variant value = senderValue(*event);
@@ -114,14 +114,21 @@ TEST_F(EventDispatch, AnEventKeepsItsSenderOnlyWhileDelivered) {
         Base::RCObject* seen = nullptr;
     } probe;
     probe.subscribe(base);
-    RCRef<Source> source(new Source);
+    RCRef<Source> first(new Source), second(new Source);
     RCRef<TestEvent> event = makeEvent(base, "x");
     EXPECT_TRUE(senderValue(*event).isEmpty());
 
-    Base::Event::send(event, source.get());
-    EXPECT_EQ(probe.seen, source.get());
-    EXPECT_TRUE(senderValue(*event).isEmpty());
-    EXPECT_EQ(source->refCount(), 1);
+    Base::Event::send(event, first.get());
+    EXPECT_EQ(probe.seen, first.get());
+    EXPECT_EQ(senderValue(*event).asObject(), first.get());
+    EXPECT_EQ(first->refCount(), 2);
+
+    Base::Event::send(event, second.get());
+    EXPECT_EQ(probe.seen, second.get());
+    EXPECT_EQ(first->refCount(), 1);
+    EXPECT_EQ(second->refCount(), 2);
+    event.reset();
+    EXPECT_EQ(second->refCount(), 1);
 }
 
 TEST_F(EventDispatch, ListenersThatLeaveDuringDeliveryAreNotCalledAgain) {
@@ -184,4 +191,38 @@ TEST(EventRegistry, AHandlerRemovedDuringAFiringIsNotCalledInIt) {
     deliveries.clear();
     sender.send(nullptr);
     EXPECT_EQ(deliveries, (std::vector<std::string>{"first", "first"}));
+}
+
+TEST(EventRegistry, TheReusableEventKeepsItsSenderAndANestedFiringGivesTheOuterOneBack) {
+    RCRef<Base::EventRegistry> registry(new Base::EventRegistry);
+    Base::EventSender& sender = registry->getSender(TestEvent::staticClassInfo());
+    RCRef<Source> outer(new Source), inner(new Source);
+    // The first firing fires again from inside with the inner source; every firing records the
+    // sender its handler sees after that.
+    struct Nesting : Base::RCObject {
+        void handle(RCRef<Base::Event>& event) {
+            if (!nested) {
+                nested = true;
+                sender->send(inner);
+            }
+            seen.push_back(event->sender().get());
+        }
+        Base::EventSender* sender = nullptr;
+        Source* inner = nullptr;
+        bool nested = false;
+        std::vector<Base::Object*> seen;
+    };
+    RCRef<Nesting> nesting(new Nesting);
+    nesting->sender = &sender;
+    nesting->inner = inner.get();
+    sender.add(Base::EventHandler::of<&Nesting::handle>(nesting.get()));
+
+    sender.send(outer.get());
+    EXPECT_EQ(nesting->seen, (std::vector<Base::Object*>{inner.get(), outer.get()}));
+    EXPECT_EQ(sender.getEvent()->sender().get(), outer.get());
+    EXPECT_EQ(inner->refCount(), 1);
+
+    sender.send(nullptr);
+    EXPECT_EQ(outer->refCount(), 1);
+    EXPECT_FALSE(sender.getEvent()->sender());
 }

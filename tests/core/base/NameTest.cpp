@@ -86,3 +86,16 @@ TEST(Name, InterningAndReleasingFromTwoThreadsIsSafe) {
         EXPECT_EQ(name.refCount(), 1);
     }
 }
+
+TEST(Name, RecordNameIsACountedCopyOfTheRecordsName) {
+    struct Record {
+        Name name;
+        int value;
+    } record{Name("name-test-record"), 3};
+    {
+        Name copy = Base::getRecordName(record);
+        EXPECT_EQ(copy, record.name);
+        EXPECT_EQ(record.name.refCount(), 2);
+    }
+    EXPECT_EQ(record.name.refCount(), 1);
+}

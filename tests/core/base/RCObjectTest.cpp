@@ -1,3 +1,4 @@
+#include "core/base/NamedRef.h"
 #include "core/base/RCObject.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +53,22 @@ TEST(RCRef, MoveTransfersTheReference) {
     third = std::move(second);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(third->refCount(), 1);
+}
+
+TEST(NamedRef, ReleasesTheObjectBeforeTheName) {
+    // The object notes how many names the table holds when it goes.
+    struct Noting : Base::RCObject {
+        explicit Noting(size_t* names) : names(names) {}
+        ~Noting() override { *names = Base::NameTable::instance().size(); }
+        size_t* names;
+    };
+    size_t namesWhenTheObjectWent = 0;
+    size_t withName = 0;
+    {
+        Base::NamedRef<Noting> ref{Base::Name("named-ref-test-only"),
+                                   Base::RCRef<Noting>(new Noting(&namesWhenTheObjectWent))};
+        withName = Base::NameTable::instance().size();
+    }
+    EXPECT_EQ(namesWhenTheObjectWent, withName);
+    EXPECT_EQ(Base::NameTable::instance().size(), withName - 1);
 }

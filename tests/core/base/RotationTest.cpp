@@ -117,6 +117,27 @@ TEST(RotationOrder, GimbalLockDropsTheAngleBeforeTheMiddleAxis) {
     expectNear(angles, {0, Math::halfPi, 0}, 0);
 }
 
+TEST(RotationOrder, EulerAnglesMatrixIsTheZXYOrderWrittenOutRowByRow) {
+    const float r = Math::halfPi;
+    struct Case {
+        float a, b, c;
+        Matrix3 expected;
+    } quarterTurns[] = {
+        {0, 0, 0, Matrix3::identity},
+        {r, 0, 0, {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}},   // rows of Rx
+        {0, r, 0, {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}}},   // rows of Ry
+        {0, 0, r, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}},   // rows of Rz
+        {r, r, 0, {{{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}}},  // Rx, then Ry
+    };
+    for (const Case& c : quarterTurns) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c);
+        expectNear(Matrix3::fromEulerAngles(c.a, c.b, c.c), c.expected, 1e-6f);
+    }
+    for (const auto& angles : appliedAngleSets)
+        expectNear(Matrix3::fromEulerAngles(angles[0], angles[1], angles[2]),
+                   eulerToMatrix(RotationOrder::ZXY, angles[0], angles[1], angles[2]));
+}
+
 TEST(RotationOrder, AnIndexOutsideTheSixOrdersIsRefused) {
     EXPECT_EQ(rotationOrderFromIndex(5), RotationOrder::ZYX);
     EXPECT_THROW(rotationOrderFromIndex(6), Base::Errors::Simple);
@@ -142,6 +163,31 @@ TEST(Quaternion, MatrixToQuatTakesTheLargestTerm) {
         Vector3 v = axis * std::sin(1.5f);
         Quaternion q{std::cos(1.5f), v.x, v.y, v.z};
         expectSameRotation(matrixToQuat(q.toMatrix()), q);
+    }
+}
+
+TEST(Quaternion, FromAxisAndAngleTurnsAboutTheNormalisedAxis) {
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        Vector3 axis;
+        float angle;
+        Quaternion expected;
+    } cases[] = {
+        {{0, 0, 2}, Math::halfPi, {h, 0, 0, h}},
+        {{-3, 0, 0}, Math::halfPi, {h, -h, 0, 0}},
+        {{0, 1, 0}, 0, {1, 0, 0, 0}},
+        {{0, 0, 0}, 1.0f, {1, 0, 0, 0}},  // no axis: no turn
+    };
+    for (const Case& c : cases)
+        expectSameRotation(Quaternion::fromAxisAngle(c.axis, c.angle), c.expected);
+
+    // The same turn as the axis rotations and the Euler quaternions of one angle.
+    for (Axis axis : {X, Y, Z}) {
+        SCOPED_TRACE(axis);
+        Vector3 direction = axisMatrix(axis, 0).row(axis) * 0.5f;
+        Quaternion q = Quaternion::fromAxisAngle(direction, -0.7f);
+        expectSameRotation(q, axisQuat(axis, -0.7f));
+        expectNear(q.toMatrix(), axisMatrix(axis, -0.7f));
     }
 }
 

@@ -135,7 +135,7 @@ TEST(StreamEncoders, TagsWithoutPayloadAreTheTagAloneAndLeaveTheTargetAsItWas) {
     EXPECT_EQ(encodeValue(Variant()), Bytes{0});
     EXPECT_EQ(encodeValue(plainWord), Bytes{12});
 
-    for (uint8_t tag : {0, 10, 17}) {
+    for (uint8_t tag : {0, 10, 17, 18, 200}) {
         SCOPED_TRACE(int(tag));
         Variant target;
         target.setInt(5);
@@ -143,13 +143,6 @@ TEST(StreamEncoders, TagsWithoutPayloadAreTheTagAloneAndLeaveTheTargetAsItWas) {
         EXPECT_EQ(target.tag(), Variant::Int);
         EXPECT_EQ(target.asInt(), 5);
     }
-}
-
-TEST(StreamEncoders, TagBeyondEveryValueKindIsAnError) {
-    Bytes bytes = {200, 1, 2, 3, 4};
-    aimstream in(bytes.data(), int32_t(bytes.size()));
-    Variant target;
-    EXPECT_THROW(readValue(in, target), Base::Errors::Simple);
 }
 
 TEST(StreamEncoders, StringsCarryOneLengthByte) {
@@ -165,6 +158,25 @@ TEST(StreamEncoders, StringsCarryOneLengthByte) {
 
     aocstream counter;
     EXPECT_THROW(writeString(counter, std::string(256, 'x')), Base::Errors::Simple);
+    EXPECT_EQ(counter.tell(), 0);
+}
+
+TEST(StreamEncoders, WideStringsCountCharactersOfTwoBytes) {
+    const Bytes taxi = {5, 0x22, 0x04, 0x30, 0x04, 0x3A, 0x04, 0x41, 0x04, 0x38, 0x04};
+    EXPECT_EQ(encodedBytes([](aostream& out) { writeWideString(out, u"Такси"); }), taxi);
+
+    const std::u16string cases[] = {u"", u"Такси", std::u16string(255, u'ё')};
+    for (const std::u16string& text : cases) {
+        SCOPED_TRACE(text.size());
+        Bytes bytes = encodedBytes([&](aostream& out) { writeWideString(out, text); });
+        EXPECT_EQ(bytes.size(), 1 + 2 * text.size());
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        EXPECT_EQ(readWideString(in), text);
+        EXPECT_EQ(in.tell(), in.size());
+    }
+
+    aocstream counter;
+    EXPECT_THROW(writeWideString(counter, std::u16string(256, u'x')), Base::Errors::Simple);
     EXPECT_EQ(counter.tell(), 0);
 }
 
@@ -231,6 +243,7 @@ TEST(StreamEncoders, ShortInputIsAnErrorNamingWhatWasRead) {
         {{1, 2, 3}, [](aistream& in) { readInt32(in); }, "32-bit integer"},
         {{5, 'a', 'b'}, [](aistream& in) { readString(in); }, "a string"},
         {{}, [](aistream& in) { readString(in); }, "a string's length"},
+        {{2, 0x22, 0x04, 0x30}, [](aistream& in) { readWideString(in); }, "a wide string"},
         {{7, 0, 0, 0x80, 0x3F}, [&](aistream& in) { readValue(in, value); }, "a matrix"},
         {{9, 0, 0, 0, 0}, [&](aistream& in) { readValue(in, value); }, "four-float value"},
         {{4, 3, 'a'}, [&](aistream& in) { readValue(in, value); }, "a string"},

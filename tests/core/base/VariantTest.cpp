@@ -24,11 +24,12 @@ struct TagCase {
     const char* kind;
     std::function<void(Variant&)> set;
     bool equalsItsCopy;
+    bool holdsObject = false;
 };
 
 }  // namespace
 
-TEST(Variant, EveryTagCopiesClearsAndCompares) {
+TEST(Variant, EveryTagCopiesClearsComparesAndGivesAnObjectOnlyForAnObject) {
     int destroyed = 0;
     Base::RCRef<> object(new Counted(&destroyed));
     const float four[4] = {1, 2, 3, 4};
@@ -39,7 +40,7 @@ TEST(Variant, EveryTagCopiesClearsAndCompares) {
         {"float", [](Variant& v) { v.setFloat(2.5f); }, true},
         {"string", [](Variant& v) { v.setString(std::string("text")); }, true},
         {"name", [](Variant& v) { v.setString("nameText"); }, true},
-        {"object", [&](Variant& v) { v.setObject(object); }, true},
+        {"object", [&](Variant& v) { v.setObject(object); }, true, true},
         {"matrix", [](Variant& v) { v.setMatrix4(Matrix4{}); }, false},
         {"vector", [](Variant& v) { v.setVector3(Vector3{1, 2, 3}); }, false},
         {"four floats", [&](Variant& v) { v.setFloat4(four); }, false},
@@ -52,6 +53,8 @@ TEST(Variant, EveryTagCopiesClearsAndCompares) {
         Variant copy(original);
         EXPECT_EQ(copy.tag(), original.tag());
         EXPECT_EQ(copy.equals(original), c.equalsItsCopy);
+        // Only an object value gives an object; no other payload is taken for a pointer.
+        EXPECT_EQ(original.toObject().get(), c.holdsObject ? object.get() : nullptr);
         Variant assigned;
         assigned = copy;
         copy.clear();

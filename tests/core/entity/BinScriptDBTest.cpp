@@ -26,7 +26,7 @@ std::vector<uint8_t> dataBytes(const std::vector<std::pair<std::string, int32_t>
 }
 
 int32_t idOf(const BinScriptDB::Entry& entry) {
-    const ParamTree& tree = *entry.tree;
+    const ParamTree& tree = *entry.object;
     return tree.values(tree.children(tree.root())[0])[0].asInt();
 }
 
@@ -49,7 +49,7 @@ TEST(BinScriptDB, ReadsNamedTreesSortedByNameIdentity) {
     Base::RCRef<Base::Object> copy = db.clone();
     const auto& copied = static_cast<BinScriptDB&>(*copy).entries();
     ASSERT_EQ(copied.size(), 2u);
-    EXPECT_EQ(copied[0].tree.get(), db.entries()[0].tree.get());
+    EXPECT_EQ(copied[0].object.get(), db.entries()[0].object.get());
 }
 
 TEST(BinScriptDB, BadDataIsRejectedAndKeepsTheEntries) {

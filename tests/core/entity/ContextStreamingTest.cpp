@@ -51,7 +51,7 @@ protected:
     }
     ~ContextStreamingTest() override { EntityMng::setInstance(nullptr); }
 
-    EntityCtx& context(int n) { return *manager.findContext(Base::Name("L" + std::to_string(n))); }
+    EntityCtx& context(int n) { return *manager.findCtx(Base::Name("L" + std::to_string(n))); }
     EntitySlot& slot() { return *manager.findSlot(Base::Name("main")); }
     static std::string packFile(int n) { return "pack file " + std::to_string(n); }
     bool packCached(int n) { return resources.getFile(packFile(n), inMemory)->isOpen(); }
@@ -94,11 +94,11 @@ protected:
     static bool logged(const std::string& line) {
         return std::find(entityLog.begin(), entityLog.end(), line) != entityLog.end();
     }
-    // The message of the error that preloading and activating the context gives.
+    // The message of the error that requesting and finishing the context gives.
     static std::string activationError(EntityCtx& ctx) {
-        ctx.preload();
+        ctx.request();
         try {
-            ctx.activate();
+            ctx.finish();
         } catch (const Base::Errors::Simple& error) {
             return error.message();
         }
@@ -125,7 +125,7 @@ TEST_F(ContextStreamingTest, PreloadReturnsAtOnceAndActivationSwitchesToTheLoade
     EXPECT_TRUE(packCached(1));
 
     resources.lock("");  // no completion can run meanwhile
-    context(2).preload();
+    context(2).request();
     EXPECT_EQ(context(2).state, EntityCtx::Requested);
     EXPECT_EQ(slot().standby, &context(2));
     resources.unlock("");
@@ -135,7 +135,7 @@ TEST_F(ContextStreamingTest, PreloadReturnsAtOnceAndActivationSwitchesToTheLoade
     EXPECT_EQ(b->entity(), nullptr);
 
     entityLog.clear();
-    context(2).activate();
+    context(2).finish();
     EXPECT_EQ(slot().active, &context(2));
     EXPECT_EQ(slot().standby, &context(1));
     EXPECT_EQ(context(1).state, EntityCtx::MembersExist);
@@ -157,7 +157,7 @@ TEST_F(ContextStreamingTest, PreloadingAThirdContextUnloadsTheStandbyOne) {
     ASSERT_EQ(slot().standby, &context(1));
     probe(a).value = 42;
 
-    context(3).preload();
+    context(3).request();
     EXPECT_EQ(context(1).state, EntityCtx::Idle);
     EXPECT_FALSE(context(1).pack);
     EXPECT_EQ(a->entity(), nullptr);
@@ -180,8 +180,8 @@ TEST_F(ContextStreamingTest, ReplacingAContextStillLoadingCancelsItsRequest) {
     call("activateCtx", {nameValue("L1")});
 
     resources.lock("");  // L2 cannot complete before it is replaced
-    context(2).preload();
-    context(3).preload();
+    context(2).request();
+    context(3).request();
     EXPECT_EQ(context(2).state, EntityCtx::Idle);
     EXPECT_EQ(slot().standby, &context(3));
     resources.unlock("");

@@ -1,7 +1,12 @@
 #include "core/base/Errors.h"
 #include "core/entity/EntityData.h"
 #include "core/entity/EntityTestSupport.h"
+#include "core/res/HostFile.h"
+#include "core/res/PackFolder.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
 #include "support/EncodedBytes.h"
+#include "support/ResourceFolder.h"
 
 #include <functional>
 
@@ -80,9 +85,24 @@ protected:
     EntityDataManagerTest() : EntityManagerTest(sampleData()) {}
 };
 
+TEST(EntityDataFile, IsTakenFromAPackThatHeldItInMemory) {
+    ResourceFolder resources;  // an empty entity data file on disk
+    PackFolder folder;
+    Formats::PackWriter writer;
+    writer.addFile(Settings::instance().getString("system", "resourcePath") + "\\bin\\entity.bin",
+                   bytesOf(sampleData()), modeRead | modeInMemory);
+    folder.writePack("entities", writer);
+    Base::RCRef<ResPack> pack = ResourceMgr::instance().loadPack("entities", false);
+
+    Base::RCRef<EntityMng> manager(new EntityMng);
+    manager->load();
+    EXPECT_TRUE(manager->findType(Base::Name("probeA")));
+    EXPECT_TRUE(manager->findCtx(Base::Name("lost")));
+}
+
 TEST_F(EntityDataManagerTest, AContextOfAnUnknownSlotLoadsWithoutOne) {
-    EXPECT_EQ(manager.findContext(Base::Name("lost"))->slot, nullptr);
-    EXPECT_EQ(manager.findContext(Base::Name("ctx"))->slot, manager.findSlot(Base::Name("main")));
+    EXPECT_EQ(manager.findCtx(Base::Name("lost"))->slot, nullptr);
+    EXPECT_EQ(manager.findCtx(Base::Name("ctx"))->slot, manager.findSlot(Base::Name("main")));
     EXPECT_EQ(manager.findType(Base::Name("classless"))->entityClass, nullptr);
 }
 

@@ -40,7 +40,7 @@ TEST_F(ManagerScriptTest, CreateTakesItsArgumentsAroundTheWantedFlag) {
     EXPECT_TRUE(unnamed->has(HEntity::wanted | HEntity::typed));
     EXPECT_EQ(unnamed->slot(), manager.findSlot(Base::Name("main")));
     EXPECT_FALSE(unnamed->isLive());
-    EXPECT_FALSE(manager.findContext(Base::Name("ctx"))->isMember(unnamed.get()));
+    EXPECT_FALSE(manager.findCtx(Base::Name("ctx"))->isMember(unnamed.get()));
     int32_t handles = manager.liveHandleCount();
     unnamed.reset();
     EXPECT_EQ(manager.liveHandleCount(), handles - 1);
@@ -51,7 +51,7 @@ TEST_F(ManagerScriptTest, CreateTakesItsArgumentsAroundTheWantedFlag) {
                    intValue(0), nameValue("main"), nameValue("ctx"), nameValue("noctx")});
     EXPECT_EQ(manager.find(Base::Name("inst")), named);
     EXPECT_FALSE(named->has(HEntity::wanted));
-    EXPECT_TRUE(manager.findContext(Base::Name("ctx"))->isMember(named.get()));
+    EXPECT_TRUE(manager.findCtx(Base::Name("ctx"))->isMember(named.get()));
     activateContext("ctx");
     entityLog.clear();
     call("enable", {nameValue("inst")});
@@ -117,7 +117,7 @@ TEST_F(ManagerScriptTest, ResetTearsDownEveryHandleAndIdlesEveryContext) {
     EXPECT_EQ(manager.size(), 0);
     EXPECT_EQ(manager.liveHandleCount(), 0);
     EXPECT_FALSE(manager.find(Base::Name("b")));
-    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    EntityCtx& context = *manager.findCtx(Base::Name("ctx"));
     EXPECT_EQ(context.state, EntityCtx::Idle);
     EXPECT_TRUE(context.members.empty());
     EXPECT_FALSE(context.stageData);

@@ -66,7 +66,7 @@ EntityManagerTest::EntityManagerTest(const Formats::EntityDataDesc& data)
 }
 
 void EntityManagerTest::activateContext(const char* name) {
-    EntityCtx& context = *manager.findContext(Base::Name(name));
+    EntityCtx& context = *manager.findCtx(Base::Name(name));
     std::vector<uint8_t> stage = encodedBytes([](aostream& out) {
         for (int32_t value : {11, 22, 33, 100}) writeInt32(out, value);
     });

@@ -38,12 +38,17 @@ TEST_F(HandleTest, FreshActivationStartsAndRestoreLoadsTheSavedBlock) {
               (Log{"probeA create", "probeA init position 1 11", "probeA init colour 1 22",
                    "probeA init dyn 1 100", "probeA start", "probeA update 1", "probeA enable"}));
     EXPECT_TRUE(a->has(HEntity::running));
+    ASSERT_TRUE(a->entity());
+    EXPECT_EQ(a->getEntity().get(), a->entity());
+    EXPECT_EQ(HEntity::entityOf(a).get(), a->entity());
     probe(a).value = 7;
 
     entityLog.clear();
     call("disable", {nameValue("a")});
     EXPECT_EQ(entityLog, (Log{"probeA disable", "probeA destroy"}));
     EXPECT_EQ(a->entity(), nullptr);
+    EXPECT_FALSE(a->getEntity());
+    EXPECT_FALSE(HEntity::entityOf(a));
     EXPECT_TRUE(a->hasSavedBlock());
 
     entityLog.clear();
@@ -132,7 +137,7 @@ TEST_F(HandleTest, ReferencesOutsideAPassAreTableIndices) {
 }
 
 TEST_F(HandleTest, StageRecordsThatDoNotFitTheDataAreRejectedNamingTheFile) {
-    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    EntityCtx& context = *manager.findCtx(Base::Name("ctx"));
     struct Case {
         const char* file;
         std::function<void(StageTypeRecord&)> edit;
@@ -164,7 +169,7 @@ TEST_F(HandleTest, StageRecordsThatDoNotFitTheDataAreRejectedNamingTheFile) {
 }
 
 TEST_F(HandleTest, StageSelectionsOutsideTheValueTableAreRejected) {
-    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    EntityCtx& context = *manager.findCtx(Base::Name("ctx"));
     Base::RCRef<HEntity> a =
         call("create", {nameValue("probeA"), none(), intValue(0), nameValue("main")});
     context.deactivateMembers(nullptr);

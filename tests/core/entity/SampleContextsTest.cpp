@@ -37,9 +37,9 @@ protected:
 
 TEST_F(SampleContextsTest, StartupActivatesBothContextsAndTheLevelUnloadsAndReloads) {
     EntitySlot& level = *manager().findSlot(Base::Name("level"));
-    EntityCtx& level1 = *manager().findContext(Base::Name("level1"));
+    EntityCtx& level1 = *manager().findCtx(Base::Name("level1"));
     EXPECT_EQ(manager().findSlot(Base::Name("global"))->active,
-              manager().findContext(Base::Name("global")));
+              manager().findCtx(Base::Name("global")));
     EXPECT_EQ(level.active, &level1);
     EXPECT_EQ(paramsName("globalParams"), "global");
     EXPECT_EQ(paramsName("levelParams"), "level1");
@@ -51,9 +51,9 @@ TEST_F(SampleContextsTest, StartupActivatesBothContextsAndTheLevelUnloadsAndRelo
     EXPECT_EQ(manager().find(Base::Name("levelParams"))->entity(), nullptr);
     EXPECT_TRUE(manager().find(Base::Name("globalParams"))->entity());
 
-    level1.preload();
+    level1.request();
     while (level1.state == EntityCtx::Requested) manager().update();
-    level1.activate();
+    level1.finish();
     EXPECT_EQ(level.active, &level1);
     EXPECT_EQ(paramsName("levelParams"), "level1");
 }

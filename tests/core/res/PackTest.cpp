@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Base::intValue;
@@ -111,9 +117,11 @@ TEST_F(PackTest, BrokenPackGivesAnErrorNamingPackAndEntryAndEarlierPacksStay) {
         {"truncated", Bytes(plain.begin(), plain.end() - 10), false,
          "Pack \"PC\\broken.pak\", entry 2 \"c\": "},
         {"corrupt block", corrupt, true, "Pack \"PC\\broken.pak\", entry 1 \"b\": "},
-        {"no loader", mesh.content(), false, "entry 1 \"mesh\": No loader of geometry"},
+        {"skipped entry without its file", mesh.content(), false,
+         "entry 1 \"mesh\": The pack ends inside the size of a file"},
         {"no size header", Bytes{1, 2, 3}, true, "Pack \"PC\\broken.pak\": "},
     };
+    loaders->loadGeometry = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder::writeFile(folder.packPath("broken"), c.file);
@@ -126,6 +134,84 @@ TEST_F(PackTest, BrokenPackGivesAnErrorNamingPackAndEntryAndEarlierPacksStay) {
         EXPECT_EQ(manager.cacheSize(), 1u) << "the broken pack's entries leave the cache";
         EXPECT_EQ(contentOf(manager.getFile("a", inMemory)), Bytes{1});
     }
+}
+
+TEST_F(PackTest, AnEntryWithoutALoaderIsSkippedWithItsFilesAndTheRestLoads) {
+    struct Case {
+        const char* kind;
+        Base::VariantList header;
+        std::vector<Bytes> files;
+        std::function<void(ResourceLoaders&)> unregister;
+    } cases[] = {
+        {"geometry",
+         {intValue(resGeometry), stringValue("car"), stringValue(""), stringValue("im\\"),
+          stringValue("")},
+         {countingBytes(5000)},
+         [](ResourceLoaders& l) { l.loadGeometry = nullptr; }},
+        {"images", {intValue(resImage), stringValue("sky"), intValue(0)}, {countingBytes(40)},
+         [](ResourceLoaders& l) { l.loadImage = nullptr; }},
+        {"fonts", {intValue(resFont), stringValue("font"), Base::boolValue(true)}, {Bytes{}},
+         [](ResourceLoaders& l) { l.loadFont = nullptr; }},
+        {"particle systems", {intValue(resParticle), stringValue("smoke")}, {Bytes{1}},
+         [](ResourceLoaders& l) { l.loadParticleSystem = nullptr; }},
+        {"techniques", {intValue(resTechnique), stringValue("glow")}, {countingBytes(9)},
+         [](ResourceLoaders& l) { l.loadTechnique = nullptr; }},
+        {"animations", {intValue(resAnimation), stringValue("walk")},
+         {countingBytes(30), countingBytes(7)},  // the ".an" file, then the ".bin" file
+         [](ResourceLoaders& l) { l.loadAnimation = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ScopedLoaders scoped;
+        c.unregister(ResourceLoaders::instance());
+        PackWriter writer;
+        writer.addFile("before", Bytes{1, 2}, inMemory);
+        writer.addEntry(c.header, c.files);
+        writer.addFile("after", Bytes{3}, inMemory);
+        folder.writePack("partial", writer);
+
+        testing::internal::CaptureStderr();
+        Base::RCRef<ResPack> pack = manager.loadPack("partial", false);
+        std::string reported = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+        EXPECT_NE(reported.find("Pack \"PC\\partial.pak\", entry 2 \"" +
+                                std::string(c.header[1].asText()) + "\": no loader of " + c.kind),
+                  std::string::npos)
+            << reported;
+        ASSERT_EQ(pack->resources().size(), 3u);
+        EXPECT_FALSE(pack->resources()[1]);
+        EXPECT_EQ(manager.cacheSize(), 2u) << "the skipped entry is not cached";
+        EXPECT_EQ(contentOf(manager.getFile("before", inMemory)), (Bytes{1, 2}));
+        EXPECT_EQ(contentOf(manager.getFile("after", inMemory)), Bytes{3});
+    }
+}
+
+TEST_F(PackTest, TheLoadRateReachesThePackBeingReadAndStays) {
+    loaders->loadParticleSystem = [this](const std::string&) {
+        manager.setLoadRate(2.5f);
+        EXPECT_EQ(packRate(), 2.5f);
+        // The entry's file, still to be taken from the pack at the new rate.
+        aifstream in;
+        std::string text(3, '\0');
+        EXPECT_TRUE(in.open("bin\\particles\\smoke.bin"));
+        EXPECT_EQ(in.read(text.data(), 3), 3);
+        return Base::RCRef<Base::RCObject>(new FakeContent(text));
+    };
+    PackWriter withParticles, plain;
+    withParticles.addEntry({intValue(resParticle), stringValue("smoke")}, {Bytes{'f', 'o', 'g'}});
+    withParticles.addFile("after", Bytes{3}, inMemory);
+    plain.addFile("later", Bytes{4}, inMemory);
+    folder.writePack("rate", withParticles);
+    folder.writePack("plain", plain);
+    Base::RCRef<ResPack> first = manager.loadPack("rate", false);
+    EXPECT_EQ(contentOf(manager.getFile("after", inMemory)), Bytes{3});
+    Base::RCRef<ResPack> second = manager.loadPack("plain", false);
+    EXPECT_EQ(packRate(), 2.5f) << "a later pack keeps the rate";
+
+    for (float bad : {0.0f, -1.0f, std::nanf("")})
+        EXPECT_THROW(manager.setLoadRate(bad), Base::Errors::Simple) << bad;
+    EXPECT_EQ(packRate(), 2.5f);
+    manager.setLoadRate(1000.0f);
 }
 
 TEST_F(PackTest, UnopenablePackIsEmpty) {

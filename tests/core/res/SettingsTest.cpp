@@ -156,7 +156,7 @@ TEST(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt) {
 TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     Bytes good = settingsBytes(sortedFixture);
     Bytes badTag = settingsBytes({{"display", {{"width", {intValue(640)}}}}});
-    badTag[badTag.size() - 5] = 200;  // the value's tag byte
+    badTag[badTag.size() - 5] = 200;  // the value's tag byte: its payload is left over
     Bytes valueCount = settingsBytes({{"s", {{"k", {}}}}});
     valueCount.back() = 0x7F;  // the key's value count, now far beyond the file's end
     struct CorruptCase {
@@ -168,6 +168,11 @@ TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
         {"section count beyond the file", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0}},
         {"value count beyond the file", valueCount},
         {"bad tag", badTag},
+        {"bytes after the last section", [&] {
+             Bytes longer = good;
+             longer.push_back(0);
+             return longer;
+         }()},
     };
 
     TempFolder folder;
@@ -212,4 +217,27 @@ TEST(SettingsFile, ValueOfTheWrongKindIsReplacedByItsDefault) {
     EXPECT_EQ(settings.getInt("detail", "shadows_detail"), 1);
     EXPECT_FALSE(settings.getBool("display", "window"));
     EXPECT_EQ(settings.getString("system", "titleName"), "Taxi");
+}
+
+TEST(SettingsFile, SavingRewritesWhatWasLoadedWhateverItsKinds) {
+    // Values of unexpected kinds, and most keys missing: they read as defaults, but the file
+    // stays the user's.
+    const Bytes userFile = settingsBytes({
+        {"display", {{"width", {floatValue(800.0f)}}, {"window", {stringValue("yes")}}}},
+        {"sound", {{"enabled", {}}}},
+        {"system", {{"titleName", {intValue(5)}}}},
+    });
+    TempFolder folder;
+    std::string path = folder / "settings.bin";
+    TempFolder::writeFile(path, userFile);
+    CaptureStderr();
+    Settings settings(path);
+    GetCapturedStderr();
+    EXPECT_EQ(settings.getInt("display", "width"), 1024);
+    EXPECT_TRUE(settings.getBool("display", "window"));
+    EXPECT_EQ(settings.getString("system", "titleName"), "City Taxi");
+    EXPECT_EQ(settings.getInt("physics", "frequency"), 100);
+
+    settings.save();
+    EXPECT_EQ(TempFolder::readFile(path), userFile);
 }
