@@ -27,6 +27,7 @@ void MemoryImageService::close() {
 int32_t MemoryImageService::read(void* buffer, int32_t bytes) {
     if (!reading_ || bytes <= 0) return 0;
     const size_t count = std::min(size_t(bytes), reading_->size() - position_);
+    if (count == 0) return 0;
     std::memcpy(buffer, reading_->data() + position_, count);
     position_ += count;
     return int32_t(count);
