@@ -27,7 +27,8 @@ Color gradient(int32_t x, int32_t y) {
 std::vector<uint16_t> gradientWords() {
     std::vector<uint16_t> words(size_t(dxtSide) * dxtSide);
     for (int32_t y = 0; y < dxtSide; ++y)
-        for (int32_t x = 0; x < dxtSide; ++x) words[size_t(y * dxtSide + x)] = encode565(gradient(x, y));
+        for (int32_t x = 0; x < dxtSide; ++x)
+            words[size_t(y * dxtSide + x)] = encode565(gradient(x, y));
     return words;
 }
 
@@ -85,8 +86,10 @@ static void dxt1CompressBareLoop(benchmark::State& state) {
                 size_t first = 0, second = 0;
                 for (size_t i = 0; i < 16; ++i)
                     for (size_t j = i + 1; j < 16; ++j)
-                        if (float d = distance2(colours[i], colours[j]); d > best) best = d, first = i, second = j;
-                uint16_t c0 = std::max(block[first], block[second]), c1 = std::min(block[first], block[second]);
+                        if (float d = distance2(colours[i], colours[j]); d > best)
+                            best = d, first = i, second = j;
+                uint16_t c0 = std::max(block[first], block[second]),
+                         c1 = std::min(block[first], block[second]);
                 Rgb p0 = rgbOf(c0), p1 = rgbOf(c1);
                 const Rgb palette[4] = {p0, p1, third(p0, 2, p1, 1), third(p0, 1, p1, 2)};
                 uint32_t indices = 0;
@@ -94,7 +97,8 @@ static void dxt1CompressBareLoop(benchmark::State& state) {
                     float nearest = 1e10f;
                     uint32_t index = 0;
                     for (uint32_t p = 0; p < 4; ++p)
-                        if (float d = distance2(colours[k], palette[p]); d < nearest) nearest = d, index = p;
+                        if (float d = distance2(colours[k], palette[p]); d < nearest)
+                            nearest = d, index = p;
                     indices |= index << (2 * k);
                 }
                 std::memcpy(out, &c0, 2);
@@ -153,7 +157,10 @@ static void dxt1DecodeBareLoop(benchmark::State& state) {
                 std::memcpy(&indices, block + 4, 4);
                 Rgb p0 = rgbOf(c0), p1 = rgbOf(c1);
                 uint32_t index = (indices >> (2 * (4 * (y % 4) + x % 4))) & 3;
-                Rgb colour = index == 0 ? p0 : index == 1 ? p1 : index == 2 ? third(p0, 2, p1, 1) : third(p0, 1, p1, 2);
+                Rgb colour = index == 0   ? p0
+                             : index == 1 ? p1
+                             : index == 2 ? third(p0, 2, p1, 1)
+                                          : third(p0, 1, p1, 2);
                 sum += colour.g;
             }
         }
@@ -260,8 +267,9 @@ static void decodeCodestreamAlone(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(compressedSide) * compressedSide);
     std::string error;
     for (auto _ : state) {
-        bool decoded = Platform::decodeJpeg2000(codestream.data(), codestream.size(), compressedSide,
-                                                compressedSide, pixels.data(), error);
+        bool decoded =
+            Platform::decodeJpeg2000(codestream.data(), codestream.size(), compressedSide,
+                                     compressedSide, pixels.data(), error);
         benchmark::DoNotOptimize(decoded);
     }
     state.SetItemsProcessed(state.iterations() * compressedSide * compressedSide);

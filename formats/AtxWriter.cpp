@@ -10,13 +10,15 @@ void appendUInt32(std::vector<uint8_t>& bytes, uint32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeAtx(const AtxHeader& header, const std::vector<std::vector<uint8_t>>& levels) {
+std::vector<uint8_t> encodeAtx(const AtxHeader& header,
+                               const std::vector<std::vector<uint8_t>>& levels) {
     std::vector<uint8_t> bytes = {'2', '.', '1', '1'};
     appendUInt32(bytes, 0);
     appendUInt32(bytes, header.flags);
     for (int32_t value : {header.width, header.height, header.format, header.levels, header.frames})
         appendUInt32(bytes, uint32_t(value));
-    for (const std::vector<uint8_t>& level : levels) bytes.insert(bytes.end(), level.begin(), level.end());
+    for (const std::vector<uint8_t>& level : levels)
+        bytes.insert(bytes.end(), level.begin(), level.end());
     return bytes;
 }
 

@@ -16,7 +16,8 @@ struct AtxHeader {
 
 // An .atx image file: the 32-byte header (tag "2.11", reserved word 0), then each level's stored
 // bytes as given, frame after frame, level after level.
-std::vector<uint8_t> encodeAtx(const AtxHeader& header, const std::vector<std::vector<uint8_t>>& levels);
+std::vector<uint8_t> encodeAtx(const AtxHeader& header,
+                               const std::vector<std::vector<uint8_t>>& levels);
 
 // The stored form of a COMPRESSED level: the uint32 count and the coded bytes.
 std::vector<uint8_t> compressedLevel(const std::vector<uint8_t>& coded);

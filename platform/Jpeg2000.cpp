@@ -137,15 +137,17 @@ bool encodeJpeg2000(const uint32_t* pixels, int32_t width, int32_t height, size_
     const size_t count = size_t(width) * size_t(height);
     for (int c = 0; c < componentCount; ++c) {
         OPJ_INT32* plane = image->comps[c].data;
-        for (size_t i = 0; i < count; ++i) plane[i] = OPJ_INT32((pixels[i] >> componentShifts[c]) & 0xff);
+        for (size_t i = 0; i < count; ++i)
+            plane[i] = OPJ_INT32((pixels[i] >> componentShifts[c]) & 0xff);
     }
 
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     parameters.tcp_numlayers = 1;
     const double rawBytes = double(count) * componentCount;
-    parameters.tcp_rates[0] =
-        targetBytes == 0 || double(targetBytes) >= rawBytes ? 0.0f : float(rawBytes / double(targetBytes));
+    parameters.tcp_rates[0] = targetBytes == 0 || double(targetBytes) >= rawBytes
+                                  ? 0.0f
+                                  : float(rawBytes / double(targetBytes));
     parameters.cp_disto_alloc = 1;
     parameters.numresolution = resolutionsFor(width, height);
     parameters.cblockw_init = parameters.cblockh_init = 64;
@@ -217,7 +219,8 @@ bool decodeJpeg2000(const uint8_t* codestream, size_t size, int32_t width, int32
         return fail(error, "the codestream is corrupt");
     for (int c = 0; c < componentCount; ++c) {
         const opj_image_comp_t& component = image->comps[c];
-        if (!component.data || component.w != OPJ_UINT32(width) || component.h != OPJ_UINT32(height))
+        if (!component.data || component.w != OPJ_UINT32(width) ||
+            component.h != OPJ_UINT32(height))
             return fail(error, "the codestream lacks a component");
     }
 

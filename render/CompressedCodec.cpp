@@ -31,9 +31,9 @@ void COMPRESSED::load(void* destination) {
     const uint32_t count = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
                            uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24;
     if (int64_t(count) > service_.bytesLeft())
-        throw Base::Errors::Simple(Base::formatString(
-            "a coded level of %u bytes does not fit in the %lld bytes left", count,
-            static_cast<long long>(service_.bytesLeft())));
+        throw Base::Errors::Simple(
+            Base::formatString("a coded level of %u bytes does not fit in the %lld bytes left",
+                               count, static_cast<long long>(service_.bytesLeft())));
     std::vector<uint8_t> coded(count);
     readStored(coded.data(), coded.size());
     codedSize_ = int32_t(count);
@@ -51,10 +51,12 @@ void COMPRESSED::save(bool, float ratio) {
     const uint32_t* pixels = words();
     const size_t texels = size_t(width_) * size_t(height_);
     std::vector<uint32_t> coded(texels);
-    for (size_t i = 0; i < texels; ++i) coded[i] = withAlpha(pixels[i], (pixels[i] >> 24) / alphaStep);
+    for (size_t i = 0; i < texels; ++i)
+        coded[i] = withAlpha(pixels[i], (pixels[i] >> 24) / alphaStep);
 
     const int64_t rawBytes = int64_t(texels) * 4;
-    const int64_t budget = std::max(smallestBudget, int64_t(double(rawBytes) / std::max(1.0f, ratio)));
+    const int64_t budget =
+        std::max(smallestBudget, int64_t(double(rawBytes) / std::max(1.0f, ratio)));
     std::vector<uint8_t> codestream;
     std::string error;
     if (!Platform::encodeJpeg2000(coded.data(), width_, height_, size_t(budget), codestream, error))

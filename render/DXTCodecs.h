@@ -55,7 +55,8 @@ protected:
 // Sixteen-byte blocks: 4-bit alphas, one 16-bit word per row, then a four-colour block.
 class DXT3 : public DXTCodec {
 public:
-    DXT3(int32_t width, int32_t height, IMAGE_SRV& service) : DXTCodec(width, height, service, 16) {}
+    DXT3(int32_t width, int32_t height, IMAGE_SRV& service)
+        : DXTCodec(width, height, service, 16) {}
 
 protected:
     Color decodeTexel(const uint8_t* block, int32_t k) const override;

@@ -14,7 +14,8 @@ const bool imageLoaderRegistered = [] {
                                                int32_t flags) -> std::shared_ptr<IMAGE> {
         IMAGE* image = ImageCache::instance().load(name, flags != 0);
         if (!image) return nullptr;
-        return std::shared_ptr<IMAGE>(image, [](IMAGE* held) { ImageCache::instance().release(held); });
+        return std::shared_ptr<IMAGE>(image,
+                                      [](IMAGE* held) { ImageCache::instance().release(held); });
     };
     return true;
 }();
@@ -44,8 +45,9 @@ IMAGE* ImageCache::load(const std::string& name, bool withTexture) {
 void ImageCache::release(IMAGE* image) {
     std::unique_ptr<IMAGE> released;  // deleted after the lock
     std::lock_guard lock(mutex_);
-    auto found = std::find_if(images_.begin(), images_.end(),
-                              [image](const std::unique_ptr<IMAGE>& held) { return held.get() == image; });
+    auto found =
+        std::find_if(images_.begin(), images_.end(),
+                     [image](const std::unique_ptr<IMAGE>& held) { return held.get() == image; });
     if (found == images_.end()) return;
     released = std::move(*found);
     images_.erase(found);

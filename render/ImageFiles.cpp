@@ -5,6 +5,7 @@
 #include "render/PixelCodecs.h"
 #include "render/RIMAGE.h"
 
+#include <algorithm>
 #include <cstring>
 
 using Base::formatString;
@@ -34,7 +35,8 @@ struct FileCloser {
 
 void readHeader(IMAGE_SRV& service, uint8_t* bytes, size_t count) {
     if (service.read(bytes, int32_t(count)) != int32_t(count))
-        throw Base::Errors::Simple(formatString("the file is shorter than its %zu-byte header", count));
+        throw Base::Errors::Simple(
+            formatString("the file is shorter than its %zu-byte header", count));
 }
 
 // One level of a texture, locked for as long as the object lives.
@@ -44,7 +46,8 @@ public:
         : service_(service), texture_(texture), level_(level), face_(face),
           texels_(service.lockLevel(texture, level, face)) {
         if (!texels_)
-            throw Base::Errors::Simple(formatString("the texture's level %d cannot be locked", level));
+            throw Base::Errors::Simple(
+                formatString("the texture's level %d cannot be locked", level));
     }
     ~LockedLevel() { service_.unlockLevel(texture_, level_, face_); }
     LockedLevel(const LockedLevel&) = delete;
@@ -129,17 +132,18 @@ void RIMAGE::readAtx(bool withTexture) {
     levelCount_ = int32_t(uint32At(header + 24));
     frameCount_ = int32_t(uint32At(header + 28));
 
-    if (!hasCodec(format_)) throw Base::Errors::Simple(formatString("format %d has no codec", format_));
+    if (!hasCodec(format_))
+        throw Base::Errors::Simple(formatString("format %d has no codec", format_));
     if (width_ < 1 || height_ < 1 || width_ > largestSide || height_ > largestSide)
         throw Base::Errors::Simple(formatString("a size of %d x %d texels", width_, height_));
     if (levelCount_ < 1 || levelCount_ > imageMaxLevels || (width_ >> (levelCount_ - 1)) == 0 ||
         (height_ >> (levelCount_ - 1)) == 0)
-        throw Base::Errors::Simple(formatString("%d levels do not fit a %d x %d image", levelCount_,
-                                                width_, height_));
+        throw Base::Errors::Simple(
+            formatString("%d levels do not fit a %d x %d image", levelCount_, width_, height_));
     if (frameCount_ < 1) throw Base::Errors::Simple(formatString("%d frames", frameCount_));
     if (format_ == ImageFormat::compressed && int64_t(width_) * height_ > compressedMaxTexels)
-        throw Base::Errors::Simple(formatString("%d x %d texels are too many for format 8",
-                                                width_, height_));
+        throw Base::Errors::Simple(
+            formatString("%d x %d texels are too many for format 8", width_, height_));
 
     if (flags_ & imageVolume) {
         if (!withTexture) throw Base::Errors::Simple("a volume is only read into a texture");
@@ -149,8 +153,9 @@ void RIMAGE::readAtx(bool withTexture) {
     if (withTexture && (format_ == ImageFormat::ergb || format_ == ImageFormat::r32f))
         throw Base::Errors::Simple(formatString("format %d has no texture format", format_));
     if (withTexture && (flags_ & imageCube) && (frameCount_ != 6 || width_ != height_))
-        throw Base::Errors::Simple(formatString(
-            "a cube texture needs 6 square faces, not %d of %d x %d", frameCount_, width_, height_));
+        throw Base::Errors::Simple(
+            formatString("a cube texture needs 6 square faces, not %d of %d x %d", frameCount_,
+                         width_, height_));
     int64_t perFrame = 0;
     for (int32_t l = 0; l < codecLevels(); ++l)
         perFrame += storedLevelBytes(format_, width_ >> l, height_ >> l);
@@ -168,8 +173,8 @@ void RIMAGE::readTga(bool withTexture) {
     height_ = header[14] | header[15] << 8;
     const int32_t bitsPerPixel = header[16];
     if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
-        throw Base::Errors::Simple(formatString("TGA images of %d bits per pixel are not supported",
-                                                bitsPerPixel));
+        throw Base::Errors::Simple(
+            formatString("TGA images of %d bits per pixel are not supported", bitsPerPixel));
     if (width_ == 0 || height_ == 0) throw Base::Errors::Simple("the TGA image is empty");
     format_ = bitsPerPixel == 16 ? ImageFormat::a1r5g5b5 : ImageFormat::a8r8g8b8;
 
@@ -184,19 +189,19 @@ void RIMAGE::readTga(bool withTexture) {
 void RIMAGE::requireBytes(int64_t perFrame, int64_t frames) const {
     const int64_t left = service_.bytesLeft();
     if (perFrame > 0 && frames > left / perFrame)
-        throw Base::Errors::Simple(formatString(
-            "%lld frames of at least %lld bytes do not fit in the %lld bytes left",
-            static_cast<long long>(frames), static_cast<long long>(perFrame),
-            static_cast<long long>(left)));
+        throw Base::Errors::Simple(
+            formatString("%lld frames of at least %lld bytes do not fit in the %lld bytes left",
+                         static_cast<long long>(frames), static_cast<long long>(perFrame),
+                         static_cast<long long>(left)));
 }
 
 Base::RCRef<IResTexture> RIMAGE::makeTexture(int32_t depth, bool cube, bool volume) {
     Base::RCRef<IResTexture> texture =
         service_.createTexture(width_, height_, depth, levelCount_, format_, cube, volume);
     if (!texture)
-        throw Base::Errors::Simple(formatString(
-            "the device cannot make a %d x %d texture of %d levels in format %d", width_, height_,
-            levelCount_, format_));
+        throw Base::Errors::Simple(
+            formatString("the device cannot make a %d x %d texture of %d levels in format %d",
+                         width_, height_, levelCount_, format_));
     hasTexture_ = true;
     return texture;
 }

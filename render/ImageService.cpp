@@ -41,13 +41,13 @@ thread_local OpenImageFile openImageFile;
 }  // namespace
 
 Base::RCRef<IResTexture> ImageService::createTexture(int32_t width, int32_t height, int32_t depth,
-                                                     int32_t levels, int32_t imageFormat,
-                                                     bool cube, bool volume) {
+                                                     int32_t levels, int32_t imageFormat, bool cube,
+                                                     bool volume) {
     const int32_t format = textureFormatOf(imageFormat);
     if (format < 0 || !g_render) return nullptr;
+    const int32_t kind = volume ? 3 : cube ? 2 : 1;
     Base::RCRef<IResTexture> texture;
-    g_render->createTexture(texture, width, height, depth, levels, format,
-                            volume ? 3 : cube ? 2 : 1, false);
+    g_render->createTexture(texture, width, height, depth, levels, format, kind, false);
     return texture;
 }
 
@@ -80,8 +80,8 @@ bool IMSRV::open(const std::string& name, bool forWriting, bool tga) {
     open.file.reset();
     open.path = Settings::instance().getString("system", "resourcePath") + "\\" + name +
                 (tga ? ".tga" : ".atx");
-    Base::RCRef<ResFile> file =
-        ResourceMgr::instance().getFile(open.path, forWriting ? modeWrite : modeRead | modeInMemory);
+    Base::RCRef<ResFile> file = ResourceMgr::instance().getFile(
+        open.path, forWriting ? modeWrite : modeRead | modeInMemory);
     if (!file || !file->isOpen()) return false;
     open.file = std::move(file);
     return true;
@@ -98,8 +98,7 @@ int32_t IMSRV::read(void* buffer, int32_t bytes) {
 
 void IMSRV::write(const void* buffer, int32_t bytes) {
     AFILE* file = openImageFile.file ? &openImageFile.file->file() : nullptr;
-    if (!file || !file->file ||
-        std::fwrite(buffer, 1, size_t(bytes), file->file) != size_t(bytes))
+    if (!file || !file->file || std::fwrite(buffer, 1, size_t(bytes), file->file) != size_t(bytes))
         throw Base::Errors::Simple("Writing \"" + openImageFile.path + "\" failed");
     file->position += bytes;
 }

@@ -119,7 +119,9 @@ Color ERGB::getPixel(int32_t x, int32_t y) const {
     uint32_t v = texel(x, y);
     int exponent = int(v >> 24);
     if (exponent == 0) return {1, 0, 0, 0};
-    auto mantissa = [&](int shift) { return std::ldexp(float((v >> shift) & 0xff), exponent - 136); };
+    auto mantissa = [&](int shift) {
+        return std::ldexp(float((v >> shift) & 0xff), exponent - 136);
+    };
     return {1, mantissa(16), mantissa(8), mantissa(0)};
 }
 

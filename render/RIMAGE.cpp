@@ -39,13 +39,13 @@ float fraction(float value) {
 
 }  // namespace
 
-RIMAGE::RIMAGE(IMAGE_SRV& service, std::string name, int32_t width, int32_t height,
-               int32_t format, int32_t levelCount, int32_t frameCount)
+RIMAGE::RIMAGE(IMAGE_SRV& service, std::string name, int32_t width, int32_t height, int32_t format,
+               int32_t levelCount, int32_t frameCount)
     : service_(service), name_(std::move(name)), width_(width), height_(height), format_(format),
       levelCount_(levelCount), frameCount_(frameCount) {
     if (!hasCodec(format))
-        throw Base::Errors::Simple(Base::formatString("The image \"%s\": format %d has no codec",
-                                                      name_.c_str(), format));
+        throw Base::Errors::Simple(
+            Base::formatString("The image \"%s\": format %d has no codec", name_.c_str(), format));
     if (width < 1 || height < 1 || levelCount < 1 || levelCount > imageMaxLevels ||
         (width >> (levelCount - 1)) == 0 || (height >> (levelCount - 1)) == 0 || frameCount < 1 ||
         (format == ImageFormat::compressed && int64_t(width) * height > compressedMaxTexels))
@@ -75,9 +75,9 @@ TEXIMAGE* RIMAGE::codec(int32_t frame, int32_t level) const {
 
 void RIMAGE::requirePixels(const char* operation) const {
     if (hasTexture_)
-        throw Base::Errors::Simple(Base::formatString(
-            "The image \"%s\" was made with textures: it keeps no texels to %s", name_.c_str(),
-            operation));
+        throw Base::Errors::Simple(
+            Base::formatString("The image \"%s\" was made with textures: it keeps no texels to %s",
+                               name_.c_str(), operation));
 }
 
 void RIMAGE::buildMipmaps(int32_t maxLevels) {

@@ -44,8 +44,7 @@ std::unique_ptr<TEXIMAGE> createCodec(int32_t format, int32_t width, int32_t hei
         case r5g6b5: return std::make_unique<DTXR5G6B5>(width, height, service);
         case a1r5g5b5: return std::make_unique<DTXA1R5G5B5>(width, height, service, tga);
         case a4r4g4b4: return std::make_unique<DTXA4R4G4B4>(width, height, service);
-        case a8r8g8b8:
-            return std::make_unique<DTXA8R8G8B8>(width, height, service, tga, from24Bit);
+        case a8r8g8b8: return std::make_unique<DTXA8R8G8B8>(width, height, service, tga, from24Bit);
         case dxt1: return std::make_unique<DXT1>(width, height, service);
         case dxt3: return std::make_unique<DXT3>(width, height, service);
         case afrfgfbf: return std::make_unique<DTXAFRFGFBF>(width, height, service);

@@ -112,7 +112,8 @@ protected:
                 const uint32_t expected = level.getPixel(x, y).toUInt32();
                 const uint32_t actual = pixels[size_t(y * screenSize + x)];
                 for (int shift = 0; shift < 32; shift += 8) {
-                    int difference = int((expected >> shift) & 0xff) - int((actual >> shift) & 0xff);
+                    int difference =
+                        int((expected >> shift) & 0xff) - int((actual >> shift) & 0xff);
                     if (std::abs(difference) > 2 && wrong++ < 5)
                         ADD_FAILURE() << what << " at " << x << ", " << y << ": " << std::hex
                                       << actual << " instead of " << expected;
@@ -123,7 +124,8 @@ protected:
     }
 
     const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    const std::string previousResourcePath =
+        Settings::instance().getString("system", "resourcePath");
     std::unique_ptr<Window> window;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;

@@ -13,7 +13,8 @@
 // active, whose pack holds the city's textures.
 TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
     const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    const std::string previousResourcePath =
+        Settings::instance().getString("system", "resourcePath");
     Base::VariantList here(1);
     here[0].setString(std::string("."));
     Settings::instance().set("system", "resourcePath", here);

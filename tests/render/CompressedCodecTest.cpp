@@ -55,9 +55,11 @@ int channelError(uint32_t a, uint32_t b, int shift) {
 
 TEST(CompressedCodecTest, WithARoomyBudgetColourIsExactAndAlphaTravelsInStepsOfThree) {
     std::vector<uint32_t> words(side * side);
-    for (size_t i = 0; i < words.size(); ++i) words[i] = texel(int32_t(i % side), int32_t(i / side));
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = texel(int32_t(i % side), int32_t(i / side));
     const uint32_t alphas[][2] = {{254, 252}, {255, 255}, {0, 0}, {4, 3}, {128, 126}};
-    for (size_t i = 0; i < std::size(alphas); ++i) words[i] = (words[i] & 0xffffff) | alphas[i][0] << 24;
+    for (size_t i = 0; i < std::size(alphas); ++i)
+        words[i] = (words[i] & 0xffffff) | alphas[i][0] << 24;
 
     Bytes level = coded(1.0f, words);
     EXPECT_EQ(storedCount(level), uint32_t(side * side * 4)) << "the budget, zero-padded";

@@ -68,14 +68,18 @@ TEST(DXTCodecTest, ABlockOfOneColourKeepsItWithIndexZero) {
 
     MemoryImageService service;
     auto codec = loaded(service, ImageFormat::dxt1, 4, 4, blocks);
-    for (int32_t k = 0; k < 16; ++k) expectColour(codec->getPixel(k % 4, k / 4), decode565(block.c0));
+    for (int32_t k = 0; k < 16; ++k)
+        expectColour(codec->getPixel(k % 4, k / 4), decode565(block.c0));
 }
 
 TEST(DXTCodecTest, EndPointsAreTheFarthestTexelsAndEachTexelTakesTheNearestEntry) {
     // Row 0 black and white in turn, row 1 two greys between them, rows 2 and 3 white.
     auto texel = [](int32_t x, int32_t y) -> Color {
         if (y == 0) return x % 2 ? white : black;
-        if (y == 1) return x == 0 ? Color{1, 0.5f, 0.5f, 0.5f} : x == 1 ? Color{1, 0.6f, 0.6f, 0.6f} : white;
+        if (y == 1)
+            return x == 0   ? Color{1, 0.5f, 0.5f, 0.5f}
+                   : x == 1 ? Color{1, 0.6f, 0.6f, 0.6f}
+                            : white;
         return white;
     };
     Block block = colourBlock(compressed(ImageFormat::dxt1, 4, 4, texel));
@@ -105,7 +109,8 @@ TEST(DXTCodecTest, BlocksDecodeByTheirEndPointOrder) {
     };
     for (const Case& c : cases) {
         MemoryImageService service;
-        auto codec = loaded(service, ImageFormat::dxt1, 4, 4, rawBlock(c.c0, c.c1, c.index * 0x55555555u));
+        auto codec =
+            loaded(service, ImageFormat::dxt1, 4, 4, rawBlock(c.c0, c.c1, c.index * 0x55555555u));
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         expectColour(codec->getPixel(2, 3), c.colour);
     }
@@ -138,13 +143,14 @@ TEST(DXTCodecTest, AGradientComesBackWithinTheQuantisation) {
         return {1, float(x) / 15, 1 - float(x) / 15, 0.5f};
     };
     MemoryImageService service;
-    auto codec = loaded(service, ImageFormat::dxt1, 16, 16, compressed(ImageFormat::dxt1, 16, 16, gradient));
+    auto codec =
+        loaded(service, ImageFormat::dxt1, 16, 16, compressed(ImageFormat::dxt1, 16, 16, gradient));
     float worst = 0;
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
             Color expected = gradient(x, y), actual = codec->getPixel(x, y);
-            worst = std::max({worst, std::abs(actual.r - expected.r), std::abs(actual.g - expected.g),
-                              std::abs(actual.b - expected.b)});
+            worst = std::max({worst, std::abs(actual.r - expected.r),
+                              std::abs(actual.g - expected.g), std::abs(actual.b - expected.b)});
             EXPECT_EQ(actual.a, 1.0f);
         }
     }
@@ -152,7 +158,8 @@ TEST(DXTCodecTest, AGradientComesBackWithinTheQuantisation) {
 }
 
 TEST(DXTCodecTest, LevelsUnderFourTexelsHoldOneBlockPerStartedFourByFour) {
-    for (auto [width, height] : {std::pair{2, 2}, std::pair{1, 1}, std::pair{8, 2}, std::pair{6, 5}}) {
+    for (auto [width, height] :
+         {std::pair{2, 2}, std::pair{1, 1}, std::pair{8, 2}, std::pair{6, 5}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         auto texel = [](int32_t x, int32_t y) -> Color { return (x + y) % 2 ? white : black; };
         Bytes blocks = compressed(ImageFormat::dxt1, width, height, texel);
@@ -161,7 +168,8 @@ TEST(DXTCodecTest, LevelsUnderFourTexelsHoldOneBlockPerStartedFourByFour) {
         MemoryImageService service;
         auto codec = loaded(service, ImageFormat::dxt1, width, height, blocks);
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) expectColour(codec->getPixel(x, y), texel(x, y), 0.02f);
+            for (int32_t x = 0; x < width; ++x)
+                expectColour(codec->getPixel(x, y), texel(x, y), 0.02f);
     }
 }
 

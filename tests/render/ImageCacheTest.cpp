@@ -128,7 +128,8 @@ TEST(ImageCacheTest, ABrokenImageInAPackNamesItself) {
         ADD_FAILURE() << "no error";
     } catch (const Base::Errors::Simple& error) {
         EXPECT_NE(error.message().find("im\\broken"), std::string::npos) << error.message();
-        EXPECT_NE(error.message().find("format -1 has no codec"), std::string::npos) << error.message();
+        EXPECT_NE(error.message().find("format -1 has no codec"), std::string::npos)
+            << error.message();
     }
 }
 

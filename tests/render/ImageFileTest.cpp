@@ -54,7 +54,8 @@ TEST(ImageFileTest, TgaPixelsReachTheTextureAsTheirWords) {
         {"24 bits", 24, 1, {0x10, 0x20, 0x30}, {}, words({0xff302010})},
         {"16 bits", 16, 1, {0x34, 0x12}, {}, {0x34, 0x92}},
         {"32 bits", 32, 1, words({0x40302010}), {}, words({0x40302010})},
-        {"bottom row first", 32, 2, words({0x11111111, 0x22222222}), {}, words({0x22222222, 0x11111111})},
+        {"bottom row first", 32, 2, words({0x11111111, 0x22222222}), {},
+         words({0x22222222, 0x11111111})},
         {"identification skipped", 24, 1, {1, 2, 3}, {'t', 'a', 'x', 'i'}, words({0xff030201})},
     };
     for (const Case& c : cases) {
@@ -65,7 +66,8 @@ TEST(ImageFileTest, TgaPixelsReachTheTextureAsTheirWords) {
         header.width = 1;
         header.height = c.height;
         header.bitsPerPixel = c.bits;
-        auto image = readImage(service, Formats::encodeTga(header, c.pixels, c.identification), true, true);
+        auto image =
+            readImage(service, Formats::encodeTga(header, c.pixels, c.identification), true, true);
         EXPECT_EQ(image->getFormat(), c.bits == 16 ? a1r5g5b5 : a8r8g8b8);
         EXPECT_EQ(image->getLevelCount(), 1);
         EXPECT_EQ(image->getFrameCount(), 1);
@@ -80,7 +82,8 @@ TEST(ImageFileTest, TgaPixelsReadWithoutTextureAsColours) {
     header.width = 2;
     header.height = 1;
     header.bitsPerPixel = 24;
-    auto image = readImage(service, Formats::encodeTga(header, {0, 0, 255, 255, 0, 0}), false, true);
+    auto image =
+        readImage(service, Formats::encodeTga(header, {0, 0, 255, 255, 0, 0}), false, true);
     expectColour(image->getPixel(0, 0), {1, 1, 0, 0});
     expectColour(image->getPixel(1, 0), {1, 0, 0, 1});
 }
@@ -100,7 +103,8 @@ TEST(ImageFileTest, UnreadableTgaFilesSayWhy) {
     const Case cases[] = {
         {with([](TgaHeader& h) { h.imageType = 10; }), 16,
          "Runlength encoded RGB images are not supported."},
-        {with([](TgaHeader& h) { h.descriptor = 0x28; }), 16, "only bottom-up oriented TGA is supported"},
+        {with([](TgaHeader& h) { h.descriptor = 0x28; }), 16,
+         "only bottom-up oriented TGA is supported"},
         {with([](TgaHeader& h) { h.imageType = 0; }), 16, "No image data included."},
         {with([](TgaHeader& h) { h.imageType = 1; }), 16,
          "Uncompressed, color-mapped images are not supported."},
@@ -115,7 +119,8 @@ TEST(ImageFileTest, UnreadableTgaFilesSayWhy) {
         {with([](TgaHeader&) {}), 15, "do not fit"},
     };
     for (const Case& c : cases) {
-        std::string error = readError(Formats::encodeTga(c.header, Bytes(c.pixelBytes, 0)), false, true);
+        std::string error =
+            readError(Formats::encodeTga(c.header, Bytes(c.pixelBytes, 0)), false, true);
         EXPECT_NE(error.find("\"test.tga\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
@@ -152,10 +157,12 @@ TEST(ImageFileTest, UnreadableAtxFilesSayWhy) {
         {with([](AtxHeader& h) { h.format = dxt1, h.flags = imageVolume; }), 64, true,
          "a volume cannot be in format 4"},
         {with([](AtxHeader& h) { h.flags = imageVolume; }), 64, false, "only read into a texture"},
-        {with([](AtxHeader& h) { h.flags = imageCube, h.frames = 5; }), 64 * 5, true, "6 square faces"},
+        {with([](AtxHeader& h) { h.flags = imageCube, h.frames = 5; }), 64 * 5, true,
+         "6 square faces"},
         {with([](AtxHeader& h) { h.format = compressed, h.width = h.height = 8192; }), 64, false,
          "too many for format 8"},
-        {with([](AtxHeader& h) { h.format = compressed; }), 4, false, "does not fit in the 0 bytes"},
+        {with([](AtxHeader& h) { h.format = compressed; }), 4, false,
+         "does not fit in the 0 bytes"},
         {with([](AtxHeader& h) { h.format = compressed; }), 12, false, "corrupt"},
     };
     for (const Case& c : cases) {
@@ -164,20 +171,23 @@ TEST(ImageFileTest, UnreadableAtxFilesSayWhy) {
         if (c.header.format == compressed && c.dataBytes >= 4) data[0] = uint8_t(c.dataBytes - 4);
         if (c.dataBytes == 4) data[0] = 1;
         std::string error = readError(Formats::encodeAtx(c.header, {data}), c.withTexture);
-        EXPECT_NE(error.find("The image \"test.atx\" cannot be read: "), std::string::npos) << error;
+        EXPECT_NE(error.find("The image \"test.atx\" cannot be read: "), std::string::npos)
+            << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     EXPECT_NE(readError(Bytes(31, 0)).find("32-byte header"), std::string::npos);
 }
 
 TEST(ImageFileTest, EveryCodecsFileComesBackByteForByte) {
-    for (int32_t format : {r5g6b5, a1r5g5b5, a4r4g4b4, a8r8g8b8, dxt1, dxt3, afrfgfbf, ergb, l16, r32f}) {
+    for (int32_t format :
+         {r5g6b5, a1r5g5b5, a4r4g4b4, a8r8g8b8, dxt1, dxt3, afrfgfbf, ergb, l16, r32f}) {
         SCOPED_TRACE(testing::Message() << "format " << format);
         AtxHeader header{imageCube, 8, 8, format, 4, 6};
         std::vector<Bytes> levels;
         for (int32_t f = 0; f < header.frames; ++f)
             for (int32_t l = 0; l < header.levels; ++l)
-                levels.push_back(noise(size_t(storedLevelBytes(format, 8 >> l, 8 >> l)), uint32_t(f * 16 + l)));
+                levels.push_back(
+                    noise(size_t(storedLevelBytes(format, 8 >> l, 8 >> l)), uint32_t(f * 16 + l)));
         const Bytes file = Formats::encodeAtx(header, levels);
 
         MemoryImageService service;
@@ -193,12 +203,14 @@ TEST(ImageFileTest, FramesAndLevelsFollowEachOtherInTheFile) {
     AtxHeader header{0, 4, 2, a8r8g8b8, 2, 3};
     std::vector<Bytes> levels;
     for (uint32_t f = 0; f < 3; ++f)
-        for (uint32_t l = 0; l < 2; ++l) levels.push_back(filledLevel(4 >> l, 2 >> l, 0xff000000 | f << 8 | l));
+        for (uint32_t l = 0; l < 2; ++l)
+            levels.push_back(filledLevel(4 >> l, 2 >> l, 0xff000000 | f << 8 | l));
     MemoryImageService service;
     auto image = readImage(service, Formats::encodeAtx(header, levels));
     for (int32_t f = 0; f < 3; ++f)
         for (int32_t l = 0; l < 2; ++l)
-            expectColour(image->codec(f, l)->getPixel(0, 0), {1, 0, float(f) / 255, float(l) / 255});
+            expectColour(image->codec(f, l)->getPixel(0, 0),
+                         {1, 0, float(f) / 255, float(l) / 255});
 }
 
 TEST(ImageFileTest, ACompressedFileComesBackWithItsTexels) {
@@ -208,7 +220,8 @@ TEST(ImageFileTest, ACompressedFileComesBackWithItsTexels) {
         original.setFrame(f);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                original.setPixel({float(3 * x) / 255, float(x * 16) / 255, float(y * 32) / 255, float(f)}, x, y);
+                original.setPixel(
+                    {float(3 * x) / 255, float(x * 16) / 255, float(y * 32) / 255, float(f)}, x, y);
     }
     original.save(false, 1.0f);
     const Bytes file = service.files["test.atx"];
@@ -220,7 +233,8 @@ TEST(ImageFileTest, ACompressedFileComesBackWithItsTexels) {
         image->setFrame(f);
         original.setFrame(f);
         for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 16; ++x) expectColour(image->getPixel(x, y), original.getPixel(x, y));
+            for (int32_t x = 0; x < 16; ++x)
+                expectColour(image->getPixel(x, y), original.getPixel(x, y));
     }
     image->save(false, 1.0f);
     EXPECT_EQ(service.files["test.atx"], file);
@@ -244,7 +258,8 @@ TEST(ImageFileTest, CubeFacesAndLevelsLandInPlace) {
         EXPECT_EQ(image->getTexture(), cube) << "every face is the one cube texture";
         EXPECT_EQ(image->getCubeFace(), f);
         for (int32_t l = 0; l < 2; ++l)
-            EXPECT_EQ(deviceLevel(*cube, l, f), levels[size_t(f * 2 + l)]) << "face " << f << ", level " << l;
+            EXPECT_EQ(deviceLevel(*cube, l, f), levels[size_t(f * 2 + l)])
+                << "face " << f << ", level " << l;
     }
     EXPECT_EQ(image->codec(0, 0)->getPixel(0, 0).a, 0.0f) << "the codecs keep no texels";
 }
@@ -283,16 +298,19 @@ TEST(ImageFileTest, TexturesTakeEachFormatsTexels) {
     // DXT blocks go across as stored, down to the levels under 4 x 4.
     AtxHeader dxt{0, 8, 8, dxt1, 4, 1};
     std::vector<Bytes> blocks;
-    for (int32_t l = 0; l < 4; ++l) blocks.push_back(noise(size_t(storedLevelBytes(dxt1, 8 >> l, 8 >> l)), uint32_t(l)));
+    for (int32_t l = 0; l < 4; ++l)
+        blocks.push_back(noise(size_t(storedLevelBytes(dxt1, 8 >> l, 8 >> l)), uint32_t(l)));
     auto image = readImage(service, Formats::encodeAtx(dxt, blocks), true);
     ASSERT_NE(image->getTexture(), nullptr);
     EXPECT_EQ(image->getTexture()->getFormat(), 12);
-    for (int32_t l = 0; l < 4; ++l) EXPECT_EQ(deviceLevel(*image->getTexture(), l), blocks[size_t(l)]) << l;
+    for (int32_t l = 0; l < 4; ++l)
+        EXPECT_EQ(deviceLevel(*image->getTexture(), l), blocks[size_t(l)]) << l;
 
     // Floats become A8R8G8B8, clamped.
     AtxHeader floats{0, 2, 1, afrfgfbf, 1, 1};
     Bytes texels;
-    for (float value : {1.0f, 0.5f, 2.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f}) appendValue(texels, value);
+    for (float value : {1.0f, 0.5f, 2.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        appendValue(texels, value);
     image = readImage(service, Formats::encodeAtx(floats, {texels}), true);
     EXPECT_EQ(image->getTexture()->getFormat(), 3);
     EXPECT_EQ(deviceLevel(*image->getTexture(), 0), words({0xff7fff00, 0x00ffffff}));
@@ -309,7 +327,8 @@ TEST(ImageFileTest, CompressedTexturesMakeTheirLevelsFromLevelZero) {
     auto image = readImage(service, service.files["test.atx"], true);
     IResTexture& texture = *image->getTexture();
     EXPECT_EQ(texture.getFormat(), 3);
-    const Bytes level0 = deviceLevel(texture, 0), level1 = deviceLevel(texture, 1), level2 = deviceLevel(texture, 2);
+    const Bytes level0 = deviceLevel(texture, 0), level1 = deviceLevel(texture, 1),
+                level2 = deviceLevel(texture, 2);
     for (size_t i = 0; i < 16; ++i) {
         Color colour;
         unpackColor(wordAt(level0, i), colour);

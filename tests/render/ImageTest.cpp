@@ -62,7 +62,8 @@ TEST(ImageTest, MipmapsGoAsFarAsTheSmallerSideAllows) {
     for (const Case& c : cases) {
         RIMAGE image(service, "mip", c.width, c.height, c.format, 1, 2);
         image.buildMipmaps(c.maxLevels);
-        EXPECT_EQ(image.getLevelCount(), c.levels) << c.width << "x" << c.height << " format " << c.format;
+        EXPECT_EQ(image.getLevelCount(), c.levels)
+            << c.width << "x" << c.height << " format " << c.format;
         ASSERT_NE(image.codec(1, c.levels - 1), nullptr);
         EXPECT_EQ(image.codec(1, c.levels - 1)->getWidth(), c.width >> (c.levels - 1));
     }
@@ -146,7 +147,8 @@ TEST(ImageTest, SamplesAddToTheNearestTexelOrSpreadOverFour) {
     image.addSample(one, 1.3f, -0.4f, 0);  // texel (1, 2)
     image.addSample(one, 1.3f, -0.4f, 0);
     EXPECT_FLOAT_EQ(image.getPixel(1, 2).r, 2);
-    image.addSample(one, 0.875f, 0.875f, 1);  // fx = fy = 3.5: spread over (3, 3), (0, 3), (3, 0), (0, 0)
+    // fx = fy = 3.5: spread over (3, 3), (0, 3), (3, 0) and (0, 0).
+    image.addSample(one, 0.875f, 0.875f, 1);
     for (auto [x, y] : {std::pair{3, 3}, std::pair{0, 3}, std::pair{3, 0}, std::pair{0, 0}})
         EXPECT_FLOAT_EQ(image.getPixel(x, y).r, 0.25f) << x << ", " << y;
 }
@@ -246,7 +248,8 @@ TEST(ImageTest, AnimatedImagesFollowTheGameClock) {
         const Step steps[] = {{0.0f, 6}, {0.125f, 9}, {0.125f, 2}, {0.5f, 5}};
         for (const Step& step : steps) {
             application.update(step.dt);
-            EXPECT_EQ(image->getTexture(), textures[step.frame]) << "clock " << application.gameClock();
+            EXPECT_EQ(image->getTexture(), textures[step.frame])
+                << "clock " << application.gameClock();
         }
     }
     application.terminate();

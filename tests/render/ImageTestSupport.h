@@ -33,7 +33,8 @@ private:
 // The bytes the device holds for one level (and face) of a texture: what reached it at unlock.
 inline Bytes deviceLevel(IResTexture& texture, int32_t level, int32_t face = 0) {
     int32_t pitch = 0, slicePitch = 0;
-    auto* bytes = static_cast<const uint8_t*>(texture.getNative()->lock(level, face, pitch, slicePitch));
+    auto* bytes =
+        static_cast<const uint8_t*>(texture.getNative()->lock(level, face, pitch, slicePitch));
     if (!bytes) return {};
     int32_t rows = texture.getFormat() >= 12 && texture.getFormat() <= 14
                        ? (Platform::levelSize(texture.getHeight(), level) + 3) / 4

@@ -85,7 +85,8 @@ Color roof(int32_t x, int32_t y) {
 Color facade(int32_t x, int32_t y) {
     const int32_t bx = x % 64, by = y % 64;
     const bool window = bx >= 16 && bx < 48 && by >= 12 && by < 52;
-    const bool frame = window && (bx < 19 || bx >= 45 || by < 15 || by >= 49 || bx == 31 || bx == 32);
+    const bool frame =
+        window && (bx < 19 || bx >= 45 || by < 15 || by >= 49 || bx == 31 || bx == 32);
     if (frame) return tinted(0.9f, 0.9f, 0.85f, 1);
     if (window) return tinted(0.2f, 0.3f, 0.45f, 0.8f + 0.4f * float(by - 12) / 40);
     return tinted(0.85f, 0.75f, 0.6f, 0.9f + 0.15f * smoothNoise(x, y, 32, 8));
@@ -115,14 +116,14 @@ std::vector<uint8_t> encode(MemoryImageService& service, const Material& materia
 
 void addCityTextures(Formats::PackWriter& pack) {
     const Material materials[] = {
-        {"asphalt", ImageFormat::dxt1, asphalt}, {"road", ImageFormat::a8r8g8b8, road},
-        {"pavement", ImageFormat::dxt1, pavement}, {"kerb", ImageFormat::dxt1, kerb},
+        {"asphalt", ImageFormat::dxt1, asphalt},     {"road", ImageFormat::a8r8g8b8, road},
+        {"pavement", ImageFormat::dxt1, pavement},   {"kerb", ImageFormat::dxt1, kerb},
         {"facade", ImageFormat::compressed, facade}, {"roof", ImageFormat::dxt1, roof},
     };
     MemoryImageService service;
     for (const Material& material : materials) {
-        pack.addEntry({Base::intValue(resImage), Base::stringValue(std::string("im\\") + material.name),
-                       Base::intValue(1)},
+        pack.addEntry({Base::intValue(resImage),
+                       Base::stringValue(std::string("im\\") + material.name), Base::intValue(1)},
                       {encode(service, material)});
     }
 }
