@@ -36,14 +36,13 @@ void COMPRESSED::load(void* destination) {
                                count, static_cast<long long>(service_.bytesLeft())));
     std::vector<uint8_t> coded(count);
     readStored(coded.data(), coded.size());
-    codedSize_ = int32_t(count);
 
     auto* pixels = destination ? static_cast<uint32_t*>(destination) : words();
     std::string error;
     if (!Platform::decodeJpeg2000(coded.data(), coded.size(), width_, height_, pixels, error))
         throw Base::Errors::Simple("the coded level is corrupt: " + error);
-    const size_t count32 = size_t(width_) * size_t(height_);
-    for (size_t i = 0; i < count32; ++i)
+    const size_t texels = size_t(width_) * size_t(height_);
+    for (size_t i = 0; i < texels; ++i)
         pixels[i] = withAlpha(pixels[i], std::min(255u, (pixels[i] >> 24) * alphaStep));
 }
 
@@ -63,7 +62,6 @@ void COMPRESSED::save(bool, float ratio) {
         throw Base::Errors::Simple("the level cannot be coded: " + error);
 
     const int64_t count = std::max(budget, int64_t(codestream.size()));
-    codedSize_ = int32_t(count);
     const uint8_t countBytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
                                    uint8_t(count >> 24)};
     writeStored(countBytes, 4);

@@ -19,13 +19,9 @@ public:
     Color getPixel(int32_t x, int32_t y) const override;
     void setPixel(const Color& colour, int32_t x, int32_t y) override;
 
-    // The stored count n of the level last loaded or saved.
-    int32_t codedSize() const { return codedSize_; }
-
 private:
     uint32_t* words();
 
-    int32_t codedSize_ = 0;
     std::vector<uint32_t> decoded_;
 };
 
