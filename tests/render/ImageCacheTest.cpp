@@ -2,6 +2,7 @@
 #include "core/res/ResFile.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
 #include "formats/AtxWriter.h"
 #include "formats/PackWriter.h"
 #include "formats/TgaWriter.h"
@@ -118,6 +119,7 @@ TEST(ImageCacheTest, PackEntriesLoadIntoTexturesAndKeepThePackInStep) {
 }
 
 TEST(ImageCacheTest, ABrokenImageInAPackNamesItself) {
+    Settings::instance();  // read before any pack, as at start-up: a pack would supply its file
     PackFolder folder;
     ResourceMgr manager(1000.0f);
     Formats::PackWriter pack;
