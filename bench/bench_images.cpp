@@ -10,6 +10,7 @@
 #include "render/RIMAGE.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
 #include <cstring>
@@ -174,9 +175,13 @@ namespace {
 
 constexpr int32_t loadSide = 1024;
 
-// The render device over the null device, published for the image service.
+// The render device over the null device, published for the image service. Freed texture
+// memory stays in the heap, as in a running game: fresh 4 MB blocks would time the kernel's page
+// faults instead of the load.
 struct NullRenderDevice {
     NullRenderDevice() {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
         RENDER::setSystemFactory(nullptr);
         RENDER::instance()->createDevice(64, 64, true, true, nullptr);
         g_render = RENDER::instance();
