@@ -26,6 +26,7 @@ packages=(
   libavcodec-dev
   libswscale-dev
   libavutil-dev
+  libopenjp2-7-dev
 )
 
 missing=()

@@ -1,0 +1,155 @@
+#include "core/base/Errors.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/ResourceTestSupport.h"
+#include "core/res/Settings.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/ImageCache.h"
+#include "render/RENDER.h"
+#include "render/RIMAGE.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace Platform;
+
+namespace {
+
+constexpr int32_t screenSize = 64;
+constexpr float textureSize = 256;
+
+// The sample level's pack read on OpenGL; the same pack read a second time with images kept as
+// texels gives what the textures must show.
+class GLImageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Base::VariantList here(1);
+        here[0].setString(std::string("."));
+        Settings::instance().set("system", "resourcePath", here);
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        try {
+            window = std::make_unique<Window>("GLImageTest", screenSize, screenSize, true);
+            RENDER::setSystemFactory(createGLGraphicsSystem);
+            render = RENDER::instance();
+            render->createDevice(screenSize, screenSize, true, true, window.get());
+        } catch (const Base::Errors::Simple& error) {
+            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
+        }
+        g_render = render;
+        render->loadTechLibrary();
+        device = render->device();
+        vertexShader = device->createVertexShader(
+            "layout(location = ATTR_POSITION) in vec3 position;\n"
+            "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+            "out vec2 texcoord;\n"
+            "void main() { gl_Position = vec4(position, 1.0); texcoord = uv; }\n");
+        pixelShader = device->createPixelShader(
+            "uniform sampler2D s0;\n"
+            "in vec2 texcoord;\n"
+            "out vec4 colour;\n"
+            "void main() { colour = texture(s0, texcoord); }\n");
+        device->setVertexShader(vertexShader.get());
+        device->setPixelShader(pixelShader.get());
+        device->setFvf(Fvf::Xyz | (1 << Fvf::TexCountShift));
+        device->setRenderState(RenderState::CullMode, CullNone);
+        device->setRenderState(RenderState::ZEnable, 0);
+        render->setVertexStride(20);
+
+        textured = manager.loadPack("sm2\\level1", false);
+        loaders->loadImage = [](const std::string& name, int32_t) -> std::shared_ptr<IMAGE> {
+            return {ImageCache::instance().load(name, false),
+                    [](IMAGE* image) { ImageCache::instance().release(image); }};
+        };
+        texels = manager.loadPack("sm2\\level1", false);
+    }
+
+    void TearDown() override {
+        textured.reset();
+        texels.reset();
+        vertexShader.reset();
+        pixelShader.reset();
+        if (render) render->releaseDevice();
+        RENDER::destroyInstance();
+        RENDER::setSystemFactory(nullptr);
+        g_render = nullptr;
+        std::filesystem::current_path(previousFolder);
+        Base::VariantList previous(1);
+        previous[0].setString(previousResourcePath);
+        Settings::instance().set("system", "resourcePath", previous);
+    }
+
+    static IMAGE* find(const Base::RCRef<ResPack>& pack, const std::string& name) {
+        for (const auto& resource : pack->resources()) {
+            auto* image = dynamic_cast<ResImage*>(resource.get());
+            if (image && image->image && name == image->image->getName()) return image->image.get();
+        }
+        return nullptr;
+    }
+
+    // The texture over the whole target, the top-left texel at the top left; one texel a pixel
+    // at level 0.
+    void drawTexture(IResTexture& texture, float uvPerPixel) {
+        const float uv = uvPerPixel * float(screenSize);
+        const float quad[4][5] = {{-1, 1, 0.5f, 0, 0},
+                                  {1, 1, 0.5f, uv, 0},
+                                  {1, -1, 0.5f, uv, uv},
+                                  {-1, -1, 0.5f, 0, uv}};
+        texture.bind(0);
+        render->beginFrame();
+        render->drawUP(1, 2, quad);
+        render->endFrame();
+    }
+
+    // Every pixel against the texel of the level, each channel within 2 of 255.
+    void expectTexels(const TEXIMAGE& level, const char* what) {
+        const std::vector<uint32_t> pixels = device->readPixels(device->backBuffer());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < screenSize; ++y) {
+            for (int32_t x = 0; x < screenSize; ++x) {
+                const uint32_t expected = level.getPixel(x, y).toUInt32();
+                const uint32_t actual = pixels[size_t(y * screenSize + x)];
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int difference =
+                        int((expected >> shift) & 0xff) - int((actual >> shift) & 0xff);
+                    if (std::abs(difference) > 2 && wrong++ < 5)
+                        ADD_FAILURE() << what << " at " << x << ", " << y << ": " << std::hex
+                                      << actual << " instead of " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    const std::string previousResourcePath =
+        Settings::instance().getString("system", "resourcePath");
+    std::unique_ptr<Window> window;
+    RENDER* render = nullptr;
+    GraphicsDevice* device = nullptr;
+    std::unique_ptr<Shader> vertexShader, pixelShader;
+    ScopedLoaders loaders;
+    ResourceMgr manager{1000.0f};
+    Base::RCRef<ResPack> textured, texels;
+};
+
+}  // namespace
+
+TEST_F(GLImageTest, SampleTexturesShowTheirDecodedTexels) {
+    for (const char* name : {"im\\asphalt", "im\\facade"}) {
+        SCOPED_TRACE(name);
+        IMAGE* onDevice = find(textured, name);
+        auto* decoded = dynamic_cast<RIMAGE*>(find(texels, name));
+        ASSERT_TRUE(onDevice && onDevice->getTexture() && decoded);
+        drawTexture(*onDevice->getTexture(), 1 / textureSize);
+        expectTexels(*decoded->codec(0, 0), "level 0");
+    }
+
+    // A quarter of the size with mipmaps on: level 2 of the chain, texel for pixel.
+    device->setSamplerState(0, SamplerState::MipFilter, FilterPoint);
+    IMAGE* asphalt = find(textured, "im\\asphalt");
+    drawTexture(*asphalt->getTexture(), 4 / textureSize);
+    expectTexels(*dynamic_cast<RIMAGE*>(find(texels, "im\\asphalt"))->codec(0, 2), "level 2");
+}
