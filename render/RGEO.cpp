@@ -429,12 +429,6 @@ int32_t RGEO::streamOf(int32_t vertex) const {
     return -1;
 }
 
-std::array<int32_t, 3> RGEO::corners(int32_t triangle) const {
-    const uint8_t* bytes = triangles_.data() + size_t(triangle) * Agm::triangleBytes;
-    return {int32_t(Agm::loadUInt24(bytes)), int32_t(Agm::loadUInt24(bytes + 3)),
-            int32_t(Agm::loadUInt24(bytes + 6))};
-}
-
 void RGEO::getBounds(Vector3& centre, Vector3& size) const {
     centre = header_.centre;
     size = header_.size;

@@ -87,7 +87,11 @@ private:
     void skin(const GeoPart& part, std::span<const Matrix4> palette);
 
     // Queries (RGEOQueries.cpp).
-    std::array<int32_t, 3> corners(int32_t triangle) const;
+    std::array<int32_t, 3> corners(int32_t triangle) const {
+        const uint8_t* bytes = triangles_.data() + size_t(triangle) * Agm::triangleBytes;
+        return {int32_t(Agm::loadUInt24(bytes)), int32_t(Agm::loadUInt24(bytes + 3)),
+                int32_t(Agm::loadUInt24(bytes + 6))};
+    }
     bool hitNodeTriangles(const QueryTree::Node& node, double t, int32_t& hit) const;
     void advanceStamp();
     bool meetsSphere(int32_t triangle, const Vector3& centre, float radius) const;

@@ -241,6 +241,13 @@ bool RGEO::queryTriangles(const Vector3& centre, float radius, std::span<const G
 
 bool RGEO::meetsSphere(int32_t triangle, const Vector3& centre, float radius) const {
     const std::array<int32_t, 3> c = corners(triangle);
+    // Most triangles of a node the sphere reaches lie beside it, outside its box.
+    const Vector3 &a = positions_[size_t(c[0])], &b = positions_[size_t(c[1])],
+                  &d = positions_[size_t(c[2])];
+    if (std::min({a.x, b.x, d.x}) > centre.x + radius || std::max({a.x, b.x, d.x}) < centre.x - radius ||
+        std::min({a.y, b.y, d.y}) > centre.y + radius || std::max({a.y, b.y, d.y}) < centre.y - radius ||
+        std::min({a.z, b.z, d.z}) > centre.z + radius || std::max({a.z, b.z, d.z}) < centre.z - radius)
+        return false;
     return distance2ToTriangle(toD(centre), toD(positions_[size_t(c[0])]),
                                toD(positions_[size_t(c[1])]), toD(positions_[size_t(c[2])])) <=
            double(radius) * radius;
