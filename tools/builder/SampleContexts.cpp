@@ -1,6 +1,7 @@
 #include "builder/SampleContexts.h"
 
 #include "builder/CityTextures.h"
+#include "builder/SampleCity.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -49,11 +50,13 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
     for (const char* context : {"global", "level1"}) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
-        for (const char* level : {"ffp", "sm1", "sm2"}) {
-            Formats::PackWriter pack;
-            if (std::string_view(context) == "level1") addCityTextures(pack);
-            pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);
+        Formats::PackWriter pack;
+        if (std::string_view(context) == "level1") {
+            addCityTextures(pack);  // the meshes find their textures in the cache
+            addCityMeshes(pack);
         }
+        for (const char* level : {"ffp", "sm1", "sm2"})
+            pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);
     }
 }
 
