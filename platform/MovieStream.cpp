@@ -43,8 +43,11 @@ bool MovieStream::open(const std::string& path, AVMediaType kind, std::string& e
 
 bool MovieStream::openFile(std::string& error) {
     close();
-    if (avformat_open_input(&format_, path_.c_str(), nullptr, nullptr) < 0) {
-        error = "the file does not open as a movie";
+    const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
+    if (opened < 0) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(opened, reason, sizeof reason);
+        error = std::string("it does not open as a movie (") + reason + ")";
         return false;
     }
     if (avformat_find_stream_info(format_, nullptr) < 0) {
