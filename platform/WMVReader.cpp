@@ -239,7 +239,7 @@ uint16_t WMVReader::audioStream() const {
     return audioStream_;
 }
 
-const std::string& WMVReader::lastError() const {
+std::string WMVReader::lastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;
 }

@@ -50,7 +50,7 @@ public:
     // The file's stream numbers, counted from 1; 0 for none.
     uint16_t videoStream() const;
     uint16_t audioStream() const;
-    const std::string& lastError() const;
+    std::string lastError() const;
 
     // The steady clock in milliseconds.
     static TickSource systemTicks();
