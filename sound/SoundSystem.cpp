@@ -5,6 +5,7 @@
 #include "sound/SimpleSound.h"
 #include "sound/SoundLock.h"
 #include "sound/StreamedSound.h"
+#include "sound/WMVSound.h"
 
 #include <AL/alut.h>
 
@@ -129,6 +130,17 @@ SoundSource* SoundSystem::createSource(const std::string& key, const std::string
     }
     if (!source) return nullptr;
     return sources_.emplace(key, std::move(source)).first->second.get();
+}
+
+WMVSound* SoundSystem::createVideoSound(const std::string& key, WMVReader* reader) {
+    std::lock_guard lock(soundLock);
+    if (!initialised_) return nullptr;
+    auto replaced = sources_.find(key);
+    if (replaced != sources_.end()) deleteSource(replaced);
+    auto sound = std::make_unique<WMVSound>(reader);
+    WMVSound* made = sound.get();
+    sources_.emplace(key, std::move(sound));
+    return made;
 }
 
 SoundSource* SoundSystem::findSource(const std::string& key) {

@@ -17,7 +17,11 @@
 #include <string>
 #include <thread>
 
+class WMVReader;
+
 namespace Sound {
+
+class WMVSound;
 
 // A volume ramp of 3 seconds on one source: up to the music volume, or down to 0 and then stop.
 struct Fade {
@@ -66,6 +70,9 @@ public:
     // the file is not looked for again.
     SoundSource* createSource(const std::string& key, const std::string& path);
     SoundSource* findSource(const std::string& key);
+    // A movie's sound over its reader under the key, in place of (and deleting) any source of
+    // that key; null while not initialised.
+    WMVSound* createVideoSound(const std::string& key, WMVReader* reader);
     bool removeSource(const std::string& key);
     // Deletes every source and frees the WAV buffers that nothing uses any more.
     void releaseAll();

@@ -25,6 +25,7 @@ packages=(
   libavformat-dev
   libavcodec-dev
   libswscale-dev
+  libswresample-dev
   libavutil-dev
   libopenjp2-7-dev
 )

@@ -1,6 +1,7 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
 #include "builder/SampleContexts.h"
 #include "builder/SampleEntityData.h"
+#include "builder/SampleMovies.h"
 #include "builder/SampleMusic.h"
 #include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
+        Builder::writeSampleMovies(folder);
         Builder::writeTechniqueLibrary(folder);
         Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
         Builder::writeSampleContexts(folder, false);

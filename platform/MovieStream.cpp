@@ -1,0 +1,103 @@
+#include "platform/MovieStream.h"
+
+namespace Platform {
+
+MovieStream::~MovieStream() {
+    close();
+    avcodec_free_context(&decoder_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+}
+
+void MovieStream::close() {
+    avformat_close_input(&format_);
+    stream_ = nullptr;
+}
+
+bool MovieStream::open(const std::string& path, AVMediaType kind, std::string& error) {
+    path_ = path;
+    kind_ = kind;
+    if (!openFile(error)) return false;
+    const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
+    if (!codec) {
+        error = std::string("no decoder for its ") + av_get_media_type_string(kind) + " (" +
+                avcodec_get_name(stream_->codecpar->codec_id) + ")";
+        return false;
+    }
+    decoder_ = avcodec_alloc_context3(codec);
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    if (!decoder_ || !packet_ || !frame_) {
+        error = "out of memory";
+        return false;
+    }
+    // Every decode runs on the caller's thread, under the reader's lock.
+    decoder_->thread_count = 1;
+    if (avcodec_parameters_to_context(decoder_, stream_->codecpar) < 0 ||
+        avcodec_open2(decoder_, codec, nullptr) < 0) {
+        error = std::string("its ") + av_get_media_type_string(kind) + " cannot be decoded";
+        return false;
+    }
+    return true;
+}
+
+bool MovieStream::openFile(std::string& error) {
+    close();
+    const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
+    if (opened < 0) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(opened, reason, sizeof reason);
+        error = std::string("it does not open as a movie (") + reason + ")";
+        return false;
+    }
+    if (avformat_find_stream_info(format_, nullptr) < 0) {
+        error = "its streams cannot be read";
+        return false;
+    }
+    const int index = av_find_best_stream(format_, kind_, -1, -1, nullptr, 0);
+    if (index < 0) {
+        error = std::string("it has no ") + av_get_media_type_string(kind_);
+        return false;
+    }
+    stream_ = format_->streams[index];
+    // The demuxer passes the other streams over without handing out their packets.
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        if (format_->streams[i] != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
+    return true;
+}
+
+bool MovieStream::has(AVMediaType kind) const {
+    return format_ && av_find_best_stream(format_, kind, -1, -1, nullptr, 0) >= 0;
+}
+
+AVFrame* MovieStream::nextFrame() {
+    if (!stream_) return nullptr;
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder_, frame_);
+        if (received == 0) return frame_;
+        if (received == AVERROR_EOF || draining_) break;
+        if (av_read_frame(format_, packet_) < 0) {
+            avcodec_send_packet(decoder_, nullptr);
+            draining_ = true;
+            continue;
+        }
+        if (packet_->stream_index == stream_->index) avcodec_send_packet(decoder_, packet_);
+        av_packet_unref(packet_);
+    }
+    return nullptr;
+}
+
+bool MovieStream::rewind() {
+    if (!decoder_) return false;
+    avcodec_flush_buffers(decoder_);
+    draining_ = false;
+    const int index = stream_ ? stream_->index : -1;
+    std::string error;
+    if (!openFile(error) || stream_->index != index) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,245 @@
+#include "platform/WMVReader.h"
+
+#include "core/res/HostFile.h"
+#include "platform/MovieStream.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// Bounds on what a file may ask the sound conversion for, so that a bad file cannot make it
+// allocate without limit.
+constexpr int minSourceRate = 1000;
+constexpr int maxSourceRate = 768000;
+constexpr int maxBlockSamples = 1 << 20;
+constexpr int blockBytesPerSample = 4;  // 16-bit stereo
+
+}  // namespace
+
+struct WMVReader::Decoding {
+    Platform::MovieStream video;
+    std::unique_ptr<Platform::MovieStream> sound;  // null for a movie without sound
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    // What the resampler was set up for.
+    int sourceFormat = -1;
+    int sourceRate = 0;
+    AVChannelLayout sourceLayout{};
+    bool resamplerDrained = false;
+
+    ~Decoding() {
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        av_channel_layout_uninit(&sourceLayout);
+    }
+
+    // The frame as bottom-up rows of blue, green, red into frame (width * height * 3 bytes).
+    bool convertVideo(const AVFrame& source, std::vector<uint8_t>& frame, int32_t width,
+                      int32_t height) {
+        if (source.width <= 0 || source.height <= 0) return false;
+        scaler = sws_getCachedContext(scaler, source.width, source.height,
+                                      AVPixelFormat(source.format), width, height,
+                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler) return false;
+        uint8_t* lastRow = frame.data() + size_t(height - 1) * size_t(width) * 3;
+        const int stride = -width * 3;
+        return sws_scale(scaler, source.data, source.linesize, 0, source.height, &lastRow,
+                         &stride) == height;
+    }
+
+    bool setUpResampler(const AVFrame& source) {
+        AVChannelLayout layout{};
+        if (source.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&layout, source.ch_layout.nb_channels);
+        else if (av_channel_layout_copy(&layout, &source.ch_layout) < 0)
+            return false;
+        if (resampler && source.format == sourceFormat && source.sample_rate == sourceRate &&
+            av_channel_layout_compare(&layout, &sourceLayout) == 0) {
+            av_channel_layout_uninit(&layout);
+            return true;
+        }
+        swr_free(&resampler);
+        av_channel_layout_uninit(&sourceLayout);
+        sourceLayout = layout;
+        sourceFormat = source.format;
+        sourceRate = source.sample_rate;
+        if (sourceLayout.nb_channels <= 0 || sourceRate < minSourceRate || sourceRate > maxSourceRate)
+            return false;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        return swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, audioRate,
+                                   &sourceLayout, AVSampleFormat(sourceFormat), sourceRate, 0,
+                                   nullptr) >= 0 &&
+               swr_init(resampler) >= 0;
+    }
+
+    // Converts samples (none: what the resampler still holds) into block; answers the number of
+    // samples per channel it holds now, or -1 on an error.
+    int resample(const uint8_t** samples, int count, std::vector<uint8_t>& block) {
+        const int room = swr_get_out_samples(resampler, count);
+        if (room < 0 || room > maxBlockSamples) return -1;
+        block.resize(size_t(room) * blockBytesPerSample);
+        uint8_t* out = block.data();
+        const int made = swr_convert(resampler, &out, room, samples, count);
+        block.resize(size_t(std::max(made, 0)) * blockBytesPerSample);
+        return made;
+    }
+
+    // The next non-empty block of converted sound; false at the end or on an error.
+    bool nextSoundBlock(std::vector<uint8_t>& block) {
+        while (AVFrame* frame = sound->nextFrame()) {
+            if (!setUpResampler(*frame)) return false;
+            const int made = resample(const_cast<const uint8_t**>(frame->extended_data),
+                                      frame->nb_samples, block);
+            if (made < 0) return false;
+            if (made > 0) return true;
+        }
+        if (!resampler || resamplerDrained) return false;
+        resamplerDrained = true;
+        return resample(nullptr, 0, block) > 0;
+    }
+
+    void rewind() {
+        video.rewind();
+        if (sound) sound->rewind();
+        swr_free(&resampler);
+        resamplerDrained = false;
+    }
+};
+
+WMVReader::WMVReader(TickSource ticks) : ticks_(std::move(ticks)) {}
+
+WMVReader::~WMVReader() = default;
+
+WMVReader::TickSource WMVReader::systemTicks() {
+    return [] {
+        using namespace std::chrono;
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+}
+
+bool WMVReader::open(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    decoding_.reset();
+    width_ = height_ = 0;
+    videoStream_ = audioStream_ = 0;
+    hasFrame_ = false;
+    lastError_.clear();
+
+    const std::string path = hostPath(name);
+    auto decoding = std::make_unique<Decoding>();
+    std::string error;
+    if (!decoding->video.open(path, AVMEDIA_TYPE_VIDEO, error)) {
+        lastError_ = "\"" + name + "\": " + error;
+        return false;
+    }
+    const AVCodecParameters* video = decoding->video.parameters();
+    if (video->width <= 0 || video->height <= 0 || video->width > maxFrameSide ||
+        video->height > maxFrameSide) {
+        lastError_ = "\"" + name + "\": its frame size " + std::to_string(video->width) + " x " +
+                     std::to_string(video->height) + " is not between 1 and " +
+                     std::to_string(maxFrameSide);
+        return false;
+    }
+    if (decoding->video.has(AVMEDIA_TYPE_AUDIO)) {
+        decoding->sound = std::make_unique<Platform::MovieStream>();
+        if (!decoding->sound->open(path, AVMEDIA_TYPE_AUDIO, error)) {
+            lastError_ = "\"" + name + "\": " + error;
+            return false;
+        }
+        audioStream_ = uint16_t(decoding->sound->number());
+    }
+    width_ = video->width;
+    height_ = video->height;
+    videoStream_ = uint16_t(decoding->video.number());
+    frame_.assign(size_t(width_) * size_t(height_) * 3, 0);
+    decoding_ = std::move(decoding);
+    videoTime_ = 0;
+    startTick_.reset();
+    return true;
+}
+
+const uint8_t* WMVReader::readVideoFrame(bool& changed) {
+    std::lock_guard lock(mutex_);
+    changed = false;
+    if (!decoding_) return nullptr;
+    const uint32_t tick = ticks_();
+    if (!startTick_) startTick_ = tick;
+    const int64_t now = uint32_t(tick - *startTick_);
+    if (videoTime_ > 0 && now - videoTime_ < frameMilliseconds)
+        return hasFrame_ ? frame_.data() : nullptr;
+
+    changed = true;
+    hasFrame_ = false;
+    int64_t lag = now - videoTime_;
+    while (AVFrame* frame = decoding_->video.nextFrame()) {
+        videoTime_ += frameMilliseconds;
+        lag -= frameMilliseconds;
+        if (lag < frameMilliseconds) {
+            hasFrame_ = decoding_->convertVideo(*frame, frame_, width_, height_);
+            return hasFrame_ ? frame_.data() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const uint8_t* WMVReader::readAudioSample(uint32_t& length) {
+    std::lock_guard lock(mutex_);
+    length = 0;
+    if (!decoding_ || !decoding_->sound) return nullptr;
+    if (!decoding_->nextSoundBlock(audio_)) {
+        if (!loop_) return nullptr;
+        rewindLocked(0.0f);
+        if (!decoding_->nextSoundBlock(audio_)) return nullptr;
+    }
+    length = uint32_t(audio_.size());
+    return audio_.data();
+}
+
+void WMVReader::rewind(float time) {
+    std::lock_guard lock(mutex_);
+    rewindLocked(time);
+}
+
+void WMVReader::rewindLocked(float time) {
+    if (decoding_) decoding_->rewind();
+    videoTime_ = std::isfinite(time) ? std::llround(double(time) * 1000.0) : 0;
+    startTick_.reset();
+}
+
+void WMVReader::setLoop(bool loop) {
+    std::lock_guard lock(mutex_);
+    loop_ = loop;
+}
+
+int32_t WMVReader::width() const {
+    std::lock_guard lock(mutex_);
+    return width_;
+}
+
+int32_t WMVReader::height() const {
+    std::lock_guard lock(mutex_);
+    return height_;
+}
+
+uint16_t WMVReader::videoStream() const {
+    std::lock_guard lock(mutex_);
+    return videoStream_;
+}
+
+uint16_t WMVReader::audioStream() const {
+    std::lock_guard lock(mutex_);
+    return audioStream_;
+}
+
+std::string WMVReader::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
