@@ -18,8 +18,8 @@ namespace Formats {
 struct StateInstruction {
     StateOp op;
     uint32_t count = 0;  // n of Or, And and Collapse
-    std::string name;
-    std::optional<uint32_t> second;  // the second word of two-word instructions
+    std::string name = {};
+    std::optional<uint32_t> second = {};  // the second word of two-word instructions
 };
 
 using StateCode = std::vector<StateInstruction>;
@@ -75,31 +75,31 @@ private:
 
 // A diagram by name.
 struct StateTransitionDesc {
-    std::string event;  // empty: a completion transition
+    std::string event = {};  // empty: a completion transition
     int32_t exitCount = 1;
-    std::vector<std::string> target;  // outermost first
-    StateCode guard;
-    StateCode action;
+    std::vector<std::string> target = {};  // outermost first
+    StateCode guard = {};
+    StateCode action = {};
 };
 
 struct StateReactionDesc {
-    std::string event;  // "Enter" and "Exit" for entering and leaving the state
-    StateCode guard;
-    StateCode action;
+    std::string event = {};  // "Enter" and "Exit" for entering and leaving the state
+    StateCode guard = {};
+    StateCode action = {};
 };
 
 struct StateDesc {
-    std::string name;
-    int32_t kind = 0;             // 2 final, 3 composite
-    std::string initialSubstate;  // of a composite state
-    std::vector<StateTransitionDesc> transitions;
-    std::vector<StateReactionDesc> reactions;
+    std::string name = {};
+    int32_t kind = 0;                  // 2 final, 3 composite
+    std::string initialSubstate = {};  // of a composite state
+    std::vector<StateTransitionDesc> transitions = {};
+    std::vector<StateReactionDesc> reactions = {};
 };
 
 struct StateDiagramDesc {
-    std::vector<StateDesc> states;
-    std::string initialState;
-    std::vector<std::string> variables;
+    std::vector<StateDesc> states = {};
+    std::string initialState = {};
+    std::vector<std::string> variables = {};
 };
 
 // The stored form, every name resolved.

@@ -125,7 +125,7 @@ TEST(StateMachineInterpreter, EventsSendTheirArgumentsInStackOrderWithoutSender)
 TEST(StateMachineInterpreter, EventPropertiesComeFromTheCurrentEvent) {
     VariantList variables;
     Base::RCRef<Base::Event> event = makeEvent(StateTestEvent::staticClassInfo(), "hello");
-    expectValue(run({getEventProperty("text")}, variables, event), Base::stringValue("hello"));
+    expectValue(run({getEventProperty("text")}, variables, event), Base::nameValue("hello"));
 }
 
 TEST(StateMachineInterpreter, MissingMembersAndClassesGiveEmptyValuesAndOneLine) {

@@ -33,7 +33,7 @@ private:
     void log(Base::VariantList* arguments, Base::Variant* result);
 };
 
-// An event whose script arguments become its "text", and one derived from it.
+// An event whose script arguments become its "text", read as a name, and one derived from it.
 class StateTestEvent : public Base::Event {
     BASE_OBJECT(StateTestEvent)
 public:
@@ -43,7 +43,7 @@ public:
     std::string text;
 
 private:
-    void getText(Base::Variant& result) const { result.setString(text); }
+    void getText(Base::Variant& result) const { result.setString(text.c_str()); }
 };
 
 class StateTestDerivedEvent : public StateTestEvent {
