@@ -2,6 +2,7 @@
 
 #include "builder/CityTextures.h"
 #include "builder/SampleCity.h"
+#include "builder/SampleStateMachine.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -40,7 +41,10 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     int32_t main = stage.addValue([](aostream&) {});  // "world\Params" keeps no main data
     int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
     stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
-    if (context == "global") stage.records.push_back(physWorldRecord(stage));
+    if (context == "global") {
+        stage.records.push_back(physWorldRecord(stage));
+        stage.records.push_back(sampleStateMachineRecord(stage));
+    }
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 

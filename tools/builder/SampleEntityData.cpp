@@ -1,5 +1,6 @@
 #include "builder/SampleEntityData.h"
 
+#include "builder/SampleStateMachine.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
 
@@ -46,7 +47,7 @@ Formats::CommandDesc createParams(const char* instance, const char* slot, const 
 
 void writeSampleEntityData(const std::string& folder) {
     Formats::EntityDataDesc data;
-    data.types = {paramsType(), physWorldType()};
+    data.types = {paramsType(), physWorldType(), sampleStateMachineType()};
     data.slots = {"global", "level"};
     data.contexts = {{"global", "global"}, {"level1", "level"}};
     data.commandLists = {
@@ -56,6 +57,7 @@ void writeSampleEntityData(const std::string& folder) {
           {"create",
            {nameValue("world\\PhysWorld"), nameValue("physWorld"), nameValue("default"),
             intValue(1), nameValue("global"), nameValue("global")}},
+          createSampleStateMachine(),
           createParams("levelParams", "level", "level1"),
           {"activateCtx", {nameValue("global")}},
           {"activateCtx", {nameValue("level1")}}}},
