@@ -90,7 +90,7 @@ Formats::EntityDataDesc stateTestData() {
 }  // namespace
 
 StateMachineTest::StateMachineTest() : EntityManagerTest(stateTestData()) {
-    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    EntityCtx& context = *manager.findCtx(Base::Name("ctx"));
     context.createMembers();
     context.slot->standby = context.slot->targetStandby = &context;
     boxHandle = call("create", {nameValue("StateTestTarget"), nameValue("box"), intValue(1),
@@ -108,7 +108,7 @@ Base::RCRef<StateMachine> StateMachineTest::machineOf(const std::vector<uint8_t>
 
 Base::RCRef<HEntity> StateMachineTest::createMachineInstance(
     const Formats::StateDiagramDesc& diagram) {
-    EntityCtx& context = *manager.findContext(Base::Name("ctx"));
+    EntityCtx& context = *manager.findCtx(Base::Name("ctx"));
     context.stageData = std::make_shared<const std::vector<uint8_t>>(diagramBytes(diagram));
     context.stageTypes = {{Base::Name("machine"), {}, {{1, 0}}}};
     return call("create", {nameValue("machine"), nameValue("machine"), intValue(1),
