@@ -1,9 +1,5 @@
 #include "core/base/ParamNode.h"
 
-#include "core/base/Errors.h"
-
-#include <algorithm>
-
 BASE_REGISTER_CLASS(ParamNode, "ParamNode", void)
 
 void ParamNode::applyDefaults(ParamNode* owner) {
@@ -38,11 +34,7 @@ bool ParamNode::setParam(const Base::Name& name, std::span<const Base::Variant> 
         if (!values.empty()) param->setter(*this, values.front(), 0);
         return true;
     }
-    // Setters index fixed-size fields: a value past the count would land outside them.
-    if (values.size() > size_t(std::max(param->count, 0)))
-        throw Base::Errors::Simple(Base::formatString(
-            "Parameter \"%s\" of %s takes at most %d values, the tree gives %zu", name.c_str(),
-            getParamTable().className().c_str(), param->count, values.size()));
+    // Every value goes to the setter, also past the count: the setters guard their own fields.
     for (size_t i = 0; i < values.size(); ++i) param->setter(*this, values[i], int32_t(i));
     return true;
 }

@@ -29,8 +29,7 @@ public:
     void apply(const ParamTree& tree, const ParamTree::Node& subtree, bool buildAfter);
 
     // False when no parameter has the name. A parameter of count 1 takes the first value;
-    // otherwise every value goes to the setter with its index, and more values than the count
-    // throw Base::Errors::Simple.
+    // otherwise every value goes to the setter with its index, even past the count.
     bool setParam(const Base::Name& name, std::span<const Base::Variant> values);
 
 private:

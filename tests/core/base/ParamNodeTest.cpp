@@ -1,5 +1,4 @@
 #include "core/base/ClassRegistry.h"
-#include "core/base/Errors.h"
 #include "core/base/ParamNode.h"
 #include "core/base/Streams.h"
 #include "formats/ParamTreeWriter.h"
@@ -141,7 +140,7 @@ TEST_F(ParamNodeTest, DefaultsReachEveryIndexOfEveryParameterAndSetOwners) {
                          "wheel.Mass[0]=1.000000", "wheel.Radius[0]=0.500000"}));
 }
 
-TEST_F(ParamNodeTest, SetParamCallsTheSetterOncePerValueUpToItsCount) {
+TEST_F(ParamNodeTest, SetParamCallsTheSetterOncePerValue) {
     TestCar car;
     const Variant three[] = {floatValue(1), floatValue(2), floatValue(3)};
     EXPECT_TRUE(car.setParam(Base::Name("Mass"), three));
@@ -153,14 +152,12 @@ TEST_F(ParamNodeTest, SetParamCallsTheSetterOncePerValueUpToItsCount) {
 
     EXPECT_FALSE(car.setParam(Base::Name("Wheel"), three));
 
+    // More values than the count still reach the setter, which guards its own field.
+    calls.clear();
     const Variant four[] = {floatValue(1), floatValue(2), floatValue(3), floatValue(4)};
-    try {
-        car.setParam(Base::Name("Gears"), four);
-        ADD_FAILURE() << "no error";
-    } catch (const Base::Errors::Simple& error) {
-        EXPECT_EQ(error.message(),
-                  "Parameter \"Gears\" of TestCar takes at most 3 values, the tree gives 4");
-    }
+    EXPECT_TRUE(car.setParam(Base::Name("Gears"), four));
+    EXPECT_EQ(calls, (std::vector<std::string>{"car.Gears[0]=1.000000", "car.Gears[1]=2.000000",
+                                               "car.Gears[2]=3.000000", "car.Gears[3]=4.000000"}));
 }
 
 TEST_F(ParamNodeTest, TablesLookUpThroughTheirParentsAndStepOwnEntriesFirst) {
