@@ -80,9 +80,10 @@ void validateEngine(const CarEngine& engine) {
     const float braking = engine.brakingCoeff * engine.idleRPM * (-1.0f / 60);
     const float torque = engine.torqueAt(engine.idleRPM);
     if (torque - braking == 0)
+        // Adding 0 writes a braking of -0 as 0.
         refuse(Base::formatString(
             "DriveLine/Engine torque %g at IdleRPM %g must differ from the engine braking %g",
-            double(torque), double(engine.idleRPM), double(braking)));
+            double(torque), double(engine.idleRPM), double(braking) + 0.0));
 }
 
 void validateDriveLine(const CarDriveLine& line) {
