@@ -26,6 +26,14 @@ Base::RCRef<Base::Object> CarModel::clone() const {
     return copy;
 }
 
+void CarModel::applyParams(const ParamTree& tree, const ParamTree::Node& node, bool build) {
+    // The tree's own build flag would build children before their parents, and without bodies.
+    apply(tree, node, false);
+    if (!build || !chassis.body.body) return;
+    validate();
+    buildTree(*this, true);
+}
+
 void CarModel::createInWorld(const Base::RCRef<PhysWorld>& world) {
     validate();
     try {

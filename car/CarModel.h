@@ -4,6 +4,7 @@
 #include "car/CarDriveLine.h"
 #include "car/CarModelNode.h"
 #include "car/ICarModelListener.h"
+#include "core/base/ParamTree.h"
 #include "core/base/RCObject.h"
 
 class ICarControls;
@@ -21,6 +22,10 @@ public:
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
 
+    // Applies a parameter tree ("phys"). With build set, a model in a world is validated and
+    // built again, every part before its children; one not in a world is built when it is
+    // created in one.
+    void applyParams(const ParamTree& tree, const ParamTree::Node& node, bool build);
     // Refuses parameters that would abort the physics library or divide by zero, with a
     // Base::Errors::Simple naming the parameter and its value.
     void validate() const;

@@ -1,6 +1,7 @@
 #include "car/CarModel.h"
 #include "car/CarTestSupport.h"
 #include "car/ICarControls.h"
+#include "core/base/Errors.h"
 #include "physics/PhysWorldTestSupport.h"
 #include "physics/PhysicsTestHelpers.h"
 
@@ -239,6 +240,35 @@ TEST_F(CarChassisTest, ContactsOfTheChassisReachTheListener) {
     EXPECT_TRUE(floor);
     EXPECT_TRUE(crateHit);
     chassis.destroyBodies();
+}
+
+TEST_F(CarChassisTest, ParametersAppliedWithTheBuildFlagBuildOnlyInAWorld) {
+    Base::RCRef<CarModel> model = hatchWith();
+    auto applyMass = [&](float mass, bool build) {
+        Base::RCRef<ParamTree> tree = readParamTree(treeNaming("Chassis/Mass", {floatValue(mass)}));
+        model->applyParams(*tree, tree->root(), build);
+    };
+    auto bodyMass = [&] {
+        dMass mass;
+        dBodyGetMass(model->chassis.body.body, &mass);
+        return float(mass.mass);
+    };
+    applyMass(1200, true);
+    EXPECT_EQ(model->chassis.mass, 1200);
+    EXPECT_EQ(model->chassis.body.body, nullptr);
+
+    model->createInWorld(world);
+    EXPECT_EQ(bodyMass(), 1200);
+    applyMass(900, true);
+    EXPECT_EQ(bodyMass(), 900);
+    EXPECT_FLOAT_EQ(model->chassis.suspFront.staticDeflection,
+                    model->chassis.suspFront.loadShare / model->chassis.suspFront.suspSpring * 900 *
+                        4.905f);
+    applyMass(800, false);
+    EXPECT_EQ(bodyMass(), 900);
+    EXPECT_THROW(applyMass(0, true), Base::Errors::Simple);
+    EXPECT_EQ(bodyMass(), 900);
+    model->chassis.destroyBodies();
 }
 
 TEST_F(CarChassisTest, APartOutlivesItsUnsubscribedHandler) {

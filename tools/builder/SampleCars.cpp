@@ -21,7 +21,7 @@ constexpr Curve petrolCurve{{500, 1500, 2500, 3500, 4500, 5500, 6500, 7000},
 constexpr Curve lowRevCurve{{500, 1200, 2000, 2800, 3600, 4500, 5500, 7000},
                             {0.55f, 0.82f, 0.97f, 1.00f, 0.96f, 0.86f, 0.66f, 0.35f}};
 constexpr Curve highRevCurve{{500, 1500, 2500, 3500, 4500, 5500, 6500, 7000},
-                             {0.40f, 0.62f, 0.80f, 0.92f, 0.99f, 1.00f, 0.90f, 0.65f}};
+                             {0.40f, 0.62f, 0.80f, 0.92f, 0.99f, 1.00f, 0.90f, 0.35f}};
 
 // A tyre size as written on its side: width in mm, height as a percentage of the width, rim in
 // inches.
