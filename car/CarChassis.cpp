@@ -28,16 +28,14 @@ const ParamTable& CarChassis::paramTable() {
         {param<&C::mass>("Mass"), param<&C::inertia>("Inertia"),
          param<&C::inertiaAngle>("InertiaAngle"), param<&C::aeroRefWindVel>("AeroRefWindVel", 1),
          param<&C::aeroDriftForce>("AeroDriftForce"), param<&C::aeroLiftForce>("AeroLiftForce"),
-         param<&C::aeroDragForce>("AeroDragForce"),
-         param<&C::aeroPitchTorque>("AeroPitchTorque"),
+         param<&C::aeroDragForce>("AeroDragForce"), param<&C::aeroPitchTorque>("AeroPitchTorque"),
          param<&C::aeroYawTorque>("AeroYawTorque"), param<&C::aeroRollTorque>("AeroRollTorque")},
         {child<&C::suspFront>("SuspFront"), child<&C::suspRear>("SuspRear")});
     return table;
 }
 
 std::array<CarWheel*, 4> CarChassis::wheels() {
-    return {&suspFront.wheelLeft, &suspFront.wheelRight, &suspRear.wheelLeft,
-            &suspRear.wheelRight};
+    return {&suspFront.wheelLeft, &suspFront.wheelRight, &suspRear.wheelLeft, &suspRear.wheelRight};
 }
 
 float CarChassis::frontLeverPoint() const {
@@ -51,9 +49,9 @@ float CarChassis::rearLeverPoint() const {
 void CarChassis::build() {
     // The principal moments turned by R = Ry(a1) Rx(a0) Rz(a2); the matrix below is R for row
     // vectors, that is R transposed, so the tensor R D R^T is its transpose times D times it.
-    const Matrix3 turn = eulerToMatrix(RotationOrder::ZXY, inertiaAngle[0] * degreesToRadians,
-                                       inertiaAngle[1] * degreesToRadians,
-                                       inertiaAngle[2] * degreesToRadians);
+    const Matrix3 turn =
+        eulerToMatrix(RotationOrder::ZXY, inertiaAngle[0] * degreesToRadians,
+                      inertiaAngle[1] * degreesToRadians, inertiaAngle[2] * degreesToRadians);
     Matrix3 moments = Matrix3::zero;
     for (int i = 0; i < 3; ++i) moments.m[i][i] = inertia[i];
     const Matrix3 tensor = turn.transposed() * moments * turn;
@@ -64,8 +62,8 @@ void CarChassis::build() {
     const float rear = rearLeverPoint();
     suspFront.loadShare = rear / (rear - front);
     suspRear.loadShare = front / (front - rear);
-    for (CarSuspension* axle : {static_cast<CarSuspension*>(&suspFront),
-                                static_cast<CarSuspension*>(&suspRear)})
+    for (CarSuspension* axle :
+         {static_cast<CarSuspension*>(&suspFront), static_cast<CarSuspension*>(&suspRear)})
         axle->staticDeflection = axle->loadShare / axle->suspSpring * mass * halfGravity;
 }
 

@@ -42,16 +42,16 @@ public:
     float frontLeverPoint() const;
     float rearLeverPoint() const;
 
-    float mass = 0;            // kg
-    float inertia[3] = {};     // principal moments about x, y, z, kg m²
+    float mass = 0;              // kg
+    float inertia[3] = {};       // principal moments about x, y, z, kg m²
     float inertiaAngle[3] = {};  // the principal axes' rotation, degrees
-    float aeroRefWindVel = 0;  // m/s at which the values below hold
-    float aeroDriftForce = 0;  // N
-    float aeroLiftForce = 0;   // N, negative for downforce
-    float aeroDragForce = 0;   // N
-    float aeroPitchTorque = 0;  // N m
-    float aeroYawTorque = 0;    // N m
-    float aeroRollTorque = 0;   // N m
+    float aeroRefWindVel = 0;    // m/s at which the values below hold
+    float aeroDriftForce = 0;    // N
+    float aeroLiftForce = 0;     // N, negative for downforce
+    float aeroDragForce = 0;     // N
+    float aeroPitchTorque = 0;   // N m
+    float aeroYawTorque = 0;     // N m
+    float aeroRollTorque = 0;    // N m
 
     Embedded<CarWing> wings[3];
     Embedded<CarSuspFront> suspFront;

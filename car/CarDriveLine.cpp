@@ -15,9 +15,9 @@ const ParamTable& CarDriveLine::paramTable() {
     using D = CarDriveLine;
     static const ParamTable table(
         "CarDriveLine", &CarModelNode::paramTable(), {},
-        {child<&D::engine>("Engine"), child<&D::clutch>("Clutch"),
-         child<&D::gearbox>("Gearbox"), child<&D::diffCenter>("DiffCenter"),
-         child<&D::diffFront>("DiffFront"), child<&D::diffRear>("DiffRear")});
+        {child<&D::engine>("Engine"), child<&D::clutch>("Clutch"), child<&D::gearbox>("Gearbox"),
+         child<&D::diffCenter>("DiffCenter"), child<&D::diffFront>("DiffFront"),
+         child<&D::diffRear>("DiffRear")});
     return table;
 }
 

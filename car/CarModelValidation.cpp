@@ -34,9 +34,10 @@ void validateWheel(const CarWheel& wheel, const std::string& path) {
     requirePositive(wheel.computeInertia(), path + " inertia");
     // A tyre wider than its wheel is tall has no trim circle.
     if (float(wheel.tire.width) * 0.001f > 2 * radius)
-        refuse(Base::formatString("%s/Tire/Width must be at most the wheel's diameter of %g mm, "
-                                  "not %d",
-                                  path.c_str(), double(2000 * radius), wheel.tire.width));
+        refuse(
+            Base::formatString("%s/Tire/Width must be at most the wheel's diameter of %g mm, "
+                               "not %d",
+                               path.c_str(), double(2000 * radius), wheel.tire.width));
     const CarTire& tire = wheel.tire;
     requirePositive(tire.stiffLong, path + "/Tire/StiffLong");
     requirePositive(tire.stiffLat, path + "/Tire/StiffLat");
@@ -52,7 +53,8 @@ void validateAxle(const CarSuspension& axle, const std::string& path) {
 
 void validateChassis(const CarChassis& chassis) {
     requirePositive(chassis.mass, "Chassis/Mass");
-    for (int32_t i = 0; i < 3; ++i) requirePositive(chassis.inertia[i], indexed("Chassis/Inertia", i));
+    for (int32_t i = 0; i < 3; ++i)
+        requirePositive(chassis.inertia[i], indexed("Chassis/Inertia", i));
     requireNonZero(chassis.aeroRefWindVel, "Chassis/AeroRefWindVel");
     validateAxle(chassis.suspFront, "Chassis/SuspFront");
     validateAxle(chassis.suspRear, "Chassis/SuspRear");

@@ -56,9 +56,8 @@ ParamDesc param(const char* name, float defaultValue = 0) {
             part.*member = numberFrom<Number>(value);
         }
     };
-    Base::Variant initial = std::is_same_v<Number, float>
-                                ? Base::floatValue(defaultValue)
-                                : Base::intValue(int32_t(defaultValue));
+    Base::Variant initial = std::is_same_v<Number, float> ? Base::floatValue(defaultValue)
+                                                          : Base::intValue(int32_t(defaultValue));
     return {Base::Name(name), setter, count, initial};
 }
 

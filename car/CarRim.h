@@ -12,7 +12,7 @@ public:
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
 
-    float mass = 0;       // kg
-    float inertia = 0;    // kg m² about the axle
+    float mass = 0;        // kg
+    float inertia = 0;     // kg m² about the axle
     int32_t diameter = 0;  // inches
 };

@@ -15,12 +15,11 @@ const ParamTable& CarSuspension::paramTable() {
          param<&S::reboundStopLimit>("ReboundStopLimit"),
          param<&S::reboundStopBounce>("ReboundStopBounce"),
          param<&S::suspBumpDamping>("SuspBumpDamping"),
-         param<&S::suspReboundDamping>("SuspReboundDamping"),
-         param<&S::suspSpring>("SuspSpring"), param<&S::swayBarSpring>("SwayBarSpring"),
-         param<&S::brakeTorque>("BrakeTorque"), param<&S::brakeFactor>("BrakeFactor"),
-         param<&S::antiPitch>("AntiPitch"), param<&S::antiRoll>("AntiRoll"),
-         param<&S::biasHeight>("BiasHeight"), param<&S::toeAngle>("ToeAngle"),
-         param<&S::camberAngle>("CamberAngle")},
+         param<&S::suspReboundDamping>("SuspReboundDamping"), param<&S::suspSpring>("SuspSpring"),
+         param<&S::swayBarSpring>("SwayBarSpring"), param<&S::brakeTorque>("BrakeTorque"),
+         param<&S::brakeFactor>("BrakeFactor"), param<&S::antiPitch>("AntiPitch"),
+         param<&S::antiRoll>("AntiRoll"), param<&S::biasHeight>("BiasHeight"),
+         param<&S::toeAngle>("ToeAngle"), param<&S::camberAngle>("CamberAngle")},
         {child<&S::wheelLeft>("WheelLeft"), child<&S::wheelRight>("WheelRight")});
     return table;
 }

@@ -19,10 +19,10 @@ public:
     void loadState(aistream& in) override;
     void saveState(aostream& out) override;
 
-    float mass = 0;       // kg
-    float inertia = 0;    // kg m² about the axle
-    int32_t width = 0;    // mm
-    int32_t height = 0;   // section height, mm
+    float mass = 0;      // kg
+    float inertia = 0;   // kg m² about the axle
+    int32_t width = 0;   // mm
+    int32_t height = 0;  // section height, mm
     float frictRoll = 0;
     float frictLong = 0;
     float frictLat = 0;

@@ -25,7 +25,9 @@ public:
     void destroyBody();
 
     // The wheel's size and mass properties as its rim and tyre parameters give them.
-    float computeRadius() const { return float(tire.height) * 0.001f + float(rim.diameter) * 0.0127f; }
+    float computeRadius() const {
+        return float(tire.height) * 0.001f + float(rim.diameter) * 0.0127f;
+    }
     float computeMass() const { return tire.mass + rim.mass; }
     float computeInertia() const { return rim.inertia + tire.inertia; }
 

@@ -29,9 +29,10 @@ void expectNamesEveryParameter(const ParamTreeEntry& entry, CarModelNode& part,
             continue;
         }
         ++known;
-        EXPECT_FALSE(found->second->subtree) << path << param->name.c_str();
-        EXPECT_GE(found->second->values.size(), 1u) << path << param->name.c_str();
-        EXPECT_LE(found->second->values.size(), size_t(param->count)) << path << param->name.c_str();
+        const ParamTreeEntry& values = *found->second;
+        EXPECT_FALSE(values.subtree) << path << param->name.c_str();
+        EXPECT_GE(values.values.size(), 1u) << path << param->name.c_str();
+        EXPECT_LE(values.values.size(), size_t(param->count)) << path << param->name.c_str();
     }
     index = 0;
     while (const ChildDesc* child = table.childAt(index)) {
@@ -97,7 +98,8 @@ TEST_F(CarModelValidationTest, TheSevenSampleCarsBuildValidatedChassis) {
         EXPECT_EQ(gearbox.numGears, 5);
         EXPECT_LT(gearbox.ratio[0], 0);  // reverse turns the wheels backwards
         EXPECT_EQ(gearbox.ratio[1], 0);
-        for (int32_t gear = 2; gear <= 5; ++gear) EXPECT_LT(gearbox.ratio[gear + 1], gearbox.ratio[gear]);
+        for (int32_t gear = 2; gear <= 5; ++gear)
+            EXPECT_LT(gearbox.ratio[gear + 1], gearbox.ratio[gear]);
         model->chassis.destroyBodies();
     }
     EXPECT_EQ(names, (std::vector<std::string>{"hatch", "limo", "sedan", "compact", "offroad",
@@ -133,17 +135,22 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
          "Chassis/SuspFront axle point must be above 0, not -0.257"},
         {"Chassis/SuspRear/AntiPitch", floatValue(-8),
          "Chassis/SuspRear axle point must be below 0, not 0.176"},
-        {"DriveLine/Engine/NumPoints", intValue(1), "DriveLine/Engine/NumPoints must be 2 to 32, not 1"},
+        {"DriveLine/Engine/NumPoints", intValue(1),
+         "DriveLine/Engine/NumPoints must be 2 to 32, not 1"},
         {"DriveLine/Engine/NumPoints", intValue(33),
          "DriveLine/Engine/NumPoints must be 2 to 32, not 33"},
-        {"DriveLine/Engine/Inertia", floatValue(0), "DriveLine/Engine/Inertia must be above 0, not 0"},
-        {"DriveLine/Clutch/Inertia", floatValue(0), "DriveLine/Clutch/Inertia must be above 0, not 0"},
+        {"DriveLine/Engine/Inertia", floatValue(0),
+         "DriveLine/Engine/Inertia must be above 0, not 0"},
+        {"DriveLine/Clutch/Inertia", floatValue(0),
+         "DriveLine/Clutch/Inertia must be above 0, not 0"},
         {"DriveLine/Clutch/Time2Clutch", floatValue(0),
          "DriveLine/Clutch/Time2Clutch must be above 0, not 0"},
         {"DriveLine/Clutch/Time2Declutch", floatValue(-0.1f),
          "DriveLine/Clutch/Time2Declutch must be above 0, not -0.1"},
-        {"DriveLine/Gearbox/NumGears", intValue(0), "DriveLine/Gearbox/NumGears must be 1 to 6, not 0"},
-        {"DriveLine/Gearbox/NumGears", intValue(7), "DriveLine/Gearbox/NumGears must be 1 to 6, not 7"},
+        {"DriveLine/Gearbox/NumGears", intValue(0),
+         "DriveLine/Gearbox/NumGears must be 1 to 6, not 0"},
+        {"DriveLine/Gearbox/NumGears", intValue(7),
+         "DriveLine/Gearbox/NumGears must be 1 to 6, not 7"},
         {"DriveLine/Gearbox/NumGears", intValue(6), "DriveLine/Gearbox/Ratio[7] must not be 0"},
         {"DriveLine/DiffFront/Ratio", floatValue(0), "DriveLine/DiffFront/Ratio must not be 0"},
     };
@@ -160,6 +167,12 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
         {"Chassis/SuspFront/WheelLeft/Rim/Inertia", "Chassis/SuspFront/WheelLeft/Tire/Inertia",
          "Chassis/SuspFront/WheelLeft inertia must be above 0, not 0"},
     };
+    const ParamTreeEntry idleWithoutTorqueOrBraking = ParamTreeEntry::group(
+        "phys", {ParamTreeEntry::group(
+                    "DriveLine", {ParamTreeEntry::group(
+                                     "Engine", {ParamTreeEntry::param("IdleRPM", {floatValue(300)}),
+                                                ParamTreeEntry::param("BrakingCoeff",
+                                                                      {floatValue(0)})})})});
     // Trees that break the engine's curve or the gearbox's ratios.
     const struct {
         ParamTreeEntry tree;
@@ -174,20 +187,17 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
                     {floatValue(-3), floatValue(0), floatValue(3), floatValue(0)}),
          "DriveLine/Gearbox/Ratio[3] must not be 0"},
         // No torque at idle and no engine braking: the idle throttle would divide by zero.
-        {ParamTreeEntry::group(
-             "phys", {ParamTreeEntry::group(
-                         "DriveLine", {ParamTreeEntry::group(
-                                          "Engine", {ParamTreeEntry::param("IdleRPM", {floatValue(300)}),
-                                                     ParamTreeEntry::param(
-                                                         "BrakingCoeff", {floatValue(0)})})})}),
+        {idleWithoutTorqueOrBraking,
          "DriveLine/Engine torque 0 at IdleRPM 300 must differ from the engine braking 0"},
     };
 
     std::vector<std::pair<std::vector<ParamTreeEntry>, std::string>> all;
     for (const Case& c : cases) all.push_back({{treeNaming(c.path, {c.value})}, c.message});
-    for (const auto& c : wheelCases)
-        all.push_back({{treeNaming(c.rimPath, {intValue(0)}), treeNaming(c.tirePath, {intValue(0)})},
-                       c.message});
+    for (const auto& c : wheelCases) {
+        all.push_back(
+            {{treeNaming(c.rimPath, {intValue(0)}), treeNaming(c.tirePath, {intValue(0)})},
+             c.message});
+    }
     for (const auto& c : treeCases) all.push_back({{c.tree}, c.message});
 
     for (const auto& [trees, message] : all) {

@@ -1,13 +1,14 @@
 #include "car/CarModel.h"
 #include "car/CarParams.h"
-#include "car/CarWing.h"
 #include "car/CarTestSupport.h"
+#include "car/CarWing.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -237,7 +238,8 @@ TEST(CarParamTables, NumbersOfTheOtherKindAreConvertedAndOtherValuesRefused) {
          "A car parameter takes a number, not a value of tag 4"},
         {"DriveLine/Gearbox/NumGears", floatValue(1e10f),
          "A car parameter takes a whole number, not 1e+10"},
-        {"DriveLine/Gearbox/NumGears", floatValue(NAN), "A car parameter takes a whole number, not nan"},
+        {"DriveLine/Gearbox/NumGears", floatValue(NAN),
+         "A car parameter takes a whole number, not nan"},
     };
     for (const Case& c : cases) {
         try {
@@ -259,7 +261,8 @@ TEST(CarParamTables, ResetReachesOnlyTheDriveLineAndTheTyres) {
         line.shiftState = 2;
         line.engineSpeed = line.clutchSpeed = line.shaftSpeed = 5;
         line.filteredEngineSpeed = line.filteredShaftSpeed = 5;
-        for (CarWheel* wheel : model->chassis.wheels()) wheel->tire.slipLong = wheel->tire.slipLat = 0.3f;
+        for (CarWheel* wheel : model->chassis.wheels())
+            wheel->tire.slipLong = wheel->tire.slipLat = 0.3f;
         model->chassis.suspFront.brakeShare = 0.7f;
     };
     auto tyresAtRest = [&] {
@@ -320,16 +323,13 @@ TEST(CarParamTables, ClonesCopyPartsOrMakeFreshOnes) {
     };
     // Copies.
     EXPECT_EQ(Base::dynamicRefCast<CarEngine>(cloneOf(model->driveLine.engine))->maxTorque, 150);
-    EXPECT_EQ(Base::dynamicRefCast<CarTire>(cloneOf(model->chassis.suspFront.wheelLeft.tire))->width,
-              185);
-    EXPECT_EQ(Base::dynamicRefCast<CarRim>(cloneOf(model->chassis.suspFront.wheelLeft.rim))->diameter,
-              15);
+    CarWheel& wheel = model->chassis.suspFront.wheelLeft;
+    EXPECT_EQ(Base::dynamicRefCast<CarTire>(cloneOf(wheel.tire))->width, 185);
+    EXPECT_EQ(Base::dynamicRefCast<CarRim>(cloneOf(wheel.rim))->diameter, 15);
     // Fresh parts.
     EXPECT_EQ(Base::dynamicRefCast<CarChassis>(cloneOf(model->chassis))->mass, 0);
     EXPECT_EQ(Base::dynamicRefCast<CarSuspFront>(cloneOf(model->chassis.suspFront))->lockAngle, 0);
-    EXPECT_EQ(
-        Base::dynamicRefCast<CarWheel>(cloneOf(model->chassis.suspFront.wheelLeft))->rim.diameter,
-        0);
+    EXPECT_EQ(Base::dynamicRefCast<CarWheel>(cloneOf(wheel))->rim.diameter, 0);
 
     model->driveLine.drivenLeft = &model->chassis.suspRear.wheelLeft;
     auto line = Base::dynamicRefCast<CarDriveLine>(cloneOf(model->driveLine));

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 // A parameter tree as the car entity reads it from its "phys" property.
 inline Base::RCRef<ParamTree> readParamTree(const ParamTreeEntry& root) {

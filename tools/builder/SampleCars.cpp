@@ -122,15 +122,17 @@ ParamTreeEntry wheel(const char* name, const CarNumbers& car) {
     const bool large = tyre.width >= 250;
     return ParamTreeEntry::group(
         name,
-        {ParamTreeEntry::group("Rim", {value("Mass", tyre.rimMass),
-                                       value("Inertia", 0.6f * tyre.rimMass * rimRadius * rimRadius),
-                                       whole("Diameter", tyre.rim)}),
+        {ParamTreeEntry::group("Rim",
+                               {value("Mass", tyre.rimMass),
+                                value("Inertia", 0.6f * tyre.rimMass * rimRadius * rimRadius),
+                                whole("Diameter", tyre.rim)}),
          ParamTreeEntry::group(
              "Tire", {value("Mass", tyre.tyreMass),
                       value("Inertia", 0.8f * tyre.tyreMass * radius * radius),
                       whole("Width", tyre.width), whole("Height", tyreHeight(tyre)),
                       value("FrictRoll", 0.015f), value("FrictLong", car.grip),
-                      value("FrictLat", 0.95f * car.grip), value("StiffLong", large ? 12.0f : 16.0f),
+                      value("FrictLat", 0.95f * car.grip),
+                      value("StiffLong", large ? 12.0f : 16.0f),
                       value("StiffLat", large ? 9.0f : 12.0f), value("StiffAlign", 0.36f),
                       value("RelaxLong", large ? 0.25f : 0.15f),
                       value("RelaxLat", large ? 0.5f : 0.35f)})});
