@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+Quaternion Quaternion::fromAxisAngle(const Vector3& axis, float angle) {
+    float length = axis.length();
+    if (length == 0) return {};
+    Vector3 v = axis / length * std::sin(angle / 2);
+    return {std::cos(angle / 2), v.x, v.y, v.z};
+}
+
 Quaternion Quaternion::operator*(const Quaternion& b) const {
     return {w * b.w - x * b.x - y * b.y - z * b.z,
             w * b.x + x * b.w + y * b.z - z * b.y,

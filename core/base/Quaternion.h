@@ -10,6 +10,9 @@
 struct Quaternion {
     float w = 1, x = 0, y = 0, z = 0;
 
+    // The turn by angle about axis, which need not be of unit length; the identity for a zero axis.
+    static Quaternion fromAxisAngle(const Vector3& axis, float angle);
+
     // The Hamilton product: as a rotation, other is applied first, then this.
     Quaternion operator*(const Quaternion& other) const;
 
