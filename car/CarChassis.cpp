@@ -84,10 +84,9 @@ void CarChassis::destroyBodies() {
 }
 
 void CarChassis::setPose(const Pose& pose) {
-    const Quaternion& q = pose.rotation;
-    const dQuaternion rotation = {q.w, q.x, q.y, q.z};
-    dBodySetQuaternion(body.body, rotation);
-    dBodySetPosition(body.body, pose.position.x, pose.position.y, pose.position.z);
+    // The wheels measure their places on the chassis where it stands before it moves.
+    for (CarWheel* wheel : wheels()) wheel->placeOnChassis(pose);
+    body.setPose(pose);
 }
 
 void CarChassis::onContact(Base::RCRef<Base::Event>& event) {
@@ -101,8 +100,10 @@ void CarChassis::onContact(Base::RCRef<Base::Event>& event) {
     model->listener->onImpact(own->body, other->body, *contact.contact);
 }
 
-void CarChassis::step(const ICarControls&, float, float) {
+void CarChassis::step(const ICarControls& controls, float time, float dt) {
     distributeBrakes();
+    suspFront.step(controls, time, dt);
+    suspRear.step(controls, time, dt);
     applyAerodynamics();
 }
 

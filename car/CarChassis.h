@@ -29,10 +29,12 @@ public:
     // The chassis body, then the front wheels, then the rear left and rear right wheels.
     void createBodies(const Base::RCRef<PhysWorld>& world);
     void destroyBodies();
+    // Moves the car, its wheels with it.
     void setPose(const Pose& pose);
     // Reports a contact of the chassis body to the model's listener.
     void onContact(Base::RCRef<Base::Event>& event);
-    // After every world step: brake shares, then aerodynamics. Its forces act in the next step.
+    // After every world step: brake shares, the front and the rear axle, then aerodynamics. Its
+    // forces and joint settings act in the next step.
     void step(const ICarControls& controls, float time, float dt);
 
     // Front left, front right, rear left, rear right.

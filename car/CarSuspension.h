@@ -1,9 +1,13 @@
 #pragma once
 
 #include "car/CarModelNode.h"
+#include "car/CarSteeringJoint.h"
 #include "car/CarWheel.h"
 #include "core/base/RCObject.h"
+#include "physics/CustomJoint.h"
 
+class CarChassis;
+class ICarControls;
 class PhysWorld;
 
 // An axle: its two wheels, the parameters of their springs, dampers, stops and brakes, the
@@ -14,6 +18,9 @@ public:
     Base::RCRef<Base::Object> clone() const override { return new CarSuspension; }
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
+
+    // After every world step: brakes, spring damping by the travel's direction, anti-roll bar.
+    virtual void step(const ICarControls& controls, float time, float dt);
 
     float bumpStopLimit = 0;  // m
     float bumpStopBounce = 0;
@@ -43,6 +50,16 @@ public:
     float axleDistance = 0;  // m from the chassis origin along z, positive for both axles
     // Written by the chassis step.
     float brakeShare = 0;
+
+protected:
+    CarChassis& chassis() const;
+    // Hangs the right wheel, then the left, at the ends of the axle, BiasHeight above the hub
+    // height and at z along the chassis as it is placed now, each preloaded by the static
+    // deflection; the travel direction leans out by AntiRoll and along z by pitch.
+    void attachWheels(float z, const Vector3& steeringAxis, float pitch);
+
+private:
+    void applyAntiRoll();
 };
 
 class CarSuspFront : public CarSuspension {
@@ -52,8 +69,14 @@ public:
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
 
-    // The two wheel bodies, left first.
+    // The two wheel bodies, left first, and a new steering joint between them.
     void createBodies(const Base::RCRef<PhysWorld>& world);
+    // Lays out both wheels about the steering axis leaning back by the caster angle; each wheel
+    // stops at LockAngle x Ackerman turning towards its own side, when it is the inner wheel.
+    void build() override;
+    // The common step, then the steering: one wheel is driven to the steering input's angle and
+    // the steering joint turns the other by the Ackermann factor.
+    void step(const ICarControls& controls, float time, float dt) override;
 
     float lockAngle = 0;  // degrees
     float ackerman = 0;
@@ -62,6 +85,8 @@ public:
     float kingpinOffset = 0;
     float steerTorque = 0;    // N m
     float steerVelocity = 0;  // degrees per second
+
+    JointHandle<CarSteeringJoint> steeringJoint;
 };
 
 class CarSuspRear : public CarSuspension {
@@ -70,6 +95,11 @@ public:
     Base::RCRef<Base::Object> clone() const override { return new CarSuspRear; }
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
+
+    // Lays out both wheels about a vertical steering axis held straight.
+    void build() override;
+    // The common step, then the hand brake on both wheels.
+    void step(const ICarControls& controls, float time, float dt) override;
 
     float handBrakeTorque = 0;  // N m
 };

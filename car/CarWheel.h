@@ -2,13 +2,14 @@
 
 #include "car/CarModelNode.h"
 #include "car/CarRim.h"
+#include "car/CarSuspensionJoint.h"
 #include "car/CarTire.h"
-#include "car/ICarSuspensionJoint.h"
+#include "core/base/Pose.h"
 #include "core/base/RCObject.h"
+#include "physics/CustomJoint.h"
 #include "physics/PhysBody.h"
 
-#include <memory>
-
+class CarSuspension;
 class PhysWorld;
 
 // One wheel of an axle: a rigid body in the physics world with its rim and tyre, held on the
@@ -20,9 +21,27 @@ public:
     const ParamTable& getParamTable() const override { return paramTable(); }
     static const ParamTable& paramTable();
 
+    // Size, inertia and the body's mass from the rim and the tyre.
+    void build() override;
+
+    // The wheel's body, hung on a new suspension joint from the chassis body, which exists.
     void createBody(const Base::RCRef<PhysWorld>& world);
-    // Also lets go of the suspension joint.
+    // Also destroys the suspension joint.
     void destroyBody();
+
+    // Places the body at the anchor of the chassis at its pose, turned as the chassis, and lays
+    // the suspension joint out from the axle's parameters. Points and directions are in chassis
+    // coordinates: anchor1 where the wheel goes, anchor2 what the joint holds, axis1 the
+    // steering axis, axis2 the axle; preload in metres of spring.
+    void attachToChassis(const Pose& chassisPose, const Vector3& anchor1, const Vector3& anchor2,
+                         const Vector3& axis1, const Vector3& axis2,
+                         const Vector3& travelDirection, float preload);
+    // Moves the body with the chassis to its new pose, keeping its travel, steering and spin.
+    void placeOnChassis(const Pose& chassisPose);
+    // The turn about the steering axis, in chassis coordinates.
+    Quaternion getSteerRotation() const;
+    // The body's spin about its axle: its pose relative to the steered hub.
+    Pose getSpinPose() const;
 
     // The wheel's size and mass properties as its rim and tyre parameters give them.
     float computeRadius() const {
@@ -36,6 +55,19 @@ public:
 
     Embedded<CarRim> rim;
     Embedded<CarTire> tire;
+    // Written by the build.
+    float radius = 0;   // m
+    float width = 0;    // m
+    float inertia = 0;  // kg m² about the axle
+    Vector3 hubAnchor;  // chassis coordinates, written by attachToChassis
     PhysBody body;
-    std::unique_ptr<ICarSuspensionJoint> joint;
+    JointHandle<CarSuspensionJoint> joint;  // body 1 the chassis, body 2 the wheel
+
+private:
+    CarSuspension& axle() const;
+    PhysBody& chassisBody() const;
+    // The chassis at its pose, moved to the hub at the current travel and turned by the steering.
+    Pose steeredHub(const Pose& chassisPose) const;
+
+    float physicsStep_ = 0;  // of the world the body is in
 };

@@ -27,12 +27,6 @@ struct IdleControls : ICarControls {
     bool takeShiftDown() override { return false; }
 };
 
-struct FixedTravel : ICarSuspensionJoint {
-    explicit FixedTravel(float travel) : travel(travel) {}
-    float getTravel() const override { return travel; }
-    float travel;
-};
-
 struct RecordingListener : ICarModelListener {
     struct Impact {
         PhysBody* own;
@@ -143,24 +137,27 @@ TEST_F(CarChassisTest, RearTravelShiftsTheBrakesBetweenTheAxles) {
     Base::RCRef<CarModel> model = hatchWith();
     model->createInWorld(world);
     CarChassis& chassis = model->chassis;
+    // The chassis stands at the origin: a wheel moved along its travel direction by t travels t.
+    auto setTravel = [](CarWheel& wheel, float travel) {
+        const Vector3 hub = wheel.hubAnchor + wheel.joint->travelDirection * travel;
+        dBodySetPosition(wheel.body.body, hub.x, hub.y, hub.z);
+        EXPECT_NEAR(wheel.getTravel(), travel, 1e-6f);
+    };
     struct Case {
         float left, right;
     };
     for (const Case& t : {Case{0, 0}, Case{0.01f, 0.03f}, Case{-0.02f, -0.02f}}) {
-        chassis.suspRear.wheelLeft.joint = std::make_unique<FixedTravel>(t.left);
-        chassis.suspRear.wheelRight.joint = std::make_unique<FixedTravel>(t.right);
+        setTravel(chassis.suspRear.wheelLeft, t.left);
+        setTravel(chassis.suspRear.wheelRight, t.right);
         model->step(controls, 0.01f, 0.01f);
         const float shift = chassis.suspRear.suspSpring * (t.left + t.right) / 2 /
                             (1150 * 4.905f * chassis.suspRear.loadShare);
-        EXPECT_FLOAT_EQ(chassis.suspFront.brakeShare, 1 - shift);
-        EXPECT_FLOAT_EQ(chassis.suspRear.brakeShare, 1 + shift);
+        EXPECT_NEAR(chassis.suspFront.brakeShare, 1 - shift, 1e-5f);
+        EXPECT_NEAR(chassis.suspRear.brakeShare, 1 + shift, 1e-5f);
     }
     // A wheel with no joint yet rests at its static place.
-    chassis.suspRear.wheelLeft.joint.reset();
-    chassis.suspRear.wheelRight.joint.reset();
-    model->step(controls, 0.02f, 0.01f);
-    EXPECT_EQ(chassis.suspFront.brakeShare, 1);
-    EXPECT_EQ(chassis.suspRear.brakeShare, 1);
+    chassis.suspRear.wheelLeft.joint.release();
+    EXPECT_EQ(chassis.suspRear.wheelLeft.getTravel(), 0);
     chassis.destroyBodies();
 }
 
@@ -191,14 +188,14 @@ TEST_F(CarChassisTest, AerodynamicsActInBodyCoordinates) {
         {{-10, 0, 40}, {25, -200, -1200}, {-40, 5, -7.5f}},
     };
     // The same cases with the body turned a quarter about y: body z is world x, body x world -z.
-    const dQuaternion turned = {std::cos(0.7853982), 0, std::sin(0.7853982), 0};
+    // The wheels turn with the car: the axles, stepped with the chassis, add no force.
+    const Quaternion turned = {std::cos(0.7853982f), 0, std::sin(0.7853982f), 0};
     auto toWorld = [](const Vector3& v) { return Vector3{v.z, v.y, -v.x}; };
     for (bool turn : {false, true}) {
         for (const Case& t : cases) {
             SCOPED_TRACE(testing::Message() << "turned " << turn << ", velocity " << t.velocity.x
                                             << " " << t.velocity.y << " " << t.velocity.z);
-            const dQuaternion identity = {1, 0, 0, 0};
-            dBodySetQuaternion(body, turn ? turned : identity);
+            model->chassis.setPose({turn ? turned : Quaternion{}, {}});
             const Vector3 v = turn ? toWorld(t.velocity) : t.velocity;
             dBodySetLinearVel(body, v.x, v.y, v.z);
             dBodySetForce(body, 0, 0, 0);

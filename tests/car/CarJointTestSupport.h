@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/MathTestHelpers.h"
 #include "core/base/Pose.h"
 #include "core/base/RCObject.h"
 #include "physics/CustomJoint.h"
@@ -12,12 +13,6 @@
 
 inline Vector3 vectorOf(const dReal* v) {
     return {float(v[0]), float(v[1]), float(v[2])};
-}
-
-inline void expectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 inline void setPose(dBodyID body, const Pose& pose) {
