@@ -106,7 +106,7 @@ public:
     // Unit directions across the travel, on the chassis.
     Vector3 travelP = Vector3::unitZ, travelQ = Vector3::unitX;
     Vector3 scaledDirection = Vector3::unitY;  // travel direction over its squared length
-    float preload = 0;                          // m of spring compression at zero travel
+    float preload = 0;                         // m of spring compression at zero travel
     Steering steering;
     Brake brake;
     JointStop travelStop;

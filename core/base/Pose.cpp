@@ -4,7 +4,8 @@
 // way), as the bodies of the physics library turn theirs.
 
 Pose Pose::compose(const Pose& a, const Pose& b) {
-    return {(a.rotation * b.rotation).normalized(), a.position + b.position * a.rotation.toMatrix()};
+    return {(a.rotation * b.rotation).normalized(),
+            a.position + b.position * a.rotation.toMatrix()};
 }
 
 Pose Pose::inverse(const Pose& a) {

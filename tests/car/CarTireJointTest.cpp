@@ -209,7 +209,8 @@ TEST_F(CarTireJointTest, FrictionRowsArePackedAfterTheNormalRow) {
         };
         expectFriction(t.muLong, Vector3::unitZ, lever.cross(Vector3::unitZ));
         // The lateral force acts at the trail along t1.
-        expectFriction(t.muLat, Vector3::unitX, (lever + Vector3{0, 0, 0.1f}).cross(Vector3::unitX));
+        const Vector3 trailed = lever + Vector3{0, 0, 0.1f};
+        expectFriction(t.muLat, Vector3::unitX, trailed.cross(Vector3::unitX));
         expectFriction(t.muRoll, Vector3::unitZ, Vector3::zero);
     }
 }
