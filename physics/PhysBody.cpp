@@ -82,6 +82,14 @@ Pose PhysBody::getPose() const {
     return pose;
 }
 
+void PhysBody::setPose(const Pose& pose) {
+    requireBody("setPose");
+    const Quaternion& q = pose.rotation;
+    const dQuaternion rotation = {q.w, q.x, q.y, q.z};
+    dBodySetQuaternion(body, rotation);
+    dBodySetPosition(body, pose.position.x, pose.position.y, pose.position.z);
+}
+
 void PhysBody::sendContact(PhysWorld& world, GeomShape* first, GeomShape* second,
                            const GeomContact& contact) {
     if (!contactSender) return;

@@ -46,6 +46,7 @@ public:
     Vector3 worldToLocal(const Vector3& point) const;
     // The body's placement, with its quaternion brought back to unit length.
     Pose getPose() const;
+    void setPose(const Pose& pose);
 
     // Hands one contact report to this body's listeners, with the world as the event's source.
     void sendContact(PhysWorld& world, GeomShape* first, GeomShape* second,

@@ -16,7 +16,8 @@ struct ParamDesc {
 
     Base::Name name;
     Setter setter;
-    // How many values the parameter takes; the setter is given indices 0 to count - 1.
+    // How many values the parameter takes. A tree may give more: the setter ignores indices
+    // past its field.
     int32_t count;
     Base::Variant defaultValue;
 };

@@ -7,4 +7,9 @@
 struct Pose {
     Quaternion rotation;
     Vector3 position;
+
+    // b placed in the frame of a: a point goes through b first, then through a.
+    static Pose compose(const Pose& a, const Pose& b);
+    // The placement that undoes a.
+    static Pose inverse(const Pose& a);
 };

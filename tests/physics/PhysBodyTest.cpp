@@ -85,6 +85,9 @@ TEST(PhysBodyTest, CreationMassFrameAndPose) {
     Vector3 rotated = Vector3{0, 0, 1} * pose.rotation.toMatrix();
     EXPECT_NEAR(rotated.x, 1, 1e-6);
     EXPECT_EQ(pose.position.z, 3);
+    body.setPose({{0, 1, 0, 0}, {4, 5, 6}});
+    EXPECT_EQ(dBodyGetQuaternion(body.body)[1], 1);
+    EXPECT_EQ(dBodyGetPosition(body.body)[2], 6);
     body.destroy();
     world->destroy();
 }
