@@ -67,7 +67,7 @@ public:
     SoundSource* createSource(const std::string& key, const std::string& path);
     SoundSource* findSource(const std::string& key);
     bool removeSource(const std::string& key);
-    // Deletes every source and frees the WAV buffers that nothing uses any more.
+    // Deletes every source, and with them their WAV buffers.
     void releaseAll();
     SoundListener* getListener();
     // From maxSources sources on, deletes static sources in key order until fewer are left:
