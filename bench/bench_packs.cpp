@@ -87,8 +87,10 @@ void readPackContent(benchmark::State& state, const char* path, uint32_t mode) {
     for (auto _ : state) {
         AFILE pack;
         if (!openFile(pack, path, mode)) state.SkipWithError("no pack");
-        for (size_t offset = 0; offset < size_t(pack.size);)
-            offset += pack.read(content + offset, uint32_t(std::min(fileBytes, pack.size - offset)));
+        for (size_t offset = 0; offset < size_t(pack.size);) {
+            const auto count = uint32_t(std::min(fileBytes, pack.size - offset));
+            offset += pack.read(content + offset, count);
+        }
         pack.close();
         benchmark::DoNotOptimize(content);
     }

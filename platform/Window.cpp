@@ -30,7 +30,8 @@ bool mayRunOnVideoDriver(std::string_view driver, std::string_view requested) {
     while (!requested.empty()) {
         const size_t comma = requested.find(',');
         if (sameIgnoringCase(requested.substr(0, comma), driver)) return true;
-        requested = comma == std::string_view::npos ? std::string_view() : requested.substr(comma + 1);
+        requested =
+            comma == std::string_view::npos ? std::string_view() : requested.substr(comma + 1);
     }
     return false;
 }

@@ -14,8 +14,8 @@ public:
     // Seeds the process's random generator from the clock.
     MusicPlaylist(const std::string& prefix, const std::string& path);
 
-    // The track at the current index, picked with Base::rand first when the random flag is set; empty
-    // when there is none (no tracks, or past the end).
+    // The track at the current index, picked with Base::rand first when the random flag is set;
+    // empty when there is none (no tracks, or past the end).
     std::string currentTrack();
     // Moves to the next track: answers its index, or -1 at the end of a playlist that does not
     // loop (and always for a playlist without tracks).
