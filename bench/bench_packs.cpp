@@ -1,5 +1,7 @@
-// Reading 64 MB packs through the resource manager, beside the limit each one has: inflating the
-// same zlib blocks from memory, and a plain read of the same file.
+// Reading 64 MB packs through the file layer, beside the limit each one has: inflating the same
+// zlib blocks from memory, and a plain read of the same file; then through the whole resource
+// manager.
+#include "core/res/FileLayer.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/HostFile.h"
@@ -8,14 +10,14 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -70,29 +72,44 @@ uint32_t littleEndian32(const uint8_t* bytes) {
            uint32_t(bytes[3]) << 24;
 }
 
-void readPack(benchmark::State& state, const char* name, bool compressed) {
+// The whole content, as big as the pack says, in one buffer that every pass reuses: both sides of
+// a comparison write into the same warm memory, so neither pays for fresh pages.
+uint8_t* warmContent() {
+    static std::vector<uint8_t> content(packBytes + 65536, 1);
+    return content.data();
+}
+
+// The pack through the file layer, as the manager reads it: a file at a time.
+void readPackContent(benchmark::State& state, const char* path, uint32_t mode) {
     benchPacks();
-    ResourceMgr manager(1.0e6f);  // unthrottled
+    setMbPerSec(1.0e6f);  // unthrottled
+    uint8_t* content = warmContent();
     for (auto _ : state) {
-        Base::RCRef<ResPack> pack = manager.loadPack(name, compressed);
-        benchmark::DoNotOptimize(pack.get());
+        AFILE pack;
+        if (!openFile(pack, path, mode)) state.SkipWithError("no pack");
+        for (size_t offset = 0; offset < size_t(pack.size);) {
+            const auto count = uint32_t(std::min(fileBytes, pack.size - offset));
+            offset += pack.read(content + offset, count);
+        }
+        pack.close();
+        benchmark::DoNotOptimize(content);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(packBytes));
 }
 
-void BM_CompressedPackThroughManager(benchmark::State& state) {
-    readPack(state, "packed", true);
+void BM_CompressedPackRead(benchmark::State& state) {
+    readPackContent(state, "PC\\packed.pak", modeRead | modeAsync | modeCompressed);
 }
 
-// Like the manager, it ends with the content in fresh memory, each pass.
+// The limit of the compressed read: the same zlib blocks inflated from memory.
 void BM_InflateSameBlocksFromMemory(benchmark::State& state) {
     benchPacks();
     const std::vector<uint8_t> packed = fileBytesOf("PC/packed.pak");
+    uint8_t* content = warmContent();
     z_stream inflater{};
     inflateInit(&inflater);
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> content(new uint8_t[packBytes + 65536]);
-        uint8_t* next = content.get();
+        uint8_t* next = content;
         for (size_t offset = 8; offset + 4 <= packed.size();) {
             uint32_t length = littleEndian32(&packed[offset]);
             inflateReset(&inflater);
@@ -104,33 +121,55 @@ void BM_InflateSameBlocksFromMemory(benchmark::State& state) {
             next += 65536 - inflater.avail_out;
             offset += 4 + length;
         }
-        benchmark::DoNotOptimize(content.get());
+        benchmark::DoNotOptimize(content);
     }
     inflateEnd(&inflater);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(packBytes));
 }
 
-void BM_PlainPackThroughManager(benchmark::State& state) {
-    readPack(state, "plain", false);
+void BM_PlainPackRead(benchmark::State& state) {
+    readPackContent(state, "PC\\plain.pak", modeRead | modeAsync);
 }
 
-// Into fresh memory too, as the manager's copies are.
+// The limit of the plain read: the file in one read.
 void BM_PlainReadOfSameFile(benchmark::State& state) {
     benchPacks();
     const auto size = size_t(std::filesystem::file_size("PC/plain.pak"));
+    uint8_t* content = warmContent();
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> content(new uint8_t[size]);
         std::FILE* file = std::fopen("PC/plain.pak", "rb");
-        if (std::fread(content.get(), 1, size, file) != size) state.SkipWithError("short read");
+        if (std::fread(content, 1, std::min(size, packBytes), file) != std::min(size, packBytes))
+            state.SkipWithError("short read");
         std::fclose(file);
-        benchmark::DoNotOptimize(content.get());
+        benchmark::DoNotOptimize(content);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(packBytes));
 }
 
+// The whole manager: the pack's entries, each file copied into memory of its own.
+void readPackThroughManager(benchmark::State& state, const char* name, bool compressed) {
+    benchPacks();
+    ResourceMgr manager(1.0e6f);  // unthrottled
+    for (auto _ : state) {
+        Base::RCRef<ResPack> pack = manager.loadPack(name, compressed);
+        benchmark::DoNotOptimize(pack.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(packBytes));
+}
+
+void BM_CompressedPackThroughManager(benchmark::State& state) {
+    readPackThroughManager(state, "packed", true);
+}
+
+void BM_PlainPackThroughManager(benchmark::State& state) {
+    readPackThroughManager(state, "plain", false);
+}
+
 }  // namespace
 
-BENCHMARK(BM_CompressedPackThroughManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressedPackRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateSameBlocksFromMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainPackThroughManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPackRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadOfSameFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressedPackThroughManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPackThroughManager)->Unit(benchmark::kMillisecond);

@@ -9,9 +9,9 @@ BASE_REGISTER_CLASS(MaterialDB, "MaterialDB", Entity)
 
 namespace {
 
+// A name's length byte. An entry's reference adds nothing more when a restore's hook keeps the
+// references beside the bytes.
 constexpr int32_t minNameBytes = 1;
-// A name's length byte and the smallest entity reference.
-constexpr int32_t minEntryBytes = 1 + 4;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void MaterialDB::sortEntries() {
 
 void MaterialDB::load(aistream& in) {
     int32_t count = readInt32(in);
-    checkCountFits(in, count, minEntryBytes, "materials");
+    checkCountFits(in, count, minNameBytes, "materials");
     std::vector<Entry> entries(static_cast<size_t>(count));
     for (Entry& entry : entries) {
         entry.name = readName(in);

@@ -8,13 +8,46 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace Platform {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+}  // namespace
+
+bool mayRunOnVideoDriver(std::string_view driver, std::string_view requested) {
+    constexpr std::string_view headless[] = {"offscreen", "dummy", "evdev"};
+    if (std::ranges::none_of(headless, [driver](std::string_view name) { return name == driver; }))
+        return true;
+    while (!requested.empty()) {
+        const size_t comma = requested.find(',');
+        if (sameIgnoringCase(requested.substr(0, comma), driver)) return true;
+        requested =
+            comma == std::string_view::npos ? std::string_view() : requested.substr(comma + 1);
+    }
+    return false;
+}
 
 Window::Window(const std::string& title, int width, int height, bool windowed)
     : windowed_(windowed) {
     // SDL turns SIGINT and SIGTERM into a quit event, so they end the loop in order.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Base::Errors::Simple(std::string("Window: SDL video failed: ") + SDL_GetError());
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!mayRunOnVideoDriver(SDL_GetCurrentVideoDriver(), requested ? requested : "")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Base::Errors::Simple(
+            "Window: no display to open the window on (set DISPLAY or WAYLAND_DISPLAY, or "
+            "SDL_VIDEODRIVER=offscreen to run without showing anything)");
+    }
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -5,15 +5,22 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace Platform {
 
+// Whether the game may run on the video driver SDL chose: any driver of a real display, and the
+// headless ones ("offscreen", "dummy", "evdev") only when the requested drivers (SDL_VIDEODRIVER:
+// names separated by commas, any letter case) name them. Without a display SDL falls back to a
+// headless driver by itself, and the game would run with nothing to show.
+bool mayRunOnVideoDriver(std::string_view driver, std::string_view requested);
+
 // The game's one window over SDL: borderless, drained of events without waiting. Losing the focus
 // pauses the frames in a window and ends the program in full screen; closing the window, SIGINT
-// and SIGTERM end it too.
+// and SIGTERM end it too. Without a display (see mayRunOnVideoDriver) the constructor throws.
 class Window {
 public:
     Window(const std::string& title, int width, int height, bool windowed);

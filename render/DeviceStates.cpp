@@ -230,9 +230,6 @@ void ConstantState::readRegisters(aistream& in, bool withAutomaticMatrix) {
                                    std::to_string(startRegister_) + " + " + std::to_string(count) +
                                    " do not fit the " + std::to_string(registerLimit()) +
                                    " registers");
-    if (automaticMatrix_ > AutomaticMatrix::lastCode)
-        throw Base::Errors::Simple("device states: unknown automatic matrix " +
-                                   std::to_string(automaticMatrix_));
     if (automaticMatrix_ != 0 && count > 4)
         throw Base::Errors::Simple("device states: an automatic matrix covers at most 4 registers, "
                                    "not " + std::to_string(count));

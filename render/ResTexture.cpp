@@ -132,7 +132,17 @@ ResTextureVolume::ResTextureVolume(Platform::GraphicsDevice& device, int32_t wid
     : ResTextureBase(device,
                      describe(TextureKind::Volume, width, height, depth, levels, format,
                               TextureUsage::Plain),
-                     depth) {}
+                     depth) {
+    if (!native_) return;
+    for (int32_t level = 0; level < levels; ++level)
+        volumes_.push_back({Platform::levelSize(width, level), Platform::levelSize(height, level),
+                            Platform::levelSize(depth, level)});
+}
+
+const ResVolume* ResTextureVolume::getVolume(int32_t level) const {
+    if (level < 0 || size_t(level) >= volumes_.size()) return nullptr;
+    return &volumes_[size_t(level)];
+}
 
 void* ResTextureVolume::lock(int32_t level, int32_t, int32_t& pitch, int32_t& slicePitch) {
     if (!native_) return nullptr;

@@ -4,6 +4,7 @@
 #include "render/IResTexture.h"
 
 #include <memory>
+#include <vector>
 
 // The texture classes behind IResTexture. Only a system-memory staging copy is ever locked:
 // writes reach the device texture at unlock, read-backs copy a target into the staging copy.
@@ -21,6 +22,7 @@ public:
     int32_t getKind() const override { return kind_; }
     Platform::Surface* getSurface(int32_t level, int32_t face) override;
     Platform::Texture* getNative() override { return native_.get(); }
+    const ResVolume* getVolume(int32_t) const override { return nullptr; }
     void bind(uint32_t stage) override;
 
     // Whether a staging copy is held at the moment.
@@ -106,6 +108,10 @@ public:
     void* lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) override;
     void unlock(int32_t level, int32_t face) override;
     Platform::Surface* getSurface(int32_t, int32_t) override { return nullptr; }
+    const ResVolume* getVolume(int32_t level) const override;
+
+private:
+    std::vector<ResVolume> volumes_;
 };
 
 // The class that kind (1 flat, 2 cube, 3 volume), format code and render-target flag call for;

@@ -1,6 +1,6 @@
 #include "sound/ListGenerator.h"
 
-#include "sound/SoundFiles.h"
+#include "core/res/HostFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,7 +14,7 @@ void ListGenerator::scanDirectory(const std::string& folder) {
     };
     std::vector<Entry> entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(Sound::localPath(folder), error), end; !error && it != end;
+    for (std::filesystem::directory_iterator it(hostPath(folder), error), end; !error && it != end;
          it.increment(error)) {
         entries.push_back({it->path().filename().string(), it->is_directory(error)});
     }

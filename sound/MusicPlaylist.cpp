@@ -1,23 +1,24 @@
 #include "sound/MusicPlaylist.h"
 
-#include "sound/SoundFiles.h"
+#include "core/base/Random.h"
+#include "core/res/HostFile.h"
 
 #include <chrono>
 #include <fstream>
 
 namespace Sound {
 
-MusicPlaylist::MusicPlaylist(const std::string& prefix, const std::string& path)
-    : prefix_(prefix),
-      randomEngine_(static_cast<std::minstd_rand::result_type>(
-          std::chrono::steady_clock::now().time_since_epoch().count())) {
-    std::ifstream file(localPath(path));
+MusicPlaylist::MusicPlaylist(const std::string& prefix, const std::string& path) : prefix_(prefix) {
+    std::ifstream file(hostPath(path));
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         tracks_.push_back(prefix_ + line);
     }
     if (!tracks_.empty()) current_ = 0;
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    Base::srand(static_cast<unsigned>(ticks.count()));
 
     const std::size_t folderEnd = path.rfind('\\');
     const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
@@ -28,10 +29,7 @@ MusicPlaylist::MusicPlaylist(const std::string& prefix, const std::string& path)
 
 std::string MusicPlaylist::currentTrack() {
     if (tracks_.empty()) return {};
-    if (random_) {
-        std::uniform_int_distribution<int> pick(0, static_cast<int>(tracks_.size()) - 1);
-        current_ = pick(randomEngine_);
-    }
+    if (random_) current_ = Base::rand() % static_cast<int>(tracks_.size());
     if (current_ < 0) return {};
     return tracks_[static_cast<std::size_t>(current_)];
 }
@@ -48,6 +46,9 @@ int MusicPlaylist::next() {
 
 void MusicPlaylist::restart() {
     if (!tracks_.empty()) current_ = 0;
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    Base::srand(static_cast<unsigned>(ticks.count()));
 }
 
 }  // namespace Sound

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,11 @@ class MusicPlaylist {
 public:
     // Reads the playlist at path (backslashes, below the music folder); each track becomes prefix
     // + line. A line may end in "\r\n". The name is the file name without folder and extension.
+    // Seeds the process's random generator from the clock.
     MusicPlaylist(const std::string& prefix, const std::string& path);
 
-    // The track at the current index, picked at random first when the random flag is set; empty
-    // when there is none (no tracks, or past the end).
+    // The track at the current index, picked with Base::rand first when the random flag is set;
+    // empty when there is none (no tracks, or past the end).
     std::string currentTrack();
     // Moves to the next track: answers its index, or -1 at the end of a playlist that does not
     // loop (and always for a playlist without tracks).
@@ -35,7 +35,6 @@ private:
     std::vector<std::string> tracks_;
     std::string name_;
     std::string prefix_;
-    std::minstd_rand randomEngine_;
 };
 
 }  // namespace Sound

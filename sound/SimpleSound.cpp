@@ -21,6 +21,7 @@ SimpleSound::SimpleSound(const std::string& path, WavBufferCache& cache) : cache
 
 SimpleSound::~SimpleSound() {
     std::lock_guard lock(soundLock);
+    deleteOpenALSource();
     if (holdsBuffer_) cache_.release(buffer_);
 }
 

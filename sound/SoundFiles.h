@@ -4,11 +4,7 @@
 
 namespace Sound {
 
-// Sound paths keep their backslashes ("sounds\horn.wav"); this maps them to the file system's
-// separator at the moment a file is opened.
-std::string localPath(const std::string& path);
-
-// Whether an input stream opens the path.
+// Whether an input stream opens the data path (backslashes, any letter case; see hostPath).
 bool fileExists(const std::string& path);
 
 }  // namespace Sound

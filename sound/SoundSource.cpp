@@ -17,10 +17,16 @@ SoundSource::SoundSource() : serial_(nextSerial.fetch_add(1, std::memory_order_r
 
 SoundSource::~SoundSource() {
     std::lock_guard lock(soundLock);
+    deleteOpenALSource();
+}
+
+void SoundSource::deleteOpenALSource() {
+    std::lock_guard lock(soundLock);
     if (source_ != 0 && alIsSource(source_)) {
         alDeleteSources(1, &source_);
         alGetError();
     }
+    source_ = 0;
 }
 
 bool SoundSource::isLive() const {
@@ -80,27 +86,47 @@ bool SoundSource::isStopped() const {
 }
 
 void SoundSource::setPosition(const Vector3& position) {
-    sendVector(AL_POSITION, -position.x, position.y, position.z);
+    storeVector(position_, AL_POSITION, position, {-position.x, position.y, position.z});
 }
 
 void SoundSource::setDirection(const Vector3& direction) {
-    sendVector(AL_DIRECTION, direction.x, direction.y, direction.z);
+    storeVector(direction_, AL_DIRECTION, direction, direction);
 }
 
 void SoundSource::setVelocity(const Vector3& velocity) {
-    sendVector(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    storeVector(velocity_, AL_VELOCITY, velocity, velocity);
 }
 
-void SoundSource::setConeOuterAngle(float degrees) { sendFloat(AL_CONE_OUTER_ANGLE, degrees); }
-void SoundSource::setConeInnerAngle(float degrees) { sendFloat(AL_CONE_INNER_ANGLE, degrees); }
-void SoundSource::setConeOuterGain(float gain) { sendFloat(AL_CONE_OUTER_GAIN, gain); }
-void SoundSource::setMaxDistance(float distance) { sendFloat(AL_MAX_DISTANCE, distance); }
-void SoundSource::setMinGain(float gain) { sendFloat(AL_MIN_GAIN, gain); }
-void SoundSource::setMaxGain(float gain) { sendFloat(AL_MAX_GAIN, gain); }
-void SoundSource::setRolloffFactor(float factor) { sendFloat(AL_ROLLOFF_FACTOR, factor); }
+void SoundSource::setConeOuterAngle(float degrees) {
+    storeFloat(coneOuterAngle_, AL_CONE_OUTER_ANGLE, degrees);
+}
+
+void SoundSource::setConeInnerAngle(float degrees) {
+    storeFloat(coneInnerAngle_, AL_CONE_INNER_ANGLE, degrees);
+}
+
+void SoundSource::setConeOuterGain(float gain) {
+    storeFloat(coneOuterGain_, AL_CONE_OUTER_GAIN, gain);
+}
+
+void SoundSource::setMaxDistance(float distance) {
+    storeFloat(maxDistance_, AL_MAX_DISTANCE, distance);
+}
+
+void SoundSource::setMinGain(float gain) {
+    storeFloat(minGain_, AL_MIN_GAIN, gain);
+}
+
+void SoundSource::setMaxGain(float gain) {
+    storeFloat(maxGain_, AL_MAX_GAIN, gain);
+}
+
+void SoundSource::setRolloffFactor(float factor) {
+    storeFloat(rolloffFactor_, AL_ROLLOFF_FACTOR, factor);
+}
 
 void SoundSource::setPitch(float pitch) {
-    sendFloat(AL_PITCH, pitch == 0.0f ? minimumPitch : pitch);
+    storeFloat(pitch_, AL_PITCH, pitch == 0.0f ? minimumPitch : pitch);
 }
 
 void SoundSource::setLoop(bool loop) {
@@ -117,17 +143,34 @@ void SoundSource::setVolume(float volume) {
     alGetError();
 }
 
-float SoundSource::getVolume() const {
-    std::lock_guard lock(soundLock);
-    return volume_;
-}
-
 void SoundSource::setRelative(bool relative) {
     std::lock_guard lock(soundLock);
     if (!isLive()) return;
+    relative_ = relative;
     alSourcei(source_, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
     alGetError();
 }
+
+template <typename T>
+T SoundSource::read(const T& field) const {
+    std::lock_guard lock(soundLock);
+    return field;
+}
+
+Vector3 SoundSource::getPosition() const { return read(position_); }
+Vector3 SoundSource::getDirection() const { return read(direction_); }
+Vector3 SoundSource::getVelocity() const { return read(velocity_); }
+float SoundSource::getConeOuterAngle() const { return read(coneOuterAngle_); }
+float SoundSource::getConeInnerAngle() const { return read(coneInnerAngle_); }
+float SoundSource::getConeOuterGain() const { return read(coneOuterGain_); }
+float SoundSource::getMaxDistance() const { return read(maxDistance_); }
+float SoundSource::getMinGain() const { return read(minGain_); }
+float SoundSource::getMaxGain() const { return read(maxGain_); }
+float SoundSource::getRolloffFactor() const { return read(rolloffFactor_); }
+float SoundSource::getPitch() const { return read(pitch_); }
+bool SoundSource::getLoop() const { return read(loop_); }
+float SoundSource::getVolume() const { return read(volume_); }
+bool SoundSource::isRelative() const { return read(relative_); }
 
 float SoundSource::getLength() const {
     std::lock_guard lock(soundLock);
@@ -161,17 +204,20 @@ void SoundSource::pollState(float dt) {
     if (playing_) playedTime_ += dt;
 }
 
-void SoundSource::sendFloat(ALenum property, float value) {
+void SoundSource::storeFloat(float& field, ALenum property, float value) {
     std::lock_guard lock(soundLock);
     if (!isLive()) return;
+    field = value;
     alSourcef(source_, property, value);
     alGetError();
 }
 
-void SoundSource::sendVector(ALenum property, float x, float y, float z) {
+void SoundSource::storeVector(Vector3& field, ALenum property, const Vector3& value,
+                              const Vector3& sent) {
     std::lock_guard lock(soundLock);
     if (!isLive()) return;
-    alSource3f(source_, property, x, y, z);
+    field = value;
+    alSource3f(source_, property, sent.x, sent.y, sent.z);
     alGetError();
 }
 

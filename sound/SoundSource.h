@@ -39,7 +39,8 @@ public:
     bool isPlaying() const;
     bool isStopped() const;
 
-    // The engine's axes are left-handed and OpenAL's right-handed: positions go out with x negated.
+    // The setters store their value, read back by the getters, and send it to OpenAL. The
+    // engine's axes are left-handed and OpenAL's right-handed: positions go out with x negated.
     void setPosition(const Vector3& position);
     void setDirection(const Vector3& direction);
     void setVelocity(const Vector3& velocity);
@@ -56,8 +57,22 @@ public:
     void setLoop(bool loop);
     // The OpenAL gain is the volume times the sound system's sound volume.
     void setVolume(float volume);
-    float getVolume() const;
     void setRelative(bool relative);
+
+    Vector3 getPosition() const;
+    Vector3 getDirection() const;
+    Vector3 getVelocity() const;
+    float getConeOuterAngle() const;
+    float getConeInnerAngle() const;
+    float getConeOuterGain() const;
+    float getMaxDistance() const;
+    float getMinGain() const;
+    float getMaxGain() const;
+    float getRolloffFactor() const;
+    float getPitch() const;
+    bool getLoop() const;
+    float getVolume() const;
+    bool isRelative() const;
 
     float getLength() const;
     float getRemainingTime() const;
@@ -76,20 +91,38 @@ protected:
     bool isLive() const;
     // Reads the OpenAL state into the flags; counts the played time while playing.
     void pollState(float dt);
+    // Deletes the OpenAL source, which lets go of its buffers: OpenAL refuses to delete a buffer
+    // still attached or queued.
+    void deleteOpenALSource();
 
     bool valid_ = false;
     bool stopped_ = false;
     bool playing_ = false;
     bool paused_ = false;
     bool loop_ = false;
+    bool relative_ = false;
     ALuint source_ = 0;
+    Vector3 position_;
+    Vector3 direction_;
+    Vector3 velocity_;
     float volume_ = 1.0f;
+    float pitch_ = 1.0f;
+    float minGain_ = 0.0f;
+    float maxGain_ = 1.0f;
+    float rolloffFactor_ = 0.1f;
+    float maxDistance_ = 100.0f;
+    float coneInnerAngle_ = 360.0f;
+    float coneOuterAngle_ = 360.0f;
+    float coneOuterGain_ = 0.0f;
     float playedTime_ = 0;
     float length_ = 0;  // seconds, set by open
 
 private:
-    void sendFloat(ALenum property, float value);
-    void sendVector(ALenum property, float x, float y, float z);
+    // Stores the value and sends it, when the source is live.
+    void storeFloat(float& field, ALenum property, float value);
+    void storeVector(Vector3& field, ALenum property, const Vector3& value, const Vector3& sent);
+    template <typename T>
+    T read(const T& field) const;
 
     const std::uint64_t serial_;
 };

@@ -169,7 +169,6 @@ void SoundSystem::releaseAll() {
     if (!initialised_) return;
     while (!sources_.empty()) deleteSource(sources_.begin());
     fades_.clear();
-    wavCache_->freeUnused();
 }
 
 SoundListener* SoundSystem::getListener() {

@@ -74,7 +74,7 @@ public:
     // that key; null while not initialised.
     WMVSound* createVideoSound(const std::string& key, WMVReader* reader);
     bool removeSource(const std::string& key);
-    // Deletes every source and frees the WAV buffers that nothing uses any more.
+    // Deletes every source, and with them their WAV buffers.
     void releaseAll();
     SoundListener* getListener();
     // From maxSources sources on, deletes static sources in key order until fewer are left:

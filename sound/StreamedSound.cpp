@@ -1,6 +1,7 @@
 #include "sound/StreamedSound.h"
 
 #include "core/base/Errors.h"
+#include "core/res/HostFile.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
@@ -55,9 +56,7 @@ StreamedSound::StreamedSound(const std::string& path) {
 StreamedSound::~StreamedSound() {
     std::lock_guard lock(soundLock);
     stop();
-    // The source goes first: OpenAL refuses to delete buffers still queued on it.
-    if (source_ != 0 && alIsSource(source_)) alDeleteSources(1, &source_);
-    source_ = 0;
+    deleteOpenALSource();
     for (ALuint buffer : buffers_) {
         if (buffer != 0 && alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
     }
@@ -87,7 +86,7 @@ bool StreamedSound::open(const std::string& path) {
 }
 
 bool StreamedSound::openVorbis(const std::string& path) {
-    file_.open(localPath(path), std::ios::binary);
+    file_.open(hostPath(path), std::ios::binary);
     decoder_.emplace();
     if (ov_open_callbacks(&file_, &*decoder_, nullptr, 0, streamCallbacks) != 0) {
         decoder_.reset();

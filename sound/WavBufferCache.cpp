@@ -39,16 +39,14 @@ void WavBufferCache::release(ALuint buffer) {
     std::lock_guard lock(soundLock);
     auto found = std::find_if(buffers_.begin(), buffers_.end(),
                               [buffer](const auto& item) { return item.second.buffer == buffer; });
-    if (found != buffers_.end() && found->second.users > 0) --found->second.users;
+    if (found == buffers_.end() || --found->second.users > 0) return;
+    deleteBuffer(found->second);
+    buffers_.erase(found);
 }
 
-void WavBufferCache::freeUnused() {
+bool WavBufferCache::contains(const std::string& path) const {
     std::lock_guard lock(soundLock);
-    std::erase_if(buffers_, [](const auto& item) {
-        if (item.second.users > 0) return false;
-        deleteBuffer(item.second);
-        return true;
-    });
+    return buffers_.contains(path);
 }
 
 }  // namespace Sound

@@ -17,9 +17,8 @@ struct WavBuffer {
     int users = 0;
 };
 
-// WAV buffers by file path, shared by every source opened on the same file. A buffer that no
-// source uses any more stays cached until freeUnused, so a reclaimed sound comes back without
-// reading its file again. Every operation holds soundLock.
+// WAV buffers by file path, shared by every source opened on the same file and deleted with its
+// entry when the last of them lets go. Every operation holds soundLock.
 class WavBufferCache {
 public:
     WavBufferCache() = default;
@@ -32,10 +31,10 @@ public:
     const WavBuffer* acquire(const std::string& path);
     // Enters a newly made buffer with one user.
     const WavBuffer& add(WavBuffer entry);
-    // One user of the buffer fewer.
+    // One user of the buffer fewer; the last user's release deletes the buffer and its entry, so
+    // the next source on that path reads the file again. The sources must have let go of it.
     void release(ALuint buffer);
-    // Deletes the buffers that no source uses.
-    void freeUnused();
+    bool contains(const std::string& path) const;
 
 private:
     std::map<std::string, WavBuffer> buffers_;

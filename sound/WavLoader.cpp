@@ -1,7 +1,7 @@
 #include "sound/WavLoader.h"
 
 #include "core/base/Errors.h"
-#include "sound/SoundFiles.h"
+#include "core/res/HostFile.h"
 
 #include <AL/alut.h>
 
@@ -32,7 +32,7 @@ std::optional<WavSamples> loadWav(const std::string& path) {
     alGetError();
     WavSamples wav;
     ALfloat frequency = 0;
-    wav.data.reset(alutLoadMemoryFromFile(localPath(path).c_str(), &wav.format, &wav.size, &frequency));
+    wav.data.reset(alutLoadMemoryFromFile(hostPath(path).c_str(), &wav.format, &wav.size, &frequency));
     if (!wav.data) return refuse(path, alutGetErrorString(alutGetError()));
 
     const int frameBytes = bytesPerFrame(wav.format);

@@ -11,6 +11,13 @@ cp "$work/settings.bin" "$work/settings.expected"
 cd "$work"
 "$game" &
 pid=$!
+# A slow start (sanitizers, a busy machine) must not meet SIGTERM before the game catches it: wait
+# until it does (bit 15 of the caught-signal mask), at most 30 s, then let it run frames.
+for _ in $(seq 300); do
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+  (( (16#$caught >> 14) & 1 )) && break
+  sleep 0.1
+done
 sleep 2
 kill -0 "$pid"  # still running
 kill -TERM "$pid"

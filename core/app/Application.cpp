@@ -63,7 +63,9 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     if (window_) window_->setInputListener(inputMap_.get());
     render_->setInputAxisSource(
         [map = inputMap_.get()](const Base::Name& action) { return map->getAxis(action.c_str()); });
-    EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
+    Base::RCRef<EntityMng> entities(new EntityMng);
+    entities->setPackFolder(levelFolder());
+    EntityMng::setInstance(entities);
     Base::RCRef<ResPack> startupPack = ResourceMgr::instance().loadPack("startup", compressPack);
     EntityMng::instance()->load();
 
@@ -78,13 +80,20 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     guard.done = true;
 }
 
+// The folder of the hardware level's packs.
+const char* Application::levelFolder() const {
+    switch (render_->getCapsLevel()) {
+        case 0: return "ffp";
+        case 2: return "sm2";
+        default: return "sm1";
+    }
+}
+
 // The techniques and the system font of the hardware level; the shader-model-1 level has none.
 Base::RCRef<ResPack> Application::loadLevelStartupPack(bool compressPack) {
-    switch (render_->getCapsLevel()) {
-        case 0: return ResourceMgr::instance().loadPack("ffp\\startup", compressPack);
-        case 2: return ResourceMgr::instance().loadPack("sm2\\startup", compressPack);
-        default: return nullptr;
-    }
+    const int32_t level = render_->getCapsLevel();
+    if (level != 0 && level != 2) return nullptr;
+    return ResourceMgr::instance().loadPack(std::string(levelFolder()) + "\\startup", compressPack);
 }
 
 Application::~Application() {

@@ -68,6 +68,7 @@ public:
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
 
 private:
+    const char* levelFolder() const;
     Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
     void drawDebugOverlay();
     void countFrame();

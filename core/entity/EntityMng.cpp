@@ -2,7 +2,6 @@
 
 #include "core/base/Errors.h"
 #include "core/res/FileStreams.h"
-#include "render/IRender.h"
 
 #include <algorithm>
 
@@ -24,14 +23,6 @@ Base::Name nameArgument(const Base::VariantList* arguments, size_t index) {
     const Base::Variant& value = (*arguments)[index];
     if (value.tag() != Base::Variant::String && value.tag() != Base::Variant::NameText) return {};
     return value.toName();
-}
-
-// The pack of a context: under the folder of the renderer's hardware level. Without a renderer
-// (tools and tests), the shader-model-2 level our data are made for.
-std::string contextPackName(const Base::Name& context) {
-    int32_t level = g_render ? g_render->getCapsLevel() : 2;
-    const char* folder = level == 0 ? "ffp" : level == 2 ? "sm2" : "sm1";
-    return std::string(folder) + "\\" + context.c_str();
 }
 
 template <class Record>
@@ -97,8 +88,12 @@ void EntityMng::install(EntityData data) {
     for (size_t i = 0; i < contexts_.size(); ++i) {
         contexts_[i].name = data_.contexts[i].name;
         contexts_[i].slot = findSlot(data_.contexts[i].slot);
-        contexts_[i].packName = contextPackName(contexts_[i].name);
+        contexts_[i].packName = packFolder_ + "\\" + contexts_[i].name.c_str();
     }
+}
+
+void EntityMng::setPackFolder(std::string folder) {
+    packFolder_ = std::move(folder);
 }
 
 void EntityMng::setResourceMgr(IResourceMgr* resources) {
@@ -109,6 +104,7 @@ void EntityMng::setResourceMgr(IResourceMgr* resources) {
 Base::RCRef<Base::Object> EntityMng::clone() const {
     Base::RCRef<EntityMng> copy(new EntityMng);
     copy->resources_ = resources_;
+    copy->packFolder_ = packFolder_;
     copy->install(data_);
     return copy;
 }

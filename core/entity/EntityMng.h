@@ -44,6 +44,10 @@ public:
     // A manager with the same entity data and no handles.
     Base::RCRef<Base::Object> clone() const override;
 
+    // The folder of the renderer's hardware level ("ffp", "sm1" or "sm2"), under which the
+    // contexts' packs lie; "sm2", the level our data are made for, until set. Takes effect at the
+    // next load.
+    void setPackFolder(std::string folder);
     // The resource manager that loads the contexts' packs and stage files; null (the default)
     // is the process's.
     void setResourceMgr(IResourceMgr* resources);
@@ -88,4 +92,5 @@ private:
     std::vector<HEntity*> handles_;  // creation order; a torn-down handle leaves null
     int32_t liveHandles_ = 0;
     IResourceMgr* resources_ = nullptr;
+    std::string packFolder_ = "sm2";
 };

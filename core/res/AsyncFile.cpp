@@ -60,10 +60,21 @@ uint32_t AsyncFile::read(void* destination, uint32_t count) {
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t total = 0;
     while (count > 0 && delivered_ < size_) {
-        if (bufferPosition_ == validLength_ && !fillBuffer()) break;
-        uint32_t taken = std::min(validLength_ - bufferPosition_, count);
-        std::memcpy(out + total, buffer_.data() + bufferPosition_, taken);
-        bufferPosition_ += taken;
+        uint32_t taken;
+        if (bufferPosition_ == validLength_ && count >= chunkSize) {
+            // Whole chunks the caller takes go straight to its memory, in one read.
+            taken = readChunks(out + total, count / chunkSize * chunkSize);
+            if (taken == 0) break;
+        } else {
+            if (bufferPosition_ == validLength_) {
+                validLength_ = readChunks(buffer_.data(), chunkSize);
+                bufferPosition_ = 0;
+                if (validLength_ == 0) break;
+            }
+            taken = std::min(validLength_ - bufferPosition_, count);
+            std::memcpy(out + total, buffer_.data() + bufferPosition_, taken);
+            bufferPosition_ += taken;
+        }
         delivered_ += taken;
         total += taken;
         count -= taken;
@@ -72,18 +83,17 @@ uint32_t AsyncFile::read(void* destination, uint32_t count) {
     return total;
 }
 
-// False when the file ends before its size (it shrank after open).
-bool AsyncFile::fillBuffer() {
+// The next bytes of the file from the current chunk on; 0 when the file ends before its size
+// (it shrank after open).
+uint32_t AsyncFile::readChunks(uint8_t* target, uint32_t bytes) {
     ssize_t got;
     do {
-        got = ::pread(descriptor_, buffer_.data(), chunkSize, off_t(nextOffset_));
+        got = ::pread(descriptor_, target, bytes, off_t(nextOffset_));
     } while (got < 0 && errno == EINTR);
     if (got < 0)
         throw Base::Errors::Simple(std::string("Reading a pack failed: ") + std::strerror(errno));
     nextOffset_ += uint64_t(got);
-    validLength_ = uint32_t(got);
-    bufferPosition_ = 0;
-    return got > 0;
+    return uint32_t(got);
 }
 
 void AsyncFile::startClock() {

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The reader of packs: sequential reads of fixed-size chunks, throttled so that the bytes
-// delivered never run ahead of the time since open times the rate. Made only by openFile.
+// delivered never run ahead of the time since open times the rate. The chunks a read takes whole
+// are read at once into the caller's memory. Made only by openFile.
 class AsyncFile {
 public:
     static constexpr uint32_t chunkSize = 4096;
@@ -33,7 +34,7 @@ protected:
     void throttle(uint64_t delivered, std::chrono::milliseconds step);
 
 private:
-    bool fillBuffer();
+    uint32_t readChunks(uint8_t* target, uint32_t bytes);
 
     ReadClock& clock_;
     ReadClock::TimePoint openTime_{};

@@ -17,7 +17,10 @@ uint32_t littleEndian32(const uint8_t* bytes) {
 }  // namespace
 
 CompressFile::CompressFile(ReadClock& clock)
-    : AsyncFile(clock), inner_(std::make_unique<AsyncFile>(clock)), block_(blockSize) {
+    : AsyncFile(clock),
+      inner_(std::make_unique<AsyncFile>(clock)),
+      block_(blockSize),
+      compressed_(compressBound(blockSize)) {
     if (inflateInit(&inflater_) != Z_OK) throw Base::Errors::Simple("zlib could not start");
     inner_->setRate(innerMbPerSec);
 }
@@ -68,17 +71,20 @@ uint32_t CompressFile::read(void* destination, uint32_t count) {
 
 // Inflates the next block into target (room for a whole block); false at the end of the file.
 bool CompressFile::nextBlock(uint8_t* target) {
+    auto where = [this] {
+        return Base::formatString("the block at byte %llu", (unsigned long long)blockOffset_);
+    };
     uint8_t lengthBytes[4];
     uint32_t got = inner_->read(lengthBytes, 4);
     if (got == 0) return false;
-    const std::string where = Base::formatString("the block at byte %llu", (unsigned long long)blockOffset_);
-    if (got != 4) throw Base::Errors::Simple("The compressed pack ends inside the length of " + where);
+    if (got != 4)
+        throw Base::Errors::Simple("The compressed pack ends inside the length of " + where());
     uint32_t length = littleEndian32(lengthBytes);
-    if (length > compressBound(blockSize))
-        throw Base::Errors::Simple(Base::formatString("The length %u of %s is too large", length, where.c_str()));
-    compressed_.resize(length);
+    if (length > compressed_.size())
+        throw Base::Errors::Simple(
+            Base::formatString("The length %u of %s is too large", length, where().c_str()));
     if (inner_->read(compressed_.data(), length) != length)
-        throw Base::Errors::Simple("The compressed pack ends inside " + where);
+        throw Base::Errors::Simple("The compressed pack ends inside " + where());
 
     inflateReset(&inflater_);
     inflater_.next_in = compressed_.data();
@@ -86,7 +92,7 @@ bool CompressFile::nextBlock(uint8_t* target) {
     inflater_.next_out = target;
     inflater_.avail_out = blockSize;
     if (inflate(&inflater_, Z_FINISH) != Z_STREAM_END)
-        throw Base::Errors::Simple("The zlib data of " + where + " is corrupt");
+        throw Base::Errors::Simple("The zlib data of " + where() + " is corrupt");
     blockLength_ = blockSize - inflater_.avail_out;
     blockPosition_ = 0;
     blockOffset_ += 4 + uint64_t(length);

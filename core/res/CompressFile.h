@@ -27,7 +27,7 @@ private:
     std::unique_ptr<AsyncFile> inner_;
     z_stream inflater_{};
     std::vector<uint8_t> block_;
-    std::vector<uint8_t> compressed_;
+    std::vector<uint8_t> compressed_;  // room for the largest block zlib makes
     uint64_t contentSize_ = 0;
     uint64_t inflated_ = 0;
     uint64_t blockOffset_ = 0;  // of the current block in the file, for messages

@@ -93,6 +93,27 @@ TEST_F(MaterialDBTest, SaveThenLoadGivesTheSameNamesAndMaterials) {
     EXPECT_TRUE(copy->entries().empty());
 }
 
+TEST_F(MaterialDBTest, ADatabaseWithShortNamesComesBackFromItsSavedBlock) {
+    readList(db(), {"ab", "cd", "x"});
+    auto materialsByName = [this] {
+        std::map<std::string, const HEntity*> materials;
+        for (const MaterialDB::Entry& entry : db().entries())
+            materials[entry.name.c_str()] = entry.material.get();
+        return materials;
+    };
+    const std::map<std::string, const HEntity*> before = materialsByName();
+
+    database->setWanted(false);
+    database->setActive(0);
+    ASSERT_TRUE(database->hasSavedBlock());
+    database->setWanted(true);
+    database->setActive(1);
+
+    ASSERT_FALSE(database->hasSavedBlock());
+    EXPECT_EQ(materialsByName(), before);
+    EXPECT_EQ(before.size(), 3u);
+}
+
 namespace {
 
 class FakeResource : public Base::Object {

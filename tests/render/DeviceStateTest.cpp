@@ -250,7 +250,10 @@ TEST_F(DeviceStateTest, EveryAutomaticMatrixCodeUploadsItsMatrixTransposed) {
                     return false;
         return true;
     };
-    for (uint32_t code = 1; code <= AutomaticMatrix::lastCode; ++code) {
+    const uint32_t unknownCodes[] = {27, 28, 1000, 0xffffffffu};
+    std::vector<uint32_t> codes(unknownCodes, std::end(unknownCodes));
+    for (uint32_t code = 1; code <= AutomaticMatrix::lastCode; ++code) codes.push_back(code);
+    for (uint32_t code : codes) {
         Technique automatic = technique({Record::vertexConst(7, 0, zero4, code)});
         apply(automatic);
         draw();
@@ -258,6 +261,10 @@ TEST_F(DeviceStateTest, EveryAutomaticMatrixCodeUploadsItsMatrixTransposed) {
         Matrix4 uploaded;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) uploaded.m[c][r] = null.device->vertexConstant(uint32_t(r))[c];
+        if (code > AutomaticMatrix::lastCode) {
+            EXPECT_TRUE(near(uploaded, Matrix4::identity)) << code;
+            continue;
+        }
         if (code >= 19) {
             Matrix4 texture;
             EXPECT_TRUE(near(uploaded, null.render->getTransform(texture, int32_t(code - 16))))
@@ -336,7 +343,6 @@ TEST_F(DeviceStateTest, BadStateDataGivesAClearError) {
         {"constants past the last slot", bytesOf({Record::pixelConst(14, 3, zero4)})},
         {"a declaration beyond the list", bytesOf({Record::declarationEntry(4, 1)})},
         {"a shader beyond the list", bytesOf({Record::shaderEntry(false, 5, 1)})},
-        {"an unknown automatic matrix", bytesOf({Record::vertexConst(7, 0, zero4, 27)})},
         {"registers past the register file", bytesOf({Record::pixelConst(11, 222, zero4)})},
         {"a constant without registers", bytesOf({Record::vertexConst(7, 0, {})})},
         {"an unknown kind", bytesOf(unknownKind)},

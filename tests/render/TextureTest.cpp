@@ -135,6 +135,31 @@ TEST(TextureTest, AVolumeGoesToTheDeviceWholeAfterItsLastLevel) {
     EXPECT_EQ(texture->getSurface(0, 0), nullptr);
 }
 
+TEST(TextureTest, OnlyAVolumeTextureHasVolumesOneALevel) {
+    NullRender null;
+    Base::RCRef<IResTexture> volume = create(*null.render, 8, 4, 2, 3, 3, 3, false);
+    struct Case {
+        int32_t level;
+        int32_t width, height, depth;  // width 0: none
+    };
+    const Case cases[] = {{0, 8, 4, 2}, {1, 4, 2, 1}, {2, 2, 1, 1}, {3, 0, 0, 0}, {-1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const ResVolume* level = volume->getVolume(c.level);
+        if (c.width == 0) {
+            EXPECT_EQ(level, nullptr) << c.level;
+            continue;
+        }
+        ASSERT_NE(level, nullptr) << c.level;
+        EXPECT_EQ(level->width, c.width) << c.level;
+        EXPECT_EQ(level->height, c.height) << c.level;
+        EXPECT_EQ(level->depth, c.depth) << c.level;
+    }
+    for (int32_t kind : {1, 2}) {
+        Base::RCRef<IResTexture> other = create(*null.render, 4, 4, 0, 1, 3, kind, false);
+        EXPECT_EQ(other->getVolume(0), nullptr) << "kind " << kind;
+    }
+}
+
 TEST(TextureTest, TargetsReadBackThroughAStagingSurface) {
     NullRender null;
     Base::RCRef<IResTexture> colour = create(*null.render, 4, 4, 0, 1, 3, 1, true);

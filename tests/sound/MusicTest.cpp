@@ -1,3 +1,4 @@
+#include "core/base/Random.h"
 #include "sound/MusicPlayer.h"
 #include "sound/OggTestSupport.h"
 #include "sound/SoundTestSupport.h"
@@ -72,6 +73,31 @@ TEST_F(MusicTest, PlaylistsAreFoundInNameOrderAndNamedByTheirFile) {
     EXPECT_EQ(empty->currentTrack(), "");
     EXPECT_EQ(empty->next(), -1);
     EXPECT_FALSE(player.selectPlaylist("missing"));
+}
+
+struct ShuffleCase {
+    unsigned seed;
+    std::vector<std::string> tracks;
+};
+
+TEST_F(MusicTest, TheShuffleDrawsFromTheSeededGenerator) {
+    writeText("music/four.mpl", "a.ogg\nb.ogg\nc.ogg\nd.ogg\n");
+    Sound::MusicPlayer player;
+    player.setFolder("music\\");
+    player.scan();
+    ASSERT_TRUE(player.selectPlaylist("four"));
+    Sound::MusicPlaylist& four = *player.currentPlaylist();
+
+    const ShuffleCase cases[] = {
+        {1, {"music\\b.ogg", "music\\d.ogg", "music\\c.ogg"}},
+        {12345, {"music\\a.ogg", "music\\a.ogg", "music\\d.ogg"}},
+    };
+    for (const ShuffleCase& c : cases) {
+        Base::srand(c.seed);
+        std::vector<std::string> drawn;
+        for (std::size_t i = 0; i < c.tracks.size(); ++i) drawn.push_back(four.currentTrack());
+        EXPECT_EQ(drawn, c.tracks) << "seed " << c.seed;
+    }
 }
 
 TEST_F(MusicTest, TracksAlternateBetweenTheTwoSourcesWithACrossFade) {
@@ -179,6 +205,16 @@ TEST_F(MusicTest, AReclaimedMusicSourceIsForgottenWithItsFades) {
     system->update(3.0f);
     EXPECT_EQ(music(0), nullptr);
     EXPECT_EQ(music(1), nullptr);
+}
+
+TEST_F(MusicTest, PlaylistsAndTracksAreFoundUnderOtherLetterCase) {
+    writeOggTone("Music/Tracks/night.ogg", 1, 8000, 5.0);
+    writeText("Music/City.mpl", "tracks\\Night.ogg\n");
+    system->loadMusicLists();
+    ASSERT_TRUE(system->playMusic("City"));
+    ASSERT_NE(music(0), nullptr);
+    EXPECT_TRUE(music(0)->isValid());
+    EXPECT_TRUE(music(0)->isPlaying());
 }
 
 TEST(MusicWithoutDevice, PlayMusicAnswersFalse) {

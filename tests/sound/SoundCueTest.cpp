@@ -17,6 +17,12 @@ TEST_F(SoundCueTest, ListenerAxesReachOpenALWithXNegated) {
     std::array<ALfloat, 6> orientation{};
     alGetListenerfv(AL_ORIENTATION, orientation.data());
     EXPECT_EQ(orientation, (std::array<ALfloat, 6>{-0.6f, 0, 0.8f, 0, 1, 0}));
+
+    // The listener keeps what it was given, x as given.
+    EXPECT_EQ(listener->getPosition().x, 2.0f);
+    EXPECT_EQ(listener->getForward().x, 0.6f);
+    EXPECT_EQ(listener->getForward().z, 0.8f);
+    EXPECT_EQ(listener->getUp().y, 1.0f);
 }
 
 TEST_F(SoundCueTest, ACueFindsItsSoundAgainAfterAReclaimAndReappliesItsSettings) {

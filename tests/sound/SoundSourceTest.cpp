@@ -32,6 +32,91 @@ TEST_F(SoundSourceTest, SettersReachOpenAL) {
     EXPECT_EQ(sourceInt(source, AL_SOURCE_RELATIVE), AL_TRUE);
 }
 
+struct FloatSetting {
+    const char* name;
+    void (Sound::SoundSource::*set)(float);
+    float (Sound::SoundSource::*get)() const;
+    ALenum property;
+    float initial;
+};
+
+struct VectorSetting {
+    const char* name;
+    void (Sound::SoundSource::*set)(const Vector3&);
+    Vector3 (Sound::SoundSource::*get)() const;
+    ALenum property;
+    std::array<ALfloat, 3> sent;  // for (1, 2, 3)
+};
+
+TEST_F(SoundSourceTest, SettersStoreWhatTheGettersAnswerOnlyOnAValidSource) {
+    using S = Sound::SoundSource;
+    const FloatSetting floats[] = {
+        {"cone outer angle", &S::setConeOuterAngle, &S::getConeOuterAngle, AL_CONE_OUTER_ANGLE, 360},
+        {"cone inner angle", &S::setConeInnerAngle, &S::getConeInnerAngle, AL_CONE_INNER_ANGLE, 360},
+        {"cone outer gain", &S::setConeOuterGain, &S::getConeOuterGain, AL_CONE_OUTER_GAIN, 0},
+        {"max distance", &S::setMaxDistance, &S::getMaxDistance, AL_MAX_DISTANCE, 100},
+        {"min gain", &S::setMinGain, &S::getMinGain, AL_MIN_GAIN, 0},
+        {"max gain", &S::setMaxGain, &S::getMaxGain, AL_MAX_GAIN, 1},
+        {"rolloff factor", &S::setRolloffFactor, &S::getRolloffFactor, AL_ROLLOFF_FACTOR, 0.1f},
+        {"pitch", &S::setPitch, &S::getPitch, AL_PITCH, 1},
+    };
+    const VectorSetting vectors[] = {
+        {"position", &S::setPosition, &S::getPosition, AL_POSITION, {-1, 2, 3}},
+        {"direction", &S::setDirection, &S::getDirection, AL_DIRECTION, {1, 2, 3}},
+        {"velocity", &S::setVelocity, &S::getVelocity, AL_VELOCITY, {1, 2, 3}},
+    };
+    Sound::SoundSource& valid = makeSource("engine");
+    Sound::SoundSource& invalid = makeSource("missing", "sounds\\missing.wav");
+    ASSERT_FALSE(invalid.isValid());
+
+    for (const FloatSetting& setting : floats) {
+        SCOPED_TRACE(setting.name);
+        (valid.*setting.set)(0.25f);
+        EXPECT_FLOAT_EQ((valid.*setting.get)(), 0.25f);
+        EXPECT_FLOAT_EQ(sourceFloat(valid, setting.property), 0.25f);
+        (invalid.*setting.set)(0.25f);
+        EXPECT_FLOAT_EQ((invalid.*setting.get)(), setting.initial);
+    }
+    for (const VectorSetting& setting : vectors) {
+        SCOPED_TRACE(setting.name);
+        (valid.*setting.set)({1, 2, 3});
+        const Vector3 stored = (valid.*setting.get)();
+        EXPECT_EQ((std::array<float, 3>{stored.x, stored.y, stored.z}), (std::array<float, 3>{1, 2, 3}));
+        EXPECT_EQ(sourceVector(valid, setting.property), setting.sent);
+        (invalid.*setting.set)({1, 2, 3});
+        EXPECT_EQ((invalid.*setting.get)().x, 0.0f);
+    }
+
+    valid.setPitch(0);
+    EXPECT_FLOAT_EQ(valid.getPitch(), Sound::SoundSource::minimumPitch);
+    valid.setRelative(true);
+    EXPECT_TRUE(valid.isRelative());
+    invalid.setRelative(true);
+    EXPECT_FALSE(invalid.isRelative());
+    invalid.setLoop(true);
+    EXPECT_TRUE(invalid.getLoop()) << "the loop flag is stored, valid or not";
+}
+
+TEST_F(SoundSourceTest, ASoundIsFoundUnderOtherLetterCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"horn", "Horn"},
+        {"ENGINE", "engine"},
+        {"Brake", "bRAKE"},
+    };
+    for (const auto& [file, asked] : cases) {
+        writeSound(file);
+        Sound::SoundSource* source = system->getSound(asked);
+        ASSERT_NE(source, nullptr) << asked;
+        EXPECT_TRUE(source->isValid()) << asked;
+        EXPECT_FLOAT_EQ(source->getLength(), 1.0f) << asked;
+    }
+    std::filesystem::rename("sounds", "Sounds");
+    Formats::writeWavFile("Sounds/siren.wav", toneFormat, std::vector<std::uint8_t>(toneBytes, 0));
+    Sound::SoundSource* siren = system->getSound("Siren");
+    ASSERT_NE(siren, nullptr);
+    EXPECT_TRUE(siren->isValid()) << "the folder is found under other letter case too";
+}
+
 TEST_F(SoundSourceTest, LoopTakesEffectAtTheNextPlay) {
     Sound::SoundSource& source = makeSource("engine");
     source.play();
@@ -111,7 +196,7 @@ TEST_F(SoundSourceTest, AMissingOrBadWavGivesASilentSourceOnce) {
     }
 }
 
-TEST_F(SoundSourceTest, SourcesOnOneFileShareABufferFreedAtReleaseAll) {
+TEST_F(SoundSourceTest, SourcesOnOneFileShareABufferFreedWithTheLastOfThem) {
     Sound::SoundSource& first = makeSource("first");
     Sound::SoundSource& second = makeSource("second");
     const ALuint buffer = static_cast<ALuint>(sourceInt(first, AL_BUFFER));
@@ -121,26 +206,33 @@ TEST_F(SoundSourceTest, SourcesOnOneFileShareABufferFreedAtReleaseAll) {
 
     system->removeSource("first");
     EXPECT_EQ(static_cast<ALuint>(sourceInt(second, AL_BUFFER)), buffer);
+    EXPECT_TRUE(alIsBuffer(buffer));
     system->removeSource("second");
-    EXPECT_TRUE(alIsBuffer(buffer)) << "unused, but cached until releaseAll";
-    system->releaseAll();
     EXPECT_FALSE(alIsBuffer(buffer));
-    EXPECT_TRUE(makeSource("third").isValid()) << "the file is read again";
+
+    Sound::SoundSource& third = makeSource("third");
+    EXPECT_TRUE(third.isValid()) << "the file is read again";
+    const ALuint again = static_cast<ALuint>(sourceInt(third, AL_BUFFER));
+    system->releaseAll();
+    EXPECT_FALSE(alIsBuffer(again));
 }
 
-TEST_F(SoundSourceTest, TheCacheFreesOnlyBuffersNobodyUses) {
+TEST_F(SoundSourceTest, TheCacheDeletesABufferAndItsEntryWithItsLastUser) {
     Sound::WavBufferCache cache;
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     cache.add({buffer, "sounds\\a.wav", 22050, AL_FORMAT_MONO16, 1.0f});
+    EXPECT_TRUE(cache.contains("sounds\\a.wav"));
+    EXPECT_FALSE(cache.contains("sounds\\b.wav"));
     ASSERT_NE(cache.acquire("sounds\\a.wav"), nullptr);
     EXPECT_EQ(cache.acquire("sounds\\b.wav"), nullptr);
 
     cache.release(buffer);
-    cache.freeUnused();
     EXPECT_TRUE(alIsBuffer(buffer)) << "one user left";
+    EXPECT_TRUE(cache.contains("sounds\\a.wav"));
     cache.release(buffer);
-    cache.freeUnused();
     EXPECT_FALSE(alIsBuffer(buffer));
+    EXPECT_FALSE(cache.contains("sounds\\a.wav"));
     EXPECT_EQ(cache.acquire("sounds\\a.wav"), nullptr);
+    cache.release(buffer);  // no longer known: nothing happens
 }

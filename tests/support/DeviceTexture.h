@@ -25,6 +25,7 @@ public:
         return texture_->surface(level, face);
     }
     Platform::Texture* getNative() override { return texture_.get(); }
+    const ResVolume* getVolume(int32_t) const override { return nullptr; }
     void bind(uint32_t) override {}
 
 private:

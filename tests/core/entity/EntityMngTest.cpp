@@ -130,3 +130,10 @@ TEST_F(ManagerScriptTest, ActivatingAnUnknownContextReportsIt) {
     EXPECT_EQ(lineCount(testing::internal::GetCapturedStderr()), 1u);
     EXPECT_EQ(manager.findSlot(Base::Name("main"))->targetActive, nullptr);
 }
+
+TEST_F(ManagerScriptTest, ContextPacksLieUnderTheHardwareLevelsFolder) {
+    EXPECT_EQ(manager.findContext(Base::Name("ctx"))->packName, "sm2\\ctx");
+    manager.setPackFolder("ffp");
+    Base::RCRef<EntityMng> copy = Base::dynamicRefCast<EntityMng>(manager.clone());
+    EXPECT_EQ(copy->findContext(Base::Name("ctx"))->packName, "ffp\\ctx");
+}

@@ -85,6 +85,30 @@ TEST(FileLayerTest, CompressedPackDeliversItsBlocksExactly) {
     EXPECT_EQ(reader.read(&more, 1), 0u);
 }
 
+TEST(FileLayerTest, ReadsOfAnySizeDeliverThePackInOrder) {
+    PackFolder folder;
+    const Bytes content = countingBytes(3 * AsyncFile::chunkSize + 100);
+    TempFolder::writeFile(folder.path("plain.bin"), content);
+    TempFolder::writeFile(folder.path("packed.bin"), Formats::compressPack(content));
+    // Reads that start inside a chunk, end inside one, take whole chunks, and run past the end.
+    const uint32_t sizes[] = {1, 4095, 4096, 4097, 3, 8192, 70000};
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        auto reader = makeReader(compressed, ReadClock::system());
+        reader->setRate(1000.0f);
+        ASSERT_TRUE(reader->open(compressed ? "packed.bin" : "plain.bin"));
+        Bytes all;
+        for (uint32_t size : sizes) {
+            Bytes piece(size);
+            piece.resize(reader->read(piece.data(), size));
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(all, content);
+        uint8_t more;
+        EXPECT_EQ(reader->read(&more, 1), 0u);
+    }
+}
+
 TEST(FileLayerTest, BrokenCompressedPacksThrow) {
     PackFolder folder;
     Bytes packed = Formats::compressPack(countingBytes(100000));
