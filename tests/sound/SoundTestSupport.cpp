@@ -1,5 +1,7 @@
 #include "sound/SoundTestSupport.h"
 
+#include "sound/SoundLock.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -42,6 +44,7 @@ Sound::SoundSource& SoundTest::makeSource(const std::string& key, const std::str
 }
 
 ALint sourceInt(const Sound::SoundSource& source, ALenum property) {
+    std::lock_guard lock(Sound::soundLock);  // never between a refill's unqueue and queue
     ALint value = 0;
     alGetSourcei(source.handle(), property, &value);
     return value;

@@ -90,9 +90,10 @@ TEST_F(WMVSoundTest, AMovieEndsStoppedUnlessItsReaderLoops) {
         ASSERT_NE(sound, nullptr);
         sound->play();
         if (loop) {
-            // Three times the movie's length.
+            // Three times the movie's length: every buffer is still refilled. (Whether OpenAL is
+            // still playing depends on the sound thread keeping up on a busy machine.)
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            EXPECT_TRUE(sound->isPlaying());
+            EXPECT_EQ(sourceInt(*sound, AL_BUFFERS_QUEUED), ALint(Sound::WMVSound::bufferCount));
         } else {
             EXPECT_TRUE(eventually(
                 [&] { return sound->isStopped() && sourceInt(*sound, AL_BUFFERS_QUEUED) == 0; }));

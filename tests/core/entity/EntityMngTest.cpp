@@ -132,8 +132,8 @@ TEST_F(ManagerScriptTest, ActivatingAnUnknownContextReportsIt) {
 }
 
 TEST_F(ManagerScriptTest, ContextPacksLieUnderTheHardwareLevelsFolder) {
-    EXPECT_EQ(manager.findContext(Base::Name("ctx"))->packName, "sm2\\ctx");
+    EXPECT_EQ(manager.findCtx(Base::Name("ctx"))->packName, "sm2\\ctx");
     manager.setPackFolder("ffp");
     Base::RCRef<EntityMng> copy = Base::dynamicRefCast<EntityMng>(manager.clone());
-    EXPECT_EQ(copy->findContext(Base::Name("ctx"))->packName, "ffp\\ctx");
+    EXPECT_EQ(copy->findCtx(Base::Name("ctx"))->packName, "ffp\\ctx");
 }
