@@ -1,9 +1,12 @@
 #include "builder/SampleContexts.h"
 
+#include "builder/SampleCity.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
 #include "formats/StageFileWriter.h"
+
+#include <string_view>
 
 namespace Builder {
 
@@ -46,9 +49,10 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
     for (const char* context : {"global", "level1"}) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
+        Formats::PackWriter pack;
+        if (std::string_view(context) == "level1") addCityMeshes(pack);
         for (const char* level : {"ffp", "sm1", "sm2"})
-            Formats::PackWriter().write(folder + "/PC/" + level + "/" + context + ".pak",
-                                        compressed);
+            pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);
     }
 }
 

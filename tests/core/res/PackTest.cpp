@@ -104,6 +104,7 @@ TEST_F(PackTest, BrokenPackGivesAnErrorNamingPackAndEntryAndEarlierPacksStay) {
     const Bytes& plain = twoFiles.content();
     Bytes corrupt = Formats::compressPack(plain);
     corrupt[corrupt.size() - 20] ^= 0xff;
+    loaders->loadGeometry = nullptr;
     PackWriter mesh;
     mesh.addEntry({intValue(resGeometry), stringValue("mesh"), stringValue(""), stringValue("im\\"),
                    stringValue("")});

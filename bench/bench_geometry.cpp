@@ -1,0 +1,178 @@
+#include "builder/CityMesh.h"
+#include "core/base/Streams.h"
+#include "render/MemoryGeoService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+// Segment casts and sphere queries over the sample city's district meshes, through their query
+// trees and by brute force over every triangle, side by side.
+namespace {
+
+struct City {
+    City() {
+        const Builder::CityPlan& plan = Builder::CityPlan::sample();
+        for (size_t d = 0; d < plan.districts.size(); ++d) {
+            bytes.push_back(Formats::agmBytes(Builder::cityDistrictMesh(plan, int32_t(d))));
+            aimstream in(bytes.back().data(), int32_t(bytes.back().size()));
+            meshes.push_back(readMemoryGeometry(in, plan.districts[d].name));
+            for (int32_t t = 0; t < int32_t(meshes.back()->header().triangleCount); ++t) {
+                std::array<int32_t, 3> corners;
+                meshes.back()->triangle(t, corners);
+                triangles.push_back({meshes.back()->position(corners[0]),
+                                     meshes.back()->position(corners[1]),
+                                     meshes.back()->position(corners[2])});
+            }
+        }
+    }
+
+    std::vector<Formats::Bytes> bytes;
+    std::vector<std::shared_ptr<IGEO>> meshes;
+    std::vector<std::array<Vector3, 3>> triangles;
+};
+
+const City& city() {
+    static const City instance;
+    return instance;
+}
+
+// 10,000 segments over the city: a third straight down, the rest between random points from
+// street level to above the roofs.
+const std::vector<std::pair<GeoPoint, GeoPoint>>& segments() {
+    static const auto made = [] {
+        std::mt19937 random(1);
+        std::uniform_real_distribution<double> ground(-100, 100), height(0.5, 35);
+        std::vector<std::pair<GeoPoint, GeoPoint>> list;
+        for (int i = 0; i < 10000; ++i) {
+            const GeoPoint from{ground(random), height(random), ground(random)};
+            list.emplace_back(from, i % 3 == 0 ? GeoPoint{from.x, -1, from.z}
+                                               : GeoPoint{ground(random), height(random) - 1,
+                                                          ground(random)});
+        }
+        return list;
+    }();
+    return made;
+}
+
+// Car-sized spheres about a metre above the ground.
+const std::vector<Vector3>& sphereCentres() {
+    static const auto made = [] {
+        std::mt19937 random(2);
+        std::uniform_real_distribution<float> ground(-100, 100), height(0.5f, 1.5f);
+        std::vector<Vector3> list;
+        for (int i = 0; i < 1000; ++i) list.push_back({ground(random), height(random), ground(random)});
+        return list;
+    }();
+    return made;
+}
+constexpr float carRadius = 2.5f;
+
+double bruteCast(const GeoPoint& from, const GeoPoint& to) {
+    double best = 2;
+    const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    for (const auto& c : city().triangles) {
+        const double e1[3] = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+        const double e2[3] = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+        const double p[3] = {dy * e2[2] - dz * e2[1], dz * e2[0] - dx * e2[2], dx * e2[1] - dy * e2[0]};
+        const double determinant = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+        if (determinant == 0) continue;
+        const double s[3] = {from.x - c[0].x, from.y - c[0].y, from.z - c[0].z};
+        const double u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) / determinant;
+        if (u < 0 || u > 1) continue;
+        const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
+                             s[0] * e1[1] - s[1] * e1[0]};
+        const double v = (dx * q[0] + dy * q[1] + dz * q[2]) / determinant;
+        const double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / determinant;
+        if (v >= 0 && u + v <= 1 && t >= 0 && t <= 1) best = std::min(best, t);
+    }
+    return best;
+}
+
+// The squared distance from p to the triangle, by the region of its nearest feature.
+float distance2(const Vector3& p, const std::array<Vector3, 3>& c) {
+    const Vector3 ab = c[1] - c[0], ac = c[2] - c[0], ap = p - c[0];
+    auto to = [&p](const Vector3& q) { return (p - q).dot(p - q); };
+    const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return to(c[0]);
+    const Vector3 bp = p - c[1];
+    const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return to(c[1]);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return to(c[0] + ab * (d1 / (d1 - d3)));
+    const Vector3 cp = p - c[2];
+    const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return to(c[2]);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return to(c[0] + ac * (d2 / (d2 - d6)));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return to(c[1] + (c[2] - c[1]) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const float sum = va + vb + vc;
+    return to(c[0] + ab * (vb / sum) + ac * (vc / sum));
+}
+
+void BM_CityRayCastTree(benchmark::State& state) {
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& [from, to] : segments()) {
+            double best = 2;
+            for (const auto& mesh : city().meshes) best = std::min(best, mesh->rayCast(from, to));
+            hits += best <= 1;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["segments/s"] = benchmark::Counter(
+        double(state.iterations() * segments().size()), benchmark::Counter::kIsRate);
+}
+
+void BM_CityRayCastBruteForce(benchmark::State& state) {
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& [from, to] : segments()) hits += bruteCast(from, to) <= 1;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["segments/s"] = benchmark::Counter(
+        double(state.iterations() * segments().size()), benchmark::Counter::kIsRate);
+}
+
+void BM_CitySphereQueryTree(benchmark::State& state) {
+    for (auto _ : state) {
+        int found = 0;
+        for (const Vector3& centre : sphereCentres())
+            for (const auto& mesh : city().meshes)
+                mesh->queryTriangles(centre, carRadius, {}, {}, {},
+                                     [&found](const float*, int32_t, uint32_t) {
+                                         ++found;
+                                         return true;
+                                     },
+                                     false);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["spheres/s"] = benchmark::Counter(
+        double(state.iterations() * sphereCentres().size()), benchmark::Counter::kIsRate);
+}
+
+void BM_CitySphereQueryBruteForce(benchmark::State& state) {
+    for (auto _ : state) {
+        int found = 0;
+        for (const Vector3& centre : sphereCentres())
+            for (const auto& triangle : city().triangles)
+                found += distance2(centre, triangle) <= carRadius * carRadius;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["spheres/s"] = benchmark::Counter(
+        double(state.iterations() * sphereCentres().size()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CityRayCastTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityRayCastBruteForce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CitySphereQueryTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CitySphereQueryBruteForce)->Unit(benchmark::kMillisecond);

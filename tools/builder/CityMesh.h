@@ -1,0 +1,20 @@
+#pragma once
+
+#include "builder/CityPlan.h"
+#include "formats/AgmWriter.h"
+
+#include <string>
+
+namespace Builder {
+
+// The mesh of one district of the plan: its road surfaces ("road" between crossings, "asphalt"
+// on them) at the ground, its blocks' "pavement" at kerb height with their "kerb" faces, and its
+// buildings' "facade" walls and "roof"s. One part per material, each material textured by the
+// image of its own name; positions, normals and texture coordinates in metres; front faces
+// clockwise seen from outside.
+Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district);
+
+// The resource name of a district's mesh: "city\<district>".
+std::string cityMeshName(const CityDistrict& district);
+
+}  // namespace Builder

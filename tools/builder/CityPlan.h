@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/base/Vector2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Builder {
+
+// A rectangle on the ground. Ground points are Vector2s holding x and z (y is up, the ground
+// at 0).
+struct GroundRect {
+    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+
+    bool contains(const Vector2& p) const {
+        return p.x >= minX && p.x <= maxX && p.y >= minZ && p.y <= maxZ;
+    }
+    Vector2 centre() const { return {(minX + maxX) / 2, (minZ + maxZ) / 2}; }
+};
+
+// A straight two-way street between two ends of its centre line.
+struct CityStreet {
+    std::string name;
+    Vector2 from, to;
+    float width = 0;  // kerb to kerb
+
+    // Its road surface: the centre line widened both ways and carried on by half the width at
+    // each end, so that crossing streets cover their crossing whole.
+    GroundRect surface() const;
+};
+
+struct CityBuilding {
+    GroundRect footprint;
+    float height = 0;  // of its roof above the ground
+};
+
+// The ground between streets up to the kerb line: a pavement along its edges, buildings inside.
+struct CityBlock {
+    GroundRect bounds;
+    int32_t district = 0;
+    std::vector<CityBuilding> buildings;
+};
+
+struct CityDistrict {
+    std::string name;
+    GroundRect bounds;
+};
+
+// The one plan of the sample city, from which every city file is made: its streets, the blocks
+// between them with their buildings, and its named districts, which tile the plan.
+struct CityPlan {
+    static constexpr float streetWidth = 12;
+    static constexpr float pavementWidth = 3;
+    static constexpr float kerbHeight = 0.15f;
+
+    static const CityPlan& sample();
+
+    // The district that holds a ground point, -1 outside the plan.
+    int32_t districtAt(const Vector2& p) const;
+    // Whether a ground point lies on some street's surface.
+    bool onStreet(const Vector2& p) const;
+
+    GroundRect bounds;
+    std::vector<CityStreet> streets;
+    std::vector<CityBlock> blocks;
+    std::vector<CityDistrict> districts;
+};
+
+}  // namespace Builder
