@@ -1,6 +1,7 @@
 #include "builder/SampleContexts.h"
 
 #include "builder/SampleCity.h"
+#include "builder/SampleScenes.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -40,6 +41,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
     stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
     if (context == "global") stage.records.push_back(physWorldRecord(stage));
+    if (context == "level1") addSampleSceneRecords(stage);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
