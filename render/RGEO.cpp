@@ -272,24 +272,32 @@ void RGEO::checkParts() {
             throw Simple(formatString("Part %zu has no finite bounding sphere", p));
         const int64_t first = int64_t(stream.firstVertex) + part.baseVertex;
         for (int32_t t = part.firstTriangle; t < part.firstTriangle + part.triangleCount; ++t) {
+            // One part per triangle also keeps these checks within one pass over the triangles.
+            if (triangleParts_[size_t(t)] >= 0)
+                throw Simple(formatString("Triangle %d belongs to parts %d and %zu", t,
+                                          triangleParts_[size_t(t)], p));
+            triangleParts_[size_t(t)] = int32_t(p);
             for (int32_t corner : corners(t))
                 if (corner < first || corner >= first + part.vertexCount)
                     throw Simple(formatString(
                         "Part %zu: triangle %d has vertex %d outside its vertices %lld to %lld",
                         p, t, corner, (long long)first, (long long)first + part.vertexCount));
-            if (triangleParts_[size_t(t)] < 0) triangleParts_[size_t(t)] = int32_t(p);
         }
     }
 }
 
-// Children come after their parent, so a walk cannot loop; a node's range lies in one part.
+// Children come after their parent and have one parent, so a walk cannot loop or meet a node
+// twice; a node's range lies in one part.
 void RGEO::checkDrawTree() const {
     const int32_t count = int32_t(drawTree_.size());
+    std::vector<uint8_t> isChild(drawTree_.size(), 0);
     for (int32_t i = 0; i < count; ++i) {
         const DrawTreeNode& node = drawTree_[size_t(i)];
-        for (int32_t child : {node.positive, node.negative})
-            if (child != -1 && (child <= i || child >= count))
+        for (int32_t child : {node.positive, node.negative}) {
+            if (child == -1) continue;
+            if (child <= i || child >= count || isChild[size_t(child)]++)
                 throw Simple(formatString("Draw-tree node %d has child %d", i, child));
+        }
         if (node.triangleCount == 0) continue;
         const int32_t part = inRange(node.firstTriangle, triangleParts_.size())
                                  ? triangleParts_[size_t(node.firstTriangle)]

@@ -342,3 +342,24 @@ TEST(GeometryQueries, WalksVisitTheNonNegativeSideWhollyBeforeTheOther) {
     EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + std::ptrdiff_t(onlyPositive.size())),
               onlyPositive);
 }
+
+TEST(GeometryQueries, AMeshAnswersCollisionAsLevelGeometry) {
+    LoadedMesh mesh(soupMesh(4, 100, 6));
+    const IGEO& geometry = mesh.geometry;
+    const auto* level = dynamic_cast<const LevelGeometry*>(&geometry);
+    ASSERT_NE(level, nullptr);
+    Vector3 centre, size;
+    level->getBounds(centre, size);
+    EXPECT_EQ(centre.x, geometry.header().centre.x);
+    EXPECT_EQ(size.z, geometry.header().size.z);
+    int hits = 0;
+    for (const auto& [from, to] : segmentsThrough(geometry, 300, 8)) {
+        const Vector3 a{float(from.x), float(from.y), float(from.z)};
+        const Vector3 b{float(to.x), float(to.y), float(to.z)};
+        const float t = level->rayCast(a, b);
+        EXPECT_EQ(t, float(mesh.geometry.rayCast(toGeoPoint(toDPoint(a)), toGeoPoint(toDPoint(b)))));
+        hits += t <= 1;
+    }
+    EXPECT_GT(hits, 10);
+    EXPECT_EQ(level->rayCast({50, 50, 50}, {60, 60, 60}), LevelGeometry::noHit);
+}

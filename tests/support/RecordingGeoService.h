@@ -17,7 +17,7 @@ public:
 
     int32_t read(void* buffer, int32_t bytes) override {
         const int32_t delivered = std::min(bytes, bytesLeft());
-        std::memcpy(buffer, file_.data() + position_, size_t(delivered));
+        if (delivered > 0) std::memcpy(buffer, file_.data() + position_, size_t(delivered));
         position_ += size_t(delivered);
         return delivered;
     }
