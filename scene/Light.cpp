@@ -121,8 +121,9 @@ float Light::intensityAt(const Vector3& point) {
         const float cosT = d > 0 ? getDirection(SpaceWorld).dot(offset) / d : 1.0f;
         const float outer = std::cos(outerAngle_ / 2), inner = std::cos(coneAngle_ / 2);
         // Equal cones have no penumbra: the edge is hard.
-        const float factor = inner > outer ? std::clamp((cosT - outer) / (inner - outer), 0.0f, 1.0f)
-                                           : (cosT >= outer ? 1.0f : 0.0f);
+        const float factor = inner > outer
+                                 ? std::clamp((cosT - outer) / (inner - outer), 0.0f, 1.0f)
+                                 : (cosT >= outer ? 1.0f : 0.0f);
         result *= factor;
     }
     return result;
@@ -164,7 +165,8 @@ bool Light::affectsSphere(const Vector3& centre, float radius, float threshold) 
 
 void Light::writeRecord(aostream& out) const {
     writeInt32(out, type_);
-    for (float value : {colour_.r, colour_.g, colour_.b, colour_.a, intensity_}) writeFloat(out, value);
+    for (float value : {colour_.r, colour_.g, colour_.b, colour_.a, intensity_})
+        writeFloat(out, value);
     for (float value : attenuation_) writeFloat(out, value);
     writeFloat(out, coneAngle_);
     writeFloat(out, outerAngle_);

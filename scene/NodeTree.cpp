@@ -152,7 +152,8 @@ void Transform::dropChildren() {
     std::vector<Base::RCRef<HEntity>> children = std::move(children_);
     children_.clear();
     for (const Base::RCRef<HEntity>& child : children)
-        if (auto* node = dynamic_cast<Transform*>(nodeOf(child.get())); node && node->parent_ == this)
+        if (auto* node = dynamic_cast<Transform*>(nodeOf(child.get()));
+            node && node->parent_ == this)
             node->parent_ = nullptr;
 }
 

@@ -26,8 +26,9 @@ Extents Extents::merge(const Extents& a, const Extents& b) {
     Vector3 minA, maxA, minB, maxB;
     alignedCorners(a, minA, maxA);
     alignedCorners(b, minB, maxB);
-    return fromMinMax({std::min(minA.x, minB.x), std::min(minA.y, minB.y), std::min(minA.z, minB.z)},
-                      {std::max(maxA.x, maxB.x), std::max(maxA.y, maxB.y), std::max(maxA.z, maxB.z)});
+    return fromMinMax(
+        {std::min(minA.x, minB.x), std::min(minA.y, minB.y), std::min(minA.z, minB.z)},
+        {std::max(maxA.x, maxB.x), std::max(maxA.y, maxB.y), std::max(maxA.z, maxB.z)});
 }
 
 Extents Extents::fromTransformedBox(const Vector3& halfExtents, const Transform& t) {

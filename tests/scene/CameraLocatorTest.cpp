@@ -33,7 +33,8 @@ TEST_F(NodeTest, ACameraGivesTheRendererItsWorldPlacementAndProjection) {
         Matrix4 view, projection;
         device.render->getTransform(view, 1);
         device.render->getTransform(projection, 2);
-        EXPECT_TRUE(sameMatrix(view, ViewMath::view(camera->getTransform(Node::SpaceWorld).toMatrix4())));
+        EXPECT_TRUE(
+            sameMatrix(view, ViewMath::view(camera->getTransform(Node::SpaceWorld).toMatrix4())));
         EXPECT_TRUE(sameMatrix(projection, ViewMath::projection(0.8f, 0.5f, 600, 64, 64)));
         EXPECT_NEAR(camera->getPosition(Node::SpaceWorld).x, rigAt.x, 1e-4f);
     }

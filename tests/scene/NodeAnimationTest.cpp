@@ -23,6 +23,15 @@ SceneNodeDesc animated(const char* type, const char* name, const char* object,
     return desc;
 }
 
+// Three objects, the body turned and lifted.
+FakeAnimation walk() {
+    FakeAnimation animation;
+    animation.objects = {{"bodyObject", placement({1, 1, 1}, {0.3f, 0, 0}, {1, 2, 3}), {}},
+                         {"handObject", placement({1, 1, 1}, {}, {0, 1, 0}), {}},
+                         {"lampObject", ::Transform{}, {}}};
+    return animation;
+}
+
 // rig, driven by "walk"
 //   body ("bodyObject")
 //     hand ("handObject")
@@ -36,10 +45,11 @@ protected:
         rig.transform = placement({2, 2, 2}, {0, 0.5f, 0}, {5, 0, 0});
         SceneNodeDesc body = animated("Transform", "body", "bodyObject");
         body.children = {animated("Transform", "hand", "handObject")};
-        rig.children = {body,
-                        animated("Light", "lamp", "lampObject",
-                                 Formats::SceneLightDesc{3, {0, 1, 1, 1}, 1, {1, 0, 0}, 0.5f, 0.9f}),
-                        animated("Transform", "ghost", "missingObject")};
+        rig.children = {
+            body,
+            animated("Light", "lamp", "lampObject",
+                     Formats::SceneLightDesc{3, {0, 1, 1, 1}, 1, {1, 0, 0}, 0.5f, 0.9f}),
+            animated("Transform", "ghost", "missingObject")};
         std::vector<uint8_t> bytes =
             encodedBytes([&](aostream& out) { Formats::writeSceneRecord(out, rig); });
         aimstream in(bytes.data(), int32_t(bytes.size()));
@@ -55,14 +65,7 @@ protected:
         return animation.objects[size_t(animation.findObject(name))];
     }
 
-    CachedAnimations cached{{{"walk", [] {
-                                  FakeAnimation walk;
-                                  walk.objects = {
-                                      {"bodyObject", placement({1, 1, 1}, {0.3f, 0, 0}, {1, 2, 3}), {}},
-                                      {"handObject", placement({1, 1, 1}, {}, {0, 1, 0}), {}},
-                                      {"lampObject", ::Transform{}, {}}};
-                                  return walk;
-                              }()}}};
+    CachedAnimations cached{{{"walk", walk()}}};
     RCRef<Node::Transform> root = make("root");
 };
 

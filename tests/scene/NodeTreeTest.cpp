@@ -103,7 +103,8 @@ TEST_F(NodeTree, InsertAndEraseAnnounceButLeaveTheParentAlone) {
     EXPECT_TRUE(b->insertChild(a1));
     EXPECT_FALSE(b->insertChild(a1));
     EXPECT_EQ(nameOf(a1->getParent()), "a");
-    EXPECT_EQ(recorder->heard, (std::vector<std::string>{"root unlink a a1", "root link bound a1"}));
+    EXPECT_EQ(recorder->heard,
+              (std::vector<std::string>{"root unlink a a1", "root link bound a1"}));
 }
 
 TEST_F(NodeTree, TheLastListenerGoneTheNodeHoldsNoRegistryUntilTheNextOne) {
@@ -156,20 +157,27 @@ TEST_F(NodeTree, SearchesWalkInPreOrderFromTheNumberTheyAreGiven) {
         std::function<RCRef<ITransform>(int32_t&)> next;
         std::vector<std::string> found;
     } cases[] = {
-        {"every node", [&](int32_t& p) { return root->findNext(p, -1); },
+        {"every node",
+         [&](int32_t& p) { return root->findNext(p, -1); },
          {"root@1", "a@2", "a1@3", "a2@4", "bound@5", "bound@6"}},
-        {"two levels", [&](int32_t& p) { return root->findNext(p, 2); },
+        {"two levels",
+         [&](int32_t& p) { return root->findNext(p, 2); },
          {"root@1", "a@2", "bound@3"}},
-        {"by name", [&](int32_t& p) { return root->findNextByName(p, "bound", -1); },
+        {"by name",
+         [&](int32_t& p) { return root->findNextByName(p, "bound", -1); },
          {"bound@5", "bound@6"}},
-        {"by name, from a subtree", [&](int32_t& p) { return b->findNextByName(p, "bound", -1); },
+        {"by name, from a subtree",
+         [&](int32_t& p) { return b->findNextByName(p, "bound", -1); },
          {"bound@1", "bound@2"}},
         {"by tag", [&](int32_t& p) { return root->findNextByTag(p, "bound", -1); }, {"a1@3"}},
-        {"by tag, the start node only", [&](int32_t& p) { return a1->findNextByTag(p, "bound", 1); },
+        {"by tag, the start node only",
+         [&](int32_t& p) { return a1->findNextByTag(p, "bound", 1); },
          {"a1@1"}},
-        {"by tag, depth 1 elsewhere", [&](int32_t& p) { return a->findNextByTag(p, "bound", 1); },
+        {"by tag, depth 1 elsewhere",
+         [&](int32_t& p) { return a->findNextByTag(p, "bound", 1); },
          {}},
-        {"a name that is only a prefix", [&](int32_t& p) { return root->findNextByName(p, "boun", -1); },
+        {"a name that is only a prefix",
+         [&](int32_t& p) { return root->findNextByName(p, "boun", -1); },
          {}},
     };
     for (const Case& test : cases) {

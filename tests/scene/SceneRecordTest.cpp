@@ -66,7 +66,8 @@ SceneNodeDesc cityRecord() {
                                     {"contrast", Base::floatValue(6.28f)},
                                     {"zone", Base::nameValue("north")},
                                     {"count", Base::intValue(7)}}};
-    SceneNodeDesc camera = node("Camera", "camera", Formats::SceneCameraDesc{0.9f, 0.5f, 0.2f, 800});
+    SceneNodeDesc camera =
+        node("Camera", "camera", Formats::SceneCameraDesc{0.9f, 0.5f, 0.2f, 800});
     camera.transform = placement({1, 1, 1}, {0.6f, 0, 0}, {0, 100, -100});
     city.children = {district,
                      node("Light", "sun", sun),
@@ -229,13 +230,17 @@ TEST_F(NodeTest, ABadSceneRecordNamesTheNodesPathAndType) {
         std::vector<uint8_t> bytes;
         std::vector<std::string> said;
     } cases[] = {
-        {"an unknown type", recordBytes(unknownType),
+        {"an unknown type",
+         recordBytes(unknownType),
          {"node \"city/district\" (Transform)", "child 1", "\"Nonsense\""}},
-        {"a class that is not a node", recordBytes(notANode),
+        {"a class that is not a node",
+         recordBytes(notANode),
          {"node \"city\" (Transform)", "child 2", "\"HEntity\""}},
-        {"a cut in a child's light record", std::vector<uint8_t>(sunOnly.begin(), sunOnly.end() - 10),
+        {"a cut in a child's light record",
+         std::vector<uint8_t>(sunOnly.begin(), sunOnly.end() - 10),
          {"node \"city/sun\" (Light)"}},
-        {"a cut in the last child", std::vector<uint8_t>(good.begin(), good.end() - 10),
+        {"a cut in the last child",
+         std::vector<uint8_t>(good.begin(), good.end() - 10),
          {"node \"city/marker\" (TestLightNameNode)"}},
         {"a cut in a grandchild",
          std::vector<uint8_t>(untilBound.begin(), untilBound.end() - 14),
@@ -257,7 +262,8 @@ TEST_F(NodeTest, ABadSceneRecordNamesTheNodesPathAndType) {
 }
 
 TEST_F(NodeTest, EntityParametersPassTheLightNameToTheWholeTreeUntilDynClearsIt) {
-    const std::vector<uint8_t> light = stateBytes([](aostream& out) { writeString(out, "street"); });
+    const std::vector<uint8_t> light =
+        stateBytes([](aostream& out) { writeString(out, "street"); });
     const std::vector<uint8_t> scene = recordBytes(cityRecord());
     auto give = [](ITransform& node, const char* parameter, const std::vector<uint8_t>& bytes,
                    int32_t mode) {

@@ -156,9 +156,10 @@ TEST_F(NodeTest, BoundsMergeTheChildrensBoxesInEachSpace) {
         Extents placed;
         group->getBounds(placed, space, true);
         expectNear(placed.halfExtents, own.halfExtents, 1e-4f);
-        expectNear(placed.transform,
-                   composed({own.transform, space == SpaceWorld ? group->getTransform(SpaceWorld)
-                                                                : group->getTransform(SpaceLocal)}));
+        expectNear(
+            placed.transform,
+            composed({own.transform, space == SpaceWorld ? group->getTransform(SpaceWorld)
+                                                         : group->getTransform(SpaceLocal)}));
     }
 
     Extents none;

@@ -16,7 +16,8 @@ using Formats::SceneNodeDesc;
 
 const char* const contextName = "level1";
 
-SceneNodeDesc sceneNode(const char* type, std::string name, Formats::SceneNodePayload payload = {}) {
+SceneNodeDesc sceneNode(const char* type, std::string name,
+                        Formats::SceneNodePayload payload = {}) {
     SceneNodeDesc node;
     node.type = type;
     node.name = std::move(name);
@@ -165,19 +166,21 @@ void addSampleScenes(Formats::EntityDataDesc& data) {
     Formats::CommandListDesc creates{"startupScenes", {}};
     for (const std::string& type : sampleSceneTypes(CityPlan::sample())) {
         // The main data block reads nothing and clears the light name; then "light", "scene".
-        data.types.push_back({"Transform",
-                              type,
-                              {"light", "scene"},
-                              {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)},
-                              {{-1, 0}, {0, 1}, {1, 2}},
-                              {}});
+        data.types.push_back(
+            {"Transform",
+             type,
+             {"light", "scene"},
+             {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)},
+             {{-1, 0}, {0, 1}, {1, 2}},
+             {}});
         creates.commands.push_back({"create",
                                     {nameValue(type.c_str()), nameValue(type.c_str()),
                                      intValue(1), nameValue("level"), nameValue(contextName)}});
     }
     data.commandLists.push_back(creates);
     for (Formats::CommandListDesc& list : data.commandLists)
-        if (list.name == "startup") list.commands.push_back({"execCmds", {nameValue("startupScenes")}});
+        if (list.name == "startup")
+            list.commands.push_back({"execCmds", {nameValue("startupScenes")}});
 }
 
 void addSampleSceneRecords(Formats::StageFilesDesc& stage) {
