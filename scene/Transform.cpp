@@ -69,10 +69,6 @@ void Transform::bindAnim() {
     if (!animName_.empty()) anim_ = ResourceMgr::instance().getAnim(animName_);
 }
 
-Base::RCRef<ResAnimR> Transform::getAnim() const {
-    return anim_;
-}
-
 const ::Transform& Transform::parentWorld() const {
     return parent_ ? parent_->getTransform(SpaceWorld) : ::Transform::identity;
 }

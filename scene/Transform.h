@@ -52,7 +52,7 @@ public:
     void setTag(const std::string& tag) override;
     const std::string& getTag() const override { return tag_; }
     std::string getAnimName() const override { return animName_; }
-    Base::RCRef<ResAnimR> getAnim() const override;
+    Base::RCRef<ResAnimR> getAnim() const override { return anim_; }
 
     int32_t getChildCount() const override { return int32_t(children_.size()); }
     Base::RCRef<ITransform> getChild(int32_t index) const override;

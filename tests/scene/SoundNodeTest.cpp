@@ -18,9 +18,12 @@ protected:
         EntityMng::setInstance(RCRef<EntityMng>(new EntityMng));
         handle = HEntity::spawnLike(Base::Name("Transform"), nullptr, 3);
         root = Base::dynamicRefCast<Node::Transform>(handle->getEntity());
-        Formats::SceneNodeDesc speakers{.name = "speakers"};
-        speakers.children = {{.type = "Sound", .name = "speaker",
-                              .payload = Formats::SceneSoundDesc{"horn"}}};
+        Formats::SceneNodeDesc speakers, sound;
+        speakers.name = "speakers";
+        sound.type = "Sound";
+        sound.name = "speaker";
+        sound.payload = Formats::SceneSoundDesc{"horn"};
+        speakers.children = {sound};
         std::vector<uint8_t> bytes =
             encodedBytes([&](aostream& out) { Formats::writeSceneRecord(out, speakers); });
         aimstream in(bytes.data(), int32_t(bytes.size()));

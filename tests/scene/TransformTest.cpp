@@ -1,5 +1,6 @@
 #include "core/base/MathTestHelpers.h"
 #include "scene/NodeTestSupport.h"
+#include "scene/SphereQuery.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,30 @@ public:
         else
             out = Extents::fromMinMax(-half, half);
     }
+};
+
+// A mesh or a light that answers picks with a fixed fraction and counts its queries.
+class PickNode : public Node::Transform {
+    BASE_OBJECT(PickNode)
+public:
+    explicit PickNode(Node::NodeKind kind = Node::KindMesh) : Node::Transform(kind) {}
+    float rayPick(const Vector3&, const Vector3&) override { return fraction; }
+    bool querySphere(Node::SphereQuery&) override {
+        ++queries;
+        return true;
+    }
+    Base::RCRef<Node::ITransform> getPicked() const override {
+        return const_cast<PickNode*>(this);
+    }
+
+    float fraction = 2.0f;
+    int queries = 0;
+};
+
+class PickLightNode : public PickNode {
+    BASE_OBJECT(PickLightNode)
+public:
+    PickLightNode() : PickNode(Node::KindLight) {}
 };
 
 Matrix4 composed(std::initializer_list<::Transform> firstToLast) {
@@ -66,6 +91,8 @@ protected:
 }  // namespace
 
 BASE_REGISTER_CLASS(BoxNode, "TestBoxNode", Node::Transform)
+BASE_REGISTER_CLASS(PickNode, "TestPickNode", Node::Transform)
+BASE_REGISTER_CLASS(PickLightNode, "TestPickLightNode", Node::Transform)
 
 TEST_F(TransformChain, WorldTransformsComposeLocalsFromTheNodeUpToTheRoot) {
     expectNear(a->getTransform(SpaceWorld), composed({localA}), 0);
@@ -190,4 +217,29 @@ TEST_F(NodeTest, FlagsChangeUnderTheirMaskOnTheNodeOrItsWholeSubtree) {
         EXPECT_EQ(middle->getFlags(), test.below);
         EXPECT_EQ(leaf->getFlags(), test.below);
     }
+}
+
+TEST_F(NodeTest, PicksAndQueriesWalkTransformsAndMeshesOnly) {
+    Base::RCRef<Node::Transform> root = make("root");
+    Base::RCRef<Node::Transform> group = makeUnder(root, "group");
+    auto near = makeUnder<PickNode>(group, "near", "TestPickNode");
+    auto far = makeUnder<PickNode>(root, "far", "TestPickNode");
+    auto light = makeUnder<PickNode>(root, "light", "TestPickLightNode");
+    // Under a light: skipped with it.
+    auto hidden = makeUnder<PickNode>(light, "hidden", "TestPickNode");
+    near->fraction = 0.4f;
+    far->fraction = 0.7f;
+    light->fraction = hidden->fraction = 0.1f;
+
+    EXPECT_EQ(root->rayPick({0, 0, 0}, {0, 0, 10}), 0.4f);
+    EXPECT_EQ(nameOf(root->getPicked()), "near");
+    near->fraction = 2.0f;
+    EXPECT_EQ(root->rayPick({0, 0, 0}, {0, 0, 10}), 0.7f);
+    EXPECT_EQ(nameOf(root->getPicked()), "far");
+
+    Node::SphereQuery query;
+    EXPECT_FALSE(root->querySphere(query));
+    EXPECT_EQ(near->queries + far->queries, 2);
+    EXPECT_EQ(light->queries + hidden->queries, 0);
+    EXPECT_EQ(nameOf(root->getPicked()), "far") << "the last mesh visited";
 }
