@@ -3,6 +3,7 @@
 #include "builder/CityTextures.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleScenes.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -45,6 +46,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
+    if (context == "level1") addSampleSceneRecords(stage);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
