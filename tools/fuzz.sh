@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs every fuzz harness of a fuzz build side by side, FUZZ_SECONDS each (default 60), at most
+# FUZZ_JOBS at once (default: every core), and prints one line per harness: runs, coverage,
+# findings. Crashes, undefined behaviour, leaks, hangs (over 2 s) and memory use (over 2048 MB)
+# are findings; their inputs are kept under <build>/findings/<harness>/.
+#
+# Each harness starts from its corpus (<build>/corpus/<harness>, kept between campaigns), the
+# seeds written from the sample game folder (<build>/seeds/<harness>) and the regression corpus
+# (tests/data/fuzz/<harness>).
+#   tools/fuzz.sh build/fuzz [harness...]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: tools/fuzz.sh <fuzz build folder> [harness...]}" && pwd)
+shift
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+if [[ $# -gt 0 ]]; then
+  harnesses=("$@")
+else
+  harnesses=()
+  for program in "$build"/fuzz/*_fuzz; do
+    name=$(basename "$program")
+    harnesses+=("${name%_fuzz}")
+  done
+fi
+
+# Harnesses write their inputs to files, as the game reads them: on a RAM disk when there is one.
+scratch=$(mktemp -d /dev/shm/fuzz-campaign-XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+rm -rf "$build/seeds"
+"$build/fuzz/fuzz_seeds" "$build/sample-game" "$build/seeds"
+marker="$build/findings/.campaign"
+mkdir -p "$build/findings" "$build/logs"
+touch "$marker"
+
+run_harness() {
+  local name=$1
+  local work="$scratch/$name"
+  mkdir -p "$work/tmp" "$build/corpus/$name" "$build/seeds/$name" "$build/findings/$name"
+  local seedFolders=("$build/seeds/$name")
+  [[ -d "$root/tests/data/fuzz/$name" ]] && seedFolders+=("$root/tests/data/fuzz/$name")
+  (
+    cd "$work"
+    TMPDIR="$work/tmp" ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+      "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 \
+      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$name/" \
+      "$build/corpus/$name" "${seedFolders[@]}" >"$build/logs/$name.log" 2>&1 || true
+  )
+}
+export -f run_harness
+export build root seconds scratch
+printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_harness "$@"' _ {}
+
+status=0
+for name in "${harnesses[@]}"; do
+  log="$build/logs/$name.log"
+  runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  [[ -n "$runs" ]] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  findings=$(find "$build/findings/$name" -type f -newer "$marker" | sort)
+  count=$(grep -c . <<<"$findings" || true)
+  printf '%-16s runs %10s  coverage %6s  findings %d\n' "$name" "${runs:-0}" "${coverage:-0}" "$count"
+  if [[ $count -gt 0 ]]; then
+    status=1
+    grep -m1 -E '^(SUMMARY: |==[0-9]+==ERROR: )' "$log" | sed 's/^/    /' || true
+    sed 's/^/    /' <<<"$findings"
+  fi
+done
+exit $status
