@@ -72,8 +72,9 @@ std::optional<WavSamples> loadWav(const std::string& path) {
     alGetError();
     WavSamples wav;
     ALfloat frequency = 0;
-    wav.data.reset(alutLoadMemoryFromFileImage(bytes.data(), ALsizei(bytes.size()), &wav.format,
-                                               &wav.size, &frequency));
+    // From the file, not from the bytes read here: ALUT's reader of memory images does not stop
+    // at their end.
+    wav.data.reset(alutLoadMemoryFromFile(localPath(path).c_str(), &wav.format, &wav.size, &frequency));
     if (!wav.data) return refuse(path, alutGetErrorString(alutGetError()));
 
     const int frameBytes = bytesPerFrame(wav.format);
