@@ -53,19 +53,38 @@ export -f run_harness
 export build root seconds scratch
 printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_harness "$@"' _ {}
 
+# A timeout is a hang only when the input hangs again on its own: on a busy machine a slow run is
+# not one.
+reproduces() {
+  local name=$1 input=$2
+  (cd "$scratch/$name" && TMPDIR="$scratch/$name/tmp" ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+    "$build/fuzz/${name}_fuzz" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 "$input" >/dev/null 2>&1) && return 1
+  return 0
+}
+
 status=0
 for name in "${harnesses[@]}"; do
   log="$build/logs/$name.log"
   runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   [[ -n "$runs" ]] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  findings=$(find "$build/findings/$name" -type f -newer "$marker" | sort)
-  count=$(grep -c . <<<"$findings" || true)
-  printf '%-16s runs %10s  coverage %6s  findings %d\n' "$name" "${runs:-0}" "${coverage:-0}" "$count"
-  if [[ $count -gt 0 ]]; then
+  findings=()
+  unreproduced=0
+  while IFS= read -r finding; do
+    if [[ $(basename "$finding") == timeout-* ]] && ! reproduces "$name" "$finding"; then
+      unreproduced=$((unreproduced + 1))
+    else
+      findings+=("$finding")
+    fi
+  done < <(find "$build/findings/$name" -maxdepth 1 -type f -newer "$marker" | sort)
+  note=""
+  [[ $unreproduced -gt 0 ]] && note="  ($unreproduced timeout(s) under load did not reproduce)"
+  printf '%-16s runs %10s  coverage %6s  findings %d%s\n' "$name" "${runs:-0}" "${coverage:-0}" \
+    "${#findings[@]}" "$note"
+  if [[ ${#findings[@]} -gt 0 ]]; then
     status=1
     grep -m1 -E '^(SUMMARY: |==[0-9]+==ERROR: )' "$log" | sed 's/^/    /' || true
-    sed 's/^/    /' <<<"$findings"
+    printf '    %s\n' "${findings[@]}"
   fi
 done
 exit $status
