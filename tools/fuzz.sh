@@ -4,8 +4,8 @@
 # findings. Crashes, undefined behaviour, leaks, hangs (over 2 s) and memory use (over 2048 MB)
 # are findings; their inputs are kept under <build>/findings/<harness>/.
 #
-# Each harness starts from its corpus (<build>/corpus/<harness>, kept between campaigns), the
-# seeds written from the sample game folder (<build>/seeds/<harness>) and the regression corpus
+# Each harness starts from its corpus (<build>/corpus/<harness>, kept between campaigns), the seeds
+# written from the sample game folder (<build>/seeds/<harness>) and the regression corpus
 # (tests/data/fuzz/<harness>).
 #   tools/fuzz.sh build/fuzz [harness...]
 set -euo pipefail
@@ -31,52 +31,62 @@ scratch=$(mktemp -d /dev/shm/fuzz-campaign-XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 rm -rf "$build/seeds"
 "$build/fuzz/fuzz_seeds" "$build/sample-game" "$build/seeds"
-marker="$build/findings/.campaign"
 mkdir -p "$build/findings" "$build/logs"
-touch "$marker"
 
+# Runs the harness in its scratch folder with libFuzzer's arguments.
+run_fuzzer() {
+  local name=$1
+  shift
+  (cd "$scratch/$name" && TMPDIR="$scratch/$name/tmp" ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+    "$build/fuzz/${name}_fuzz" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 "$@")
+}
+
+# One harness for the campaign's time. A timeout is a hang only when the input hangs again on its
+# own (after an empty input has made the harness's set-up): on a busy machine a slow run is not
+# one, so such an input is set aside in unreproduced/ and the run goes on for the time left.
 run_harness() {
   local name=$1
-  local work="$scratch/$name"
-  mkdir -p "$work/tmp" "$build/corpus/$name" "$build/seeds/$name" "$build/findings/$name"
+  local findings="$build/findings/$name" log="$build/logs/$name.log"
+  mkdir -p "$scratch/$name/tmp" "$build/corpus/$name" "$build/seeds/$name" "$findings/unreproduced"
   local seedFolders=("$build/seeds/$name")
   [[ -d "$root/tests/data/fuzz/$name" ]] && seedFolders+=("$root/tests/data/fuzz/$name")
-  (
-    cd "$work"
-    TMPDIR="$work/tmp" ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
-      "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$name/" \
-      "$build/corpus/$name" "${seedFolders[@]}" >"$build/logs/$name.log" 2>&1 || true
-  )
+  local empty="$scratch/$name/empty"
+  : >"$empty"
+  local deadline=$((SECONDS + seconds))
+  : >"$log"
+  while ((SECONDS < deadline)); do
+    local marker="$scratch/$name/started"
+    touch "$marker"
+    run_fuzzer "$name" -max_total_time=$((deadline - SECONDS)) -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$build/corpus/$name" "${seedFolders[@]}" >>"$log" 2>&1 || true
+    local new=() timeoutsOnly=1
+    mapfile -t new < <(find "$findings" -maxdepth 1 -type f -newer "$marker")
+    [[ ${#new[@]} -gt 0 ]] || break
+    for finding in "${new[@]}"; do
+      if [[ $(basename "$finding") == timeout-* ]] &&
+        ! run_fuzzer "$name" "$empty" "$finding" >/dev/null 2>&1; then
+        timeoutsOnly=0
+      elif [[ $(basename "$finding") != timeout-* ]]; then
+        timeoutsOnly=0
+      fi
+    done
+    ((timeoutsOnly)) || break
+    mv "${new[@]}" "$findings/unreproduced/"
+  done
 }
-export -f run_harness
+export -f run_fuzzer run_harness
 export build root seconds scratch
+marker="$build/findings/.campaign"
+touch "$marker"
 printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_harness "$@"' _ {}
-
-# A timeout is a hang only when the input hangs again on its own: on a busy machine a slow run is
-# not one.
-reproduces() {
-  local name=$1 input=$2
-  (cd "$scratch/$name" && TMPDIR="$scratch/$name/tmp" ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
-    "$build/fuzz/${name}_fuzz" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 "$input" >/dev/null 2>&1) && return 1
-  return 0
-}
 
 status=0
 for name in "${harnesses[@]}"; do
   log="$build/logs/$name.log"
-  runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  [[ -n "$runs" ]] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
+  runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | awk '{runs += $2} END {print runs + 0}')
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  findings=()
-  unreproduced=0
-  while IFS= read -r finding; do
-    if [[ $(basename "$finding") == timeout-* ]] && ! reproduces "$name" "$finding"; then
-      unreproduced=$((unreproduced + 1))
-    else
-      findings+=("$finding")
-    fi
-  done < <(find "$build/findings/$name" -maxdepth 1 -type f -newer "$marker" | sort)
+  mapfile -t findings < <(find "$build/findings/$name" -maxdepth 1 -type f -newer "$marker" | sort)
+  unreproduced=$(find "$build/findings/$name/unreproduced" -type f -newer "$marker" | wc -l)
   note=""
   [[ $unreproduced -gt 0 ]] && note="  ($unreproduced timeout(s) under load did not reproduce)"
   printf '%-16s runs %10s  coverage %6s  findings %d%s\n' "$name" "${runs:-0}" "${coverage:-0}" \
