@@ -3,8 +3,8 @@
 // kind; and the "params" of a Material, whose converted values are looked up as resources.
 #include "core/base/Errors.h"
 #include "core/base/ParamNode.h"
-#include "core/entity/BinScriptDB.h"
 #include "core/base/Streams.h"
+#include "core/entity/BinScriptDB.h"
 #include "physics/Material.h"
 
 #include <array>

@@ -65,7 +65,8 @@ std::vector<fs::path> sampleFiles(const fs::path& folder, std::string_view endin
 
 class SeedWriter {
 public:
-    SeedWriter(fs::path sample, fs::path seeds) : sample_(std::move(sample)), seeds_(std::move(seeds)) {}
+    SeedWriter(fs::path sample, fs::path seeds)
+        : sample_(std::move(sample)), seeds_(std::move(seeds)) {}
 
     void add(const std::string& harness, const std::string& name, const Bytes& bytes) const {
         writeFileBytes(seeds_ / harness / name, bytes);
@@ -115,20 +116,27 @@ void settingsSeeds(const SeedWriter& seeds) {
     store.set("display", "width", {stringValue("wide")});
     store.set("display", "CAPS", {nameValue("FFP")});
     store.set("tags", "every", valuesOfEveryTag());
-    seeds.add("settings", "every_tag_and_wrong_kinds", written([&](aostream& out) { store.writeSections(out); }));
+    seeds.add("settings", "every_tag_and_wrong_kinds",
+              written([&](aostream& out) { store.writeSections(out); }));
 }
 
 void inputBindingSeeds(const SeedWriter& seeds) {
     seeds.addSample("input_bindings", seeds.sample() / "settings.bin");
     Settings store;
-    store.set("PC keys", "accelerate", {floatValue(1), stringValue("VK_UP"), intValue(0), stringValue("w"), Base::boolValue(false)});
+    store.set("PC keys", "accelerate",
+              {floatValue(1), stringValue("VK_UP"), intValue(0), stringValue("w"),
+               Base::boolValue(false)});
     store.set("PC keys", "brake", {floatValue(1), stringValue("VK_SPACE"), intValue(1)});
     store.set("PC keys", "rotateX", {floatValue(0.5f), stringValue("MOUSE_X"), intValue(0)});
     store.set("PC keys", "unknownKey", {floatValue(1), stringValue("VK_NOTHING"), intValue(0)});
-    store.set("PC joystick", "steer", {floatValue(1), stringValue("J_AXE_X"), intValue(-1000), intValue(1000)});
-    store.set("PC joystick", "shift", {floatValue(2), stringValue("J_BUTTON3"), intValue(1000), intValue(0)});
-    store.set("PC joystick", "flat", {floatValue(1), stringValue("J_AXE_Z"), intValue(5), intValue(5)});
-    seeds.add("input_bindings", "keys_and_joystick", written([&](aostream& out) { store.writeSections(out); }));
+    store.set("PC joystick", "steer",
+              {floatValue(1), stringValue("J_AXE_X"), intValue(-1000), intValue(1000)});
+    store.set("PC joystick", "shift",
+              {floatValue(2), stringValue("J_BUTTON3"), intValue(1000), intValue(0)});
+    store.set("PC joystick", "flat",
+              {floatValue(1), stringValue("J_AXE_Z"), intValue(5), intValue(5)});
+    seeds.add("input_bindings", "keys_and_joystick",
+              written([&](aostream& out) { store.writeSections(out); }));
 }
 
 Formats::EntityTypeDesc paramsType(const std::string& name) {
@@ -137,8 +145,8 @@ Formats::EntityTypeDesc paramsType(const std::string& name) {
     type.typeName = name;
     type.parameters = {"data", "extra"};
     // Parameter 0 lists parameter 1 as depending on it; parameter 1 affects nothing.
-    type.dependencies = {int32_t((EntityDependency::listTag << 28) | 2), int32_t(EntityDependency::endBit),
-                         int32_t(EntityDependency::endBit | 1)};
+    type.dependencies = {int32_t((EntityDependency::listTag << 28) | 2),
+                         int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit | 1)};
     type.values = {{-1, 0}, {0, 1}, {1, 2}, {0, 3}};
     type.states = {{"default", 0, 2}, {"other", 2, 3}};
     return type;
@@ -148,14 +156,22 @@ Formats::EntityDataDesc craftedEntityData() {
     Formats::EntityDataDesc data;
     data.types = {paramsType("fuzz\\Params"),
                   {"PhysWorld", "fuzz\\World", {}, {}, {}, {}},
-                  {"Material", "fuzz\\Material", {"params"}, {int32_t(EntityDependency::endBit)}, {{-1, 0}, {0, 1}}, {{"default", 0, 1}}}};
+                  {"Material",
+                   "fuzz\\Material",
+                   {"params"},
+                   {int32_t(EntityDependency::endBit)},
+                   {{-1, 0}, {0, 1}},
+                   {{"default", 0, 1}}}};
     data.slots = {"fuzzSlot", "spare"};
     data.contexts = {{"fuzzCtx", "fuzzSlot"}, {"spareCtx", "spare"}, {"homeless", "nowhere"}};
     data.commandLists = {
         {"startup", {{"execCmds", {nameValue("setup")}}, {"activateCtx", {nameValue("fuzzCtx")}}}},
         {"setup",
-         {{"create", {nameValue("fuzz\\Params"), nameValue("params"), nameValue("default"), intValue(1), nameValue("fuzzSlot"), nameValue("fuzzCtx")}},
-          {"create", {nameValue("fuzz\\Material"), stringValue(""), intValue(0), nameValue("spare")}},
+         {{"create",
+           {nameValue("fuzz\\Params"), nameValue("params"), nameValue("default"), intValue(1),
+            nameValue("fuzzSlot"), nameValue("fuzzCtx")}},
+          {"create",
+           {nameValue("fuzz\\Material"), stringValue(""), intValue(0), nameValue("spare")}},
           {"create", {nameValue("MaterialDB"), nameValue("db"), intValue(1)}},
           {"state", {nameValue("params"), nameValue("other")}},
           {"disable", {nameValue("db")}},
@@ -171,7 +187,9 @@ Formats::EntityDataDesc craftedEntityData() {
 void entitySeeds(const SeedWriter& seeds) {
     for (const char* harness : {"entity_data", "command_list"}) {
         seeds.addSample(harness, seeds.sample() / "bin/entity.bin");
-        seeds.add(harness, "crafted", written([](aostream& out) { Formats::writeEntityData(out, craftedEntityData()); }));
+        seeds.add(harness, "crafted", written([](aostream& out) {
+                      Formats::writeEntityData(out, craftedEntityData());
+                  }));
     }
     seeds.add("entity_data", "empty_tables", Bytes(16, 0));
 }
@@ -181,39 +199,46 @@ void stageSeeds(const SeedWriter& seeds) {
         std::string context = entity.filename().string();
         context.resize(context.size() - std::string("_entity.bin").size());
         const fs::path states = entity.parent_path() / (context + "_states.bin");
-        seeds.add("stage_files", "sample_" + context, joinStageInput(fileBytes(entity), fileBytes(states)));
+        seeds.add("stage_files", "sample_" + context,
+                  joinStageInput(fileBytes(entity), fileBytes(states)));
     }
 }
 
 ParamTreeEntry tunedTree() {
-    ParamTreeEntry converted = ParamTreeEntry::param("file", {intValue(resFile), stringValue("settings.bin"), intValue(modeRead)});
+    ParamTreeEntry converted = ParamTreeEntry::param(
+        "file", {intValue(resFile), stringValue("settings.bin"), intValue(modeRead)});
     converted.convert = true;
-    ParamTreeEntry missing = ParamTreeEntry::param("image", {intValue(resImage), stringValue("missing"), intValue(1)});
+    ParamTreeEntry missing =
+        ParamTreeEntry::param("image", {intValue(resImage), stringValue("missing"), intValue(1)});
     missing.convert = true;
     return ParamTreeEntry::group(
-        "part", {ParamTreeEntry::param("mass", {floatValue(3)}),
-                 ParamTreeEntry::param("gears", {floatValue(1), floatValue(2), floatValue(3)}),
-                 ParamTreeEntry::param("tags", valuesOfEveryTag()), converted, missing,
-                 ParamTreeEntry::group("inner", {ParamTreeEntry::param("gears", {floatValue(4)}),
-                                                 ParamTreeEntry::group("inner", {ParamTreeEntry::param("mass", {})})})});
+        "part",
+        {ParamTreeEntry::param("mass", {floatValue(3)}),
+         ParamTreeEntry::param("gears", {floatValue(1), floatValue(2), floatValue(3)}),
+         ParamTreeEntry::param("tags", valuesOfEveryTag()), converted, missing,
+         ParamTreeEntry::group(
+             "inner", {ParamTreeEntry::param("gears", {floatValue(4)}),
+                       ParamTreeEntry::group("inner", {ParamTreeEntry::param("mass", {})})})});
 }
 
 void paramTreeSeeds(const SeedWriter& seeds) {
     seeds.add("param_tree", "database", written([](aostream& out) {
-        writeInt32(out, 2);
-        for (const char* name : {"b", "a"}) {
-            writeString(out, name);
-            writeParamTree(out, tunedTree());
-        }
-    }));
-    seeds.add("param_tree", "material", written([](aostream& out) { writeParamTree(out, tunedTree()); }));
+                  writeInt32(out, 2);
+                  for (const char* name : {"b", "a"}) {
+                      writeString(out, name);
+                      writeParamTree(out, tunedTree());
+                  }
+              }));
+    seeds.add("param_tree", "material",
+              written([](aostream& out) { writeParamTree(out, tunedTree()); }));
 }
 
 void textSeeds(const SeedWriter& seeds) {
     // The first character of each step picks the reader: '\'' reads a point, '!' a quoted word,
     // '"' skips a line and 't' expects the token "(".
     seeds.add("text_parser", "points", textBytes("'( 1 , 2 )'(1,2)'(1e40,-0)'(x"));
-    seeds.add("text_parser", "words_and_lines", textBytes("! \"ab\"\t\"\"\"skipped line\nt  (! nope"));
+    seeds.add("text_parser", "words_and_lines",
+              textBytes("! \"ab\"\t\"\"\"skipped line\nt  (! nope"));
 }
 
 Formats::PackWriter filePack() {
@@ -244,12 +269,15 @@ Formats::TechniqueFileDesc techniqueOfEveryKind() {
     using Record = DeviceStateRecord;
     Formats::TechniqueFileDesc file;
     int index = 0;
-    for (const Base::Variant& value : valuesOfEveryTag()) file.parameters.emplace_back("p" + std::to_string(index++), value);
+    for (const Base::Variant& value : valuesOfEveryTag())
+        file.parameters.emplace_back("p" + std::to_string(index++), value);
     Record renderTarget, zDepth;
     renderTarget.kind = 3;
     zDepth.kind = 4;
-    file.namedStates = {{"filter", Record::sampler(0, 0, 5, 2)}, {"tBase", Record::texture(1, 0)},
-                        {"blend", Record::render(2, 27, 1)},     {"colour", Record::pixelConst(11, 0, {{1, 1, 1, 1}})},
+    file.namedStates = {{"filter", Record::sampler(0, 0, 5, 2)},
+                        {"tBase", Record::texture(1, 0)},
+                        {"blend", Record::render(2, 27, 1)},
+                        {"colour", Record::pixelConst(11, 0, {{1, 1, 1, 1}})},
                         {"matrix", Record::vertexConst(7, 0, {{1, 0, 0, 0}, {0, 1, 0, 0}})}};
     file.globalBindings = {{"fuzzGlobal", Record::pixelConst(12, 1, {{0, 0, 0, 0}})},
                            {"fuzzMatrix", Record::vertexConst(9, 2, {{0, 0, 0, 0}, {0, 0, 0, 0}})}};
@@ -267,24 +295,31 @@ Formats::TechniqueFileDesc techniqueOfEveryKind() {
 
 void techniqueSeeds(const SeedWriter& seeds) {
     seeds.addSample("tech_library", seeds.sample() / "bin/PC/tech.bin");
-    seeds.add("tech_library", "every_kind", written([](aostream& out) { writeTechniqueLibrary(out, techniqueLibraryOfEveryKind()); }));
+    seeds.add("tech_library", "every_kind", written([](aostream& out) {
+                  writeTechniqueLibrary(out, techniqueLibraryOfEveryKind());
+              }));
     seeds.add("technique_file", "every_kind", Formats::techniqueFileBytes(techniqueOfEveryKind()));
     seeds.add("technique_file", "empty_sections", Bytes(16, 0));
 }
 
 void soundSeeds(const SeedWriter& seeds) {
-    for (const fs::path& file : sampleFiles(seeds.sample() / "sounds", ".wav")) seeds.addSample("wav", file);
+    for (const fs::path& file : sampleFiles(seeds.sample() / "sounds", ".wav"))
+        seeds.addSample("wav", file);
     const Bytes samples = {0, 64, 128, 192, 255, 128, 0, 64};
     seeds.add("wav", "stereo_8_bit", Formats::encodeWav({2, 8000, 8}, samples));
     seeds.add("wav", "mono_16_bit", Formats::encodeWav({1, 11025, 16}, samples));
 
-    for (const fs::path& file : sampleFiles(seeds.sample() / "music", ".ogg")) seeds.addSample("ogg_stream", file);
+    for (const fs::path& file : sampleFiles(seeds.sample() / "music", ".ogg"))
+        seeds.addSample("ogg_stream", file);
     std::vector<int16_t> tone(800);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(8000 * std::sin(double(i) * 0.3));
-    seeds.add("ogg_stream", "mono_tenth_of_a_second", Formats::encodeOggVorbis({1, 8000, 0.1f}, tone));
+    seeds.add("ogg_stream", "mono_tenth_of_a_second",
+              Formats::encodeOggVorbis({1, 8000, 0.1f}, tone));
 
-    for (const fs::path& file : sampleFiles(seeds.sample() / "music", ".mpl")) seeds.addSample("playlist", file);
-    seeds.add("playlist", "windows_lines", textBytes("tracks\\calm.ogg\r\n\r\ntracks\\drive.ogg\r\nlast"));
+    for (const fs::path& file : sampleFiles(seeds.sample() / "music", ".mpl"))
+        seeds.addSample("playlist", file);
+    seeds.add("playlist", "windows_lines",
+              textBytes("tracks\\calm.ogg\r\n\r\ntracks\\drive.ogg\r\nlast"));
 }
 
 }  // namespace

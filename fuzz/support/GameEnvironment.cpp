@@ -6,7 +6,8 @@
 #include "render/RENDER.h"
 
 GameEnvironment::GameEnvironment() : savedSettings_(Settings::instance()) {
-    std::filesystem::copy(SAMPLE_GAME_FOLDER, folder_.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SAMPLE_GAME_FOLDER, folder_.path(),
+                          std::filesystem::copy_options::recursive);
     Settings::instance() = Settings(folder_ / "settings.bin");
     Settings::instance().set("system", "mbPerSec", {Base::floatValue(1.0e6f)});
     working_.emplace(folder_.path());

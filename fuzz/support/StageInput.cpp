@@ -11,7 +11,8 @@ StageInput splitStageInput(std::span<const uint8_t> input) {
     return {rest.first(entityBytes), rest.subspan(entityBytes)};
 }
 
-std::vector<uint8_t> joinStageInput(std::span<const uint8_t> entity, std::span<const uint8_t> states) {
+std::vector<uint8_t> joinStageInput(std::span<const uint8_t> entity,
+                                    std::span<const uint8_t> states) {
     const auto count = uint32_t(entity.size());
     std::vector<uint8_t> input = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
                                   uint8_t(count >> 24)};

@@ -12,4 +12,5 @@ struct StageInput {
 };
 
 StageInput splitStageInput(std::span<const uint8_t> input);
-std::vector<uint8_t> joinStageInput(std::span<const uint8_t> entity, std::span<const uint8_t> states);
+std::vector<uint8_t> joinStageInput(std::span<const uint8_t> entity,
+                                    std::span<const uint8_t> states);

@@ -54,7 +54,7 @@ TEST(CompressedPackClaimsTest, CountsAndBlocksBeyondWhatThePackHoldsAreRefused) 
         {"a block that inflates past its size", Formats::compressPack(Bytes(70000, 5), 70000),
          "The zlib data of the block at byte 8 inflates past 65536 bytes"},
         {"a size past 2 GB", {0, 0, 0, 0x80, 0, 0, 0, 0},
-         "Pack \"PC\\claims.pak\": The pack holds 2147483648 bytes, more than the 2 GB a pack may hold"},
+         "claims.pak\": The pack holds 2147483648 bytes, more than the 2 GB a pack may hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,7 +45,8 @@ TEST(ReadOnlyDataTest, DataNeverWritesFilesNorOpensPacks) {
     };
     for (const Case& key : keys) {
         SCOPED_TRACE(key.name);
-        EXPECT_FALSE(manager.getByType({intValue(resFile), stringValue(key.name), intValue(key.mode)}));
+        EXPECT_FALSE(
+            manager.getByType({intValue(resFile), stringValue(key.name), intValue(key.mode)}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("written.bin")));
     EXPECT_FALSE(std::filesystem::exists(folder.path("appended.bin")));
