@@ -143,6 +143,10 @@ void VertexDeclaration::read(aistream& in) {
     int32_t count = readInt32(in);
     SharedDeviceObjects& shared = StateCache::instance().sharedObjects();
     if (count <= 0) {
+        // A list entry's number, negated; the most negative count has no number to negate.
+        if (count == INT_MIN)
+            throw Base::Errors::Simple("device states: vertex declaration count " +
+                                       std::to_string(count) + " names no list entry");
         const SharedDeviceObjects::Declaration& entry = shared.declaration(-count);
         declaration_ = entry.declaration.get();
         strides_ = entry.strides;

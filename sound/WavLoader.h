@@ -22,8 +22,8 @@ struct WavSamples {
 };
 
 // Reads a WAV file through ALUT (which must be initialised, with a current context). A file that
-// cannot be decoded, or whose rate or sample layout OpenAL would not take, gives nothing and one
-// line on the diagnostic stream.
+// is no RIFF/WAVE file, has a chunk running past its end, cannot be decoded, or whose rate or
+// sample layout OpenAL would not take, gives nothing and one line on the diagnostic stream.
 std::optional<WavSamples> loadWav(const std::string& path);
 
 }  // namespace Sound

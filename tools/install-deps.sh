@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. With the argument
+# "fuzz", also clang and libFuzzer's runtime (libclang_rt.fuzzer) for the fuzz preset.
 set -euo pipefail
 
 packages=(
@@ -29,6 +30,9 @@ packages=(
   libavutil-dev
   libopenjp2-7-dev
 )
+if [[ "${1:-}" == fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -241,8 +241,10 @@ void writeValue(aostream& out, const Base::Variant& value) {
 void readValueVector(aistream& in, Base::VariantList& values) {
     int32_t count = readInt32(in);
     checkCountFits(in, count, 1, "tagged values");
-    values.assign(size_t(count), Base::Variant());
-    for (Base::Variant& value : values) readValue(in, value);
+    // A stream's size may be only a claim (a compressed pack's is): the list grows with the values
+    // actually read, never to the count up front.
+    values.clear();
+    for (int32_t i = 0; i < count; ++i) readValue(in, values.emplace_back());
 }
 
 void writeValueVector(aostream& out, const Base::VariantList& values) {

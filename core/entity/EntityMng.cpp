@@ -122,8 +122,22 @@ Base::RCRef<HEntity> EntityMng::find(const Base::Name& instance) const {
 bool EntityMng::runCmds(const Base::Name& list) {
     CommandList* found = findByName(data_.commandLists, list);
     if (!found) return false;
+    // A list that runs itself, directly or through others, would never end.
+    if (std::find(runningLists_.begin(), runningLists_.end(), found) != runningLists_.end()) {
+        Base::writeDiagnostic(formatString(
+            "Command list \"%s\" is already running: it is not run again from inside itself",
+            list.c_str()));
+        return false;
+    }
     Base::RCRef<EntityMng> self(this);
-    execCommandList(*this, *found);
+    runningLists_.push_back(found);
+    try {
+        execCommandList(*this, *found);
+    } catch (...) {
+        runningLists_.pop_back();
+        throw;
+    }
+    runningLists_.pop_back();
     return true;
 }
 

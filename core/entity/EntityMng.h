@@ -37,7 +37,8 @@ public:
     // Advances the context switches of busy slots.
     void update();
     Base::RCRef<HEntity> find(const Base::Name& instance) const;
-    // False, with nothing run, when there is no list of that name.
+    // False, with nothing run, when there is no list of that name, or when the list is already
+    // running (one line on stderr): a list that runs itself runs once.
     bool runCmds(const Base::Name& list);
     // Disables and tears down every handle and returns every context and slot to idle.
     void reset();
@@ -93,4 +94,5 @@ private:
     int32_t liveHandles_ = 0;
     IResourceMgr* resources_ = nullptr;
     std::string packFolder_ = "sm2";
+    std::vector<const CommandList*> runningLists_;  // outermost first
 };

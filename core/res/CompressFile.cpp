@@ -92,7 +92,10 @@ bool CompressFile::nextBlock(uint8_t* target) {
     inflater_.next_out = target;
     inflater_.avail_out = blockSize;
     if (inflate(&inflater_, Z_FINISH) != Z_STREAM_END)
-        throw Base::Errors::Simple("The zlib data of " + where() + " is corrupt");
+        throw Base::Errors::Simple(
+            "The zlib data of " + where() +
+            (inflater_.avail_out == 0 ? Base::formatString(" inflates past %u bytes", blockSize)
+                                      : std::string(" is corrupt")));
     blockLength_ = blockSize - inflater_.avail_out;
     blockPosition_ = 0;
     blockOffset_ += 4 + uint64_t(length);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,9 @@ void unregisterReader(AsyncFile* reader) {
     std::lock_guard guard(rateMutex);
     liveReaders.erase(std::remove(liveReaders.begin(), liveReaders.end(), reader), liveReaders.end());
 }
+
+// How much of an in-memory copy is read from a pack at once.
+constexpr uint32_t memoryCopyStep = 1 << 20;
 
 uint32_t bytesLeft(const AFILE& file) {
     return file.position < file.size ? uint32_t(file.size - file.position) : 0;
@@ -61,11 +66,18 @@ void takeFromPack(AFILE& file, uint32_t mode) {
             "A file of %u bytes does not fit in the %u bytes left in the pack", count, bytesLeft(pack)));
     file.size = int32_t(count);
     if (mode & modeInMemory) {
-        // Not zeroed first: the pack fills every byte.
-        std::shared_ptr<uint8_t[]> bytes(new uint8_t[count]);
-        if (pack.read(bytes.get(), count) != count)
-            throw Base::Errors::Simple("The pack ends inside a file");
-        file.data = std::move(bytes);
+        // The size of a compressed pack is only what its header claims: the copy grows with the
+        // bytes that actually arrive, a step at a time.
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        while (bytes->size() < count) {
+            const size_t had = bytes->size();
+            const uint32_t step = std::min<uint32_t>(count - uint32_t(had), memoryCopyStep);
+            bytes->resize(had + step);
+            if (pack.read(bytes->data() + had, step) != step)
+                throw Base::Errors::Simple(
+                    Base::formatString("The pack ends inside a file of %u bytes", count));
+        }
+        file.data = std::shared_ptr<const uint8_t[]>(bytes, bytes->data());
         file.position = 0;
     }
 }
@@ -77,7 +89,13 @@ bool openPack(AFILE& file, std::string_view path, uint32_t mode) {
     else
         reader = std::make_unique<AsyncFile>();
     if (!reader->open(std::string(path))) return false;
-    file.size = int32_t(uint32_t(reader->size()));
+    // Positions in a pack are 32-bit: a larger size, which a compressed pack's header may claim,
+    // would turn negative.
+    if (reader->size() > uint64_t(INT32_MAX))
+        throw Base::Errors::Simple(Base::formatString(
+            "The pack holds %llu bytes, more than the 2 GB a pack may hold",
+            static_cast<unsigned long long>(reader->size())));
+    file.size = int32_t(reader->size());
     registerReader(reader.get());
     file.packReader = std::move(reader);
     currentPack = &file;

@@ -39,7 +39,7 @@ public:
     // A new instance over the cached technique; null defines count as none.
     virtual Base::RCRef<Resource> getTech(const std::string& name, const TechDefines* defines) = 0;
     // The getter that value 0 of the key selects, with the key's values; null for techniques,
-    // sounds, packs and unknown kinds.
+    // sounds, packs and unknown kinds, and for a file whose mode would write or open a pack.
     virtual Base::RCRef<Resource> getByType(const Base::VariantList& key) = 0;
 
     // Queues a pack for the loader thread.

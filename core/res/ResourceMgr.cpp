@@ -154,9 +154,14 @@ Base::RCRef<Resource> ResourceMgr::getByType(const Base::VariantList& key) {
     using ResourceKeys::textAt;
     if (key.empty()) return nullptr;
     switch (key[0].asInt()) {
-        case resFile:
+        case resFile: {
             if (key.size() < 3) return nullptr;
-            return getFile(textAt(key, 1), uint32_t(key[2].asInt()));
+            // Keys come from data: a file may be read, but not written nor opened as a pack,
+            // which would make every later open of this thread come from it.
+            auto mode = uint32_t(key[2].asInt());
+            if (mode & (modeWrite | modeAsync)) return nullptr;
+            return getFile(textAt(key, 1), mode);
+        }
         case resGeometry:
             if (key.size() < 5) return nullptr;
             return getGeo(textAt(key, 2), textAt(key, 3), textAt(key, 1), textAt(key, 4));

@@ -138,6 +138,9 @@ Base::RCRef<Resource> ResourceMgr::createPackEntry(const Base::VariantList& head
             // Without a memory copy the file's bytes would stay in the pack under the next header.
             if (!(mode & modeInMemory))
                 throw Base::Errors::Simple("A file in a pack must be opened into memory");
+            // A writing mode would open a file on disk at a path the pack names.
+            if (mode & modeWrite)
+                throw Base::Errors::Simple("A file in a pack is only read, never written");
             return Base::RCRef<Resource>(new ResFile(name, mode));
         }
         case resGeometry: {

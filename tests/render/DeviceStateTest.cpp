@@ -1,4 +1,5 @@
 #include "core/base/Errors.h"
+#include "core/base/StreamEncoders.h"
 #include "formats/DeviceStateWriter.h"
 #include "render/AutomaticMatrix.h"
 #include "render/StateCache.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 
 using Record = DeviceStateRecord;
@@ -350,6 +352,11 @@ TEST_F(DeviceStateTest, BadStateDataGivesAClearError) {
     std::vector<uint8_t> truncated = bytesOf({shortBlock});
     truncated.resize(truncated.size() - 2);
     cases.push_back({"a truncated body", truncated});
+    cases.push_back({"the most negative declaration count", encodedBytes([](aostream& out) {
+                         writeInt32(out, DeviceStateKind::Declaration);
+                         writeUInt32(out, 4);
+                         writeInt32(out, INT32_MIN);
+                     })});
     for (const Case& testCase : cases) {
         aimstream in(testCase.bytes.data(), int32_t(testCase.bytes.size()));
         EXPECT_THROW(cache().readState(in), Base::Errors::Simple) << testCase.what;

@@ -161,15 +161,33 @@ struct BadWavCase {
     const char* name;
     std::vector<std::uint8_t> bytes;  // none: no file at all
     int diagnosticLines;
+    const char* reason = "";  // a part of the diagnostic
 };
 
 std::vector<std::uint8_t> wavBytes(const Formats::WavFormat& format, std::size_t sampleBytes) {
     return Formats::encodeWav(format, std::vector<std::uint8_t>(sampleBytes, 0));
 }
 
+// An 8-byte chunk header of that name and length.
+std::vector<std::uint8_t> chunkHeader(const char* name, std::uint32_t length) {
+    return {std::uint8_t(name[0]), std::uint8_t(name[1]), std::uint8_t(name[2]), std::uint8_t(name[3]),
+            std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(length >> 16),
+            std::uint8_t(length >> 24)};
+}
+
 TEST_F(SoundSourceTest, AMissingOrBadWavGivesASilentSourceOnce) {
     std::vector<std::uint8_t> truncated = wavBytes(toneFormat, toneBytes);
     truncated.resize(100);
+    // Chunk lengths are what the decoder would allocate: none may claim more than the file holds.
+    std::vector<std::uint8_t> hugeData = wavBytes(toneFormat, 8);
+    hugeData.resize(36);
+    const std::vector<std::uint8_t> dataHeader = chunkHeader("data", 0xfffffff0u);
+    hugeData.insert(hugeData.end(), dataHeader.begin(), dataHeader.end());
+    std::vector<std::uint8_t> longChunk = wavBytes(toneFormat, 8);
+    const std::vector<std::uint8_t> listHeader = chunkHeader("LIST", 1000);
+    longChunk.insert(longChunk.begin() + 12, listHeader.begin(), listHeader.end());
+    const std::vector<std::uint8_t> auFile = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0x7f, 0xff, 0xff, 0xff,
+                                              0, 0, 0, 2, 0, 0, 0x1f, 0x40, 0, 0, 0, 1};
     const BadWavCase cases[] = {
         {"missing", {}, 0},
         {"garbage", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e', ' ', 'f', 'i', 'l', 'e'}, 1},
@@ -177,6 +195,10 @@ TEST_F(SoundSourceTest, AMissingOrBadWavGivesASilentSourceOnce) {
         {"rateZero", wavBytes({1, 0, 16}, 100), 1},
         {"fourChannels", wavBytes({4, 22050, 16}, 800), 1},
         {"halfFrame", wavBytes({1, 22050, 16}, 101), 1},
+        {"dataPastTheEnd", hugeData, 1, "the chunk \"data\" at byte 36 holds 4294967280 bytes, but 0 follow"},
+        {"chunkPastTheEnd", longChunk, 1, "the chunk \"LIST\" at byte 12 holds 1000 bytes"},
+        {"notRiff", auFile, 1, "not a RIFF/WAVE file"},
+        {"rateOutOfRange", wavBytes({1, 0xfffffff0u, 16}, 100), 1, "sampling frequency 4294967296 Hz out of range"},
     };
     for (const BadWavCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +209,7 @@ TEST_F(SoundSourceTest, AMissingOrBadWavGivesASilentSourceOnce) {
         const std::string diagnostics = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), c.diagnosticLines)
             << diagnostics;
+        EXPECT_NE(diagnostics.find(c.reason), std::string::npos) << diagnostics;
         ASSERT_NE(source, nullptr);
         EXPECT_FALSE(source->isValid());
         source->setVolume(0.5f);

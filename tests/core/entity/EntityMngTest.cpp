@@ -27,6 +27,8 @@ protected:
               {"inner", {createNamed("second")}},
               {"empty", {}},
               {"faulty", {{"fly", {}}, createNamed("after")}},
+              {"loop", {createNamed("once"), {"execCmds", {nameValue("loopBack")}}}},
+              {"loopBack", {{"execCmds", {nameValue("loop")}}, createNamed("back")}},
           })) {}
 };
 
@@ -80,6 +82,17 @@ TEST_F(ManagerScriptTest, NestedListsRunCompletelyInPlace) {
     EXPECT_TRUE(manager.runCmds(Base::Name("empty")));
     EXPECT_FALSE(manager.runCmds(Base::Name("missing")));
     EXPECT_EQ(manager.size(), 3);
+}
+
+TEST_F(ManagerScriptTest, AListThatRunsItselfRunsOnceWithOneLine) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(manager.runCmds(Base::Name("loop")));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(errors), 1u) << errors;
+    EXPECT_NE(errors.find("\"loop\" is already running"), std::string::npos) << errors;
+    EXPECT_TRUE(manager.find(Base::Name("back")));
+    EXPECT_EQ(manager.size(), 2);
+    EXPECT_TRUE(manager.runCmds(Base::Name("loop"))) << "a finished list runs again";
 }
 
 TEST_F(ManagerScriptTest, UnknownMethodsAndInstancesReportOneLineAndDoNothingElse) {
