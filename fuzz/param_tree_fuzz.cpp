@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const BinScriptDB::Entry& entry : database->entries()) {
             TunedPart part;
             part.applyDefaults(nullptr);
-            part.apply(*entry.tree, entry.tree->root(), true);
+            part.apply(*entry.object, entry.object->root(), true);
         }
     } catch (const Base::Errors::Unknown&) {
     }
