@@ -1,5 +1,6 @@
 #include "builder/SampleEntityData.h"
 
+#include "builder/SampleScenes.h"
 #include "builder/SampleStateMachine.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
@@ -62,6 +63,7 @@ void writeSampleEntityData(const std::string& folder) {
           {"activateCtx", {nameValue("global")}},
           {"activateCtx", {nameValue("level1")}}}},
     };
+    addSampleScenes(data);
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);
 }

@@ -227,6 +227,29 @@ TEST(Extents, ApplyTransformMovesScaleAndShearIntoTheHalfExtents) {
     EXPECT_EQ(rigid.transform.flags, 0x01u);
 }
 
+TEST(Extents, FromMinMaxMergeAndFromTransformedBox) {
+    Extents box = Extents::fromMinMax({-1, 2, 3}, {5, 4, 4});
+    expectNear(box.halfExtents, {3, 1, 0.5f}, 0);
+    expectNear(box.transform.translation, {2, 3, 3.5f}, 0);
+    expectNear(box.transform.matrix, Matrix3::identity, 0);
+    EXPECT_EQ(box.transform.flags, 0x10u);
+
+    // A box turned a quarter about y spans its z extent along x; the union covers both hulls.
+    Extents turned;
+    turned.halfExtents = {1, 1, 4};
+    turned.transform = makeTransform(Matrix3::rotationY(1.5707964f), {-10, 0, 0}, 0x11);
+    Extents both = Extents::merge(box, turned);
+    expectNear(both.halfExtents, {9.5f, 2.5f, 2.5f}, 1e-5f);
+    expectNear(both.transform.translation, {-4.5f, 1.5f, 1.5f}, 1e-5f);
+    EXPECT_EQ(both.transform.flags, 0x10u);
+
+    Extents placed =
+        Extents::fromTransformedBox({1, 2, 3}, makeTransform(diagonal(2, 2, 2), {1, 1, 1}, 0x12));
+    expectNear(placed.halfExtents, {2, 4, 6}, 1e-5f);
+    expectNear(placed.transform.translation, {1, 1, 1}, 0);
+    EXPECT_EQ(placed.transform.flags, 0x10u);
+}
+
 TEST(Transform, SetRotationYAndToPose) {
     Transform t = makeTransform(diagonal(2, 2, 2), {1, 2, 3}, 0x1E);
     t.setRotationY(0.5f);

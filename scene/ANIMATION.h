@@ -1,0 +1,6 @@
+#pragma once
+
+#include "scene/IAnim.h"
+
+// What an animation resource (ResAnimR) holds.
+class ANIMATION : public IAnim {};

@@ -1,0 +1,5 @@
+#include "scene/NodeEvents.h"
+
+BASE_REGISTER_CLASS(Node::EventNode, "EventNode", Base::Event)
+BASE_REGISTER_CLASS(Node::EventNodeLink, "EventNodeLink", Node::EventNode)
+BASE_REGISTER_CLASS(Node::EventNodeUnlink, "EventNodeUnlink", Node::EventNode)

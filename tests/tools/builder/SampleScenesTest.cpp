@@ -1,0 +1,132 @@
+#include "builder/CityPlan.h"
+#include "builder/SampleScenes.h"
+#include "core/app/Application.h"
+#include "core/entity/EntityMng.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Locator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Base::RCRef;
+using Builder::CityPlan;
+using Node::ITransform;
+
+// The game started headless in the sample game folder; its first frame runs "startup", which
+// activates "level1" and makes its scenes.
+class SampleScenes : public testing::Test {
+protected:
+    SampleScenes() {
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        application_ = std::make_unique<Application>(nullptr);
+        application_->update(0.02f);
+    }
+    ~SampleScenes() override {
+        application_->terminate();
+        std::filesystem::current_path(previous_);
+    }
+
+    static RCRef<ITransform> scene(const std::string& type) {
+        RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(type));
+        return handle ? Base::dynamicRefCast<ITransform>(handle->getEntity()) : nullptr;
+    }
+    static RCRef<ITransform> named(ITransform& root, const char* name) {
+        int32_t position = 0;
+        return root.findNextByName(position, name, -1);
+    }
+
+    // The city as "level1" shows it: each "level_loc" node with the centre and half-sizes of its
+    // bound, and the other nodes the game looks for.
+    static void expectCity(ITransform& city) {
+        const CityPlan& plan = CityPlan::sample();
+        EXPECT_EQ(city.getName(), "city");
+        int32_t position = 0;
+        size_t district = 0;
+        while (RCRef<ITransform> location = city.findNextByTag(position, "level_loc", -1)) {
+            ASSERT_LT(district, plan.districts.size());
+            const Builder::GroundRect& area = plan.districts[district].bounds;
+            SCOPED_TRACE(plan.districts[district].name);
+            EXPECT_EQ(location->getName(), plan.districts[district].name);
+            int32_t first = 0;
+            RCRef<ITransform> bound = location->findNextByName(first, "bound", 2);
+            ASSERT_TRUE(bound);
+            // The bound's box, in the world, is the district's ground from the ground up.
+            const ::Transform& box = bound->getTransform(Node::SpaceWorld);
+            EXPECT_FLOAT_EQ(box.translation.x, area.centre().x);
+            EXPECT_FLOAT_EQ(box.translation.z, area.centre().y);
+            EXPECT_FLOAT_EQ(box.translation.y, box.matrix.m[1][1]);
+            EXPECT_FLOAT_EQ(box.matrix.m[0][0], (area.maxX - area.minX) / 2);
+            EXPECT_FLOAT_EQ(box.matrix.m[2][2], (area.maxZ - area.minZ) / 2);
+            EXPECT_GE(2 * box.matrix.m[1][1], 8);
+            ++district;
+        }
+        EXPECT_EQ(district, plan.districts.size());
+
+        auto start = Base::dynamicRefCast<Node::Locator>(named(city, "start"));
+        ASSERT_TRUE(start);
+        const Vector3& at = start->getPosition(Node::SpaceWorld);
+        EXPECT_TRUE(plan.onStreet({at.x, at.z}));
+        EXPECT_EQ(at.y, 0);
+
+        auto camera = Base::dynamicRefCast<Node::Camera>(named(city, "camera"));
+        ASSERT_TRUE(camera);
+        EXPECT_GT(camera->getPosition(Node::SpaceWorld).y, 100);
+        EXPECT_GT(camera->getFar(), 300);
+        auto ambient = Base::dynamicRefCast<Node::Light>(named(city, "ambient"));
+        ASSERT_TRUE(ambient);
+        EXPECT_EQ(ambient->getLightType(), Node::ILight::Ambient);
+    }
+
+    // Every scene holds the lighting values and one sun.
+    static void expectLighting(ITransform& root) {
+        auto info = Base::dynamicRefCast<Node::Locator>(named(root, "lighting_info"));
+        ASSERT_TRUE(info);
+        for (const char* key : {"gamma", "contrast", "saturation"})
+            EXPECT_GT(info->getParameter(Base::Name(key)).asFloat(), 0) << key;
+        auto sun = Base::dynamicRefCast<Node::Light>(named(root, "env_light"));
+        ASSERT_TRUE(sun);
+        EXPECT_EQ(sun->getLightType(), Node::ILight::Directional);
+        EXPECT_LT(sun->getDirection(Node::SpaceWorld).y, 0) << "the sun shines down";
+    }
+
+    const std::filesystem::path previous_ = std::filesystem::current_path();
+    std::unique_ptr<Application> application_;
+};
+
+}  // namespace
+
+TEST_F(SampleScenes, Level1HoldsTheCityAndEachDistrictsScene) {
+    const std::vector<std::string> types = Builder::sampleSceneTypes(CityPlan::sample());
+    ASSERT_EQ(types.size(), CityPlan::sample().districts.size() + 1);
+    for (const std::string& type : types) {
+        SCOPED_TRACE(type);
+        RCRef<ITransform> root = scene(type);
+        ASSERT_TRUE(root);
+        expectLighting(*root);
+    }
+    expectCity(*scene("level1\\city"));
+    EXPECT_EQ(scene("level1\\zavodskoy")->getName(), "zavodskoy");
+}
+
+TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsLeftAndEntered) {
+    EntityMng& manager = *EntityMng::instance();
+    EntitySlot& level = *manager.findSlot(Base::Name("level"));
+    EntityCtx& level1 = *manager.findCtx(Base::Name("level1"));
+    level.targetActive = nullptr;
+    level.busy = true;
+    manager.update();
+    EXPECT_FALSE(scene("level1\\city"));
+
+    level1.request();
+    while (level1.state == EntityCtx::Requested) manager.update();
+    level1.finish();
+    RCRef<ITransform> city = scene("level1\\city");
+    ASSERT_TRUE(city);
+    expectCity(*city);
+    expectLighting(*city);
+}

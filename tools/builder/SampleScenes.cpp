@@ -1,0 +1,200 @@
+#include "builder/SampleScenes.h"
+
+#include "core/base/StreamEncoders.h"
+#include "core/entity/EntityType.h"
+#include "scene/Light.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Builder {
+
+namespace {
+
+using Formats::SceneNodeDesc;
+
+const char* const contextName = "level1";
+
+SceneNodeDesc sceneNode(const char* type, std::string name,
+                        Formats::SceneNodePayload payload = {}) {
+    SceneNodeDesc node;
+    node.type = type;
+    node.name = std::move(name);
+    node.flags = Node::FlagDrawn;
+    node.payload = std::move(payload);
+    return node;
+}
+
+// A turn that looks along the direction (the node's z axis) with its x axis level.
+Matrix3 facing(const Vector3& direction) {
+    const Vector3 n = direction.normalized();
+    const float h = std::sqrt(n.x * n.x + n.z * n.z);
+    Matrix3 rows;
+    rows.setRow(0, {n.z / h, 0, -n.x / h});
+    rows.setRow(1, {-n.y * n.x / h, h, -n.y * n.z / h});
+    rows.setRow(2, n);
+    return rows;
+}
+
+Transform placedAt(const Vector3& position) {
+    Transform t;
+    t.translation = position;
+    t.flags = Transform::Translated;
+    return t;
+}
+
+Transform looking(const Vector3& from, const Vector3& direction) {
+    Transform t = placedAt(from);
+    t.matrix = facing(direction);
+    t.flags |= Transform::Rotated;
+    return t;
+}
+
+float highestRoof(const CityPlan& plan, int32_t district) {
+    float highest = 0;
+    for (const CityBlock& block : plan.blocks)
+        if (block.district == district)
+            for (const CityBuilding& building : block.buildings)
+                highest = std::max(highest, building.height);
+    return highest;
+}
+
+// The node of a district in the city: at its centre on the ground, its "bound" a unit box scaled
+// to the district's half-sizes and lifted to stand on the ground.
+SceneNodeDesc location(const CityPlan& plan, int32_t district) {
+    const GroundRect& area = plan.districts[size_t(district)].bounds;
+    SceneNodeDesc node = sceneNode("Transform", plan.districts[size_t(district)].name);
+    node.tag = "level_loc";
+    node.transform = placedAt({area.centre().x, 0, area.centre().y});
+    const Vector3 half{(area.maxX - area.minX) / 2, highestRoof(plan, district) / 2,
+                       (area.maxZ - area.minZ) / 2};
+    SceneNodeDesc bound = sceneNode("Transform", "bound");
+    bound.transform = placedAt({0, half.y, 0});
+    bound.transform.matrix = Matrix3::zero;
+    bound.transform.matrix.m[0][0] = half.x;
+    bound.transform.matrix.m[1][1] = half.y;
+    bound.transform.matrix.m[2][2] = half.z;
+    bound.transform.flags |= Transform::Scaled | Transform::ScaledUnevenly;
+    node.children = {bound};
+    return node;
+}
+
+// Halfway between the two streets across it nearest the middle, on the centre line of the
+// street along x nearest the middle, facing along it.
+Transform startPlace(const CityPlan& plan) {
+    const Vector2 middle = plan.bounds.centre();
+    const CityStreet* along = nullptr;
+    std::vector<float> across;
+    for (const CityStreet& street : plan.streets) {
+        if (street.from.y == street.to.y) {
+            if (!along || std::fabs(street.from.y - middle.y) < std::fabs(along->from.y - middle.y))
+                along = &street;
+        } else {
+            across.push_back(street.from.x);
+        }
+    }
+    std::sort(across.begin(), across.end());
+    float x = middle.x, nearest = std::numeric_limits<float>::max();
+    for (size_t i = 0; i + 1 < across.size(); ++i) {
+        const float between = (across[i] + across[i + 1]) / 2;
+        if (std::fabs(between - middle.x) < nearest) {
+            nearest = std::fabs(between - middle.x);
+            x = between;
+        }
+    }
+    return looking({x, 0, along->from.y}, {1, 0, 0});
+}
+
+std::string typeOf(const std::string& scene) {
+    return std::string(contextName) + "\\" + scene;
+}
+
+}  // namespace
+
+std::vector<SceneNodeDesc> sceneLighting() {
+    // Contrast 2 pi: the lower hardware levels scale light colours by contrast / (2 pi).
+    Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
+                                      {"contrast", Base::floatValue(6.2831855f)},
+                                      {"saturation", Base::floatValue(1.0f)}}};
+    SceneNodeDesc sun = sceneNode("Light", "env_light",
+                                  Formats::SceneLightDesc{Node::ILight::Directional,
+                                                          {0, 1, 0.95f, 0.85f}, 1, {1, 0, 0}});
+    sun.transform = looking({0, 100, 0}, {-0.4f, -0.8f, 0.45f});
+    return {sceneNode("Locator", "lighting_info", values), sun};
+}
+
+SceneNodeDesc cityScene(const CityPlan& plan) {
+    SceneNodeDesc city = sceneNode("Transform", "city");
+    for (int32_t d = 0; d < int32_t(plan.districts.size()); ++d)
+        city.children.push_back(location(plan, d));
+
+    SceneNodeDesc start = sceneNode("Locator", "start", Formats::SceneLocatorDesc{});
+    start.transform = startPlace(plan);
+    city.children.push_back(start);
+
+    // Behind the south edge and high above it, looking down at the middle.
+    const Vector2 middle = plan.bounds.centre();
+    const Vector3 eye{middle.x, 150, plan.bounds.minZ - 60};
+    SceneNodeDesc camera =
+        sceneNode("Camera", "camera", Formats::SceneCameraDesc{1.0f, 0, 1.0f, 1000.0f});
+    camera.transform = looking(eye, Vector3{middle.x, 0, middle.y} - eye);
+    city.children.push_back(camera);
+
+    city.children.push_back(sceneNode(
+        "Light", "ambient",
+        Formats::SceneLightDesc{Node::ILight::Ambient, {0, 0.8f, 0.85f, 1}, 0.35f, {1, 0, 0}}));
+    for (SceneNodeDesc& node : sceneLighting()) city.children.push_back(std::move(node));
+    return city;
+}
+
+SceneNodeDesc districtScene(const CityPlan& plan, int32_t district) {
+    SceneNodeDesc scene = sceneNode("Transform", plan.districts[size_t(district)].name);
+    scene.children = sceneLighting();
+    return scene;
+}
+
+std::vector<std::string> sampleSceneTypes(const CityPlan& plan) {
+    std::vector<std::string> types = {typeOf("city")};
+    for (const CityDistrict& district : plan.districts) types.push_back(typeOf(district.name));
+    return types;
+}
+
+void addSampleScenes(Formats::EntityDataDesc& data) {
+    using Base::intValue;
+    using Base::nameValue;
+    Formats::CommandListDesc creates{"startupScenes", {}};
+    for (const std::string& type : sampleSceneTypes(CityPlan::sample())) {
+        // The main data block reads nothing and clears the light name; then "light", "scene".
+        data.types.push_back(
+            {"Transform",
+             type,
+             {"light", "scene"},
+             {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)},
+             {{-1, 0}, {0, 1}, {1, 2}},
+             {}});
+        creates.commands.push_back({"create",
+                                    {nameValue(type.c_str()), nameValue(type.c_str()),
+                                     intValue(1), nameValue("level"), nameValue(contextName)}});
+    }
+    data.commandLists.push_back(creates);
+    for (Formats::CommandListDesc& list : data.commandLists)
+        if (list.name == "startup")
+            list.commands.push_back({"execCmds", {nameValue("startupScenes")}});
+}
+
+void addSampleSceneRecords(Formats::StageFilesDesc& stage) {
+    const CityPlan& plan = CityPlan::sample();
+    const int32_t nothing = stage.addValue([](aostream&) {});
+    // The city's meshes are lit by no named light.
+    const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
+    const std::vector<std::string> types = sampleSceneTypes(plan);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const SceneNodeDesc scene = i == 0 ? cityScene(plan) : districtScene(plan, int32_t(i - 1));
+        const int32_t record =
+            stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, scene); });
+        stage.records.push_back({types[i], {}, {{0, nothing}, {1, light}, {2, record}}});
+    }
+}
+
+}  // namespace Builder
