@@ -2,11 +2,8 @@
 
 #include "builder/CityTextures.h"
 #include "builder/SampleCity.h"
-<<<<<<< HEAD
-#include "builder/SampleStateMachine.h"
-=======
 #include "builder/SampleScenes.h"
->>>>>>> nodes
+#include "builder/SampleStateMachine.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -45,15 +42,11 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     int32_t main = stage.addValue([](aostream&) {});  // "world\Params" keeps no main data
     int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
     stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
-<<<<<<< HEAD
     if (context == "global") {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
-=======
-    if (context == "global") stage.records.push_back(physWorldRecord(stage));
     if (context == "level1") addSampleSceneRecords(stage);
->>>>>>> nodes
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
