@@ -65,8 +65,9 @@ Bytes encodeAnimationClips(const Clips& clips) {
         for (const IAnim::TimeEvent& event : clip.events) {
             for (const Base::Variant& value : event.values)
                 if (value.tag() == Base::Variant::Object)
-                    throw Base::Errors::Simple("The time event \"" + event.name + "\" of the clip \"" +
-                                               name + "\" holds an object, which a file cannot carry");
+                    throw Base::Errors::Simple("The time event \"" + event.name +
+                                               "\" of the clip \"" + name +
+                                               "\" holds an object, which a file cannot carry");
             writeFloat(out, event.time);
             writeString(out, event.name);
             writeValueVector(out, event.values);

@@ -206,7 +206,9 @@ std::shared_ptr<IAnim::IPlayer> ANIMATION::createPlayer(const std::string& clip,
     return player;
 }
 
-void ANIMATION::getPlayers(Players& out) { out.insert(out.end(), players_.begin(), players_.end()); }
+void ANIMATION::getPlayers(Players& out) {
+    out.insert(out.end(), players_.begin(), players_.end());
+}
 
 void ANIMATION::findPlayers(const std::string& clip, const std::string& objectName,
                             Players& out) {

@@ -70,7 +70,8 @@ public:
     ~IAnim() override = default;
 
     // A new player of the clip at that normalized time, unbound; null for an unknown clip.
-    virtual std::shared_ptr<IPlayer> createPlayer(const std::string& clip, float normalizedStart) = 0;
+    virtual std::shared_ptr<IPlayer> createPlayer(const std::string& clip,
+                                                  float normalizedStart) = 0;
     virtual void getPlayers(Players& out) = 0;
     // The players of that clip bound to the object.
     virtual void findPlayers(const std::string& clip, const std::string& objectName,

@@ -28,7 +28,8 @@ std::vector<IJoint> skeletonWithCurves() {
 }
 
 Clips sampleClips() {
-    Clips clips{{"walk", clipOf(0, 2, {{1.0f, "step", {Base::intValue(3), Base::stringValue("left")}}})},
+    IAnim::TimeEvent step{1.0f, "step", {Base::intValue(3), Base::stringValue("left")}};
+    Clips clips{{"walk", clipOf(0, 2, {step})},
                 {"idle", clipOf(2, 3)}};
     clips["walk"].attributes = {{"speed", 1.5f}};
     return clips;

@@ -11,10 +11,12 @@ namespace {
 
 Curve curve(const std::string& name, std::vector<AnimKey> keys) { return {name, std::move(keys)}; }
 
+IAnim::Clip stepClip() { return clipOf(0, 2, {{1.0f, "step", {}}}); }
+
 // A clip 0..2 s with one event at 1.0 on the small skeleton.
 class EventClip : public testing::Test {
 protected:
-    EventClip() : animation("walk", share(smallSkeleton()), {{"walk", clipOf(0, 2, {{1.0f, "step", {}}})}}) {
+    EventClip() : animation("walk", share(smallSkeleton()), {{"walk", stepClip()}}) {
         recorder->listenTo(animation);
         player = animation.createPlayer("walk", 0);
     }
@@ -29,8 +31,9 @@ TEST_F(EventClip, AdvanceWrapsAndFiresTheEventsItCrossesOnEveryLapBothWays) {
         float from, dt, to;
         size_t fired;
     };
-    for (Case c : {Case{0.5f, 0.7f, 1.2f, 1}, Case{1.5f, 1.0f, 0.5f, 0}, Case{0.9f, 2.2f, 1.1f, 2},
-                   Case{1.5f, -1.0f, 0.5f, 1}, Case{0.5f, -1.0f, 1.5f, 0}, Case{1.0f, 0.5f, 1.5f, 0},
+    for (Case c : {Case{0.5f, 0.7f, 1.2f, 1}, Case{1.5f, 1.0f, 0.5f, 0},
+                   Case{0.9f, 2.2f, 1.1f, 2}, Case{1.5f, -1.0f, 0.5f, 1},
+                   Case{0.5f, -1.0f, 1.5f, 0}, Case{1.0f, 0.5f, 1.5f, 0},
                    Case{0.0f, 0.0f, 0.0f, 0}}) {
         recorder->heard.clear();
         player->setNormalizedTime(c.from / 2);
