@@ -6,6 +6,7 @@
 #include "core/res/FileStreams.h"
 #include "core/res/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +21,9 @@ const char* const channelNames[groupCount][3] = {
     {"jointOrientX", "jointOrientY", "jointOrientZ"},
     {"rotateAxisX", "rotateAxisY", "rotateAxisZ"},
 };
+
+// Laps of the events fired by one step; a longer step wraps without walking them.
+constexpr int32_t maxLaps = 1000;
 
 float axisDefault(int group) { return group == groupScale ? 1.0f : 0.0f; }
 
@@ -80,28 +84,22 @@ void Player::advance(float dt) {
         time_ = start_;
         return;
     }
-    if (dt > 0) {
-        float old = time_;
-        time_ += dt;
-        for (;;) {
-            fireBetween(old, time_);
-            if (time_ <= end_) break;
-            float wrapped = time_ - span;
-            if (wrapped == time_) break;  // too far for float steps to wrap
-            time_ = wrapped;
-            old = start_;
+    if (dt == 0) return;
+    const bool forward = dt > 0;
+    float old = time_;
+    time_ += dt;
+    for (int32_t lap = 0;; ++lap) {
+        forward ? fireBetween(old, time_) : fireBetween(time_, old);
+        if (forward ? time_ <= end_ : time_ >= start_) break;
+        // A step over very many laps, or one too far for float steps to wrap, ends in one go.
+        float wrapped = forward ? time_ - span : time_ + span;
+        if (lap == maxLaps || wrapped == time_) {
+            setTime(time_);
+            time_ = std::clamp(time_, start_, end_);
+            break;
         }
-    } else if (dt < 0) {
-        float old = time_;
-        time_ += dt;
-        for (;;) {
-            fireBetween(time_, old);
-            if (time_ >= start_) break;
-            float wrapped = time_ + span;
-            if (wrapped == time_) break;
-            time_ = wrapped;
-            old = end_;
-        }
+        time_ = wrapped;
+        old = forward ? start_ : end_;
     }
 }
 

@@ -94,6 +94,24 @@ TEST(AnimationPlayer, AnEmptyClipStaysAtItsStartAndFiresNothing) {
     EXPECT_TRUE(recorder->heard.empty());
 }
 
+TEST(AnimationPlayer, AStepOverVeryManyLapsEndsInsideTheClip) {
+    ANIMATION animation("a", share(smallSkeleton()),
+                        {{"c", clipOf(0, 0.001f, {{0.0005f, "tick", {}}})}});
+    Base::RCRef<TimeEventRecorder> recorder(new TimeEventRecorder);
+    recorder->listenTo(animation);
+    auto player = animation.createPlayer("c", 0.25f);
+    for (float dt : {1000.0f, -1000.0f, 1e30f, -1e30f}) {
+        recorder->heard.clear();
+        player->advance(dt);
+        EXPECT_GE(player->getNormalizedTime(), 0.0f) << dt;
+        EXPECT_LE(player->getNormalizedTime(), 1.0f) << dt;
+        if (std::abs(dt) < 1e4f) {
+            EXPECT_GT(recorder->heard.size(), 0u) << dt;
+        }
+        EXPECT_LE(recorder->heard.size(), 1001u) << dt;
+    }
+}
+
 TEST(AnimationPlayer, AnUnknownClipMakesNoPlayerAndIsNotFound) {
     ANIMATION animation("a", share(smallSkeleton()), {{"c", clipOf(0, 1)}});
     EXPECT_EQ(animation.createPlayer("missing", 0), nullptr);
