@@ -86,7 +86,6 @@ public:
 
     // The source of the time events: the resource that holds this copy (not counted: it owns us).
     void setOwner(Base::Object* owner) { owner_ = owner; }
-    const std::string& name() const { return name_; }
     const JointDefinitions& definitions() const { return definitions_; }
 
     bool addListener(const Base::ClassInfo* eventClass, const Base::EventHandler& handler) override;
