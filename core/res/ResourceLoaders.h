@@ -31,7 +31,10 @@ struct ResourceLoaders {
     // One user's instance over a cached technique.
     std::function<Base::RCRef<Resource>(const ResTech& cached)> createTechInstance;
     std::function<std::shared_ptr<ANIMATION>(const std::string& name)> loadAnimation;
-    std::function<std::shared_ptr<ANIMATION>(const ANIMATION& cached)> copyAnimation;
+    // A copy for one user; owner (the resource that will hold it, not counted) is the source of
+    // its events.
+    std::function<std::shared_ptr<ANIMATION>(const ANIMATION& cached, Base::Object* owner)>
+        copyAnimation;
     std::function<Base::RCRef<ResVideo>(const std::string& name)> openVideo;
 
     static ResourceLoaders& instance();

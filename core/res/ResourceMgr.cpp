@@ -133,7 +133,9 @@ Base::RCRef<ResAnimR> ResourceMgr::getAnim(const std::string& name) {
     auto cached = findCachedAs<ResAnimR>({intValue(resAnimation), stringValue(name)});
     const auto& copy = ResourceLoaders::instance().copyAnimation;
     if (!cached || !cached->animation || !copy) return nullptr;
-    return Base::RCRef<ResAnimR>(new ResAnimR(copy(*cached->animation)));
+    Base::RCRef<ResAnimR> resource(new ResAnimR(nullptr));
+    resource->animation = copy(*cached->animation, resource.get());
+    return resource;
 }
 
 Base::RCRef<Resource> ResourceMgr::getTech(const std::string& name, const TechDefines* defines) {

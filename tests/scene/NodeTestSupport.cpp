@@ -14,7 +14,7 @@ CachedAnimations::CachedAnimations(const std::map<std::string, FakeAnimation>& a
         }
         return std::shared_ptr<ANIMATION>(std::make_shared<FakeAnimation>(animations.at(name)));
     };
-    loaders_->copyAnimation = [](const ANIMATION& cached) {
+    loaders_->copyAnimation = [](const ANIMATION& cached, Base::Object*) {
         return std::shared_ptr<ANIMATION>(
             std::make_shared<FakeAnimation>(static_cast<const FakeAnimation&>(cached)));
     };

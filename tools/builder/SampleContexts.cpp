@@ -1,9 +1,10 @@
 #include "builder/SampleContexts.h"
 
 #include "builder/CityTextures.h"
+#include "builder/SampleAnimations.h"
 #include "builder/SampleCity.h"
-#include "builder/SampleStateMachine.h"
 #include "builder/SampleScenes.h"
+#include "builder/SampleStateMachine.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -60,6 +61,9 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
         if (std::string_view(context) == "level1") {
             addCityTextures(pack);  // the meshes find their textures in the cache
             addCityMeshes(pack);
+            addPedestrianAnimation(pack);
+        } else {
+            addGarageCameraAnimation(pack);
         }
         for (const char* level : {"ffp", "sm1", "sm2"})
             pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);

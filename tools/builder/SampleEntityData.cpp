@@ -1,7 +1,7 @@
 #include "builder/SampleEntityData.h"
 
-#include "builder/SampleStateMachine.h"
 #include "builder/SampleScenes.h"
+#include "builder/SampleStateMachine.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
 
