@@ -75,3 +75,11 @@ Pose CarWheel::getSpinPose() const {
 void CarWheel::placeOnChassis(const Pose& chassisPose) {
     body.setPose(Pose::compose(steeredHub(chassisPose), getSpinPose()));
 }
+
+void CarWheel::addDriveTorque(float torque) {
+    if (!body.body || !joint) return;
+    dVector3 axle;
+    const Vector3& a = joint->axis2;
+    dBodyVectorToWorld(body.body, a.x, a.y, a.z, axle);
+    dBodyAddTorque(body.body, axle[0] * torque, axle[1] * torque, axle[2] * torque);
+}

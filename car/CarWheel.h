@@ -4,6 +4,7 @@
 #include "car/CarRim.h"
 #include "car/CarSuspensionJoint.h"
 #include "car/CarTire.h"
+#include "car/IDrivenWheel.h"
 #include "core/base/Pose.h"
 #include "core/base/RCObject.h"
 #include "physics/CustomJoint.h"
@@ -14,7 +15,7 @@ class PhysWorld;
 
 // One wheel of an axle: a rigid body in the physics world with its rim and tyre, held on the
 // chassis by its suspension joint.
-class CarWheel : public CarModelNode {
+class CarWheel : public CarModelNode, public IDrivenWheel {
     BASE_OBJECT(CarWheel)
 public:
     Base::RCRef<Base::Object> clone() const override { return new CarWheel; }
@@ -52,6 +53,11 @@ public:
 
     // The suspension joint's travel; a wheel not yet hung on a joint rests at its static place.
     float getTravel() const { return joint ? joint->getTravel() : 0; }
+
+    float getSpinRate() const override { return joint ? joint->getSpinRate() : 0; }
+    float getSpinInertia() const override { return inertia; }
+    // About the suspension joint's axle; no reaction on the chassis.
+    void addDriveTorque(float torque) override;
 
     Embedded<CarRim> rim;
     Embedded<CarTire> tire;
