@@ -45,7 +45,9 @@ protected:
             c.points[i] = centre() + offset + Vector3{0, 0, 0.01f * float(i)};
         return c;
     }
-    void touchLevel(const GeomContact& c) { wheel().sortContact(wheel().shape.get(), level.get(), c); }
+    void touchLevel(const GeomContact& c) {
+        wheel().sortContact(wheel().shape.get(), level.get(), c);
+    }
     void endCollision() {
         Base::RCRef<Base::Event> event(new EventPhysCollideEnd);
         wheel().onCollideEnd(event);
