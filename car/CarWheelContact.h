@@ -1,6 +1,7 @@
 #pragma once
 
 #include "car/CarTireJoint.h"
+#include "core/base/Transform.h"
 #include "core/base/Vector3.h"
 #include "physics/CustomJoint.h"
 #include "physics/GeomContact.h"
@@ -22,6 +23,17 @@ struct CarWheelContact {
     // A depth of -1 marks an empty slot.
     GeomContact tread, side;
     JointHandle<CarTireJoint> tireJoint;  // lives one step
+
+    // The contact frame at the point: rows t1, t2, n.
+    Transform frame() const {
+        Transform t;
+        t.matrix.setRow(0, t1);
+        t.matrix.setRow(1, t2);
+        t.matrix.setRow(2, n);
+        t.translation = point;
+        t.flags = Transform::Rotated | Transform::Translated;
+        return t;
+    }
 
     void clear() {
         inContact = false;

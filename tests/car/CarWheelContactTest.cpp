@@ -121,6 +121,11 @@ TEST_F(CarWheelContactTest, TheTreadBecomesATyreJointAndTheSideContactJoints) {
     // Rolling along the chassis' z, across along its x.
     EXPECT_NEAR(contact.t1.z, 1, 1e-5f);
     EXPECT_NEAR(contact.t2.x, 1, 1e-5f);
+    const Transform frame = contact.frame();
+    EXPECT_EQ(frame.flags, 0x11u);
+    EXPECT_EQ((frame.matrix.row(0) - contact.t1).length(), 0);
+    EXPECT_EQ((frame.matrix.row(2) - contact.n).length(), 0);
+    EXPECT_EQ((frame.translation - contact.point).length(), 0);
     const CarTireJoint& tire = *contact.tireJoint;
     EXPECT_EQ(tire.depth, 0.01f);
     EXPECT_EQ(tire.muRoll, wheel().tire.frictRoll);
