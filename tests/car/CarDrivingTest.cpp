@@ -59,10 +59,19 @@ struct TyrePlane : Base::RCObject {
 class CarDrivingTest : public PhysWorldTest {
 protected:
     CarDrivingTest() : model(sampleModel(sampleCar("hatch"))), plane(new TyrePlane) {
+        setUpWorld();
+        placeCar();
+    }
+
+    void setUpWorld() {
         readParameter("env", {0, -9.81f, 0});
-        plane->model = model.get();
         world->addListener(EventPhysStepBeg::staticClassInfo(),
                            Base::EventHandler::of<&TyrePlane::touch>(plane.get()));
+    }
+
+    // The model in the world, at rest at the origin on its wheels.
+    void placeCar() {
+        plane->model = model.get();
         model->createInWorld(world);
         CarModelNode::resetTree(*model, true);
         CarWheel& wheel = model->chassis.suspRear.wheelLeft;
@@ -178,6 +187,26 @@ TEST_F(CarDrivingTest, FullLeftTurnsLeft) {
     drive(1);
     EXPECT_LT(forward().x, -0.1f);
     EXPECT_LT(position().x, 0);
+}
+
+TEST_F(CarDrivingTest, TwoEqualRunsEndTogether) {
+    const auto run = [&] {
+        pedals = Pedals();
+        drive(1);
+        pedals.throttle = 1;
+        drive(3);
+        return position();
+    };
+    const Vector3 first = run();
+    // A fresh world and car: the same times, other addresses.
+    model->chassis.destroyBodies();
+    world->destroy();
+    world->create();
+    readParameter("sim", {0});
+    setUpWorld();
+    model = sampleModel(sampleCar("hatch"));
+    placeCar();
+    EXPECT_LT((run() - first).length(), 0.001f);
 }
 
 }  // namespace
