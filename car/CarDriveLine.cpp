@@ -181,12 +181,11 @@ float CarDriveLine::runGearChange(ICarModelListener* listener, float t, float& e
 }
 
 float CarDriveLine::couple(float engineTorque, float clutchTorqueLimit, float wheelSpeed,
-                           float h) {
+                           float iw, float h) {
     const int32_t g = gearbox.gear;
     const float rf = diffFront.ratio, id = diffFront.inertia;
     const float ig = gearbox.inertia[g + 1], rg = gearbox.ratio[g + 1];
     const float ic = clutch.inertia, ie = engine.inertia;
-    const float iw = (drivenLeft->getSpinInertia() + drivenRight->getSpinInertia()) / 2;
     const float slip = shaftSpeed - wheelSpeed;
     float wheelTorque;
     if (g == 0) {
@@ -216,6 +215,7 @@ float CarDriveLine::couple(float engineTorque, float clutchTorqueLimit, float wh
 }
 
 void CarDriveLine::step(ICarControls& controls, ICarModelListener* listener, float t, float h) {
+    if (!drivenLeft || !drivenRight) return;
     float throttle = throttleAfterFuel(controls.getThrottle(), h);
     const float rpm = engineSpeed * radPerSecondToRpm;
     if (engine.idleRPM >= rpm)
@@ -234,8 +234,8 @@ void CarDriveLine::step(ICarControls& controls, ICarModelListener* listener, flo
 
     const float iw = (drivenLeft->getSpinInertia() + drivenRight->getSpinInertia()) / 2;
     const float split = (right - left) / h * iw * 0.25f;
-    const float wheelTorque =
-        couple(engineTorque, clutch.maxTorque * engagement * centrifugal, (left + right) / 2, h);
+    const float clutchLimit = clutch.maxTorque * engagement * centrifugal;
+    const float wheelTorque = couple(engineTorque, clutchLimit, (left + right) / 2, iw, h);
 
     clutchSpeed += clutchAcceleration * h;
     shaftSpeed += shaftAcceleration * h;

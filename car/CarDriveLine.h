@@ -31,7 +31,8 @@ public:
     void reset() override;
 
     // One physics step at simulated time t: fuel, engine, clutch, gearbox, and the torques on
-    // the driven wheels. The listener, when there is one, hears the gear change's phases.
+    // the driven wheels. The listener, when there is one, hears the gear change's phases. Does
+    // nothing without driven wheels.
     void step(ICarControls& controls, ICarModelListener* listener, float t, float h);
 
     void shiftUp(float t);
@@ -81,6 +82,8 @@ private:
     void selectGear(ICarControls& controls, float throttle, float t);
     // The gearbox's clutch engagement, 0 to 1, while a change runs; cuts the engine torque.
     float runGearChange(ICarModelListener* listener, float t, float& engineTorque);
-    // The speeds' accelerations and the torque on each driven wheel.
-    float couple(float engineTorque, float clutchTorqueLimit, float wheelSpeed, float h);
+    // The speeds' accelerations and the torque on each driven wheel, whose mean speed and
+    // inertia are given.
+    float couple(float engineTorque, float clutchTorqueLimit, float wheelSpeed, float iw,
+                 float h);
 };
