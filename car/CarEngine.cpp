@@ -29,3 +29,8 @@ float CarEngine::torqueAt(float rpm) const {
     const float r0 = pointRPM[i - 1], r1 = pointRPM[i];
     return maxTorque * (t0 + (rpm - r0) * (t1 - t0) / (r1 - r0));
 }
+
+void CarEngine::build() {
+    const float braking = brakingAt(idleRPM);
+    idleThrottle = -braking / (torqueAt(idleRPM) - braking);
+}

@@ -18,6 +18,10 @@ public:
     // MaxTorque times the curve interpolated at rpm; 0 below the first point and from the last
     // one on. Uses the first numPoints points, at most maxPoints.
     float torqueAt(float rpm) const;
+    // The engine braking at rpm, N m (negative for positive speeds).
+    float brakingAt(float rpm) const { return brakingCoeff * rpm * (-1.0f / 60); }
+    // The idle throttle: the one at which the net torque at IdleRPM is zero.
+    void build() override;
 
     float maxTorque = 0;  // N m
     int32_t numPoints = 0;
@@ -28,4 +32,6 @@ public:
     float idleRPM = 0;
     float clutchRPM = 0;
     float lockRPM = 0;
+
+    float idleThrottle = 0;  // written by the build
 };

@@ -22,6 +22,7 @@ Base::RCRef<Base::Object> CarModel::clone() const {
     Base::RCRef<CarModel> copy = create();
     copy->driveLine = driveLine;
     copy->driveLine.drivenLeft = copy->driveLine.drivenRight = nullptr;
+    copy->driveLine.fuel = nullptr;
     copy->listener = listener;
     return copy;
 }
@@ -48,6 +49,7 @@ void CarModel::createInWorld(const Base::RCRef<PhysWorld>& world) {
     }
 }
 
-void CarModel::step(const ICarControls& controls, float time, float dt) {
+void CarModel::step(ICarControls& controls, float time, float dt) {
     chassis.step(controls, time, dt);
+    driveLine.step(controls, listener, time, dt);
 }

@@ -31,8 +31,9 @@ public:
     void validate() const;
     // Validates, creates the bodies and builds every part. A failure leaves no body.
     void createInWorld(const Base::RCRef<PhysWorld>& world);
-    // After every world step: the chassis, then the drive line.
-    void step(const ICarControls& controls, float time, float dt);
+    // After every world step: the chassis, then the drive line, which keeps the controls'
+    // reversed flag.
+    void step(ICarControls& controls, float time, float dt);
 
     Embedded<CarDriveLine> driveLine;
     Embedded<CarChassis> chassis;

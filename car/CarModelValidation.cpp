@@ -79,7 +79,7 @@ void validateEngine(const CarEngine& engine) {
                 double(engine.pointRPM[i - 1]), double(engine.pointRPM[i])));
     requirePositive(engine.inertia, "DriveLine/Engine/Inertia");
     // The idle throttle divides by the difference of the torque and the engine braking at idle.
-    const float braking = engine.brakingCoeff * engine.idleRPM * (-1.0f / 60);
+    const float braking = engine.brakingAt(engine.idleRPM);
     const float torque = engine.torqueAt(engine.idleRPM);
     if (torque - braking == 0)
         // Adding 0 writes a braking of -0 as 0.

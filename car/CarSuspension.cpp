@@ -76,6 +76,9 @@ void CarSuspension::step(const ICarControls& controls, float, float dt) {
         // Compression and rebound are damped apart.
         const float damping = joint.getTravelRate() >= 0 ? suspBumpDamping : suspReboundDamping;
         joint.setSpringDamper(suspSpring, damping, dt);
+        const CarWheelContact& contact = wheel->contact;
+        if (contact.inContact)
+            wheel->tire.relax(contact.vx, contact.vy, contact.rollingSpeed, dt);
     }
     applyAntiRoll();
 }

@@ -55,6 +55,7 @@ public:
     Base::RCRef<Base::EventRegistry> eventRegistry;
     Base::RCRef<Base::EventSender> contactSender;
     uint32_t flags = 0;
+    void* user = nullptr;  // the owner, for code that meets the body without it
     dBodyID body = nullptr;
 
 private:

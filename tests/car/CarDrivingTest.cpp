@@ -1,0 +1,212 @@
+#include "car/CarFuel.h"
+#include "car/CarModel.h"
+#include "car/CarTestSupport.h"
+#include "car/ICarControls.h"
+#include "physics/GeomBSP.h"
+#include "physics/PhysEvents.h"
+#include "physics/PhysWorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr float radPerSecondToRpm = 9.549296f;
+
+struct Pedals : ICarControls {
+    float getSteer() const override { return steer; }
+    float getThrottle() const override { return reversed ? brake : throttle; }
+    float getBrake() const override { return reversed ? throttle : brake; }
+    float getHandBrake() const override { return handBrake; }
+    bool setReverse(bool value) override { return reversed = value; }
+    bool isReverse() const override { return reversed; }
+    bool takeShiftUp() override { return false; }
+    bool takeShiftDown() override { return false; }
+
+    float steer = 0, throttle = 0, brake = 0, handBrake = 0;
+    bool reversed = false;
+};
+
+// The level plane y = 0 under a car's tyres. It touches each tyre at the point under its
+// centre, as a level mesh's collider reports it: one point of the tread material, which the
+// wheel turns into its tyre joint. Handlers of one event run in no set order, so the plane
+// works after the collision pass, where the wheels' handlers have left their slots.
+struct TyrePlane : Base::RCObject {
+    void touch(Base::RCRef<Base::Event>&) {
+        for (CarWheel* wheel : model->chassis.wheels()) {
+            const dReal* c = dBodyGetPosition(wheel->body.body);
+            const float depth = wheel->radius - float(c[1]);
+            if (depth < 0) continue;
+            GeomContact contact;
+            contact.materialA = Base::Name("mtlCarTire");
+            contact.depth = depth;
+            contact.normal = {0, 1, 0};
+            contact.count = 1;
+            contact.points[0] = {float(c[0]), 0, float(c[2])};
+            wheel->sortContact(wheel->shape.get(), level.get(), contact);
+            if (wheel->contact.tread.depth >= 0) wheel->makeTireJoint();
+        }
+    }
+
+    CarModel* model = nullptr;
+    Base::RCRef<GeomBSP> level{new GeomBSP};
+};
+
+// The sample hatch on the plane under gravity, stepped at the world's rate.
+class CarDrivingTest : public PhysWorldTest {
+protected:
+    CarDrivingTest() : model(sampleModel(sampleCar("hatch"))), plane(new TyrePlane) {
+        setUpWorld();
+        placeCar();
+    }
+
+    void setUpWorld() {
+        readParameter("env", {0, -9.81f, 0});
+        world->addListener(EventPhysStepBeg::staticClassInfo(),
+                           Base::EventHandler::of<&TyrePlane::touch>(plane.get()));
+    }
+
+    // The model in the world, at rest at the origin on its wheels.
+    void placeCar() {
+        plane->model = model.get();
+        model->createInWorld(world);
+        CarModelNode::resetTree(*model, true);
+        CarWheel& wheel = model->chassis.suspRear.wheelLeft;
+        model->chassis.setPose({{}, {0, wheel.radius - wheel.hubAnchor.y, 0}});
+    }
+    ~CarDrivingTest() override {
+        world->removeListener(EventPhysStepBeg::staticClassInfo(),
+                              Base::EventHandler::of<&TyrePlane::touch>(plane.get()));
+        model->chassis.destroyBodies();
+    }
+
+    // Whole steps, each followed by the model's step; perStep runs after each.
+    void drive(float seconds, const std::function<void()>& perStep = {}) {
+        for (int32_t i = int32_t(seconds / world->step() + 0.5f); i > 0; --i) {
+            world->advance(world->step());
+            model->step(pedals, float(world->simTime()), world->step());
+            if (perStep) perStep();
+        }
+    }
+
+    // Steps until done holds, for at most the given time; false when it never came.
+    bool driveUntil(const std::function<bool()>& done, float seconds) {
+        for (int32_t i = int32_t(seconds / world->step()); i > 0; --i) {
+            if (done()) return true;
+            drive(world->step());
+        }
+        return done();
+    }
+    float forwardSpeed() const { return velocity().dot(forward()); }
+
+    Vector3 position() const { return model->chassis.body.getPose().position; }
+    Vector3 velocity() const {
+        const dReal* v = dBodyGetLinearVel(model->chassis.body.body);
+        return {float(v[0]), float(v[1]), float(v[2])};
+    }
+    // The chassis' forward axis in the world.
+    Vector3 forward() const {
+        dVector3 z;
+        dBodyVectorToWorld(model->chassis.body.body, 0, 0, 1, z);
+        return {float(z[0]), float(z[1]), float(z[2])};
+    }
+    float rpm() const { return model->driveLine.filteredEngineSpeed * radPerSecondToRpm; }
+
+    Base::RCRef<CarModel> model;
+    Base::RCRef<TyrePlane> plane;
+    Pedals pedals;
+};
+
+TEST_F(CarDrivingTest, AtRestTheCarSettlesWithTheEngineAtIdle) {
+    drive(2);
+    const Vector3 start = position();
+    drive(1);
+    EXPECT_LT((position() - start).length(), 0.005f);
+    EXPECT_NEAR(rpm(), model->driveLine.engine.idleRPM, 0.05f * model->driveLine.engine.idleRPM);
+    EXPECT_EQ(model->driveLine.gearbox.gear, 0);
+    for (CarWheel* wheel : model->chassis.wheels()) EXPECT_TRUE(wheel->contact.inContact);
+}
+
+TEST_F(CarDrivingTest, FullThrottleShiftsUpThroughTheGearsStraightAhead) {
+    drive(1);
+    pedals.throttle = 1;
+    std::vector<int32_t> gears;
+    drive(10, [&] {
+        const int32_t gear = model->driveLine.gearbox.gear;
+        if (gears.empty() || gears.back() != gear) gears.push_back(gear);
+    });
+    ASSERT_GE(gears.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(gears.begin(), gears.begin() + 3),
+              (std::vector<int32_t>{1, 2, 3}));
+    const float speed = velocity().length();
+    EXPECT_GT(speed, 15);
+    EXPECT_LT(speed, 35);
+    EXPECT_LT(std::fabs(std::atan2(forward().x, forward().z)), 1 * 0.0174533f);
+    EXPECT_GT(position().z, 0);
+}
+
+TEST_F(CarDrivingTest, TheBrakeHeldAtRestDrivesBackwards) {
+    drive(1);
+    pedals.brake = 1;
+    drive(3);
+    EXPECT_EQ(model->driveLine.gearbox.gear, -1);
+    EXPECT_LT(forwardSpeed(), -0.5f);
+}
+
+TEST_F(CarDrivingTest, FuelBurnsWithTheThrottle) {
+    CarFuel tank{10, 0.01f};
+    model->driveLine.fuel = &tank;
+    drive(1);
+    const float idle = tank.fuel;
+    pedals.throttle = 1;
+    int32_t steps = 0;
+    drive(3, [&] { ++steps; });
+    // At idle the pedal is up: the idle throttle burns nothing.
+    EXPECT_EQ(idle, 10);
+    EXPECT_NEAR(10 - tank.fuel, tank.consumption * float(steps) * world->step(), 1e-4f);
+}
+
+TEST_F(CarDrivingTest, TheBrakeStopsTheCarFromTwentyMetresPerSecond) {
+    pedals.throttle = 1;
+    ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 20; }, 20));
+    pedals.throttle = 0;
+    pedals.brake = 1;
+    const Vector3 start = position();
+    ASSERT_TRUE(driveUntil([&] { return forwardSpeed() <= 0; }, 10));
+    EXPECT_LT((position() - start).length(), 35);
+}
+
+TEST_F(CarDrivingTest, FullLeftTurnsLeft) {
+    pedals.throttle = 1;
+    ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 5; }, 10));
+    pedals.throttle = 0;
+    pedals.steer = -1;
+    drive(1);
+    EXPECT_LT(forward().x, -0.1f);
+    EXPECT_LT(position().x, 0);
+}
+
+TEST_F(CarDrivingTest, TwoEqualRunsEndTogether) {
+    const auto run = [&] {
+        pedals = Pedals();
+        drive(1);
+        pedals.throttle = 1;
+        drive(3);
+        return position();
+    };
+    const Vector3 first = run();
+    // A fresh world and car: the same times, other addresses.
+    model->chassis.destroyBodies();
+    world->destroy();
+    world->create();
+    readParameter("sim", {0});
+    setUpWorld();
+    model = sampleModel(sampleCar("hatch"));
+    placeCar();
+    EXPECT_LT((run() - first).length(), 0.001f);
+}
+
+}  // namespace
