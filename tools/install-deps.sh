@@ -27,6 +27,9 @@ packages=(
   libswscale-dev
   libavutil-dev
   libopenjp2-7-dev
+  libboost-dev
+  libfreetype-dev
+  fonts-dejavu-core
 )
 
 missing=()
