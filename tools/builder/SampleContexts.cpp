@@ -1,6 +1,7 @@
 #include "builder/SampleContexts.h"
 
 #include "builder/CityTextures.h"
+#include "builder/SampleFonts.h"
 #include "builder/SampleCity.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
@@ -51,6 +52,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
         Formats::PackWriter pack;
+        if (std::string_view(context) == "global") addGameFonts(pack);
         if (std::string_view(context) == "level1") {
             addCityTextures(pack);  // the meshes find their textures in the cache
             addCityMeshes(pack);
