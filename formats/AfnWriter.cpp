@@ -35,7 +35,8 @@ Bytes afnBytes(const AfnFileDesc& font) {
     }
     Bytes bytes;
     BytesOut out(bytes);
-    for (size_t count : {font.styles.size(), strings.size(), font.kerning.size(), font.glyphs.size()})
+    for (size_t count :
+         {font.styles.size(), strings.size(), font.kerning.size(), font.glyphs.size()})
         writeInt32(out, int32_t(count));
     writeFloat(out, font.lineHeight);
     for (int32_t value : {font.pageCount, font.pageWidth, font.pageHeight, font.lastPageHeight})

@@ -24,10 +24,11 @@ void NuboFontImpl::splitRuns(const TextRun* runs, int32_t count, int32_t stride)
         // Each piece ends with the line break that ends it.
         for (size_t start = 0;;) {
             const size_t end = run.text.find(u'\n', start);
+            const bool last = end == std::u16string::npos;
             TextRun& piece = runs_.emplace_back(run);
-            piece.text = run.text.substr(start, end == std::u16string::npos ? end : end + 1 - start);
+            piece.text = run.text.substr(start, last ? end : end + 1 - start);
             runSources_.push_back(index);
-            if (end == std::u16string::npos) break;
+            if (last) break;
             start = end + 1;
         }
     }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -235,17 +236,18 @@ TEST_F(FontDrawTest, NothingIsDrawnInABoxWithoutWidthOrHeight) {
 TEST_F(FontDrawTest, TheServiceHandsGlyphVerticesToTheDeviceAsScreenPositions) {
     ASSERT_NE(resource->service->technique(), nullptr);
     float vertices[4][5];
-    for (auto& vertex : vertices) vertex[0] = 10, vertex[1] = 20, vertex[2] = 5, vertex[3] = 0.25f,
-                                  vertex[4] = 0.5f;
+    for (float* vertex : vertices) {
+        const float given[5] = {10, 20, 5, 0.25f, 0.5f};
+        std::copy(given, given + 5, vertex);
+    }
     resource->service->drawGlyph(0, 'a', 0, &vertices[0][0]);
     ASSERT_EQ(null.device->userVertices().size(), 1u);
     Quad sent;
     std::memcpy(sent.data(), null.device->userVertices()[0].data(), sizeof sent);
-    for (int corner = 0; corner < 4; ++corner)
-        EXPECT_EQ((std::array<float, 6>{sent[size_t(corner * 6)], sent[size_t(corner * 6 + 1)],
-                                        sent[size_t(corner * 6 + 2)], sent[size_t(corner * 6 + 3)],
-                                        sent[size_t(corner * 6 + 4)], sent[size_t(corner * 6 + 5)]}),
-                  (std::array<float, 6>{10, 20, 0, 1, 0.25f, 0.5f}));
+    const std::array<float, 6> expected = {10, 20, 0, 1, 0.25f, 0.5f};
+    for (size_t corner = 0; corner < 4; ++corner)
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + corner * 6))
+            << "corner " << corner;
 }
 
 TEST_F(FontDrawTest, AServiceWithoutTheTechniqueDrawsNothing) {

@@ -43,8 +43,9 @@ struct FreeTypeFace {
     FT_UInt index(char16_t character) const {
         FT_UInt found = FT_Get_Char_Index(face, character);
         if (found == 0)
-            throw Base::Errors::Simple(Base::formatString(
-                "The font face \"%s\" has no glyph for U+%04X", SAMPLE_FONT_FILE, unsigned(character)));
+            throw Base::Errors::Simple(
+                Base::formatString("The font face \"%s\" has no glyph for U+%04X",
+                                   SAMPLE_FONT_FILE, unsigned(character)));
         return found;
     }
 
@@ -127,7 +128,8 @@ void addKerning(const FreeTypeFace& face, const std::u16string& characters,
                 file.kerning.push_back({int16_t(next), glyph.tail + float(delta.x) / 64.0f});
         }
         if (file.kerning.size() > size_t(INT16_MAX))
-            throw Base::Errors::Simple("The sample font has more kerning pairs than a glyph can index");
+            throw Base::Errors::Simple(
+                "The sample font has more kerning pairs than a glyph can index");
         glyph.firstKerning = int16_t(first);
         glyph.kerningCount = int16_t(file.kerning.size() - first);
     }

@@ -17,8 +17,9 @@ const Builder::SampleFont& systemFont() {
 
 const AfnGlyph& glyphOf(char16_t code) {
     const std::vector<AfnGlyph>& glyphs = systemFont().file.glyphs;
-    auto found = std::find_if(glyphs.begin(), glyphs.end(),
-                              [code](const AfnGlyph& glyph) { return glyph.code == int16_t(code); });
+    auto found = std::find_if(glyphs.begin(), glyphs.end(), [code](const AfnGlyph& glyph) {
+        return glyph.code == int16_t(code);
+    });
     EXPECT_NE(found, glyphs.end()) << int(code);
     return *found;
 }
