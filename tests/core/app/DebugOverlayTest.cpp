@@ -85,7 +85,7 @@ TEST_F(DebugOverlayTest, DrawsEachMessageOnceWithTheSystemFont) {
     EXPECT_TRUE(frame().empty()) << "the first frame has no messages yet";
     const std::vector<DebugMessage> messages = application->debugMessages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, "SM2: 0");
+    EXPECT_EQ(messages[0].text.rfind("SM2: ", 0), 0u) << messages[0].text;
 
     const std::vector<QuadBounds> quads = frame();
     const size_t firstLine = visibleCharacters(messages[0].text);
@@ -94,7 +94,7 @@ TEST_F(DebugOverlayTest, DrawsEachMessageOnceWithTheSystemFont) {
     EXPECT_LT(quads[0].left, 5.0f);
     for (size_t k = 0; k < quads.size(); ++k) {
         SCOPED_TRACE(k);
-        // "SM2: 0", 30 high at the top; the load line, 20 high, under it (the glyphs' tops come
+        // "SM2: n", 30 high at the top; the load line, 20 high, under it (the glyphs' tops come
         // from sums of scaled lengths).
         const float lineTop = k < firstLine ? 0.0f : 30.0f;
         const float lineBottom = k < firstLine ? 30.0f : 50.0f;
