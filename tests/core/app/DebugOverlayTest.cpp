@@ -58,17 +58,19 @@ protected:
         return quads;
     }
 
-    const std::filesystem::path previousFolder = [] {
-        std::filesystem::path folder = std::filesystem::current_path();
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        return folder;
-    }();
+    // The settings are first used here, in the test's own folder, so that saving them at shutdown
+    // does not write into the sample game's folder.
     const Base::VariantList previousResourcePath = [] {
         Base::VariantList path = Settings::instance().get("resourcePath", "system");
         setSetting("system", "resourcePath", {Base::stringValue(".")});
         return path;
     }();
     const Base::VariantList previousDebugInfo = Settings::instance().get("debugInfo", "display");
+    const std::filesystem::path previousFolder = [] {
+        std::filesystem::path folder = std::filesystem::current_path();
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        return folder;
+    }();
     FakeInputDevice input;
     std::unique_ptr<Application> application;
 };
