@@ -34,7 +34,7 @@ std::shared_ptr<NuboFont> AFNSERV::createFont(const std::string& name, bool useT
                                               std::shared_ptr<AFNSERV>& service) {
     service = std::make_shared<AFNSERV>(useTechnique);
     std::unique_ptr<NuboFont> font = NuboFontImpl::create(name, *service);
-    // The font removes its pages from the service when it goes.
+    // The font holds the service, from which it removes its pages when it goes.
     return std::shared_ptr<NuboFont>(font.release(), [held = service](NuboFont* gone) {
         delete gone;
     });
