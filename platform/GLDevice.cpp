@@ -172,7 +172,7 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
 }
 
 GLDevice::~GLDevice() {
-    for (const auto& [shaders, program] : programs_) gl.DeleteProgram(program);
+    for (const auto& [shaders, program] : programs_) gl.DeleteProgram(program.object);
     gl.DeleteSamplers(GLsizei(stageCount), samplers_.data());
     gl.DeleteBuffers(2, constantBuffers_);
     clientIndices_.reset();
@@ -488,7 +488,7 @@ void GLDevice::applyRenderStates() {
     renderStatesChanged_ = false;
 }
 
-GLuint GLDevice::program() {
+GLDevice::LinkedProgram& GLDevice::program() {
     auto key = std::make_pair(vertexShader_->id(), pixelShader_->id());
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second;
@@ -514,8 +514,17 @@ GLuint GLDevice::program() {
         GLint location = gl.GetUniformLocation(program, name.c_str());
         if (location >= 0) gl.Uniform1i(location, GLint(stage));
     }
-    programs_.emplace(key, program);
-    return program;
+    return programs_[key] = {program, gl.GetUniformLocation(program, "targetSize")};
+}
+
+void GLDevice::setTargetSize(LinkedProgram& linked) {
+    const float size[2] = {float(colourTarget_->width()), float(colourTarget_->height())};
+    if (linked.targetSizeLocation < 0 ||
+        (size[0] == linked.targetSize[0] && size[1] == linked.targetSize[1]))
+        return;
+    gl.Uniform2f(linked.targetSizeLocation, size[0], size[1]);
+    linked.targetSize[0] = size[0];
+    linked.targetSize[1] = size[1];
 }
 
 void GLDevice::uploadConstants() {
@@ -562,7 +571,9 @@ bool GLDevice::prepareDraw(const Stream* clientStream) {
     if (!vertexShader_ || !pixelShader_) return false;
     bindTargets();
     applyRenderStates();
-    gl.UseProgram(program());
+    LinkedProgram& linked = program();
+    gl.UseProgram(linked.object);
+    setTargetSize(linked);
     uploadConstants();
     bindAttributes(clientStream);
     return true;

@@ -103,7 +103,16 @@ private:
     void bindTargets();
     void applyRenderStates();
     bool prepareDraw(const Stream* clientStream);
-    GLuint program();
+    struct LinkedProgram {
+        GLuint object = 0;
+        GLint targetSizeLocation = -1;
+        // The render-target size the program's uniform holds.
+        float targetSize[2] = {-1, -1};
+    };
+
+    LinkedProgram& program();
+    // The size of the current colour target, in pixels, into the program's "targetSize".
+    void setTargetSize(LinkedProgram& linked);
     void uploadConstants();
     void bindAttributes(const Stream* clientStream);
 
@@ -141,7 +150,7 @@ private:
     GLShader* vertexShader_ = nullptr;
     GLShader* pixelShader_ = nullptr;
     std::atomic<uint32_t> shadersMade_ = 0;
-    std::map<std::pair<uint32_t, uint32_t>, GLuint> programs_;
+    std::map<std::pair<uint32_t, uint32_t>, LinkedProgram> programs_;
 
     std::vector<float> vertexConstants_ = std::vector<float>(vertexRegisters * 4);
     std::vector<float> pixelConstants_ = std::vector<float>(pixelRegisters * 4);

@@ -92,6 +92,7 @@ namespace Platform {
     X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding)                          \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                            \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                              \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                                              \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                                          \
     X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                    \
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                          \

@@ -236,6 +236,7 @@ std::string shaderHeader() {
            "#define ATTR_BINORMAL 15\n"
            "layout(std140) uniform VertexConstants { vec4 vc[256]; };\n"
            "layout(std140) uniform PixelConstants { vec4 pc[224]; };\n"
+           "uniform vec2 targetSize;\n"
            "#line 1\n";
 }
 

@@ -446,8 +446,13 @@ void NullDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, ui
            std::to_string(primitiveCount) + ")");
 }
 
-void NullDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void*,
+void NullDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                  uint32_t stride) {
+    if (options_.keepUserVertices) {
+        const auto* bytes = static_cast<const uint8_t*>(vertices);
+        userVertices_.emplace_back(
+            bytes, bytes + size_t(verticesOfPrimitives(type, primitiveCount)) * stride);
+    }
     record("DrawPrimitiveUP(" + std::to_string(uint32_t(type)) + ", " +
            std::to_string(primitiveCount) + ", " + std::to_string(stride) + ")");
 }

@@ -19,6 +19,8 @@ struct NullDeviceOptions {
                     .maxSimultaneousTextures = 8};
     // Which textures the device says it can make; all when empty.
     std::function<bool(const TextureDesc&)> supports;
+    // Keep a copy of the vertices of each draw from client memory without indices.
+    bool keepUserVertices = false;
 };
 
 class NullDevice : public GraphicsDevice {
@@ -28,7 +30,13 @@ public:
 
     // Every call so far, e.g. "SetRenderTarget(0, tex1)"; objects are named by kind and number.
     const std::vector<std::string>& calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
+    // The vertex bytes of each draw from client memory without indices, in order, when the
+    // options keep them.
+    const std::vector<std::vector<uint8_t>>& userVertices() const { return userVertices_; }
+    void clearCalls() {
+        calls_.clear();
+        userVertices_.clear();
+    }
     const PresentParameters& presentParameters() const { return parameters_; }
     uint32_t renderState(uint32_t type) const;
 
@@ -101,6 +109,7 @@ private:
     PresentParameters parameters_;
     NullDeviceOptions options_;
     std::vector<std::string> calls_;
+    std::vector<std::vector<uint8_t>> userVertices_;
     std::unique_ptr<NullSurface> backBuffer_;
     std::unique_ptr<NullSurface> depthStencil_;
     NullSurface* renderTarget_ = nullptr;

@@ -29,6 +29,9 @@ packages=(
   libswresample-dev
   libavutil-dev
   libopenjp2-7-dev
+  libboost-dev
+  libfreetype-dev
+  fonts-dejavu-core
 )
 if [[ "${1:-}" == fuzz ]]; then
   packages+=(clang libclang-rt-14-dev)

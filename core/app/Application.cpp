@@ -7,8 +7,10 @@
 #include "core/res/FileLayer.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
+#include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
 #include "platform/Window.h"
+#include "render/NuboFont.h"
 #include "render/RENDER.h"
 
 Application* Application::current_ = nullptr;
@@ -56,6 +58,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
     debugInfo_ = settings.getBool("display", "debugInfo");
+    if (debugInfo_) systemFont_ = ResourceMgr::instance().getFont("font\\sysFont", true);
     levelPack.reset();
 
     if (!input) input = window ? &window->inputDevice() : &noInput_;
@@ -165,8 +168,33 @@ void Application::update(float dt) {
 }
 
 void Application::drawDebugOverlay() {
-    // Without the system font there is nothing to draw the overlay with.
-    debugMessages_.clear();
+    NuboFont* font = systemFont_ ? systemFont_->font.get() : nullptr;
+    if (!debugInfo_ || !font || movieCapture_) {
+        debugMessages_.clear();
+        return;
+    }
+    const float w = float(width_), h = float(height_);
+    float stackedY = 0;
+    for (const DebugMessage& message : debugMessages_) {
+        TextRun run;
+        for (unsigned char byte : message.text) run.text += char16_t(byte);
+        run.style = "main";
+        run.size = message.size;
+        run.language = "Neutral";
+        font->buildText(&run, 1, sizeof(TextRun));
+        const float box[12] = {message.x, 0, 0, w, 0, 0, w, h, 0, message.x, h, 0};
+        float height = 0;
+        font->layout(box, &height);
+        if (message.y < -999) {
+            font->draw(stackedY, TextClip::cutHorizontally | TextClip::cutVertically);
+            stackedY += message.size;
+        } else {
+            font->draw(message.y, TextClip::cutHorizontally | TextClip::cutVertically);
+        }
+    }
+    for (DebugMessage& message : debugMessages_) message.remainingTime -= dt_;
+    std::erase_if(debugMessages_,
+                  [](const DebugMessage& message) { return message.remainingTime < 0; });
 }
 
 void Application::countFrame() {
@@ -188,6 +216,7 @@ void Application::terminate() {
         game_.reset();
     }
     channels_.clear();
+    systemFont_.reset();
     if (window_) window_->setInputListener(nullptr);
     if (render_) render_->setInputAxisSource(nullptr);
     inputMap_.reset();

@@ -16,6 +16,7 @@
 
 class IRender;
 class RENDER;
+class ResFont;
 class ResPack;
 
 namespace Platform {
@@ -66,6 +67,8 @@ public:
     IRender& render();
     InputMap& inputMap() { return *inputMap_; }
     const std::vector<DebugMessage>& debugMessages() const { return debugMessages_; }
+    // "font\sysFont" when "display"/"debugInfo" is set and the start-up pack held it.
+    ResFont* systemFont() const { return systemFont_.get(); }
 
 private:
     const char* levelFolder() const;
@@ -87,6 +90,7 @@ private:
     bool quitRequested_ = false;
     bool movieCapture_ = false;
     bool debugInfo_ = false;
+    Base::RCRef<ResFont> systemFont_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<DebugMessage> debugMessages_;

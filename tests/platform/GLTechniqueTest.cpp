@@ -32,6 +32,7 @@ protected:
         }
         std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         setResourcePath(".");
+        g_render = render;  // the pack's font pages are made into textures
         render->loadTechLibrary();
         pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
         for (int32_t kind = 0; kind < 3; ++kind) render->setTransform(kind, Matrix4::identity);
@@ -42,6 +43,7 @@ protected:
         if (render) render->releaseDevice();
         RENDER::destroyInstance();
         RENDER::setSystemFactory(nullptr);
+        g_render = nullptr;
         std::filesystem::current_path(previousFolder);
         setResourcePath(previousResourcePath);
     }

@@ -2,6 +2,7 @@
 
 #include "builder/CityTextures.h"
 #include "builder/SampleAnimations.h"
+#include "builder/SampleFonts.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
 #include "builder/SampleStateMachine.h"
@@ -58,12 +59,13 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
         Formats::PackWriter pack;
-        if (std::string_view(context) == "level1") {
+        if (std::string_view(context) == "global") {
+            addGameFonts(pack);
+            addGarageCameraAnimation(pack);
+        } else {
             addCityTextures(pack);  // the meshes find their textures in the cache
             addCityMeshes(pack);
             addPedestrianAnimation(pack);
-        } else {
-            addGarageCameraAnimation(pack);
         }
         for (const char* level : {"ffp", "sm1", "sm2"})
             pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);

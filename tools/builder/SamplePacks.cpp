@@ -1,5 +1,6 @@
 #include "builder/SamplePacks.h"
 
+#include "builder/SampleFonts.h"
 #include "builder/SampleTechniques.h"
 #include "formats/PackWriter.h"
 
@@ -11,6 +12,7 @@ void writeSamplePacks(const std::string& folder, bool compressed) {
     for (const char* name : {"ffp/startup", "sm2/startup", "startup"}) {
         Formats::PackWriter pack;
         if (std::string_view(name) == "sm2/startup") addStartupTechniques(pack);
+        if (std::string_view(name) != "startup") addSystemFont(pack);
         pack.write(folder + "/PC/" + name + ".pak", compressed);
     }
 }

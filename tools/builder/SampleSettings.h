@@ -4,7 +4,8 @@
 
 namespace Builder {
 
-// settings.bin of the sample game: windowed 1024x768 at the shader-model-2 level, sound off.
+// settings.bin of the sample game: windowed 1024x768 at the shader-model-2 level, with
+// sound and the debug overlay.
 void writeSampleSettings(const std::string& folder);
 
 }  // namespace Builder

@@ -174,7 +174,54 @@ Formats::TechniqueFileDesc texturedTechnique() {
     return file;
 }
 
+// Screen-space text: pre-transformed vertices {x, y, z, rhw, u, v} in pixels of the render
+// target, the page on "tBase" with its coverage in alpha, blended over what is drawn, without
+// depth. Pixel centres fall on texel centres.
+Formats::TechniqueFileDesc fontTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
+    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       "layout(location = ATTR_POSITION) in vec4 position;\n"
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                       "out vec2 texcoord;\n"
+                       "void main() {\n"
+                       "    gl_Position = vec4(position.x / targetSize.x * 2.0 - 1.0,\n"
+                       "                       1.0 - position.y / targetSize.y * 2.0, 0.0, 1.0);\n"
+                       "    texcoord = uv;\n"
+                       "}\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = texture(s0, texcoord); }\n"),
+        renderState("cullMode", P::CullNone),
+        renderState("zEnable", 0),
+        renderState("zWriteEnable", 0),
+        renderState("alphaBlendEnable", 1),
+        renderState("srcBlend", P::BlendSrcAlpha),
+        renderState("destBlend", P::BlendInvSrcAlpha),
+    };
+    for (const auto& [name, value] :
+         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressClamp},
+          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
+        Record sampler = lib.state(name);
+        sampler.value = value;
+        file.fixedStates.push_back(sampler);
+    }
+    return file;
+}
+
 }  // namespace
+
+void addFontTechnique(Formats::PackWriter& pack) {
+    pack.addEntry({Base::intValue(resTechnique), Base::stringValue("font")},
+                  {Formats::techniqueFileBytes(fontTechnique())});
+}
 
 void writeTechniqueLibrary(const std::string& folder) {
     std::filesystem::create_directories(folder + "/bin/PC");

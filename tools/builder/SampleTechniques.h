@@ -13,4 +13,7 @@ void writeTechniqueLibrary(const std::string& folder);
 // start-up pack of the shader-model-2 level. Their states name slots of the same library.
 void addStartupTechniques(Formats::PackWriter& pack);
 
+// Adds the technique "font", with which fonts draw their glyphs on screen.
+void addFontTechnique(Formats::PackWriter& pack);
+
 }  // namespace Builder

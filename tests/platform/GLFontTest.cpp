@@ -1,0 +1,123 @@
+// The sample game's system font drawn on OpenGL, as the debug overlay draws it.
+#include "builder/SampleFonts.h"
+#include "core/base/Errors.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/ResourceTypes.h"
+#include "core/res/Settings.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/FontTestSupport.h"
+#include "render/NuboFontImpl.h"
+#include "render/RENDER.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int32_t screenWidth = 160;
+constexpr int32_t screenHeight = 48;
+
+struct Rect {
+    float left, top, right, bottom;
+
+    bool holds(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+void setResourcePath(const std::string& path) {
+    Base::VariantList values(1);
+    values[0].setString(path);
+    Settings::instance().set("system", "resourcePath", values);
+}
+
+const std::array<float, 12> screenBox = {
+    0, 0, 0, screenWidth, 0, 0, screenWidth, screenHeight, 0, 0, screenHeight, 0};
+
+// Where the font library puts the glyphs of the text: the same font read from the same
+// rendering, drawn into a recording service.
+std::vector<Rect> glyphBoxes(const TextRun& run) {
+    MemoryFontService service;
+    service.files["font\\sysFont.afn"] =
+        Formats::afnBytes(Builder::renderSampleFont("font\\sysFont", 32).file);
+    std::unique_ptr<NuboFontImpl> font = NuboFontImpl::create("font\\sysFont", service);
+    font->buildText(&run, 1, int32_t(sizeof run));
+    float height = 0;
+    font->layout(screenBox.data(), &height);
+    font->draw(0, 5);
+    std::vector<Rect> boxes;
+    for (const MemoryFontService::DrawnGlyph& glyph : service.drawn())
+        boxes.push_back({glyph.vertices[0], glyph.vertices[1], glyph.vertices[10],
+                         glyph.vertices[11]});
+    return boxes;
+}
+
+}  // namespace
+
+TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    const std::string previousResourcePath =
+        Settings::instance().getString("system", "resourcePath");
+    std::unique_ptr<Platform::Window> window;
+    RENDER* render = nullptr;
+    try {
+        window = std::make_unique<Platform::Window>("GLFontTest", screenWidth, screenHeight, true);
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        render = RENDER::instance();
+        render->createDevice(screenWidth, screenHeight, true, true, window.get());
+    } catch (const Base::Errors::Simple& error) {
+        RENDER::destroyInstance();
+        RENDER::setSystemFactory(nullptr);
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
+    }
+    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    setResourcePath(".");
+    g_render = render;
+    std::vector<uint32_t> pixels;
+    {
+        render->loadTechLibrary();
+        Base::RCRef<ResPack> pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
+        Base::RCRef<ResFont> font = ResourceMgr::instance().getFont("font\\sysFont", true);
+        ASSERT_TRUE(font && font->font);
+        const TextRun run = textRun(u"SM2: 60", 30);
+        render->beginFrame();
+        font->font->buildText(&run, 1, int32_t(sizeof run));
+        float height = 0;
+        font->font->layout(screenBox.data(), &height);
+        font->font->draw(0, 5);
+        render->endFrame();
+        Platform::GraphicsDevice& device = *render->device();
+        pixels = device.readPixels(device.backBuffer());
+    }
+    render->releaseDevice();
+    RENDER::destroyInstance();
+    RENDER::setSystemFactory(nullptr);
+    g_render = nullptr;
+    std::filesystem::current_path(previousFolder);
+    setResourcePath(previousResourcePath);
+
+    const std::vector<Rect> boxes = glyphBoxes(textRun(u"SM2: 60", 30));
+    ASSERT_EQ(boxes.size(), 6u);
+    ASSERT_EQ(pixels.size(), size_t(screenWidth * screenHeight));
+    const uint32_t background = pixels.back() & 0xffffff;
+    std::vector<int32_t> brightPixels(boxes.size(), 0);
+    int32_t strayPixels = 0;
+    for (int32_t y = 0; y < screenHeight; ++y) {
+        for (int32_t x = 0; x < screenWidth; ++x) {
+            const uint32_t pixel = pixels[size_t(y * screenWidth + x)] & 0xffffff;
+            if (pixel == background) continue;
+            bool inBox = false;
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                if (!boxes[k].holds(float(x) + 0.5f, float(y) + 0.5f)) continue;
+                inBox = true;
+                // White over the dark background: the red channel shows the coverage.
+                brightPixels[k] += (pixel >> 16) >= 160;
+            }
+            if (!inBox && strayPixels++ < 5) ADD_FAILURE() << "a glyph pixel at " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(strayPixels, 0);
+    for (size_t k = 0; k < boxes.size(); ++k) EXPECT_GT(brightPixels[k], 0) << "glyph " << k;
+}

@@ -1,0 +1,206 @@
+// The sample fonts, rendered with FreeType from the system's DejaVu Sans (the build finds the
+// file); the game itself only reads the .afn files and pages made here.
+#include "builder/SampleFonts.h"
+
+#include "builder/SampleTechniques.h"
+#include "core/base/Errors.h"
+#include "core/res/Resource.h"
+#include "render/IMAGE.h"
+#include "render/MemoryImageService.h"
+#include "render/RIMAGE.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <memory>
+
+namespace Builder {
+
+namespace {
+
+constexpr int32_t pageSize = 256;
+// Transparent texels around every glyph, so that filtering at its edges blends with nothing else.
+constexpr int32_t padding = 1;
+
+struct FreeTypeFace {
+    explicit FreeTypeFace(int32_t pixelSize) {
+        if (FT_Init_FreeType(&library) != 0)
+            throw Base::Errors::Simple("FreeType cannot be initialised");
+        if (FT_New_Face(library, SAMPLE_FONT_FILE, 0, &face) != 0) {
+            FT_Done_FreeType(library);
+            throw Base::Errors::Simple("The font face \"" SAMPLE_FONT_FILE "\" cannot be read");
+        }
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
+    }
+    ~FreeTypeFace() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+    FT_UInt index(char16_t character) const {
+        FT_UInt found = FT_Get_Char_Index(face, character);
+        if (found == 0)
+            throw Base::Errors::Simple(
+                Base::formatString("The font face \"%s\" has no glyph for U+%04X",
+                                   SAMPLE_FONT_FILE, unsigned(character)));
+        return found;
+    }
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+// Glyph bitmaps placed row by row on pages of pageSize x pageSize texels.
+class PagePacker {
+public:
+    // The top-left texel of a bitmap of that size, on the current page or a new one.
+    void place(int32_t width, int32_t height, int32_t& page, int32_t& x, int32_t& y) {
+        const int32_t cellWidth = width + 2 * padding, cellHeight = height + 2 * padding;
+        if (x_ + cellWidth > pageSize) {
+            x_ = 0;
+            y_ += rowHeight_;
+            rowHeight_ = 0;
+        }
+        if (y_ + cellHeight > pageSize) {
+            pages_.push_back(std::vector<uint8_t>(pageSize * pageSize));
+            x_ = y_ = rowHeight_ = 0;
+        }
+        page = int32_t(pages_.size()) - 1;
+        x = x_ + padding;
+        y = y_ + padding;
+        x_ += cellWidth;
+        rowHeight_ = std::max(rowHeight_, cellHeight);
+    }
+
+    // The coverage of every texel of a page, row by row.
+    std::vector<uint8_t>& coverage(int32_t page) { return pages_[size_t(page)]; }
+    int32_t pageCount() const { return int32_t(pages_.size()); }
+    int32_t lastPageHeight() const { return y_ + rowHeight_; }
+
+private:
+    std::vector<std::vector<uint8_t>> pages_{std::vector<uint8_t>(pageSize * pageSize)};
+    int32_t x_ = 0;
+    int32_t y_ = 0;
+    int32_t rowHeight_ = 0;
+};
+
+AfnGlyph renderGlyph(const FreeTypeFace& face, char16_t character, PagePacker& packer) {
+    if (FT_Load_Glyph(face.face, face.index(character), FT_LOAD_RENDER) != 0)
+        throw Base::Errors::Simple(
+            Base::formatString("FreeType cannot render U+%04X", unsigned(character)));
+    const FT_GlyphSlot slot = face.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    AfnGlyph glyph;
+    glyph.code = int16_t(character);
+    glyph.lead = float(slot->bitmap_left);
+    glyph.body = float(bitmap.width);
+    glyph.tail = float(slot->advance.x) / 64.0f - glyph.lead - glyph.body;
+    glyph.ascent = float(slot->bitmap_top);
+    int32_t x = 0, y = 0;
+    packer.place(int32_t(bitmap.width), int32_t(bitmap.rows), glyph.page, x, y);
+    std::vector<uint8_t>& coverage = packer.coverage(glyph.page);
+    for (uint32_t row = 0; row < bitmap.rows; ++row)
+        for (uint32_t column = 0; column < bitmap.width; ++column)
+            coverage[size_t(y + int32_t(row)) * pageSize + size_t(x) + column] =
+                bitmap.buffer[ptrdiff_t(row) * bitmap.pitch + column];
+    glyph.uMin = float(x);
+    glyph.vMin = float(y);
+    glyph.uMax = float(x + int32_t(bitmap.width));
+    glyph.vMax = float(y + int32_t(bitmap.rows));
+    return glyph;
+}
+
+// Each glyph's pairs with every sample character that the face kerns after it. A pair's
+// adjustment is the whole advance after the glyph's body: its tail plus the kerning.
+void addKerning(const FreeTypeFace& face, const std::u16string& characters,
+                Formats::AfnFileDesc& file) {
+    if (!FT_HAS_KERNING(face.face)) return;
+    for (AfnGlyph& glyph : file.glyphs) {
+        const size_t first = file.kerning.size();
+        const FT_UInt left = face.index(char16_t(glyph.code));
+        for (char16_t next : characters) {
+            FT_Vector delta{};
+            FT_Get_Kerning(face.face, left, face.index(next), FT_KERNING_DEFAULT, &delta);
+            if (delta.x != 0)
+                file.kerning.push_back({int16_t(next), glyph.tail + float(delta.x) / 64.0f});
+        }
+        if (file.kerning.size() > size_t(INT16_MAX))
+            throw Base::Errors::Simple(
+                "The sample font has more kerning pairs than a glyph can index");
+        glyph.firstKerning = int16_t(first);
+        glyph.kerningCount = int16_t(file.kerning.size() - first);
+    }
+}
+
+// White everywhere, the coverage in alpha, so that filtering never darkens an edge.
+Formats::Bytes encodePage(const std::string& name, const std::vector<uint8_t>& coverage,
+                          int32_t height) {
+    MemoryImageService service;
+    RIMAGE page(service, name, pageSize, height, ImageFormat::a8r8g8b8, 1, 1);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < pageSize; ++x)
+            page.setPixel({float(coverage[size_t(y) * pageSize + size_t(x)]) / 255.0f, 1, 1, 1}, x,
+                          y);
+    page.save(false, 0);
+    return service.files.at(name + ".atx");
+}
+
+void addSampleFont(Formats::PackWriter& pack, const std::string& name, int32_t pixelSize) {
+    using Base::intValue;
+    using Base::stringValue;
+    const SampleFont font = renderSampleFont(name, pixelSize);
+    for (size_t page = 0; page < font.pages.size(); ++page)
+        pack.addEntry({intValue(resImage), stringValue(name + std::to_string(page)), intValue(1)},
+                      {font.pages[page]});
+    pack.addEntry({intValue(resFont), stringValue(name), Base::boolValue(true)},
+                  {Formats::afnBytes(font.file)});
+}
+
+}  // namespace
+
+std::u16string sampleCharacters() {
+    std::u16string characters;
+    for (char16_t c = u' '; c <= u'~'; ++c) characters += c;
+    for (char16_t c = u'А'; c <= u'я'; ++c) characters += c;
+    characters += u"Ёё«»—№";
+    return characters;
+}
+
+SampleFont renderSampleFont(const std::string& name, int32_t pixelSize) {
+    const FreeTypeFace face(pixelSize);
+    const std::u16string characters = sampleCharacters();
+    SampleFont font;
+    font.file.styles = {"main"};
+    font.file.lineHeight = float(face.face->size->metrics.height) / 64.0f;
+    PagePacker packer;
+    for (char16_t character : characters)
+        font.file.glyphs.push_back(renderGlyph(face, character, packer));
+    addKerning(face, characters, font.file);
+
+    font.file.pageCount = packer.pageCount();
+    font.file.pageWidth = font.file.pageHeight = pageSize;
+    font.file.lastPageHeight = packer.lastPageHeight();
+    for (int32_t page = 0; page < packer.pageCount(); ++page) {
+        const bool last = page == packer.pageCount() - 1;
+        font.pages.push_back(encodePage(name + std::to_string(page), packer.coverage(page),
+                                        last ? font.file.lastPageHeight : pageSize));
+    }
+    return font;
+}
+
+void addSystemFont(Formats::PackWriter& pack) {
+    addFontTechnique(pack);
+    addSampleFont(pack, "font\\sysFont", 32);
+}
+
+void addGameFonts(Formats::PackWriter& pack) {
+    addFontTechnique(pack);
+    addSampleFont(pack, "font\\gameFont", 32);
+    // Map labels are 16 pixels high.
+    addSampleFont(pack, "font\\mapFont", 16);
+}
+
+}  // namespace Builder

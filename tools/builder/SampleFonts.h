@@ -1,0 +1,32 @@
+#pragma once
+
+#include "formats/AfnWriter.h"
+#include "formats/PackWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Builder {
+
+// A font rendered from DejaVu Sans: its .afn contents and its pages as .atx files.
+struct SampleFont {
+    Formats::AfnFileDesc file;
+    std::vector<Formats::Bytes> pages;
+};
+
+// The characters of every sample font: ASCII 32-126, Cyrillic А-я with Ё and ё, « » — №.
+std::u16string sampleCharacters();
+
+// The sample characters at pixelSize in one style, "main": white glyphs with their coverage in
+// alpha on A8R8G8B8 pages 256 texels wide and high, the last page cut to the height it uses;
+// kerning pairs from the face's kerning table. The page images are named name0, name1, ...
+// Throws Base::Errors::Simple when the face cannot be read or lacks a character.
+SampleFont renderSampleFont(const std::string& name, int32_t pixelSize);
+
+// The technique "font" and the system font "font\sysFont": for the start-up packs.
+void addSystemFont(Formats::PackWriter& pack);
+// The technique "font", "font\gameFont" and "font\mapFont": for the global context's packs.
+void addGameFonts(Formats::PackWriter& pack);
+
+}  // namespace Builder
