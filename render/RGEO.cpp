@@ -441,3 +441,13 @@ void RGEO::getBounds(Vector3& centre, Vector3& size) const {
     centre = header_.centre;
     size = header_.size;
 }
+
+const std::string& RGEO::partMaterialName(int32_t part) const {
+    static const std::string none;
+    // Parts and materials may have been overwritten since loading.
+    if (!inRange(part, parts_.size())) return none;
+    const int32_t material = parts_[size_t(part)].material;
+    if (!inRange(material, materials_.size())) return none;
+    const int32_t name = materials_[size_t(material)].secondKey;
+    return inRange(name, names_.size()) ? names_[size_t(name)] : none;
+}

@@ -318,21 +318,36 @@ uint32_t RGEO::attributeRecords(int32_t triangle, const GeoColourTable& colours,
     return format;
 }
 
-bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
+template <class Visit>
+bool RGEO::walk(const Visit& visit, bool newQuery) {
     if (queryTree_.empty()) return false;
     if (newQuery) advanceStamp();
-    if (!visitor) return true;
     pending_.assign(1, 0);
     while (!pending_.empty()) {
         const int32_t unit = pending_.back();
         pending_.pop_back();
         const QueryTree::Node node = queryTree_.node(unit);
-        const uint32_t sides = visitor(node.plane, unit);
+        const uint32_t sides = visit(node.plane, unit);
         // Pushed last, the non-negative side is walked completely before the other.
-        if ((sides & visitNegative) && node.negative >= 0) pending_.push_back(node.negative);
-        if ((sides & visitNonNegative) && node.positive >= 0) pending_.push_back(node.positive);
+        if ((sides & IGEO::visitNegative) && node.negative >= 0) pending_.push_back(node.negative);
+        if ((sides & IGEO::visitNonNegative) && node.positive >= 0)
+            pending_.push_back(node.positive);
     }
     return true;
+}
+
+bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
+    if (!visitor) return walk([](const GeoPlane&, int32_t) { return 0u; }, newQuery);
+    return walk(visitor, newQuery);
+}
+
+bool RGEO::walkTree(TreeVisitor visitor, void* context, bool newQuery) {
+    if (!visitor) return walk([](const GeoPlane&, int32_t) { return 0u; }, newQuery);
+    return walk(
+        [&](const GeoPlane& plane, int32_t node) {
+            return visitor(context, plane.normal, plane.d, node);
+        },
+        newQuery);
 }
 
 int32_t RGEO::nodeTriangles(int32_t unit, std::vector<int32_t>& out) {

@@ -4,6 +4,7 @@
 #include "physics/LevelSceneMeshes.h"
 #include "physics/LocationSceneEvents.h"
 #include "physics/PhysWorldTestSupport.h"
+#include "physics/PhysicsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ public:
     std::vector<LevelSceneMesh> meshes;
 };
 
-class FakeGeometry : public LevelGeometry {
+class FakeGeometry : public TreelessGeometry {
 public:
     void getBounds(Vector3& centre, Vector3& size) const override {
         centre = {0, 0, 0};
