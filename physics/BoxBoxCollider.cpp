@@ -48,6 +48,7 @@ int32_t BoxBoxCollider::collide(GeomShape* shapeA, GeomShape* shapeB,
     contact.materialA = boxA.material;
     contact.materialB = boxB.material;
     contact.depth = bestDepth_;
+    for (int32_t p = 0; p < contact.count; ++p) contact.depths[p] = bestDepth_;
     callback(user, shapeA, shapeB, contact);
     return 1;
 }
