@@ -1,0 +1,64 @@
+#include "physics/PhysWorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr float degree = std::numbers::pi_v<float> / 180;
+
+// Boxes dropped or set down on a static ground box under gravity, stepped at 100 Hz.
+class RestingBoxesTest : public PhysWorldTest {
+protected:
+    RestingBoxesTest() {
+        readParameter("env", {0, -9.81f, 0});
+        boxes->add({20, 0.5f, 20}, {0, -0.5f, 0}, 0);
+    }
+
+    // From two seconds on, up to five, every moving box is still at every step: below 0.01 m/s
+    // and 0.02 rad/s.
+    void expectStillFromTwoSeconds() {
+        simulate(2);
+        for (int step = 0; step < 300; ++step) {
+            for (size_t i = 0; i < boxes->boxes.size(); ++i) {
+                dBodyID body = boxes->boxes[i]->body.body;
+                if (!body) continue;
+                const dReal* v = dBodyGetLinearVel(body);
+                const dReal* w = dBodyGetAngularVel(body);
+                ASSERT_LT(std::hypot(v[0], v[1], v[2]), 0.01)
+                    << "box " << i << " at " << 2 + step * 0.01 << " s";
+                ASSERT_LT(std::hypot(w[0], w[1], w[2]), 0.02)
+                    << "box " << i << " at " << 2 + step * 0.01 << " s";
+            }
+            simulate(0.01f);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(RestingBoxesTest, ATiltedCrateDroppedOnTheGroundComesToRest) {
+    Matrix3 tilt = Matrix3::rotationX(2 * degree) * Matrix3::rotationZ(0.5f * degree);
+    boxes->add({0.5f, 0.5f, 0.5f}, {0.3f, 0.6f, -0.2f}, 20, tilt);
+    expectStillFromTwoSeconds();
+    EXPECT_NEAR(boxes->boxes[1]->body.getPose().position.y, 0.5f, 0.01f);
+}
+
+TEST_F(RestingBoxesTest, ACarSizedBoxTurnedAboutTheVerticalComesToRest) {
+    boxes->add({0.9f, 0.7f, 2.2f}, {1, 0.71f, 2}, 1200, Matrix3::rotationY(0.3f));
+    expectStillFromTwoSeconds();
+    EXPECT_NEAR(boxes->boxes[1]->body.getPose().position.y, 0.7f, 0.01f);
+}
+
+TEST_F(RestingBoxesTest, AStackOfThreeBoxesEachSlightlyOffTheOneBelowStands) {
+    for (int level = 0; level < 3; ++level)
+        boxes->add({0.5f, 0.5f, 0.5f}, {0.02f * float(level), 0.5f + float(level), 0}, 1);
+    expectStillFromTwoSeconds();
+    for (int level = 0; level < 3; ++level)
+        EXPECT_NEAR(boxes->boxes[size_t(level) + 1]->body.getPose().position.x, 0.02f * float(level),
+                    0.005f)
+            << "box " << level;
+}
