@@ -1,9 +1,12 @@
 #include "physics/BoxBoxCollider.h"
 
+#include "physics/AxisMath.h"
 #include "physics/ContactPolygon.h"
 #include "physics/GeomBox.h"
 
 #include <cmath>
+
+using namespace AxisMath;
 
 namespace {
 
@@ -11,13 +14,6 @@ namespace {
 constexpr int32_t faceOfB = 0x200;
 constexpr int32_t faceOfA = 0x100;
 constexpr int32_t edgePair = 0xF00;
-
-float& at(Vector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-float at(const Vector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-
-Vector3 unit(int k) { return k == 0 ? Vector3::unitX : (k == 1 ? Vector3::unitY : Vector3::unitZ); }
-
-float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 // An edge axis must beat the best face axis by more than rounding: boxes face to face, turned
 // about their shared normal, have edge axes along that normal whose depths equal the face's, and
@@ -28,8 +24,8 @@ bool edgeBeatsFace(float edgeDepth, float faceDepth) {
 
 }  // namespace
 
-int32_t BoxBoxCollider::collide(GeomShape* shapeA, GeomShape* shapeB,
-                                GeomContactCallback callback, void* user) {
+int32_t BoxBoxCollider::collide(GeomShape* shapeA, GeomShape* shapeB, GeomContactCallback callback,
+                                void* user) {
     auto& boxA = static_cast<GeomBox&>(*shapeA);
     auto& boxB = static_cast<GeomBox&>(*shapeB);
     frameA_ = boxA.worldTransform(boxA.transform);

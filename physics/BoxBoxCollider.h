@@ -31,7 +31,7 @@ private:
     Vector3 aInB_;    // A's centre in B's frame
     float halfA_[3], halfB_[3];
 
-    Axis face_;  // the best face axis, of either box
-    Axis edge_;  // the best edge crossing; code 0 when every crossing is degenerate
+    Axis face_;           // the best face axis, of either box
+    Axis edge_;           // the best edge crossing; code 0 when every crossing is degenerate
     Vector3 edgeNormal_;  // unit, in A's frame, from B towards A
 };

@@ -1,5 +1,7 @@
 #include "physics/ContactPolygon.h"
 
+#include "physics/AxisMath.h"
+
 #include <algorithm>
 
 ContactPolygon::ContactPolygon(const Vector3* corners, int32_t count) : count_(count) {
@@ -25,8 +27,7 @@ void ContactPolygon::clip(const Vector3& normal, float offset) {
 }
 
 void ContactPolygon::clipToSlab(int32_t axis, float half) {
-    Vector3 along;
-    (axis == 0 ? along.x : axis == 1 ? along.y : along.z) = 1;
+    Vector3 along = AxisMath::unit(axis);
     clip(along, half);
     clip(-along, half);
 }

@@ -97,9 +97,11 @@ private:
                 int32_t(Agm::loadUInt24(bytes + 6))};
     }
     bool hitNodeTriangles(const QueryTree::Node& node, double t, int32_t& hit) const;
-    // The walk of both walkTree forms; visit(plane, node) answers the children to walk.
+    // The walk of both walkTree forms: false without a tree; then visit(plane, node) answers
+    // the children to walk.
+    bool beginWalk(bool newQuery);
     template <class Visit>
-    bool walk(const Visit& visit, bool newQuery);
+    void walk(const Visit& visit);
     void advanceStamp();
     bool meetsSphere(int32_t triangle, const Vector3& centre, float radius) const;
     // The triangle clipped by the planes; false when fewer than three corners remain.

@@ -318,10 +318,14 @@ uint32_t RGEO::attributeRecords(int32_t triangle, const GeoColourTable& colours,
     return format;
 }
 
-template <class Visit>
-bool RGEO::walk(const Visit& visit, bool newQuery) {
+bool RGEO::beginWalk(bool newQuery) {
     if (queryTree_.empty()) return false;
     if (newQuery) advanceStamp();
+    return true;
+}
+
+template <class Visit>
+void RGEO::walk(const Visit& visit) {
     pending_.assign(1, 0);
     while (!pending_.empty()) {
         const int32_t unit = pending_.back();
@@ -333,21 +337,22 @@ bool RGEO::walk(const Visit& visit, bool newQuery) {
         if ((sides & IGEO::visitNonNegative) && node.positive >= 0)
             pending_.push_back(node.positive);
     }
+}
+
+// Without a visitor a walk only starts a new query.
+bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
+    if (!beginWalk(newQuery)) return false;
+    if (visitor) walk(visitor);
     return true;
 }
 
-bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
-    if (!visitor) return walk([](const GeoPlane&, int32_t) { return 0u; }, newQuery);
-    return walk(visitor, newQuery);
-}
-
 bool RGEO::walkTree(TreeVisitor visitor, void* context, bool newQuery) {
-    if (!visitor) return walk([](const GeoPlane&, int32_t) { return 0u; }, newQuery);
-    return walk(
-        [&](const GeoPlane& plane, int32_t node) {
+    if (!beginWalk(newQuery)) return false;
+    if (visitor)
+        walk([&](const GeoPlane& plane, int32_t node) {
             return visitor(context, plane.normal, plane.d, node);
-        },
-        newQuery);
+        });
+    return true;
 }
 
 int32_t RGEO::nodeTriangles(int32_t unit, std::vector<int32_t>& out) {

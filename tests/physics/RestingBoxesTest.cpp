@@ -1,3 +1,4 @@
+#include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,9 @@ constexpr float degree = std::numbers::pi_v<float> / 180;
 // Boxes dropped or set down on a static ground box under gravity, stepped at 100 Hz.
 class RestingBoxesTest : public PhysWorldTest {
 protected:
-    RestingBoxesTest() {
-        readParameter("env", {0, -9.81f, 0});
-        boxes->add({20, 0.5f, 20}, {0, -0.5f, 0}, 0);
-    }
+    RestingBoxesTest() { readParameter("env", {0, -9.81f, 0}); }
+
+    void addGround() { boxes->add({20, 0.5f, 20}, {0, -0.5f, 0}, 0); }
 
     // From two seconds on, up to five, every moving box is still at every step: below 0.01 m/s
     // and 0.02 rad/s.
@@ -41,6 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(RestingBoxesTest, ATiltedCrateDroppedOnTheGroundComesToRest) {
+    addGround();
     Matrix3 tilt = Matrix3::rotationX(2 * degree) * Matrix3::rotationZ(0.5f * degree);
     boxes->add({0.5f, 0.5f, 0.5f}, {0.3f, 0.6f, -0.2f}, 20, tilt);
     expectStillFromTwoSeconds();
@@ -48,17 +49,33 @@ TEST_F(RestingBoxesTest, ATiltedCrateDroppedOnTheGroundComesToRest) {
 }
 
 TEST_F(RestingBoxesTest, ACarSizedBoxTurnedAboutTheVerticalComesToRest) {
+    addGround();
     boxes->add({0.9f, 0.7f, 2.2f}, {1, 0.71f, 2}, 1200, Matrix3::rotationY(0.3f));
     expectStillFromTwoSeconds();
     EXPECT_NEAR(boxes->boxes[1]->body.getPose().position.y, 0.7f, 0.01f);
 }
 
 TEST_F(RestingBoxesTest, AStackOfThreeBoxesEachSlightlyOffTheOneBelowStands) {
+    addGround();
     for (int level = 0; level < 3; ++level)
         boxes->add({0.5f, 0.5f, 0.5f}, {0.02f * float(level), 0.5f + float(level), 0}, 1);
     expectStillFromTwoSeconds();
     for (int level = 0; level < 3; ++level)
-        EXPECT_NEAR(boxes->boxes[size_t(level) + 1]->body.getPose().position.x, 0.02f * float(level),
-                    0.005f)
+        EXPECT_NEAR(boxes->boxes[size_t(level) + 1]->body.getPose().position.x,
+                    0.02f * float(level), 0.005f)
             << "box " << level;
+}
+
+// The road's two triangles meet along the diagonal x = z under the crates, each resting on both
+// but mostly on one.
+TEST_F(RestingBoxesTest, CratesDroppedAcrossTwoRoadTrianglesComeToRest) {
+    LevelMesh road({{"road", {Vector3{-10, 0, -10}, Vector3{-10, 0, 10}, Vector3{10, 0, 10}}},
+                    {"road", {Vector3{-10, 0, -10}, Vector3{10, 0, 10}, Vector3{10, 0, -10}}}});
+    world->scene()->addShape(road.shape);
+    Matrix3 tilt = Matrix3::rotationX(2 * degree) * Matrix3::rotationZ(-1 * degree);
+    for (Vector3 place : {Vector3{0.3f, 0.6f, 0}, Vector3{-5.15f, 0.6f, -5}})
+        boxes->add({0.5f, 0.5f, 0.5f}, place, 20, tilt);
+    expectStillFromTwoSeconds();
+    for (const auto& box : boxes->boxes) EXPECT_NEAR(box->body.getPose().position.y, 0.5f, 0.01f);
+    world->scene()->removeShape(road.shape);
 }

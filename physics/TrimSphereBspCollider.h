@@ -1,0 +1,17 @@
+#pragma once
+
+#include "physics/BspCollider.h"
+
+// A tyre against the triangles of a level mesh, taken as its whole sphere: one point, the
+// sphere's deepest, along the line from the nearest point of the triangle to the centre. Whether
+// that point is tread or flank is the wheel's concern.
+class TrimSphereBspCollider : public BspCollider {
+protected:
+    void setup(const GeomConvex& convex) override;
+    bool straddles(const NodePlane& plane) const override;
+    bool collideTriangle(const NodePlane& plane, const Vector3 vertices[3],
+                         GeomContact& contact) override;
+
+private:
+    float radius_ = 0;
+};
