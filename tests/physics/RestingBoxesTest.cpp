@@ -1,10 +1,14 @@
+#include "builder/CityMesh.h"
 #include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,4 +82,49 @@ TEST_F(RestingBoxesTest, CratesDroppedAcrossTwoRoadTrianglesComeToRest) {
     expectStillFromTwoSeconds();
     for (const auto& box : boxes->boxes) EXPECT_NEAR(box->body.getPose().position.y, 0.5f, 0.01f);
     world->scene()->removeShape(road.shape);
+}
+
+// The surfaces a body's level contacts name.
+class SurfaceLog : public Base::RCObject {
+public:
+    void onContact(Base::RCRef<Base::Event>& event) {
+        const auto& contact = static_cast<EventPhysCollideContact&>(*event);
+        if (contact.secondShape->getType() == GeomTypeBSP)
+            surfaces.insert(contact.contact->materialB.c_str());
+    }
+    Base::EventHandler handler() { return Base::EventHandler::of<&SurfaceLog::onContact>(this); }
+
+    std::set<std::string> surfaces;
+};
+
+// Crates dropped on the sample city's streets, one where two districts' meshes meet.
+TEST_F(RestingBoxesTest, CratesDroppedOnTheSampleCityRestOnItsStreets) {
+    const Builder::CityPlan& plan = Builder::CityPlan::sample();
+    std::vector<std::unique_ptr<LevelMesh>> districts;
+    for (size_t d = 0; d < plan.districts.size(); ++d) {
+        districts.push_back(
+            std::make_unique<LevelMesh>(Builder::cityDistrictMesh(plan, int32_t(d))));
+        world->scene()->addShape(districts.back()->shape);
+    }
+    const Vector2 places[] = {{0.4f, 22}, {44, -66}};
+    std::vector<Base::RCRef<SurfaceLog>> logs;
+    Matrix3 tilt = Matrix3::rotationX(3 * degree) * Matrix3::rotationZ(2 * degree);
+    for (const Vector2& place : places) {
+        ASSERT_TRUE(plan.onStreet(place));
+        BodyBoxes::Box& crate = boxes->add({0.5f, 0.5f, 0.5f}, {place.x, 1.5f, place.y}, 20, tilt);
+        logs.push_back(new SurfaceLog);
+        crate.body.addListener(EventPhysCollideContact::staticClassInfo(), logs.back()->handler());
+    }
+    expectStillFromTwoSeconds();
+    for (size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(i);
+        Pose pose = boxes->boxes[i]->body.getPose();
+        EXPECT_NEAR(pose.position.y, 0.5f, 0.01f);
+        EXPECT_NEAR(pose.position.x, places[i].x, 0.2f);
+        EXPECT_NEAR(pose.position.z, places[i].y, 0.2f);
+        EXPECT_FALSE(logs[i]->surfaces.empty());
+        for (const std::string& surface : logs[i]->surfaces)
+            EXPECT_TRUE(surface == "road" || surface == "asphalt") << surface;
+    }
+    for (const auto& district : districts) world->scene()->removeShape(district->shape);
 }
