@@ -10,6 +10,7 @@
 class BoxBspCollider : public BspCollider {
 protected:
     void setup(const GeomConvex& convex) override;
+    Vector3 reach() const override { return {half_[0], half_[1], half_[2]}; }
     bool straddles(const NodePlane& plane) const override;
     bool collideTriangle(const NodePlane& plane, const Vector3 vertices[3],
                          GeomContact& contact) override;

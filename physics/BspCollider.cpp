@@ -2,7 +2,18 @@
 
 #include "physics/GeomBSP.h"
 
-#include <array>
+#include <algorithm>
+
+namespace {
+
+bool outside(const Vector3 corners[3], const Vector3& min, const Vector3& max) {
+    const Vector3 &a = corners[0], &b = corners[1], &c = corners[2];
+    return std::max({a.x, b.x, c.x}) < min.x || std::min({a.x, b.x, c.x}) > max.x ||
+           std::max({a.y, b.y, c.y}) < min.y || std::min({a.y, b.y, c.y}) > max.y ||
+           std::max({a.z, b.z, c.z}) < min.z || std::min({a.z, b.z, c.z}) > max.z;
+}
+
+}  // namespace
 
 int32_t BspCollider::collide(GeomShape* convex, GeomShape* mesh, GeomContactCallback callback,
                              void* user) {
@@ -13,6 +24,11 @@ int32_t BspCollider::collide(GeomShape* convex, GeomShape* mesh, GeomContactCall
     meshToConvex_ = convexFrame_.inverse() * mesh_->transform;
     convexToMesh_ = meshToConvex_.inverse();
     setup(*convex_);
+    // The shape's reach in mesh space: triangles beside it are passed over before they are
+    // taken into its frame.
+    const Vector3 half = reach() * convexToMesh_.matrix.absolute();
+    boundsMin_ = convexToMesh_.translation - half;
+    boundsMax_ = convexToMesh_.translation + half;
     found_.clear();
     mesh_->geometry->walkTree(&BspCollider::visit, this, true);
     for (const GeomContact& contact : found_) callback(user, convex, mesh, contact);
@@ -38,11 +54,12 @@ uint32_t BspCollider::visitNode(const Vector3& normal, float d, int32_t node) {
     triangles_.clear();
     geometry.nodeTriangles(node, triangles_);
     for (int32_t triangle : triangles_) {
-        std::array<int32_t, 3> corners;
-        int32_t part = geometry.triangle(triangle, corners);
+        Vector3 corners[3];
+        int32_t part = geometry.triangleCorners(triangle, corners);
+        // A node lists every triangle of its plane in its cell, most of them far off.
+        if (outside(corners, boundsMin_, boundsMax_)) continue;
         Vector3 vertices[3];
-        for (int k = 0; k < 3; ++k)
-            vertices[k] = transformPoint(meshToConvex_, geometry.position(corners[size_t(k)]));
+        for (int k = 0; k < 3; ++k) vertices[k] = transformPoint(meshToConvex_, corners[k]);
         GeomContact contact;
         if (!collideTriangle(plane, vertices, contact)) continue;
         contact.materialA = convex_->material;

@@ -32,6 +32,9 @@ public:
 
 protected:
     virtual void setup(const GeomConvex& convex) = 0;
+    // Half sizes of a box about the shape's origin, in its frame, that holds all of the shape a
+    // triangle can touch.
+    virtual Vector3 reach() const = 0;
     // Whether the shape reaches both sides of the plane.
     virtual bool straddles(const NodePlane& plane) const = 0;
     // Fills the contact (normal from the triangle towards the shape, points, depths) in the
@@ -49,6 +52,7 @@ private:
     Transform convexFrame_;   // the convex shape's frame in the world
     Transform meshToConvex_;  // mesh space to the convex shape's frame
     Transform convexToMesh_;
+    Vector3 boundsMin_, boundsMax_;   // the shape's bounds in mesh space
     std::vector<int32_t> triangles_;  // of the node being visited
     std::vector<GeomContact> found_;  // reported after the walk
 };

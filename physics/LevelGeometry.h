@@ -2,7 +2,6 @@
 
 #include "core/base/Vector3.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +35,8 @@ public:
     virtual bool walkTree(TreeVisitor visitor, void* context, bool newQuery) = 0;
     // Appends the node's triangles not yet handed out in this query; returns how many.
     virtual int32_t nodeTriangles(int32_t node, std::vector<int32_t>& out) = 0;
-    // A triangle's three vertices; returns the part that holds it, -1 none.
-    virtual int32_t triangle(int32_t index, std::array<int32_t, 3>& corners) const = 0;
-    virtual const Vector3& position(int32_t vertex) const = 0;
+    // The positions of a triangle's three corners; returns the part that holds it, -1 none.
+    virtual int32_t triangleCorners(int32_t triangle, Vector3 corners[3]) const = 0;
     // The name of the material of a part: the surface name of its triangles; empty when the
     // part or its material names none.
     virtual const std::string& partMaterialName(int32_t part) const = 0;

@@ -8,6 +8,8 @@
 class TrimSphereBspCollider : public BspCollider {
 protected:
     void setup(const GeomConvex& convex) override;
+    // The whole sphere: the cut flanks touch as the sphere would.
+    Vector3 reach() const override { return {radius_, radius_, radius_}; }
     bool straddles(const NodePlane& plane) const override;
     bool collideTriangle(const NodePlane& plane, const Vector3 vertices[3],
                          GeomContact& contact) override;

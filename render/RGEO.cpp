@@ -413,6 +413,14 @@ int32_t RGEO::triangle(int32_t index, std::array<int32_t, 3>& vertices) const {
     return triangleParts_[size_t(index)];
 }
 
+int32_t RGEO::triangleCorners(int32_t index, Vector3 corners[3]) const {
+    checkedAt(triangleParts_, index, "triangle");
+    // Corners were checked against the vertex count when the mesh was read.
+    const std::array<int32_t, 3> c = this->corners(index);
+    for (size_t k = 0; k < 3; ++k) corners[k] = positions_[size_t(c[k])];
+    return triangleParts_[size_t(index)];
+}
+
 const Vector3& RGEO::position(int32_t vertex) const {
     return checkedAt(positions_, vertex, "vertex");
 }

@@ -63,11 +63,11 @@ public:
     IGEO_SERVICE* service() const override { return service_; }
     void setService(IGEO_SERVICE* service) override { service_ = service; }
 
-    // What collision asks of a level's mesh, beside the triangles, positions and node
-    // triangles above.
+    // What collision asks of a level's mesh, beside the node triangles above.
     void getBounds(Vector3& centre, Vector3& size) const override;
     float rayCast(const Vector3& from, const Vector3& to) const override;
     bool walkTree(TreeVisitor visitor, void* context, bool newQuery) override;
+    int32_t triangleCorners(int32_t triangle, Vector3 corners[3]) const override;
     const std::string& partMaterialName(int32_t part) const override;
 
 private:

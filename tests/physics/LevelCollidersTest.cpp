@@ -204,6 +204,15 @@ TEST(LevelCollidersTest, ATyreMeetsTheNearestPointOfEachTriangle) {
         EXPECT_EQ(contact.materialA, Name("mtlCarTire"));
         EXPECT_EQ(contact.materialB, Name("road"));
     }
+
+    // The tyre is cut 0.1 from its centre along its axle; a kerb 0.25 away meets the sphere.
+    LevelMesh kerb(
+        {{"kerb", {Vector3{-1, -1, 0.25f}, Vector3{0, 1, 0.25f}, Vector3{1, -1, 0.25f}}}});
+    std::vector<GeomContact> flank =
+        levelContacts<TrimSphereBspCollider>(*tyreAt({0, 0, 0}), *kerb.shape);
+    ASSERT_EQ(flank.size(), 1u);
+    EXPECT_NEAR(flank[0].depth, 0.05f, 1e-5f);
+    expectNear(flank[0].normal, {0, 0, -1});
 }
 
 TEST(LevelCollidersTest, ABoxSunkIntoARoadRestsOnItsFourBottomCorners) {

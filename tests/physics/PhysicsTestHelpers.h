@@ -7,11 +7,11 @@
 #include "physics/GeomBox.h"
 #include "physics/LevelGeometry.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
-inline Transform makeTransform(const Vector3& position, const Matrix3& rotation = Matrix3::identity) {
+inline Transform makeTransform(const Vector3& position,
+                               const Matrix3& rotation = Matrix3::identity) {
     Transform t;
     t.matrix = rotation;
     t.translation = position;
@@ -31,11 +31,8 @@ class TreelessGeometry : public LevelGeometry {
 public:
     bool walkTree(TreeVisitor, void*, bool) override { return false; }
     int32_t nodeTriangles(int32_t, std::vector<int32_t>&) override { return 0; }
-    int32_t triangle(int32_t, std::array<int32_t, 3>&) const override {
+    int32_t triangleCorners(int32_t, Vector3[3]) const override {
         throw Base::Errors::Simple("A mesh without a tree hands out no triangles");
-    }
-    const Vector3& position(int32_t) const override {
-        throw Base::Errors::Simple("A mesh without a tree hands out no vertices");
     }
     const std::string& partMaterialName(int32_t) const override {
         static const std::string none;

@@ -1,4 +1,5 @@
 #include "builder/CityMesh.h"
+#include "core/base/Errors.h"
 #include "render/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -365,7 +366,7 @@ TEST(GeometryQueries, AMeshAnswersCollisionAsLevelGeometry) {
 }
 
 // Collision walks the same tree through its own door: the same nodes and planes, each
-// triangle once per walk, and each part's surface name.
+// triangle once per walk, its corners, and each part's surface name.
 TEST(GeometryQueries, CollisionWalksTheTreeAndNamesEachTrianglesSurface) {
     Formats::AgmMeshDesc desc = soupMesh(5, 200, 8);
     desc.materials.push_back({"", "", {}});  // a material without a name
@@ -413,10 +414,14 @@ TEST(GeometryQueries, CollisionWalksTheTreeAndNamesEachTrianglesSurface) {
     ASSERT_TRUE(level.walkTree(visitor, &walk, false));
     EXPECT_TRUE(walk.triangles.empty());
 
-    std::array<int32_t, 3> corners;
-    EXPECT_EQ(level.triangle(5, corners), 0);
-    EXPECT_EQ(level.position(corners[1]).y, desc.streams[0].positions[15 + 1].y);
-    EXPECT_EQ(level.triangle(150, corners), 1);
+    Vector3 corners[3];
+    EXPECT_EQ(level.triangleCorners(5, corners), 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(corners[k].x, desc.streams[0].positions[size_t(15 + k)].x);
+        EXPECT_EQ(corners[k].z, desc.streams[0].positions[size_t(15 + k)].z);
+    }
+    EXPECT_EQ(level.triangleCorners(150, corners), 1);
+    EXPECT_THROW(level.triangleCorners(200, corners), Base::Errors::Simple);
     EXPECT_EQ(level.partMaterialName(0), "soup");
     EXPECT_EQ(level.partMaterialName(1), "");
     EXPECT_EQ(level.partMaterialName(2), "");
