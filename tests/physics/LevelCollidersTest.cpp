@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <set>
 
@@ -71,8 +70,8 @@ struct TriangleReferee {
 
     TriangleReferee(const GeomBox& box, const std::array<Vector3, 3>& triangle) {
         Transform frame = box.worldTransform(box.transform);
-        DVec axes[3];
-        for (int k = 0; k < 3; ++k) axes[k] = toD(frame.matrix.row(k));
+        DVec boxAxes[3];
+        for (int k = 0; k < 3; ++k) boxAxes[k] = toD(frame.matrix.row(k));
         const double half[3] = {box.extents.halfExtents.x, box.extents.halfExtents.y,
                                 box.extents.halfExtents.z};
         DVec centre = toD(frame.translation);
@@ -81,24 +80,24 @@ struct TriangleReferee {
         auto test = [&](DVec l) {
             l = l * (1 / std::sqrt(l.dot(l)));
             double r = 0;
-            for (int k = 0; k < 3; ++k) r += std::fabs(l.dot(axes[k])) * half[k];
+            for (int k = 0; k < 3; ++k) r += std::fabs(l.dot(boxAxes[k])) * half[k];
             double mn = std::min({l.dot(v[0]), l.dot(v[1]), l.dot(v[2])});
             double mx = std::max({l.dot(v[0]), l.dot(v[1]), l.dot(v[2])});
             double up = r - mn, down = mx + r;
-            axes_.push_back(down > up ? Axis{l * -1.0, up} : Axis{l, down});
+            axes.push_back(down > up ? Axis{l * -1.0, up} : Axis{l, down});
         };
-        for (int k = 0; k < 3; ++k) test(axes[k]);
+        for (int k = 0; k < 3; ++k) test(boxAxes[k]);
         test((v[1] - v[0]).cross(v[2] - v[0]));
         for (int e = 0; e < 3; ++e)
             for (int k = 0; k < 3; ++k) {
-                DVec l = axes[k].cross(v[(e + 1) % 3] - v[e]);
+                DVec l = boxAxes[k].cross(v[(e + 1) % 3] - v[e]);
                 if (l.dot(l) >= 1e-4) test(l);
             }
         least = 1e30;
-        for (const Axis& axis : axes_) least = std::min(least, axis.depth);
+        for (const Axis& axis : axes) least = std::min(least, axis.depth);
     }
 
-    std::vector<Axis> axes_;
+    std::vector<Axis> axes;
     double least;
 };
 
@@ -143,7 +142,7 @@ void expectAsTriangleRefereeSays(GeomBox& box, const std::array<Vector3, 3>& tri
         EXPECT_LE(c.depth, 1.05 * referee.least + tolerance);
     }
     bool alongAnAxis = false;
-    for (const TriangleReferee::Axis& axis : referee.axes_)
+    for (const TriangleReferee::Axis& axis : referee.axes)
         alongAnAxis |= std::fabs(axis.depth - c.depth) <= tolerance &&
                        toD(c.normal).dot(axis.direction) > 1 - 1e-5;
     EXPECT_TRUE(alongAnAxis) << c.normal.x << " " << c.normal.y << " " << c.normal.z << " depth "
