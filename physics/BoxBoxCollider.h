@@ -13,10 +13,15 @@ public:
                     void* user) override;
 
 private:
+    // The best axis of one kind found so far.
+    struct Axis {
+        float depth = 1e10f;
+        int32_t code = 0;
+        bool offsetPositive = false;  // the other box lies on the axis's positive side
+    };
+
     // The separating-axis test in A's frame; false when an axis separates the boxes.
-    bool findBestAxis();
-    void takeFace(float depth, int32_t code, const Vector3& faceAxis, const Vector3& other,
-                  bool offsetPositive);
+    bool findBestAxes();
     bool edgeContact(GeomContact& contact) const;
     bool faceContact(GeomContact& contact) const;
 
@@ -26,10 +31,7 @@ private:
     Vector3 aInB_;    // A's centre in B's frame
     float halfA_[3], halfB_[3];
 
-    Vector3 axis_;       // best axis as tested
-    Vector3 otherAxis_;  // a face axis in the frame of the box that does not own it
-    Vector3 normal_;     // unit best axis
-    bool flip_ = false;
-    float bestDepth_ = 0;
-    int32_t bestCode_ = 0;
+    Axis face_;           // the best face axis, of either box
+    Axis edge_;           // the best edge crossing; code 0 when every crossing is degenerate
+    Vector3 edgeNormal_;  // unit, in A's frame, from B towards A
 };

@@ -8,7 +8,7 @@ class GeomBSP : public GeomShape {
     BASE_OBJECT(GeomBSP)
 public:
     // Not counted: the mesh node's geometry resource keeps it alive.
-    const LevelGeometry* geometry = nullptr;
+    LevelGeometry* geometry = nullptr;
 
     Base::RCRef<Base::Object> clone() const override { return new GeomBSP(*this); }
     // The stored bounding box in the world, 0.1 larger on every side; a point at the origin

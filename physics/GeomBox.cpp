@@ -1,14 +1,12 @@
 #include "physics/GeomBox.h"
 
+#include "physics/AxisMath.h"
+
 #include <cmath>
 
+using AxisMath::signOf;
+
 BASE_REGISTER_CLASS(GeomBox, "GeomBox", GeomConvex)
-
-namespace {
-
-float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
-
-}  // namespace
 
 Transform GeomBox::worldTransform(const Transform& frame) const {
     return frame * extents.transform;

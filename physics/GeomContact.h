@@ -11,10 +11,19 @@ struct GeomContact {
 
     Base::Name materialA;  // material of the first shape
     Base::Name materialB;  // material of the second shape (level mesh: the touched triangle's)
-    float depth = 0;
+    float depth = 0;       // the deepest point's
     // Unit, world space, from the second shape towards the first: moving the first shape along it
     // by depth separates the pair.
     Vector3 normal;
     int32_t count = 0;
     Vector3 points[maxPoints];  // world space; entries from count on are unspecified
+    // Each point's own depth along the normal: a joint pushes a shallow point no harder than it
+    // is in.
+    float depths[maxPoints] = {};
+
+    void addPoint(const Vector3& point, float pointDepth) {
+        points[count] = point;
+        depths[count] = pointDepth;
+        ++count;
+    }
 };

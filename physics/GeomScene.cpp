@@ -3,7 +3,9 @@
 #include "core/res/Resource.h"
 #include "core/res/ResourceMgr.h"
 #include "physics/BoxBoxCollider.h"
+#include "physics/BoxBspCollider.h"
 #include "physics/GeomBSP.h"
+#include "physics/TrimSphereBspCollider.h"
 
 #include <algorithm>
 
@@ -50,6 +52,8 @@ GeomScene::GeomScene()
     : broadPhase_(std::make_unique<BroadPhaseScene>(this, &GeomScene::beginOverlap,
                                                     &GeomScene::endOverlap)) {
     colliders_[GeomTypeBox][GeomTypeBox] = std::make_unique<BoxBoxCollider>();
+    colliders_[GeomTypeBox][GeomTypeBSP] = std::make_unique<BoxBspCollider>();
+    colliders_[GeomTypeTrimSphere][GeomTypeBSP] = std::make_unique<TrimSphereBspCollider>();
 }
 
 // The broad phase goes first: its proxies point at the shapes.

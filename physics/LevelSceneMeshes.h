@@ -10,7 +10,7 @@
 // A mesh of a location scene that takes part in collision: its geometry (kept alive by the scene
 // node's geometry resource) and its world transform.
 struct LevelSceneMesh {
-    const LevelGeometry* geometry;
+    LevelGeometry* geometry;
     Transform transform;
 };
 

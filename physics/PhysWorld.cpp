@@ -65,7 +65,6 @@ void sendTimes(Base::EventSender& sender, PhysWorld& world, float first, float s
 
 PhysWorld::~PhysWorld() {
     destroyContactGroup();
-    keptContacts_.clear();
 }
 
 Base::RCRef<PhysWorld> PhysWorld::instance() {
@@ -212,18 +211,17 @@ void PhysWorld::onContact(GeomShape* shapeA, GeomShape* shapeB, const GeomContac
     }
     if (flags & PhysBody::OwnContacts) return;
     if (shapeB->getType() == GeomTypeBSP) {
-        // One contact per shape against all level geometry in a step: the deepest, the first
-        // on equal depth.
-        auto [kept, added] = keptContacts_.try_emplace(shapeA, contact);
-        if (!added && contact.depth > kept->second.depth) kept->second = contact;
+        // One contact per shape against all level geometry in a step, made once the pass is in.
+        levelContacts_.add(shapeA, contact);
         return;
     }
     addContactJoints(shapeA, shapeB, contact);
 }
 
 void PhysWorld::flushMeshContacts() {
-    for (const auto& [shape, contact] : keptContacts_) addContactJoints(shape, nullptr, contact);
-    keptContacts_.clear();
+    levelContacts_.flush([this](GeomShape* shape, const GeomContact& kept) {
+        addContactJoints(shape, nullptr, kept);
+    });
     collideEndSender_->send(this);
 }
 
@@ -242,12 +240,12 @@ void PhysWorld::addContactJoints(GeomShape* first, GeomShape* second,
     ContactParams params;
     params.flags = ContactParams::FrictionPyramid | ContactParams::SecondMu;
     params.normal = normal;
-    params.depth = contact.depth;
     params.mu = 0.8f;
     params.mu2 = 0.8f;
     params.bounce = 0.2f;  // without the bounce flag ODE applies none
     for (int32_t i = 0; i < contact.count; ++i) {
         params.position = contact.points[i];
+        params.depth = contact.depths[i];
         dJointAttach(createContactJoint(params), body1, body2);
     }
 }

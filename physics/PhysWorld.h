@@ -6,12 +6,12 @@
 #include "core/entity/Entity.h"
 #include "physics/GeomContact.h"
 #include "physics/GeomScene.h"
+#include "physics/KeptLevelContacts.h"
 #include "physics/OdeWorld.h"
 
 #include <ode/ode.h>
 
 #include <cstdint>
-#include <map>
 
 class GeomShape;
 
@@ -79,8 +79,8 @@ public:
     static void contactCallback(void* user, GeomShape* shapeA, GeomShape* shapeB,
                                 const GeomContact& contact);
     void onContact(GeomShape* shapeA, GeomShape* shapeB, const GeomContact& contact);
-    // One joint per contact point between the shapes' bodies; second may be null (the static
-    // environment).
+    // One joint per contact point, at that point's depth, between the shapes' bodies; second may
+    // be null (the static environment).
     void addContactJoints(GeomShape* first, GeomShape* second, const GeomContact& contact);
     // A contact joint in this step's group, not yet attached.
     dJointID createContactJoint(const ContactParams& params);
@@ -100,8 +100,8 @@ private:
     void removeLocationScene(const Base::RCRef<Base::Object>& root);
     void destroyContactGroup();
 
-    // The deepest level-geometry contact of each shape during the current step.
-    std::map<GeomShape*, GeomContact> keptContacts_;
+    // The level-geometry contacts of the current step.
+    KeptLevelContacts levelContacts_;
     Base::RCRef<OdeWorld> odeWorld_;
     dJointGroupID contactGroup_ = nullptr;
     // Zero until "sim" is read: such a world does not step.

@@ -413,6 +413,14 @@ int32_t RGEO::triangle(int32_t index, std::array<int32_t, 3>& vertices) const {
     return triangleParts_[size_t(index)];
 }
 
+int32_t RGEO::triangleCorners(int32_t index, Vector3 corners[3]) const {
+    checkedAt(triangleParts_, index, "triangle");
+    // Corners were checked against the vertex count when the mesh was read.
+    const std::array<int32_t, 3> c = this->corners(index);
+    for (size_t k = 0; k < 3; ++k) corners[k] = positions_[size_t(c[k])];
+    return triangleParts_[size_t(index)];
+}
+
 const Vector3& RGEO::position(int32_t vertex) const {
     return checkedAt(positions_, vertex, "vertex");
 }
@@ -440,4 +448,14 @@ int32_t RGEO::streamOf(int32_t vertex) const {
 void RGEO::getBounds(Vector3& centre, Vector3& size) const {
     centre = header_.centre;
     size = header_.size;
+}
+
+const std::string& RGEO::partMaterialName(int32_t part) const {
+    static const std::string none;
+    // Parts and materials may have been overwritten since loading.
+    if (!inRange(part, parts_.size())) return none;
+    const int32_t material = parts_[size_t(part)].material;
+    if (!inRange(material, materials_.size())) return none;
+    const int32_t name = materials_[size_t(material)].secondKey;
+    return inRange(name, names_.size()) ? names_[size_t(name)] : none;
 }

@@ -57,14 +57,18 @@ public:
     const Vector3& position(int32_t vertex) const override;
     const uint8_t* vertexData(int32_t vertex, uint32_t& format) const override;
     bool walkTree(const GeoTreeVisitor& visitor, bool newQuery) override;
+    // Answers IGEO and LevelGeometry alike.
     int32_t nodeTriangles(int32_t node, std::vector<int32_t>& out) override;
 
     IGEO_SERVICE* service() const override { return service_; }
     void setService(IGEO_SERVICE* service) override { service_ = service; }
 
-    // What collision asks of a level's mesh.
+    // What collision asks of a level's mesh, beside the node triangles above.
     void getBounds(Vector3& centre, Vector3& size) const override;
     float rayCast(const Vector3& from, const Vector3& to) const override;
+    bool walkTree(TreeVisitor visitor, void* context, bool newQuery) override;
+    int32_t triangleCorners(int32_t triangle, Vector3 corners[3]) const override;
+    const std::string& partMaterialName(int32_t part) const override;
 
 private:
     // Loading (RGEO.cpp).
@@ -93,6 +97,11 @@ private:
                 int32_t(Agm::loadUInt24(bytes + 6))};
     }
     bool hitNodeTriangles(const QueryTree::Node& node, double t, int32_t& hit) const;
+    // The walk of both walkTree forms: false without a tree; then visit(plane, node) answers
+    // the children to walk.
+    bool beginWalk(bool newQuery);
+    template <class Visit>
+    void walk(const Visit& visit);
     void advanceStamp();
     bool meetsSphere(int32_t triangle, const Vector3& centre, float radius) const;
     // The triangle clipped by the planes; false when fewer than three corners remain.

@@ -318,20 +318,40 @@ uint32_t RGEO::attributeRecords(int32_t triangle, const GeoColourTable& colours,
     return format;
 }
 
-bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
+bool RGEO::beginWalk(bool newQuery) {
     if (queryTree_.empty()) return false;
     if (newQuery) advanceStamp();
-    if (!visitor) return true;
+    return true;
+}
+
+template <class Visit>
+void RGEO::walk(const Visit& visit) {
     pending_.assign(1, 0);
     while (!pending_.empty()) {
         const int32_t unit = pending_.back();
         pending_.pop_back();
         const QueryTree::Node node = queryTree_.node(unit);
-        const uint32_t sides = visitor(node.plane, unit);
+        const uint32_t sides = visit(node.plane, unit);
         // Pushed last, the non-negative side is walked completely before the other.
-        if ((sides & visitNegative) && node.negative >= 0) pending_.push_back(node.negative);
-        if ((sides & visitNonNegative) && node.positive >= 0) pending_.push_back(node.positive);
+        if ((sides & IGEO::visitNegative) && node.negative >= 0) pending_.push_back(node.negative);
+        if ((sides & IGEO::visitNonNegative) && node.positive >= 0)
+            pending_.push_back(node.positive);
     }
+}
+
+// Without a visitor a walk only starts a new query.
+bool RGEO::walkTree(const GeoTreeVisitor& visitor, bool newQuery) {
+    if (!beginWalk(newQuery)) return false;
+    if (visitor) walk(visitor);
+    return true;
+}
+
+bool RGEO::walkTree(TreeVisitor visitor, void* context, bool newQuery) {
+    if (!beginWalk(newQuery)) return false;
+    if (visitor)
+        walk([&](const GeoPlane& plane, int32_t node) {
+            return visitor(context, plane.normal, plane.d, node);
+        });
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/base/Event.h"
+#include "core/base/Matrix3.h"
+#include "core/base/Quaternion.h"
 #include "core/base/RCObject.h"
 #include "core/base/Transform.h"
 #include "physics/GeomBox.h"
@@ -41,7 +43,8 @@ public:
     }
 
     // A solid box of the given mass; a mass of 0 makes a static box without a body.
-    Box& add(const Vector3& halfExtents, const Vector3& position, float mass) {
+    Box& add(const Vector3& halfExtents, const Vector3& position, float mass,
+             const Matrix3& rotation = Matrix3::identity) {
         auto box = std::make_unique<Box>();
         box->shape = new GeomBox;
         box->shape->extents.halfExtents = halfExtents;
@@ -52,12 +55,16 @@ public:
                               mass / 3 * (h.x * h.x + h.z * h.z), mass / 3 * (h.x * h.x + h.y * h.y),
                               0, 0, 0);
             dBodySetPosition(box->body.body, position.x, position.y, position.z);
+            Quaternion q = matrixToQuat(rotation);
+            const dQuaternion turn = {q.w, q.x, q.y, q.z};
+            dBodySetQuaternion(box->body.body, turn);
             box->shape->body = &box->body;
             box->follow();
         } else {
             Transform frame;
+            frame.matrix = rotation;
             frame.translation = position;
-            frame.flags = Transform::Translated;
+            frame.flags = Transform::Rotated | Transform::Translated;
             box->shape->setTransform(frame);
         }
         world_->scene()->addShape(box->shape);

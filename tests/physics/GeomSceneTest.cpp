@@ -17,7 +17,7 @@ using Base::RCRef;
 namespace {
 
 // A square plate in the mesh's y = 0 plane, half size `half` along x and z.
-class PlateGeometry : public LevelGeometry {
+class PlateGeometry : public TreelessGeometry {
 public:
     explicit PlateGeometry(float half) : half_(half) {}
 
@@ -37,7 +37,7 @@ private:
     float half_;
 };
 
-RCRef<GeomBSP> makeMesh(const LevelGeometry& geometry, const Vector3& position) {
+RCRef<GeomBSP> makeMesh(LevelGeometry& geometry, const Vector3& position) {
     RCRef<GeomBSP> mesh(new GeomBSP);
     mesh->geometry = &geometry;
     mesh->setTransform(makeTransform(position));
@@ -115,7 +115,7 @@ TEST(GeomSceneTest, BroadPhaseAgreesWithBruteForce) {
             RCRef<GeomShape> shape;
             if (operation == 0) {
                 // Distinct heights, so that no two meshes are hit at the same fraction.
-                const PlateGeometry& plate = plates[step % plates.size()];
+                PlateGeometry& plate = plates[step % plates.size()];
                 shape = makeMesh(plate, {grid(-16, 16), grid(-8, 8) + step * 0.001f, grid(-16, 16)});
             } else {
                 shape = makeBox({grid(1, 8), grid(1, 8), grid(1, 8)}, randomBoxFrame());

@@ -19,7 +19,7 @@ using Base::RCRef;
 
 namespace {
 
-class BoundsOnlyGeometry : public LevelGeometry {
+class BoundsOnlyGeometry : public TreelessGeometry {
 public:
     void getBounds(Vector3& centre, Vector3& size) const override {
         centre = {1, 2, 3};

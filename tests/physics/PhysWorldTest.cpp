@@ -4,10 +4,13 @@
 #include "physics/LevelSceneMeshes.h"
 #include "physics/LocationSceneEvents.h"
 #include "physics/PhysWorldTestSupport.h"
+#include "physics/PhysicsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,8 +51,7 @@ GeomContact contactOf(float depth, const Vector3& normal, int32_t points) {
     GeomContact contact;
     contact.depth = depth;
     contact.normal = normal;
-    contact.count = points;
-    for (int32_t i = 0; i < points; ++i) contact.points[i] = {float(i), 0, 0};
+    for (int32_t i = 0; i < points; ++i) contact.addPoint({float(i), 0, 0}, depth);
     return contact;
 }
 
@@ -148,6 +150,34 @@ TEST_F(PhysWorldTest, AStaticFirstShapeTradesPlacesWithTheMovingOne) {
     world->addContactJoints(floor.shape.get(), wall.shape.get(), contactOf(0.05f, {0, -1, 0}, 1));
 }
 
+// A joint pushes its point out by that point's own depth: the deeper side of a box rises.
+TEST_F(PhysWorldTest, EachJointPushesAsDeepAsItsPointIs) {
+    const std::pair<float, float> cases[] = {{0.05f, 0.001f}, {0.001f, 0.05f}, {0.05f, 0.05f}};
+    for (auto [leftDepth, rightDepth] : cases) {
+        SCOPED_TRACE(testing::Message() << leftDepth << " " << rightDepth);
+        BodyBoxes::Box& box = boxes->add({0.5f, 0.5f, 0.5f}, {0, 0.5f, 0}, 1);
+        GeomContact contact;
+        contact.normal = {0, 1, 0};
+        contact.depth = std::max(leftDepth, rightDepth);
+        for (float z : {-0.5f, 0.5f}) {
+            contact.addPoint({-0.5f, 0, z}, leftDepth);
+            contact.addPoint({0.5f, 0, z}, rightDepth);
+        }
+        world->addContactJoints(box.shape.get(), nullptr, contact);
+        dWorldStep(world->world(), world->step());
+        dJointGroupEmpty(world->contactGroup());
+        const dReal spin = dBodyGetAngularVel(box.body.body)[2];
+        EXPECT_GT(dBodyGetLinearVel(box.body.body)[1], 0.0);
+        if (leftDepth > rightDepth) {
+            EXPECT_LT(spin, -0.1);
+        } else if (leftDepth < rightDepth) {
+            EXPECT_GT(spin, 0.1);
+        } else {
+            EXPECT_NEAR(spin, 0.0, 1e-6);
+        }
+    }
+}
+
 TEST_F(PhysWorldTest, OnlyTheDeepestLevelContactOfAShapeMakesJoints) {
     BodyBoxes::Box& box = boxes->add({0.5f, 0.5f, 0.5f}, {0, 50, 0}, 1);
     Base::RCRef<GeomBSP> meshA(new GeomBSP), meshB(new GeomBSP);
@@ -168,13 +198,14 @@ TEST_F(PhysWorldTest, OnlyTheDeepestLevelContactOfAShapeMakesJoints) {
         int32_t secondPoints;
         int32_t joints;
     };
-    // Joints from the deeper contact only; on equal depth the first one stays.
+    // Joints from the deeper contact only; on equal depth the first one stays. The contacts are
+    // of two surfaces: points of one surface would join the kept contact.
     const Case cases[] = {{0.02f, 1, 0.05f, 3, 3}, {0.05f, 3, 0.02f, 1, 3}, {0.03f, 1, 0.03f, 3, 1}};
     for (const Case& c : cases) {
         world->onContact(box.shape.get(), meshA.get(),
                          contactOf(c.firstDepth, {0, 1, 0}, c.firstPoints));
         world->onContact(box.shape.get(), meshB.get(),
-                         contactOf(c.secondDepth, {0, 1, 0}, c.secondPoints));
+                         contactOf(c.secondDepth, {0.6f, 0.8f, 0}, c.secondPoints));
         world->advance(world->step());
         EXPECT_EQ(counter->joints, c.joints) << c.firstDepth << " then " << c.secondDepth;
     }
@@ -232,7 +263,7 @@ public:
     std::vector<LevelSceneMesh> meshes;
 };
 
-class FakeGeometry : public LevelGeometry {
+class FakeGeometry : public TreelessGeometry {
 public:
     void getBounds(Vector3& centre, Vector3& size) const override {
         centre = {0, 0, 0};

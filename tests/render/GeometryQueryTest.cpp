@@ -1,4 +1,5 @@
 #include "builder/CityMesh.h"
+#include "core/base/Errors.h"
 #include "render/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -362,4 +363,70 @@ TEST(GeometryQueries, AMeshAnswersCollisionAsLevelGeometry) {
     }
     EXPECT_GT(hits, 10);
     EXPECT_EQ(level->rayCast({50, 50, 50}, {60, 60, 60}), LevelGeometry::noHit);
+}
+
+// Collision walks the same tree through its own door: the same nodes and planes, each
+// triangle once per walk, its corners, and each part's surface name.
+TEST(GeometryQueries, CollisionWalksTheTreeAndNamesEachTrianglesSurface) {
+    Formats::AgmMeshDesc desc = soupMesh(5, 200, 8);
+    desc.materials.push_back({"", "", {}});  // a material without a name
+    desc.parts.push_back(desc.parts[0]);
+    desc.parts[0].triangles.resize(120);
+    desc.parts[1].triangles.erase(desc.parts[1].triangles.begin(),
+                                  desc.parts[1].triangles.begin() + 120);
+    desc.parts[1].values.material = 1;
+    LoadedMesh mesh(desc);
+    IGEO& geometry = mesh.geometry;
+    LevelGeometry& level = mesh.geometry;
+
+    std::vector<std::pair<int32_t, GeoPlane>> expected;
+    geometry.walkTree(
+        [&](const GeoPlane& plane, int32_t node) {
+            expected.emplace_back(node, plane);
+            return IGEO::visitNonNegative | IGEO::visitNegative;
+        },
+        true);
+    struct Walk {
+        LevelGeometry* level;
+        std::vector<std::pair<int32_t, GeoPlane>> nodes;
+        std::vector<int32_t> triangles;
+    } walk{&level, {}, {}};
+    auto visitor = [](void* context, const Vector3& normal, float d, int32_t node) {
+        auto& w = *static_cast<Walk*>(context);
+        w.nodes.emplace_back(node, GeoPlane{normal, d});
+        w.level->nodeTriangles(node, w.triangles);
+        return LevelGeometry::visitNonNegative | LevelGeometry::visitNegative;
+    };
+    ASSERT_TRUE(level.walkTree(visitor, &walk, true));
+    ASSERT_EQ(walk.nodes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(walk.nodes[i].first, expected[i].first);
+        EXPECT_EQ(walk.nodes[i].second.normal.x, expected[i].second.normal.x);
+        EXPECT_EQ(walk.nodes[i].second.d, expected[i].second.d);
+    }
+    std::vector<int32_t> sorted = walk.triangles;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), 200u);
+    for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i], int32_t(i));
+
+    // Without a new query the triangles handed out stay handed out.
+    walk.triangles.clear();
+    ASSERT_TRUE(level.walkTree(visitor, &walk, false));
+    EXPECT_TRUE(walk.triangles.empty());
+
+    Vector3 corners[3];
+    EXPECT_EQ(level.triangleCorners(5, corners), 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(corners[k].x, desc.streams[0].positions[size_t(15 + k)].x);
+        EXPECT_EQ(corners[k].z, desc.streams[0].positions[size_t(15 + k)].z);
+    }
+    EXPECT_EQ(level.triangleCorners(150, corners), 1);
+    EXPECT_THROW(level.triangleCorners(200, corners), Base::Errors::Simple);
+    EXPECT_EQ(level.partMaterialName(0), "soup");
+    EXPECT_EQ(level.partMaterialName(1), "");
+    EXPECT_EQ(level.partMaterialName(2), "");
+    GeoPart broken = geometry.part(0);
+    broken.material = 7;
+    geometry.setPart(0, broken);
+    EXPECT_EQ(level.partMaterialName(0), "");
 }
