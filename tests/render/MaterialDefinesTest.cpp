@@ -97,10 +97,14 @@ TEST(MaterialDefinesTest, PassesChangeOnlyShadowLightAndPass) {
         const char *shadow, *light, *passName;
     };
     const Case cases[] = {
-        {MaterialPass::base, "NO", "NO", "P0"},      {MaterialPass::secondPass, "NO", "NO", "P1"},
-        {MaterialPass::receiver, "RECEIVE", "ENV", "P0"}, {MaterialPass::caster, "CAST", "NO", "P0"},
-        {MaterialPass::direct, "NO", "DIRECT", "P0"}, {MaterialPass::point, "NO", "POINT", "P0"},
-        {MaterialPass::spot, "NO", "SPOT", "P0"},    {MaterialPass::environment, "NO", "ENV", "P0"},
+        {MaterialPass::base, "NO", "NO", "P0"},
+        {MaterialPass::secondPass, "NO", "NO", "P1"},
+        {MaterialPass::receiver, "RECEIVE", "ENV", "P0"},
+        {MaterialPass::caster, "CAST", "NO", "P0"},
+        {MaterialPass::direct, "NO", "DIRECT", "P0"},
+        {MaterialPass::point, "NO", "POINT", "P0"},
+        {MaterialPass::spot, "NO", "SPOT", "P0"},
+        {MaterialPass::environment, "NO", "ENV", "P0"},
     };
     for (const Case& c : cases) {
         TechDefines expected = base;
