@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/res/ResourceTypes.h"
 #include "formats/PackWriter.h"
 
 #include <string>
@@ -12,5 +13,13 @@ void writeTechniqueLibrary(const std::string& folder);
 // Adds the techniques that start-up and the render device need, and the test techniques, to the
 // start-up pack of the shader-model-2 level. Their states name slots of the same library.
 void addStartupTechniques(Formats::PackWriter& pack);
+
+// Adds a mesh material technique under its name and defines: the base texture lit by a fixed sky
+// direction. The additive light passes draw the same.
+void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
+                      const TechDefines& defines);
+
+// Adds "cullNone", "cullCW" and "cullCCW", which set only the cull mode.
+void addCullTechniques(Formats::PackWriter& pack);
 
 }  // namespace Builder
