@@ -4,12 +4,16 @@
 #include "core/res/ResourceTypes.h"
 #include "scene/Transform.h"
 
+struct RenderContext;
+
 namespace Node {
 
 // A node the scene manager draws.
 class IVisEntity : public Transform {
     BASE_OBJECT(IVisEntity)
 public:
+    // Draws the node for the scene manager's current element.
+    virtual void drawVisible(const RenderContext& context) = 0;
     // 0 none, 1 environment cube, 2 planar reflection.
     virtual int32_t getReflectionKind() const = 0;
     virtual bool isTransparent() const = 0;
@@ -45,6 +49,8 @@ public:
     // The geometry's box only, children not included; nothing without geometry.
     void getBounds(Extents& out, int32_t space, bool withChildren) override;
 
+    // Nothing while the node is hidden or not drawn, or without geometry.
+    void drawVisible(const RenderContext& context) override;
     int32_t getReflectionKind() const override;
     bool isTransparent() const override;
     Base::RCRef<ResGeo> getGeometry() const override { return geometry_; }
@@ -58,6 +64,8 @@ protected:
 
 private:
     void loadGeometry();
+    // All parts, at the world transform, seen from the eye.
+    void drawDirect(const Vector3& eye);
 
     Base::Name geoName_;
     Base::Name geoName2_;

@@ -10,6 +10,7 @@
 #include "core/res/Settings.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
 
 Application* Application::current_ = nullptr;
 
@@ -55,6 +56,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
+    SceneMgr::initialize();
     debugInfo_ = settings.getBool("display", "debugInfo");
     levelPack.reset();
 
@@ -143,6 +145,7 @@ void Application::update(float dt) {
     getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
 
     render_->beginFrame();
+    if (SceneMgr* scenes = SceneMgr::instance()) scenes->render();
     getChannel(realizeChannel()).walk([](Entity& listener) { listener.realize(); });
 
     static const Base::Name windowWidth("windowWidth"), windowHeight("windowHeight");
@@ -180,6 +183,8 @@ void Application::countFrame() {
 }
 
 void Application::terminate() {
+    // The scene lists hold nodes: they go before the entities.
+    SceneMgr::terminate();
     ResourceMgr::instance().waitAll("");
     Settings::instance().save();
     EntityMng::setInstance(nullptr);
@@ -192,6 +197,8 @@ void Application::terminate() {
     if (render_) render_->setInputAxisSource(nullptr);
     inputMap_.reset();
     Base::ClassRegistry::instance().callStaticMethods("terminate");
+    // Cached meshes hold device buffers: they go while the device is there.
+    ResourceMgr::instance().clearCache();
     if (render_) {
         render_->releaseDevice();
         RENDER::destroyInstance();
