@@ -2,8 +2,6 @@
 
 #include "core/base/Errors.h"
 #include "core/res/FileStreams.h"
-#include "core/res/ResourceLoaders.h"
-#include "core/res/Settings.h"
 #include "render/RGEO.h"
 
 namespace {
@@ -17,19 +15,6 @@ struct MemoryGeometry {
     RGEO geometry;
 };
 
-// Meshes in packs are read into memory, their geometry shared by the entries of one name.
-const bool loaderRegistered = [] {
-    ResourceLoaders::instance().loadGeometry = [](const ResourceLoaders::GeoNames& names,
-                                                  const ResGeo* sharedWith, ResGeo& into) {
-        if (sharedWith) {
-            into.geometry = sharedWith->geometry;
-            return;
-        }
-        into.geometry = loadMemoryGeometry(
-            Settings::instance().getString("system", "resourcePath") + "\\" + names.name + ".agm");
-    };
-    return true;
-}();
 
 }  // namespace
 

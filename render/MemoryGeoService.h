@@ -9,7 +9,7 @@
 class aistream;
 
 // The service of a mesh that is read but not drawn: it hands over the file's bytes and makes no
-// textures and no device buffers. Levels load their meshes over it until meshes are drawn.
+// textures and no device buffers.
 class MemoryGeoService : public IGEO_SERVICE {
 public:
     // Reads from the stream until it is detached.

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "render/NuboFont.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
 
 Application* Application::current_ = nullptr;
 
@@ -57,6 +58,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
+    SceneMgr::initialize();
     debugInfo_ = settings.getBool("display", "debugInfo");
     if (debugInfo_) systemFont_ = ResourceMgr::instance().getFont("font\\sysFont", true);
     levelPack.reset();
@@ -146,6 +148,7 @@ void Application::update(float dt) {
     getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
 
     render_->beginFrame();
+    if (SceneMgr* scenes = SceneMgr::instance()) scenes->render();
     getChannel(realizeChannel()).walk([](Entity& listener) { listener.realize(); });
 
     static const Base::Name windowWidth("windowWidth"), windowHeight("windowHeight");
@@ -208,6 +211,8 @@ void Application::countFrame() {
 }
 
 void Application::terminate() {
+    // The scene lists hold nodes: they go before the entities.
+    SceneMgr::terminate();
     ResourceMgr::instance().waitAll("");
     Settings::instance().save();
     EntityMng::setInstance(nullptr);
@@ -221,6 +226,8 @@ void Application::terminate() {
     if (render_) render_->setInputAxisSource(nullptr);
     inputMap_.reset();
     Base::ClassRegistry::instance().callStaticMethods("terminate");
+    // Cached meshes hold device buffers: they go while the device is there.
+    ResourceMgr::instance().clearCache();
     if (render_) {
         render_->releaseDevice();
         RENDER::destroyInstance();

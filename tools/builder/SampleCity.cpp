@@ -1,7 +1,11 @@
 #include "builder/SampleCity.h"
 
 #include "builder/CityMesh.h"
+#include "builder/SampleTechniques.h"
 #include "core/res/Resource.h"
+#include "render/MaterialDefines.h"
+
+#include <set>
 
 namespace Builder {
 
@@ -13,6 +17,26 @@ void addCityMeshes(Formats::PackWriter& pack) {
         pack.addEntry({intValue(resGeometry), stringValue(cityMeshName(plan.districts[d])),
                        stringValue(""), stringValue("im\\"), stringValue("")},
                       {Formats::agmBytes(cityDistrictMesh(plan, int32_t(d)))});
+}
+
+void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
+    const CityPlan& plan = CityPlan::sample();
+    std::set<std::pair<std::string, TechDefines>> variants;
+    for (size_t d = 0; d < plan.districts.size(); ++d) {
+        const Formats::AgmMeshDesc mesh = cityDistrictMesh(plan, int32_t(d));
+        // No part is skinned and no district has vertex colours.
+        for (const Formats::AgmMaterialDesc& material : mesh.materials) {
+            const TechDefines base = materialDefines(material.values, false, true);
+            for (int32_t p = 0; p < materialPassCount; ++p) {
+                const auto pass = MaterialPass(p);
+                if (pass == MaterialPass::secondPass && capsLevel != 0) continue;
+                variants.insert({materialTechniqueName(material.technique),
+                                 materialPassDefines(base, pass)});
+            }
+        }
+    }
+    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);
+    addCullTechniques(pack);
 }
 
 }  // namespace Builder

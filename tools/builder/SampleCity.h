@@ -8,4 +8,8 @@ namespace Builder {
 // asks for: (geometry, "city\<district>", no instance, textures in "im\", no vertex colours).
 void addCityMeshes(Formats::PackWriter& pack);
 
+// Adds every technique the city's meshes ask for at that caps level (0 fixed function), and the
+// cull techniques. They go before the meshes' images.
+void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel);
+
 }  // namespace Builder

@@ -58,17 +58,21 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
     for (const char* context : {"global", "level1"}) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
-        Formats::PackWriter pack;
-        if (std::string_view(context) == "global") {
-            addGameFonts(pack);
-            addGarageCameraAnimation(pack);
-        } else {
-            addCityTextures(pack);  // the meshes find their textures in the cache
-            addCityMeshes(pack);
-            addPedestrianAnimation(pack);
+        const char* const levels[] = {"ffp", "sm1", "sm2"};
+        for (int32_t caps = 0; caps < 3; ++caps) {
+            Formats::PackWriter pack;
+            if (std::string_view(context) == "global") {
+                addGameFonts(pack);
+                addGarageCameraAnimation(pack);
+            } else {
+                // Techniques and textures first: the meshes find them in the cache.
+                addCityTechniques(pack, caps);
+                addCityTextures(pack);
+                addCityMeshes(pack);
+                addPedestrianAnimation(pack);
+            }
+            pack.write(folder + "/PC/" + levels[caps] + "/" + context + ".pak", compressed);
         }
-        for (const char* level : {"ffp", "sm1", "sm2"})
-            pack.write(folder + "/PC/" + level + "/" + context + ".pak", compressed);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "builder/SampleScenes.h"
 
+#include "builder/CityMesh.h"
+
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "scene/Light.h"
@@ -149,8 +151,14 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
 }
 
 SceneNodeDesc districtScene(const CityPlan& plan, int32_t district) {
-    SceneNodeDesc scene = sceneNode("Transform", plan.districts[size_t(district)].name);
+    const CityDistrict& area = plan.districts[size_t(district)];
+    SceneNodeDesc scene = sceneNode("Transform", area.name);
     scene.children = sceneLighting();
+    SceneNodeDesc mesh =
+        sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{cityMeshName(area), ""});
+    // Drawn, pickable and queryable: collision takes the district's triangles.
+    mesh.flags = 7;
+    scene.children.push_back(mesh);
     return scene;
 }
 

@@ -216,11 +216,73 @@ Formats::TechniqueFileDesc fontTechnique() {
     return file;
 }
 
+// A mesh surface: its base texture, shaded by the normal's turn to the sky. The mesh's vertex
+// buffer sets the vertex format.
+Formats::TechniqueFileDesc meshTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    Record linear = lib.state("s0.minFilter"), magnify = lib.state("s0.magFilter");
+    linear.value = magnify.value = P::FilterLinear;
+    file.fixedStates = {
+        Record::shader(false, lib.slot("vertexShader"),
+                       std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
+                                   "layout(location = ATTR_NORMAL) in vec3 normal;\n"
+                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                                   "out vec2 texcoord;\n"
+                                   "out float shade;\n") +
+                           positionTransform +
+                           "void main() {\n"
+                           "    gl_Position = transformed(position);\n"
+                           "    texcoord = uv;\n"
+                           "    vec3 sky = normalize(vec3(0.4, 1.0, 0.3));\n"
+                           "    shade = 0.45 + 0.55 * max(dot(normalize(normal), sky), 0.0);\n"
+                           "}\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec2 texcoord;\n"
+                       "in float shade;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = vec4(texture(s0, texcoord).rgb * shade, 1.0); }\n"),
+        worldViewProjectionConstant(),
+        linear,
+        magnify,
+    };
+    return file;
+}
+
+Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
+    Formats::TechniqueFileDesc file;
+    file.fixedStates = {renderState("cullMode", mode)};
+    return file;
+}
+
 }  // namespace
 
 void addFontTechnique(Formats::PackWriter& pack) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("font")},
                   {Formats::techniqueFileBytes(fontTechnique())});
+}
+
+void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
+                      const TechDefines& defines) {
+    Base::VariantList key = {Base::intValue(resTechnique), Base::stringValue(name)};
+    for (const auto& [define, value] : defines) {
+        key.push_back(Base::stringValue(define));
+        key.push_back(Base::stringValue(value));
+    }
+    pack.addEntry(key, {Formats::techniqueFileBytes(meshTechnique())});
+}
+
+void addCullTechniques(Formats::PackWriter& pack) {
+    const std::pair<const char*, uint32_t> techniques[] = {
+        {"cullNone", P::CullNone},
+        {"cullCW", P::CullClockwise},
+        {"cullCCW", P::CullCounterClockwise},
+    };
+    for (const auto& [name, mode] : techniques)
+        pack.addEntry({Base::intValue(resTechnique), Base::stringValue(name)},
+                      {Formats::techniqueFileBytes(cullTechnique(mode))});
 }
 
 void writeTechniqueLibrary(const std::string& folder) {

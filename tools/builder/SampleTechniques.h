@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/res/ResourceTypes.h"
 #include "formats/PackWriter.h"
 
 #include <string>
@@ -15,5 +16,13 @@ void addStartupTechniques(Formats::PackWriter& pack);
 
 // Adds the technique "font", with which fonts draw their glyphs on screen.
 void addFontTechnique(Formats::PackWriter& pack);
+
+// Adds a mesh material technique under its name and defines: the base texture lit by a fixed sky
+// direction. The additive light passes draw the same.
+void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
+                      const TechDefines& defines);
+
+// Adds "cullNone", "cullCW" and "cullCCW", which set only the cull mode.
+void addCullTechniques(Formats::PackWriter& pack);
 
 }  // namespace Builder

@@ -5,6 +5,11 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Locator.h"
+#include "scene/Mesh.h"
+
+#include "builder/CityMesh.h"
+#include "core/base/Extents.h"
+#include "render/IGEO.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,32 @@ TEST_F(SampleScenes, Level1HoldsTheCityAndEachDistrictsScene) {
     }
     expectCity(*scene("level1\\city"));
     EXPECT_EQ(scene("level1\\zavodskoy")->getName(), "zavodskoy");
+}
+
+TEST_F(SampleScenes, EachDistrictSceneDrawsItsMeshOverItsGround) {
+    const CityPlan& plan = CityPlan::sample();
+    for (size_t d = 0; d < plan.districts.size(); ++d) {
+        const Builder::CityDistrict& district = plan.districts[d];
+        SCOPED_TRACE(district.name);
+        RCRef<ITransform> root = scene(Builder::sampleSceneTypes(plan)[d + 1]);
+        ASSERT_TRUE(root);
+        auto mesh = Base::dynamicRefCast<Node::Mesh>(named(*root, "geometry"));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->getGeoName().c_str(), Builder::cityMeshName(district));
+        EXPECT_EQ(mesh->getFlags() & 7, 7u);
+        ASSERT_TRUE(mesh->getGeometry());
+        ASSERT_TRUE(mesh->getGeometry()->geometry);
+        EXPECT_FALSE(mesh->isTransparent());
+        EXPECT_EQ(mesh->getReflectionKind(), 0);
+        Extents bounds;
+        mesh->getBounds(bounds, Node::SpaceWorld, true);
+        const Vector3& centre = bounds.transform.translation;
+        EXPECT_GT(centre.x, district.bounds.minX);
+        EXPECT_LT(centre.x, district.bounds.maxX);
+        EXPECT_GT(centre.z, district.bounds.minZ);
+        EXPECT_LT(centre.z, district.bounds.maxZ);
+        EXPECT_GT(bounds.halfExtents.y, 4);
+    }
 }
 
 TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsLeftAndEntered) {

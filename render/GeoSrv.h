@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/base/Matrix4.h"
+#include "core/base/RCObject.h"
+#include "core/res/ResourceTypes.h"
+#include "render/IGEO_SERVICE.h"
+#include "render/MaterialDefines.h"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class IGEO;
+class IRender;
+class IResTexture;
+class ITech;
+class ResIndex;
+class ResVertex;
+class Tech;
+class aistream;
+
+// The techniques one material is drawn with, indexed by MaterialPass; null where the pack has no
+// such variant (its draws are skipped).
+using MaterialTechs = std::array<Base::RCRef<Tech>, materialPassCount>;
+
+// What one draw of the mesh code depends on beyond the mesh: set by the drawing node around its
+// draws, on the main thread.
+struct GeoDrawState {
+    enum LightPass { none, direct, point, spot, environment };
+
+    int32_t lightPass = none;
+    bool shadowCasting = false;
+    Base::RCRef<IResTexture> shadowTexture;  // "tShadow" of the current shadow pass
+    std::span<const Matrix4> jointPalette;
+    int32_t drawCount = 0;
+    int32_t triangleCount = 0;
+
+    static GeoDrawState& instance();
+};
+
+// The render service of one loaded mesh: device buffers and images for the geometry, and the
+// techniques and constants of its materials. Several instances of one mesh share its geometry and
+// its device buffers; each has its own techniques.
+class GeoSrv : public IGEO_SERVICE {
+public:
+    // Cull modes set by the drawing node.
+    enum CullMode { cullNone = 0, cullCounterClockwise = 1, cullClockwise = 2 };
+
+    // Without deviceBuffers the geometry gets no vertex or index buffers (no render device:
+    // a mesh read for its shape only).
+    GeoSrv(IRender& render, aistream* file, bool deviceBuffers = true);
+    ~GeoSrv() override;
+    GeoSrv(const GeoSrv&) = delete;
+    GeoSrv& operator=(const GeoSrv&) = delete;
+
+    // The mesh file is read: nothing more comes from it.
+    void detachFile() { file_ = nullptr; }
+
+    int32_t read(void* buffer, int32_t bytes) override;
+    int32_t bytesLeft() const override;
+    GeoTextureHandle createTexture(const std::string& name, int32_t kind) override;
+    void releaseTexture(GeoTextureHandle texture) override;
+    void setMaterial(int32_t index, const GeoMaterial& material) override;
+    int32_t createVertexBuffer(uint32_t format, const Vector3* positions, const uint8_t* data,
+                               int32_t count) override;
+    void releaseVertexBuffer(int32_t stream) override;
+    uint8_t* lockVertexBuffer(int32_t stream) override;
+    void unlockVertexBuffer(int32_t stream) override;
+    GeoIndexBuffer createIndexBuffer(int32_t count) override;
+    uint16_t* lockIndexBuffer(GeoIndexBuffer buffer) override;
+    void unlockIndexBuffer(GeoIndexBuffer buffer) override;
+    void releaseIndexBuffer(GeoIndexBuffer buffer) override;
+    void setIndexBuffer(GeoIndexBuffer buffer) override;
+    void setVertexBuffer(int32_t stream) override;
+    void draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount, int32_t firstTriangle,
+              int32_t triangleCount) override;
+
+    // The device vertex format of a stream of that file format at that caps level.
+    static uint32_t deviceFormat(uint32_t fileFormat, int32_t capsLevel);
+
+    // Fetches every material's techniques and binds their constants, then the cull techniques.
+    void createTechniques(const IGEO& geometry);
+    const std::vector<MaterialTechs>& materialTechs() const { return materialTechs_; }
+
+    int32_t reflectionKind() const { return reflectionKind_; }
+    bool isTransparent() const { return transparent_; }
+    void setCullMode(int32_t mode) { cullMode_ = mode; }
+    int32_t cullMode() const { return cullMode_; }
+
+    // The textures folder of the loads in progress (meshes are loaded one at a time).
+    static void setFolders(const std::string& textures, const std::string& instance);
+
+    // The service shares the device buffers of this one.
+    std::shared_ptr<GeoSrv> share() const;
+
+private:
+    struct Stream {
+        std::unique_ptr<ResVertex> vertices;
+        std::unique_ptr<ResVertex> colours;
+    };
+    // What the instances of one mesh share.
+    struct Shared {
+        std::vector<Stream> streams;
+        std::vector<std::unique_ptr<ResIndex>> indexBuffers;
+    };
+
+    void bindMaterialConstants(ITech& technique, ITech* secondPass, const GeoMaterial& material,
+                               bool dynamic) const;
+    void bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
+                          bool dynamic, bool animatedOnly) const;
+
+    IRender& render_;
+    aistream* file_;
+    bool deviceBuffers_;
+    int32_t reflectionKind_ = 0;
+    bool transparent_ = false;
+    std::vector<MaterialTechs> materialTechs_;
+    Base::RCRef<Tech> cullTechs_[3];  // none, clockwise, counter-clockwise
+    int32_t cullMode_ = cullNone;
+    std::shared_ptr<Shared> shared_;
+    ResIndex* currentIndexBuffer_ = nullptr;
+    int32_t currentMaterial_ = -1;
+    const GeoMaterial* currentMaterialRecord_ = nullptr;
+    bool hasVertexColours_ = false;
+};
+
+// Meshes are loaded through this on behalf of the geometry resources.
+class GeoLoader {
+public:
+    static GeoLoader& instance();
+
+    // Loads the mesh named name (".agm" under the resource path) with its textures from the
+    // textures folder; with a source, shares its geometry. service receives the new service.
+    // Throws Base::Errors::Simple naming the mesh when it cannot be read.
+    std::shared_ptr<IGEO> loadMesh(const std::string& texturesFolder, const std::string& instance,
+                                   const std::string& name, const std::string& colourName,
+                                   const ResGeo* source, std::shared_ptr<GeoSrv>& service);
+};

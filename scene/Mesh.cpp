@@ -1,0 +1,115 @@
+#include "scene/Mesh.h"
+
+#include "core/base/Extents.h"
+#include "core/base/StreamEncoders.h"
+#include "core/res/ResourceMgr.h"
+#include "render/GeoSrv.h"
+#include "render/IGEO.h"
+#include "render/RENDER.h"
+#include "render/SceneMgr.h"
+
+BASE_REGISTER_CLASS(Node::IVisEntity, "Node::IVisEntity", Node::ITransform)
+BASE_REGISTER_CLASS(Node::IMesh, "Node::IMesh", Node::IVisEntity)
+BASE_REGISTER_CLASS(Node::Mesh, "Mesh", Node::IMesh)
+
+namespace Node {
+
+namespace {
+
+constexpr uint32_t drawnPickableQueryable = 7;
+
+}  // namespace
+
+void Mesh::create() {
+    Transform::create();
+    flags_ |= drawnPickableQueryable;
+}
+
+void Mesh::destroy() {
+    Transform::destroy();
+    geometry_ = nullptr;
+}
+
+void Mesh::loadGeometry() {
+    geometry_ = ResourceMgr::instance().getGeo(lightName_.c_str(), "im\\", geoName_.c_str(),
+                                               geoName2_.c_str());
+}
+
+void Mesh::load(aistream& in) {
+    Transform::load(in);
+    geoName_ = readName(in);
+    geoName2_ = readName(in);
+    lightName_ = readName(in);
+    loadGeometry();
+}
+
+void Mesh::save(aostream& out) {
+    Transform::save(out);
+    writeString(out, geoName_.c_str());
+    writeString(out, geoName2_.c_str());
+    writeString(out, lightName_.c_str());
+}
+
+void Mesh::writeState(aostream& out) {
+    Transform::writeState(out);
+    writeString(out, geoName_.c_str());
+    writeString(out, geoName2_.c_str());
+}
+
+void Mesh::readState(aistream& in) {
+    Transform::readState(in);
+    geoName_ = readName(in);
+    geoName2_ = readName(in);
+}
+
+void Mesh::readScenePayload(aistream& in, const Base::Name& lightName) {
+    geoName_ = readName(in);
+    geoName2_ = readName(in);
+    lightName_ = lightName;
+    loadGeometry();
+}
+
+void Mesh::getBounds(Extents& out, int32_t space, bool) {
+    out = Extents{};
+    if (!geometry_ || !geometry_->geometry) return;
+    const AgmHeader& header = geometry_->geometry->header();
+    out.halfExtents = header.size * 0.5f;
+    out.transform.translation = header.centre;
+    out.transform.flags = ::Transform::Translated;
+    if (space == SpaceWorld || space == SpaceParent)
+        out = Extents::fromTransformedBox(
+            out.halfExtents, getTransform(space == SpaceWorld ? SpaceWorld : SpaceLocal) *
+                                 out.transform);
+}
+
+void Mesh::drawVisible(const RenderContext& context) {
+    if (!(flags_ & FlagDrawn) || !isVisible()) return;
+    if (!geometry_ || !geometry_->geometry || !geometry_->service) return;
+    GeoDrawState::instance().lightPass = GeoDrawState::none;
+    drawDirect(context.cameraPosition);
+}
+
+void Mesh::drawDirect(const Vector3& eye) {
+    const ::Transform& world = getTransform(SpaceWorld);
+    GeoSrv& service = *geometry_->service;
+    // A mirrored world matrix, or a shadow-map pass, culls the other winding.
+    const bool mirrored = !(world.matrix.determinant() > 0);
+    service.setCullMode(mirrored != GeoDrawState::instance().shadowCasting
+                            ? GeoSrv::cullClockwise
+                            : GeoSrv::cullCounterClockwise);
+    RENDER::instance()->setTransform(0, world.toMatrix4());
+    IGEO& geometry = *geometry_->geometry;
+    geometry.setService(&service);
+    const ::Transform toMesh = world.inverse();
+    geometry.drawParts({}, {}, eye * toMesh.matrix + toMesh.translation);
+}
+
+int32_t Mesh::getReflectionKind() const {
+    return geometry_ && geometry_->service ? geometry_->service->reflectionKind() : 0;
+}
+
+bool Mesh::isTransparent() const {
+    return geometry_ && geometry_->service && geometry_->service->isTransparent();
+}
+
+}  // namespace Node

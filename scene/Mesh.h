@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/base/Name.h"
+#include "core/res/ResourceTypes.h"
+#include "scene/Transform.h"
+
+struct RenderContext;
+
+namespace Node {
+
+// A node the scene manager draws.
+class IVisEntity : public Transform {
+    BASE_OBJECT(IVisEntity)
+public:
+    // Draws the node for the scene manager's current element.
+    virtual void drawVisible(const RenderContext& context) = 0;
+    // 0 none, 1 environment cube, 2 planar reflection.
+    virtual int32_t getReflectionKind() const = 0;
+    virtual bool isTransparent() const = 0;
+    virtual Base::RCRef<ResGeo> getGeometry() const = 0;
+
+protected:
+    explicit IVisEntity(NodeKind kind) : Transform(kind) {}
+};
+
+class IMesh : public IVisEntity {
+    BASE_OBJECT(IMesh)
+protected:
+    explicit IMesh(NodeKind kind) : IVisEntity(kind) {}
+};
+
+// A loaded ".agm" mesh at its node's world transform. Its geometry comes from the resource cache
+// under the key (instance = light name, textures "im\", geometry name, second name).
+class Mesh final : public IMesh {
+    BASE_OBJECT(Mesh)
+public:
+    Mesh() : IMesh(KindMesh) {}
+
+    Base::RCRef<Base::Object> clone() const override { return new Mesh(*this); }
+
+    // Drawn, pickable and queryable.
+    void create() override;
+    void destroy() override;
+    void load(aistream& in) override;
+    void save(aostream& out) override;
+    void writeState(aostream& out) override;
+    // The geometry is not reloaded.
+    void readState(aistream& in) override;
+    // The geometry's box only, children not included; nothing without geometry.
+    void getBounds(Extents& out, int32_t space, bool withChildren) override;
+
+    // Nothing while the node is hidden or not drawn, or without geometry.
+    void drawVisible(const RenderContext& context) override;
+    int32_t getReflectionKind() const override;
+    bool isTransparent() const override;
+    Base::RCRef<ResGeo> getGeometry() const override { return geometry_; }
+
+    const Base::Name& getGeoName() const { return geoName_; }
+    const Base::Name& getGeoName2() const { return geoName2_; }
+    const Base::Name& getLightName() const { return lightName_; }
+
+protected:
+    void readScenePayload(aistream& in, const Base::Name& lightName) override;
+
+private:
+    void loadGeometry();
+    // All parts, at the world transform, seen from the eye.
+    void drawDirect(const Vector3& eye);
+
+    Base::Name geoName_;
+    Base::Name geoName2_;
+    Base::RCRef<ResGeo> geometry_;
+    Base::Name lightName_;
+};
+
+}  // namespace Node
