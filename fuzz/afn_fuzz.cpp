@@ -29,7 +29,8 @@ public:
         return true;
     }
     int32_t read(void* buffer, int32_t bytes) override {
-        const size_t count = std::min(size_t(std::max(bytes, 0)), size_ - position_);
+        if (bytes <= 0) return 0;  // as the game's service: an empty read may bring no buffer
+        const size_t count = std::min(size_t(bytes), size_ - position_);
         std::memcpy(buffer, data_ + position_, count);
         position_ += count;
         return int32_t(count);
