@@ -3,6 +3,7 @@
 #include "car/CarChassis.h"
 #include "car/CarParams.h"
 #include "car/CarSuspension.h"
+#include "core/base/Transform.h"
 #include "physics/GeomScene.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
@@ -33,6 +34,14 @@ Vector3 toWorld(dBodyID body, const Vector3& v) {
 
 Vector3 vectorOf(const dReal* v) {
     return {float(v[0]), float(v[1]), float(v[2])};
+}
+
+Transform frameOf(const Pose& pose) {
+    Transform frame;
+    frame.matrix = pose.rotation.toMatrix();
+    frame.translation = pose.position;
+    frame.flags = Transform::Rotated | Transform::Translated;
+    return frame;
 }
 
 }  // namespace
@@ -103,6 +112,8 @@ void CarWheel::destroyBody() {
 
 void CarWheel::onCollideBeg(Base::RCRef<Base::Event>&) {
     contact.clear();
+    // The tyre collides where the body stands now.
+    shape->setTransform(frameOf(body.getPose()));
 }
 
 void CarWheel::onContact(Base::RCRef<Base::Event>& event) {

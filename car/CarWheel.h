@@ -38,7 +38,8 @@ public:
     // Also destroys the suspension joint and takes the shape out of the scene.
     void destroyBody();
 
-    // The contact handling of one step: slots emptied, contacts sorted into them, joints made.
+    // The contact handling of one step: slots emptied and the tyre shape moved to the body,
+    // contacts sorted into the slots, joints made.
     void onCollideBeg(Base::RCRef<Base::Event>& event);
     void onContact(Base::RCRef<Base::Event>& event);
     void onCollideEnd(Base::RCRef<Base::Event>& event);

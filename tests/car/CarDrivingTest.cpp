@@ -2,8 +2,8 @@
 #include "car/CarModel.h"
 #include "car/CarTestSupport.h"
 #include "car/ICarControls.h"
-#include "physics/GeomBSP.h"
-#include "physics/PhysEvents.h"
+#include "physics/GeomScene.h"
+#include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,57 +30,37 @@ struct Pedals : ICarControls {
     bool reversed = false;
 };
 
-// The level plane y = 0 under a car's tyres. It touches each tyre at the point under its
-// centre, as a level mesh's collider reports it: one point of the tread material, which the
-// wheel turns into its tyre joint. Handlers of one event run in no set order, so the plane
-// works after the collision pass, where the wheels' handlers have left their slots.
-struct TyrePlane : Base::RCObject {
-    void touch(Base::RCRef<Base::Event>&) {
-        for (CarWheel* wheel : model->chassis.wheels()) {
-            const dReal* c = dBodyGetPosition(wheel->body.body);
-            const float depth = wheel->radius - float(c[1]);
-            if (depth < 0) continue;
-            GeomContact contact;
-            contact.materialA = Base::Name("mtlCarTire");
-            contact.depth = depth;
-            contact.normal = {0, 1, 0};
-            contact.count = 1;
-            contact.points[0] = {float(c[0]), 0, float(c[2])};
-            wheel->sortContact(wheel->shape.get(), level.get(), contact);
-            if (wheel->contact.tread.depth >= 0) wheel->makeTireJoint();
-        }
-    }
+// The level ground: a 400 m square at y = 0 of two road triangles, facing up.
+std::vector<SurfaceTriangle> levelGround() {
+    const float h = 200;
+    return {{"road", {Vector3{-h, 0, -h}, Vector3{-h, 0, h}, Vector3{h, 0, -h}}},
+            {"road", {Vector3{h, 0, h}, Vector3{h, 0, -h}, Vector3{-h, 0, h}}}};
+}
 
-    CarModel* model = nullptr;
-    Base::RCRef<GeomBSP> level{new GeomBSP};
-};
-
-// The sample hatch on the plane under gravity, stepped at the world's rate.
+// The sample hatch on the level ground under gravity, stepped at the world's rate; its tyres
+// touch the ground through the scene's colliders.
 class CarDrivingTest : public PhysWorldTest {
 protected:
-    CarDrivingTest() : model(sampleModel(sampleCar("hatch"))), plane(new TyrePlane) {
+    CarDrivingTest() : model(sampleModel(sampleCar("hatch"))), ground(levelGround()) {
         setUpWorld();
         placeCar();
     }
 
     void setUpWorld() {
         readParameter("env", {0, -9.81f, 0});
-        world->addListener(EventPhysStepBeg::staticClassInfo(),
-                           Base::EventHandler::of<&TyrePlane::touch>(plane.get()));
+        world->scene()->addShape(ground.shape);
     }
 
     // The model in the world, at rest at the origin on its wheels.
     void placeCar() {
-        plane->model = model.get();
         model->createInWorld(world);
         CarModelNode::resetTree(*model, true);
         CarWheel& wheel = model->chassis.suspRear.wheelLeft;
         model->chassis.setPose({{}, {0, wheel.radius - wheel.hubAnchor.y, 0}});
     }
     ~CarDrivingTest() override {
-        world->removeListener(EventPhysStepBeg::staticClassInfo(),
-                              Base::EventHandler::of<&TyrePlane::touch>(plane.get()));
         model->chassis.destroyBodies();
+        world->scene()->removeShape(ground.shape);
     }
 
     // Whole steps, each followed by the model's step; perStep runs after each.
@@ -116,7 +96,7 @@ protected:
     float rpm() const { return model->driveLine.filteredEngineSpeed * radPerSecondToRpm; }
 
     Base::RCRef<CarModel> model;
-    Base::RCRef<TyrePlane> plane;
+    LevelMesh ground;
     Pedals pedals;
 };
 
