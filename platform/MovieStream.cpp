@@ -43,7 +43,10 @@ bool MovieStream::open(const std::string& path, AVMediaType kind, std::string& e
 
 bool MovieStream::openFile(std::string& error) {
     close();
-    const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
+    // Movies are ASF files: no other demuxer probes them, so a damaged file can never reach the
+    // decoders of unrelated formats (libjxl crashes on some).
+    const int opened =
+        avformat_open_input(&format_, path_.c_str(), av_find_input_format("asf"), nullptr);
     if (opened < 0) {
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(opened, reason, sizeof reason);
