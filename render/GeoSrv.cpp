@@ -299,8 +299,8 @@ void GeoSrv::bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMate
         bind(technique, "tAdd", add->main);
     if (const TextureHandle* bump = handleOf(material, Slot::bump))
         bind(technique, "tBump", bump->main);
-    if (const TextureHandle* spec = handleOf(material, Slot::specularMap))
-        bind(caps == 0 && secondPass ? *secondPass : technique, "tSpec", spec->main);
+    if (const TextureHandle* specular = handleOf(material, Slot::specularMap))
+        bind(caps == 0 && secondPass ? *secondPass : technique, "tSpec", specular->main);
     if (const TextureHandle* light = handleOf(material, Slot::lightMap)) {
         bind(technique, "tLightmap_rgb", light->main);
         if (caps == 2) bind(technique, "tLightmap_l16", light->luminance);

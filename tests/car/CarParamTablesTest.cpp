@@ -19,25 +19,25 @@ using Base::intValue;
 
 namespace {
 
-struct ParamSpec {
+struct ExpectedParam {
     std::string name;
     int32_t count = 1;
     uint32_t tag = Base::Variant::Float;
     float defaultValue = 0;
 };
 
-struct ClassSpec {
+struct ExpectedClass {
     const char* name;
     const char* base;
-    std::vector<ParamSpec> params;  // own and inherited
+    std::vector<ExpectedParam> params;  // own and inherited
     std::vector<std::string> children;
 };
 
-const ParamSpec whole(const char* name) {
+const ExpectedParam whole(const char* name) {
     return {name, 1, Base::Variant::Int, 0};
 }
 
-std::vector<ParamSpec> suspensionParams(std::vector<ParamSpec> own) {
+std::vector<ExpectedParam> suspensionParams(std::vector<ExpectedParam> own) {
     for (const char* name : {"BumpStopLimit", "BumpStopBounce", "ReboundStopLimit",
                              "ReboundStopBounce", "SuspBumpDamping", "SuspReboundDamping",
                              "SuspSpring", "SwayBarSpring", "BrakeTorque", "BrakeFactor",
@@ -47,8 +47,8 @@ std::vector<ParamSpec> suspensionParams(std::vector<ParamSpec> own) {
 }
 
 // The part classes with every parameter: count, kind and default.
-const std::vector<ClassSpec>& partClasses() {
-    static const std::vector<ClassSpec> classes = {
+const std::vector<ExpectedClass>& partClasses() {
+    static const std::vector<ExpectedClass> classes = {
         {"CarModelNode", "ParamNode", {}, {}},
         {"CarModel", "CarModelNode", {}, {"Chassis", "DriveLine"}},
         {"CarChassis", "CarModelNode",
@@ -118,20 +118,20 @@ void expectOwnersAreParents(CarModelNode& node) {
 }  // namespace
 
 TEST(CarParamTables, EveryPartClassIsRegisteredWithItsParametersAndChildren) {
-    for (const ClassSpec& spec : partClasses()) {
-        SCOPED_TRACE(spec.name);
-        const Base::ClassInfo* info = Base::ClassRegistry::instance().find(Base::Name(spec.name));
+    for (const ExpectedClass& part : partClasses()) {
+        SCOPED_TRACE(part.name);
+        const Base::ClassInfo* info = Base::ClassRegistry::instance().find(Base::Name(part.name));
         ASSERT_NE(info, nullptr);
         ASSERT_NE(info->getBase(), nullptr);
-        EXPECT_STREQ(info->getBase()->name().c_str(), spec.base);
+        EXPECT_STREQ(info->getBase()->name().c_str(), part.base);
         Base::RCRef<Base::Object> object = info->createInstance();
         ASSERT_TRUE(object);
         const ParamTable& table = static_cast<CarModelNode&>(*object).getParamTable();
-        EXPECT_STREQ(table.className().c_str(), spec.name);
+        EXPECT_STREQ(table.className().c_str(), part.name);
 
         std::map<std::string, const ParamDesc*> params = paramsOf(table);
-        EXPECT_EQ(params.size(), spec.params.size());
-        for (const ParamSpec& expected : spec.params) {
+        EXPECT_EQ(params.size(), part.params.size());
+        for (const ExpectedParam& expected : part.params) {
             SCOPED_TRACE(expected.name);
             ASSERT_EQ(params.count(expected.name), 1u);
             const ParamDesc& param = *params[expected.name];
@@ -142,7 +142,7 @@ TEST(CarParamTables, EveryPartClassIsRegisteredWithItsParametersAndChildren) {
             else
                 EXPECT_EQ(param.defaultValue.asFloat(), expected.defaultValue);
         }
-        std::vector<std::string> children = spec.children;
+        std::vector<std::string> children = part.children;
         std::sort(children.begin(), children.end());
         EXPECT_EQ(childrenOf(table), children);
     }
