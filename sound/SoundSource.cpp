@@ -221,4 +221,25 @@ void SoundSource::storeVector(Vector3& field, ALenum property, const Vector3& va
     alGetError();
 }
 
+void SoundSource::refillPlayedBuffers(const std::function<Refill(ALuint)>& refill,
+                                      const std::function<void()>& ranOut) {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    if (alGetError() != AL_NO_ERROR) return;
+    while (processed > 0) {
+        --processed;
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source_, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) return;
+        const Refill result = refill(buffer);
+        if (result == Refill::failed) return;
+        if (result == Refill::nothingLeft && processed > 0) {
+            if (ranOut) ranOut();
+            stopped_ = true;
+            playing_ = false;
+            paused_ = false;
+        }
+    }
+}
+
 }  // namespace Sound

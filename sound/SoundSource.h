@@ -5,6 +5,7 @@
 #include <AL/al.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Sound {
@@ -94,6 +95,14 @@ protected:
     // Deletes the OpenAL source, which lets go of its buffers: OpenAL refuses to delete a buffer
     // still attached or queued.
     void deleteOpenALSource();
+
+    // What refilling one played buffer of a streamed source gave.
+    enum class Refill { queued, nothingLeft, failed };
+    // Unqueues every buffer OpenAL has played and hands it to refill. When the stream runs out
+    // while played buffers remain, ranOut is called and the source counts as stopped. Stops at
+    // the first OpenAL failure.
+    void refillPlayedBuffers(const std::function<Refill(ALuint)>& refill,
+                             const std::function<void()>& ranOut = {});
 
     bool valid_ = false;
     bool stopped_ = false;

@@ -155,23 +155,7 @@ void StreamedSound::update(float dt) {
     std::lock_guard lock(soundLock);
     if (!decoder_ || !isLive()) return;
     pollState(dt);
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    if (!alSucceeded()) return;
-    while (processed > 0) {
-        --processed;
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-        if (!alSucceeded()) return;
-        const Refill result = refill(buffer);
-        if (result == Refill::failed) return;
-        if (result == Refill::nothingLeft && processed > 0) {
-            rewind();
-            stopped_ = true;
-            playing_ = false;
-            paused_ = false;
-        }
-    }
+    refillPlayedBuffers([this](ALuint buffer) { return refill(buffer); }, [this] { rewind(); });
 }
 
 void StreamedSound::stop() {

@@ -38,7 +38,6 @@ private:
     bool openVorbis(const std::string& path);
     // Decodes up to budget bytes into the destination; answers how many it delivered.
     std::size_t fill(char* destination, std::size_t budget);
-    enum class Refill { queued, nothingLeft, failed };
     // Decodes the next buffer's worth into the buffer and queues it.
     Refill refill(ALuint buffer);
     void rewind();

@@ -54,22 +54,11 @@ void WMVSound::update(float dt) {
     std::lock_guard lock(soundLock);
     if (!reader_ || !isLive()) return;
     pollState(dt);
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    if (!alSucceeded()) return;
-    while (processed > 0) {
-        --processed;
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-        if (!alSucceeded()) return;
-        if (std::optional<Block> block = readAudio()) {
-            if (!queue(buffer, *block)) return;
-        } else if (processed > 0) {
-            stopped_ = true;
-            playing_ = false;
-            paused_ = false;
-        }
-    }
+    refillPlayedBuffers([this](ALuint buffer) {
+        const std::optional<Block> block = readAudio();
+        if (!block) return Refill::nothingLeft;
+        return queue(buffer, *block) ? Refill::queued : Refill::failed;
+    });
 }
 
 void WMVSound::stop() {
