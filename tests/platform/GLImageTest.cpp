@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "render/ImageCache.h"
 #include "render/RENDER.h"
+#include "support/TexturedQuad.h"
 #include "render/RIMAGE.h"
 
 #include <gtest/gtest.h>
@@ -41,22 +42,7 @@ protected:
         g_render = render;
         render->loadTechLibrary();
         device = render->device();
-        vertexShader = device->createVertexShader(
-            "layout(location = ATTR_POSITION) in vec3 position;\n"
-            "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-            "out vec2 texcoord;\n"
-            "void main() { gl_Position = vec4(position, 1.0); texcoord = uv; }\n");
-        pixelShader = device->createPixelShader(
-            "uniform sampler2D s0;\n"
-            "in vec2 texcoord;\n"
-            "out vec4 colour;\n"
-            "void main() { colour = texture(s0, texcoord); }\n");
-        device->setVertexShader(vertexShader.get());
-        device->setPixelShader(pixelShader.get());
-        device->setFvf(Fvf::Xyz | (1 << Fvf::TexCountShift));
-        device->setRenderState(RenderState::CullMode, CullNone);
-        device->setRenderState(RenderState::ZEnable, 0);
-        render->setVertexStride(20);
+        shaders.use(*render);
 
         textured = manager.loadPack("sm2\\level1", false);
         loaders->loadImage = [](const std::string& name, int32_t) -> std::shared_ptr<IMAGE> {
@@ -69,8 +55,7 @@ protected:
     void TearDown() override {
         textured.reset();
         texels.reset();
-        vertexShader.reset();
-        pixelShader.reset();
+        shaders = {};
         if (render) render->releaseDevice();
         RENDER::destroyInstance();
         RENDER::setSystemFactory(nullptr);
@@ -129,7 +114,7 @@ protected:
     std::unique_ptr<Window> window;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;
-    std::unique_ptr<Shader> vertexShader, pixelShader;
+    TexturedQuadShaders shaders;
     ScopedLoaders loaders;
     ResourceMgr manager{1000.0f};
     Base::RCRef<ResPack> textured, texels;

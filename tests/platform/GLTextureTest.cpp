@@ -2,6 +2,7 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "support/TexturedQuad.h"
 #include "render/VertexBuffers.h"
 
 #include <gtest/gtest.h>
@@ -106,27 +107,11 @@ protected:
             GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
         }
         device = render->device();
-        vertexShader = device->createVertexShader(
-            "layout(location = ATTR_POSITION) in vec3 position;\n"
-            "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-            "out vec2 texcoord;\n"
-            "void main() { gl_Position = vec4(position, 1.0); texcoord = uv; }\n");
-        pixelShader = device->createPixelShader(
-            "uniform sampler2D s0;\n"
-            "in vec2 texcoord;\n"
-            "out vec4 colour;\n"
-            "void main() { colour = texture(s0, texcoord); }\n");
-        device->setVertexShader(vertexShader.get());
-        device->setPixelShader(pixelShader.get());
-        device->setFvf(Fvf::Xyz | (1 << Fvf::TexCountShift));
-        device->setRenderState(RenderState::CullMode, CullNone);
-        device->setRenderState(RenderState::ZEnable, 0);
-        render->setVertexStride(20);
+        shaders.use(*render);
     }
 
     void TearDown() override {
-        vertexShader.reset();
-        pixelShader.reset();
+        shaders = {};
         if (render) render->releaseDevice();
         RENDER::destroyInstance();
         RENDER::setSystemFactory(nullptr);
@@ -161,7 +146,7 @@ protected:
     std::unique_ptr<Window> window;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;
-    std::unique_ptr<Shader> vertexShader, pixelShader;
+    TexturedQuadShaders shaders;
 };
 
 void expectColour(uint32_t argb, const float rgba[4], int32_t format) {
