@@ -343,6 +343,12 @@ void GLDevice::setTexture(uint32_t stage, Texture* texture) {
 // Transforms feed fixed-function vertex processing, which the shaders replace.
 void GLDevice::setTransform(TransformType, const float*) {}
 
+void GLDevice::setLight(uint32_t, const LightDesc&) {}
+
+void GLDevice::lightEnable(uint32_t, bool) {}
+
+void GLDevice::setMaterial(const MaterialDesc&) {}
+
 void GLDevice::setVertexDeclaration(VertexDeclaration* declaration) {
     elements_.clear();
     if (declaration) elements_ = static_cast<GLVertexDeclaration*>(declaration)->elements;

@@ -50,6 +50,9 @@ public:
     void setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
     void setTexture(uint32_t stage, Texture* texture) override;
     void setTransform(TransformType type, const float matrix[16]) override;
+    void setLight(uint32_t index, const LightDesc& light) override;
+    void lightEnable(uint32_t index, bool enable) override;
+    void setMaterial(const MaterialDesc& material) override;
     void setVertexDeclaration(VertexDeclaration* declaration) override;
     void setFvf(uint32_t fvf) override;
     void setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,

@@ -109,6 +109,10 @@ public:
     virtual void setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
     virtual void setTexture(uint32_t stage, Texture* texture) = 0;
     virtual void setTransform(TransformType type, const float matrix[16]) = 0;
+    // Fixed-function lighting: lights by slot, enabled separately, and the material.
+    virtual void setLight(uint32_t index, const LightDesc& light) = 0;
+    virtual void lightEnable(uint32_t index, bool enable) = 0;
+    virtual void setMaterial(const MaterialDesc& material) = 0;
     virtual void setVertexDeclaration(VertexDeclaration* declaration) = 0;
     // Replaces the vertex declaration with one made from flexible-vertex-format bits.
     virtual void setFvf(uint32_t fvf) = 0;

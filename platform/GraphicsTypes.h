@@ -78,6 +78,8 @@ enum : uint32_t {
     StencilRef = 57,
     StencilMask = 58,
     StencilWriteMask = 59,
+    Lighting = 137,
+    Ambient = 139,
     PointSize = 154,
     PointSizeMin = 155,
     PointSpriteEnable = 156,
@@ -227,6 +229,32 @@ struct DeviceCaps {
     uint32_t vertexShaderVersion = 0;  // major << 8 | minor in the low 16 bits
     uint32_t pixelShaderVersion = 0;
     uint32_t maxSimultaneousTextures = 0;
+};
+
+// A fixed-function light; colours are (r, g, b, a).
+enum class LightType : uint32_t { Point = 1, Spot = 2, Directional = 3 };
+
+struct LightDesc {
+    LightType type = LightType::Directional;
+    float diffuse[4] = {};
+    float specular[4] = {};
+    float ambient[4] = {};
+    float position[3] = {};
+    float direction[3] = {0, 0, 1};
+    float range = 0;
+    float falloff = 0;
+    float attenuation[3] = {1, 0, 0};  // constant, linear, quadratic
+    float innerAngle = 0;              // full cone angles in radians
+    float outerAngle = 0;
+};
+
+// The fixed-function material; colours are (r, g, b, a).
+struct MaterialDesc {
+    float diffuse[4] = {1, 1, 1, 1};
+    float ambient[4] = {1, 1, 1, 1};
+    float specular[4] = {};
+    float emissive[4] = {};
+    float power = 0;
 };
 
 enum class VertexProcessing { Hardware, Software };

@@ -342,6 +342,50 @@ void NullDevice::setTransform(TransformType type, const float matrix[16]) {
     record(call + ")");
 }
 
+namespace {
+
+std::string floats(const float* values, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? " " : "") + decimal(values[i]);
+    return text;
+}
+
+}  // namespace
+
+void NullDevice::setLight(uint32_t index, const LightDesc& light) {
+    lights_[index] = light;
+    record("SetLight(" + std::to_string(index) + ", " + std::to_string(uint32_t(light.type)) +
+           ", diffuse " + floats(light.diffuse, 4) + ", specular " + floats(light.specular, 4) +
+           ", ambient " + floats(light.ambient, 4) + ", position " + floats(light.position, 3) +
+           ", direction " + floats(light.direction, 3) + ", range " + decimal(light.range) +
+           ", falloff " + decimal(light.falloff) + ", attenuation " +
+           floats(light.attenuation, 3) + ", angles " + decimal(light.innerAngle) + " " +
+           decimal(light.outerAngle) + ")");
+}
+
+void NullDevice::lightEnable(uint32_t index, bool enable) {
+    lightsEnabled_[index] = enable;
+    record("LightEnable(" + std::to_string(index) + ", " + (enable ? "1" : "0") + ")");
+}
+
+void NullDevice::setMaterial(const MaterialDesc& material) {
+    material_ = material;
+    record("SetMaterial(diffuse " + floats(material.diffuse, 4) + ", ambient " +
+           floats(material.ambient, 4) + ", specular " + floats(material.specular, 4) +
+           ", emissive " + floats(material.emissive, 4) + ", power " + decimal(material.power) +
+           ")");
+}
+
+const LightDesc* NullDevice::light(uint32_t index) const {
+    auto found = lights_.find(index);
+    return found == lights_.end() ? nullptr : &found->second;
+}
+
+bool NullDevice::lightEnabled(uint32_t index) const {
+    auto found = lightsEnabled_.find(index);
+    return found != lightsEnabled_.end() && found->second;
+}
+
 void NullDevice::setVertexDeclaration(VertexDeclaration* declaration) {
     record("SetVertexDeclaration(" + nameOf(declaration) + ")");
 }

@@ -39,6 +39,10 @@ public:
     }
     const PresentParameters& presentParameters() const { return parameters_; }
     uint32_t renderState(uint32_t type) const;
+    // The last light set in a slot (null when none was), whether it is enabled, the material.
+    const LightDesc* light(uint32_t index) const;
+    bool lightEnabled(uint32_t index) const;
+    const MaterialDesc& material() const { return material_; }
 
     DeviceCaps caps() const override { return options_.caps; }
     bool supportsTexture(const TextureDesc& desc) const override;
@@ -63,6 +67,9 @@ public:
     void setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
     void setTexture(uint32_t stage, Texture* texture) override;
     void setTransform(TransformType type, const float matrix[16]) override;
+    void setLight(uint32_t index, const LightDesc& light) override;
+    void lightEnable(uint32_t index, bool enable) override;
+    void setMaterial(const MaterialDesc& material) override;
     void setVertexDeclaration(VertexDeclaration* declaration) override;
     void setFvf(uint32_t fvf) override;
     void setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
@@ -116,6 +123,9 @@ private:
     NullSurface* depthTarget_ = nullptr;
     Viewport viewport_;
     std::vector<std::pair<uint32_t, uint32_t>> renderStates_;
+    std::map<uint32_t, LightDesc> lights_;
+    std::map<uint32_t, bool> lightsEnabled_;
+    MaterialDesc material_;
     std::vector<float> vertexConstants_ = std::vector<float>(vertexConstantRegisters * 4);
     std::vector<float> pixelConstants_ = std::vector<float>(pixelConstantRegisters * 4);
     std::map<std::string, uint32_t> objectsMade_;
