@@ -85,27 +85,38 @@ protected:
             GTEST_SKIP() << "no window: " << error.what();
         }
         RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        pixels = drawCity(false);
+        ASSERT_EQ(pixels.size(), size_t(screenSize * screenSize));
+    }
+
+    // Three frames of the game in a fresh application, left running: the first runs the
+    // start-up, which loads the level; the others draw it. The overlay is the debug text in the
+    // top left corner.
+    std::vector<uint32_t> drawCity(bool overlay) {
+        setSetting("display", "debugInfo", Base::intValue(overlay));
         application = std::make_unique<Application>(window.get(), &input);
-        // The first frame runs the start-up, which loads the level; the next ones draw it.
         application->update(0.01f);
         ResourceMgr::instance().waitAll("");
-        city = LevelScenes::sceneOf("level1\\city");
-        ASSERT_TRUE(city);
-        Base::RCRef<Node::Camera> camera = LevelScenes::camera(*city);
-        ASSERT_TRUE(camera);
+        Base::RCRef<Node::ITransform> city = LevelScenes::sceneOf("level1\\city");
+        Base::RCRef<Node::Camera> camera = city ? LevelScenes::camera(*city) : nullptr;
+        if (!camera) return {};
         camera->setFov(exactFov);
         const Matrix4 m = camera->getTransform(Node::SpaceWorld).toMatrix4();
         eye = {m.m[3][0], m.m[3][1], m.m[3][2]};
         application->update(0.01f);
         application->update(0.01f);
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
-        pixels = device.readPixels(device.backBuffer());
+        return device.readPixels(device.backBuffer());
+    }
+
+    void endApplication() {
+        if (application) application->terminate();
+        application.reset();
     }
 
     void TearDown() override {
-        city.reset();
-        if (application) application->terminate();
-        application.reset();
+        endApplication();
+        setSetting("display", "debugInfo", Base::intValue(previousDebugInfo));
         RENDER::setSystemFactory(nullptr);
         setSetting("display", "width", Base::intValue(previousWidth));
         setSetting("display", "height", Base::intValue(previousHeight));
@@ -152,12 +163,12 @@ protected:
     const std::vector<Box> boxes = cityBoxes(plan);
     const int32_t previousWidth = Settings::instance().getInt("display", "width");
     const int32_t previousHeight = Settings::instance().getInt("display", "height");
+    const int32_t previousDebugInfo = Settings::instance().getInt("display", "debugInfo");
     const std::filesystem::path previousFolder = std::filesystem::current_path();
     const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
     FakeInputDevice input;
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
-    Base::RCRef<Node::ITransform> city;
     Vector3 eye;
     std::vector<uint32_t> pixels;
 };
@@ -238,4 +249,17 @@ TEST_F(GLCityTest, TheNearestStreetInSightIsGrey) {
     const uint32_t colour = colourAt(*at);
     EXPECT_FALSE(near(colour, clearColour, 16)) << std::hex << colour;
     EXPECT_TRUE(greyish(colour)) << std::hex << colour;
+}
+
+TEST_F(GLCityTest, TheOverlayDrawnLastLeavesTheNextFramesCityAsItWas) {
+    // The text's technique clamps its sampling; the city's must not inherit that.
+    const std::vector<uint32_t> plain = pixels;
+    endApplication();
+    const std::vector<uint32_t> withOverlay = drawCity(true);
+    ASSERT_EQ(withOverlay.size(), plain.size());
+    constexpr int32_t belowText = 64;
+    int32_t differing = 0;
+    for (size_t i = size_t(belowText * screenSize); i < plain.size(); ++i)
+        differing += (plain[i] & 0xffffff) != (withOverlay[i] & 0xffffff);
+    EXPECT_EQ(differing, 0);
 }
