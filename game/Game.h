@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/entity/Entity.h"
-#include "scene/ITransform.h"
-
-#include <vector>
+#include "scene/LevelScenes.h"
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -26,5 +24,5 @@ private:
     void showLevel();
 
     bool started_ = false;
-    std::vector<Base::RCRef<Node::ITransform>> levelScenes_;  // the city first
+    LevelScenes levelScenes_;
 };

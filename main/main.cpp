@@ -1,54 +1,6 @@
-// The program's entry point: opens the window, runs frames while the window is active, and shuts
-// the engine down in order however the loop ends.
-#include "core/app/Application.h"
-#include "core/app/FrameTimer.h"
-#include "core/base/Errors.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
-#include "render/RENDER.h"
-
-#include <exception>
-#include <memory>
+// The program's entry point: the game, run from the game folder (the working directory).
+#include "core/app/GameLoop.h"
 
 int main() {
-    std::unique_ptr<Platform::Window> window;
-    std::unique_ptr<Application> application;
-    try {
-        Settings& settings = Settings::instance();
-        window = std::make_unique<Platform::Window>(
-            settings.getString("system", "titleName"), settings.getInt("display", "width"),
-            settings.getInt("display", "height"), settings.getBool("display", "window"));
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        application = std::make_unique<Application>(window.get());
-        window->show();
-    } catch (const std::exception& error) {
-        Base::writeDiagnostic(std::string("start-up failed: ") + error.what());
-        return 1;
-    }
-
-    int exitCode = 0;
-    FrameTimer timer;
-    for (;;) {
-        window->pumpEvents();
-        if (window->closed() || application->quitRequested()) break;
-        if (!window->active()) {
-            window->waitForEvent();
-            continue;
-        }
-        try {
-            application->update(timer.next());
-        } catch (const std::exception& error) {
-            Base::writeDiagnostic(std::string("frame failed: ") + error.what());
-            exitCode = 1;
-            break;
-        }
-    }
-    try {
-        application->terminate();
-    } catch (const std::exception& error) {
-        Base::writeDiagnostic(std::string("shutdown failed: ") + error.what());
-        exitCode = 1;
-    }
-    return exitCode;
+    return runGameLoop();
 }

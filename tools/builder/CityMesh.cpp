@@ -11,17 +11,27 @@ namespace {
 struct SurfaceStyle {
     const char* name;
     std::array<float, 3> colour;
+    float span;  // metres that one repeat of its texture covers
 };
 
-// The surface names are also the textures' and what collision reports.
+// The surface names are also the textures' and what collision reports. A road's texture spans
+// its street's width; a facade's four rows of windows make 3 m floors.
 constexpr std::array<SurfaceStyle, 6> styles = {{
-    {"asphalt", {0.25f, 0.25f, 0.27f}},
-    {"road", {0.3f, 0.3f, 0.32f}},
-    {"kerb", {0.6f, 0.6f, 0.58f}},
-    {"pavement", {0.55f, 0.52f, 0.5f}},
-    {"facade", {0.75f, 0.68f, 0.55f}},
-    {"roof", {0.35f, 0.3f, 0.3f}},
+    {"asphalt", {0.25f, 0.25f, 0.27f}, 4},
+    {"road", {0.3f, 0.3f, 0.32f}, CityPlan::streetWidth},
+    {"kerb", {0.6f, 0.6f, 0.58f}, 1},
+    {"pavement", {0.55f, 0.52f, 0.5f}, 2},
+    {"facade", {0.75f, 0.68f, 0.55f}, 12},
+    {"roof", {0.35f, 0.3f, 0.3f}, 8},
 }};
+
+// How a quad's texture lies. Its coordinates in metres are x and z on the level, along the wall
+// and up on walls; turned swaps the two, and shift moves the first before the surface's span
+// divides both.
+struct TexturePlacement {
+    bool turned = false;
+    float shift = 0;
+};
 enum Surface { asphalt, road, kerb, pavement, facade, roof };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
@@ -31,27 +41,31 @@ class MeshBuilder {
 public:
     // A quad of four corners in order around it, turned so that its front faces along normal:
     // seen from that side its corners run clockwise.
-    void addQuad(Surface surface, std::array<Vector3, 4> corners, const Vector3& normal) {
+    void addQuad(Surface surface, std::array<Vector3, 4> corners, const Vector3& normal,
+                 const TexturePlacement& placement = {}) {
         const Vector3 face = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
         if (face.dot(normal) < 0) std::swap(corners[1], corners[3]);
         Formats::AgmStreamDesc& vertices = surfaces_[surface].vertices;
         auto& triangles = surfaces_[surface].triangles;
         const uint32_t first = uint32_t(vertices.positions.size());
         for (const Vector3& p : corners) {
-            // Texture coordinates in metres: x and z on the level, along the wall and up on walls.
-            const float u = normal.y != 0 ? p.x : normal.x != 0 ? p.z : p.x;
-            const float v = normal.y != 0 ? p.z : p.y;
-            vertices.addVertex(p, {normal.x, normal.y, normal.z, u, v});
+            float u = normal.y != 0 ? p.x : normal.x != 0 ? p.z : p.x;
+            float v = normal.y != 0 ? p.z : p.y;
+            if (placement.turned) std::swap(u, v);
+            const float span = styles[surface].span;
+            vertices.addVertex(p, {normal.x, normal.y, normal.z, (u + placement.shift) / span,
+                                   v / span});
         }
         triangles.push_back({first, first + 1, first + 2});
         triangles.push_back({first, first + 2, first + 3});
     }
 
     // A level rectangle at height y facing up.
-    void addLevel(Surface surface, const GroundRect& r, float y) {
+    void addLevel(Surface surface, const GroundRect& r, float y,
+                  const TexturePlacement& placement = {}) {
         addQuad(surface, {{{r.minX, y, r.minZ}, {r.minX, y, r.maxZ}, {r.maxX, y, r.maxZ},
                            {r.maxX, y, r.minZ}}},
-                Vector3::unitY);
+                Vector3::unitY, placement);
     }
 
     // A vertical wall over the ground segment a-b from y0 to y1, facing along normal.
@@ -126,10 +140,15 @@ void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& ar
     }
     for (const GroundRect& cell : cells(area, xs, zs)) {
         const Vector2 centre = cell.centre();
-        const auto streets = std::count_if(
-            plan.streets.begin(), plan.streets.end(),
-            [&](const CityStreet& street) { return street.surface().contains(centre); });
-        if (streets > 0) builder.addLevel(streets > 1 ? asphalt : road, cell, 0);
+        const auto on = [&](const CityStreet& street) { return street.surface().contains(centre); };
+        const auto streets = std::count_if(plan.streets.begin(), plan.streets.end(), on);
+        if (streets > 1) builder.addLevel(asphalt, cell, 0);
+        if (streets != 1) continue;
+        // The road texture's centre line (u = 0.5, along v) on the street's centre line.
+        const CityStreet& street = *std::find_if(plan.streets.begin(), plan.streets.end(), on);
+        const bool alongZ = street.from.x == street.to.x;
+        const float centreLine = alongZ ? street.from.x : street.from.y;
+        builder.addLevel(road, cell, 0, {!alongZ, street.width / 2 - centreLine});
     }
 }
 

@@ -222,8 +222,6 @@ Formats::TechniqueFileDesc meshTechnique() {
     const Library& lib = library();
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
-    Record linear = lib.state("s0.minFilter"), magnify = lib.state("s0.magFilter");
-    linear.value = magnify.value = P::FilterLinear;
     file.fixedStates = {
         Record::shader(false, lib.slot("vertexShader"),
                        std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
@@ -245,9 +243,21 @@ Formats::TechniqueFileDesc meshTechnique() {
                        "out vec4 colour;\n"
                        "void main() { colour = vec4(texture(s0, texcoord).rgb * shade, 1.0); }\n"),
         worldViewProjectionConstant(),
-        linear,
-        magnify,
+        // Meshes are drawn without a reset: what the text drawn last in a frame leaves (no
+        // depth, blending, clamped addressing) must not reach them.
+        renderState("zEnable", 1),
+        renderState("zWriteEnable", 1),
+        renderState("alphaBlendEnable", 0),
     };
+    // Texture coordinates run in metres: the textures repeat and are seen much reduced.
+    for (const auto& [name, value] :
+         {std::pair{"s0.addressU", uint32_t(P::AddressWrap)}, {"s0.addressV", P::AddressWrap},
+          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear},
+          {"s0.mipFilter", P::FilterLinear}}) {
+        Record sampler = lib.state(name);
+        sampler.value = value;
+        file.fixedStates.push_back(sampler);
+    }
     return file;
 }
 

@@ -148,10 +148,14 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
             } else {
                 EXPECT_EQ(normal.y, 1) << t;
             }
-            // Texture coordinates in metres, level surfaces by their x and z.
-            if (normal.y == 1) {
-                EXPECT_EQ(Agm::loadFloat(data + layout.uvs), a.x);
-                EXPECT_EQ(Agm::loadFloat(data + layout.uvs + 4), a.z);
+            // Level surfaces take their texture coordinates from x and z, one scale both ways;
+            // a road's run across its street, 0 to 1 from edge to edge.
+            const float u = Agm::loadFloat(data + layout.uvs), v = Agm::loadFloat(data + layout.uvs + 4);
+            if (surface == "road") {
+                EXPECT_GE(u, -1e-4f) << t;
+                EXPECT_LE(u, 1 + 1e-4f) << t;
+            } else if (normal.y == 1) {
+                EXPECT_NEAR(u * a.z, v * a.x, 1e-3f) << t;
             }
         }
     }

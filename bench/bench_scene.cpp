@@ -1,0 +1,104 @@
+// The city frame as the game draws it at 1024 x 768 on OpenGL (llvmpipe in CI), beside a bare
+// loop that replays the device calls recorded from one such frame: the gap is the engine's own
+// cost per frame.
+#include "RecordingDevice.h"
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/base/Variant.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/RENDER.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int32_t width = 1024, height = 768;
+constexpr float frameTime = 1.0f / 60.0f;
+
+void setSetting(const char* section, const char* key, Base::Variant value) {
+    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
+}
+
+// A copy of the sample game folder as the working directory, so that the settings the engine
+// writes back on exit land in the copy.
+class GameFolderCopy {
+public:
+    GameFolderCopy() {
+        std::filesystem::copy(SAMPLE_GAME_FOLDER, folder_,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(folder_);
+    }
+    ~GameFolderCopy() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::filesystem::path previous_ = std::filesystem::current_path();
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("bench_scene_" + std::to_string(getpid()));
+};
+
+}  // namespace
+
+static void cityFrameBesideReplay(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    GameFolderCopy folder;
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+    try {
+        window = std::make_unique<Platform::Window>("bench_scene", width, height, true);
+        RENDER::setSystemFactory([](Platform::Window* shown) {
+            return std::make_unique<RecordingSystem>(Platform::createGLGraphicsSystem(shown));
+        });
+        application = std::make_unique<Application>(window.get());
+    } catch (const Base::Errors::Simple& error) {
+        state.SkipWithError(error.what());
+        RENDER::setSystemFactory(nullptr);
+        return;
+    }
+    auto& device = dynamic_cast<RecordingDevice&>(*RENDER::instance()->device());
+    // The first frame starts the level; once it is loaded, a few frames settle the caches.
+    application->update(frameTime);
+    ResourceMgr::instance().waitAll("");
+    for (int i = 0; i < 5; ++i) application->update(frameTime);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point framesStart = Clock::now();
+    for (auto _ : state) application->update(frameTime);
+    const std::chrono::duration<double> framesTime = Clock::now() - framesStart;
+
+    device.record(true);
+    application->update(frameTime);
+    device.record(false);
+    const Clock::time_point replayStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) device.replay();
+    const std::chrono::duration<double> replayTime = Clock::now() - replayStart;
+
+    const double frames = double(state.iterations());
+    state.counters["frames/s"] = frames / framesTime.count();
+    state.counters["bare frames/s"] = frames / replayTime.count();
+    state.counters["device calls"] = double(device.recordedCalls());
+    // The frame's rate over the bare loop's: 1 when the engine costs nothing beside its calls.
+    state.counters["ratio"] = replayTime.count() / framesTime.count();
+
+    application->terminate();
+    application.reset();
+    RENDER::setSystemFactory(nullptr);
+}
+BENCHMARK(cityFrameBesideReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

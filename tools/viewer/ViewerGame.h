@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/entity/Entity.h"
+#include "core/entity/HEntity.h"
+#include "scene/LevelScenes.h"
+#include "tools/viewer/FreeCamera.h"
+
+#include <optional>
+#include <string>
+
+// The viewer's "Game": runs the game data's start-up, then shows the scene of one entity type
+// as a level shows its scenes and flies a free camera through it, starting at its "camera" node.
+class ViewerGame : public Entity {
+    BASE_OBJECT(ViewerGame)
+public:
+    // The entity type shown, "level1\city" unless set before the application starts.
+    static void setSceneType(std::string type);
+
+    void create() override;
+    void destroy() override;
+    void execute() override;
+    void realize() override {}
+    void enable() override {}
+    void disable() override {}
+
+private:
+    // The shown type's instance, or one made in the level's slot when the data create none.
+    Base::RCRef<Node::ITransform> findOrSpawnScene();
+    void flyCamera(Node::ITransform& root);
+
+    bool started_ = false;
+    Base::RCRef<HEntity> spawned_;
+    LevelScenes scenes_;
+    std::optional<FreeCamera> camera_;
+    float fov_ = 1.0f, zNear_ = 0.1f, zFar_ = 6000.0f;
+};
