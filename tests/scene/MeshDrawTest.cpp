@@ -1,9 +1,11 @@
+#include "formats/SceneRecordWriter.h"
 #include "render/GeoClipVol.h"
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
 #include "render/SceneMgr.h"
 #include "scene/MeshTestSupport.h"
 #include "scene/SphereQuery.h"
+#include "support/EncodedBytes.h"
 
 #include <cmath>
 
@@ -126,6 +128,42 @@ TEST_F(MeshDrawTest, CullModesAndTheShadowCasterIgnoringTheDrawnFlag) {
         }
         EXPECT_EQ(service.cullMode(), c.cullMode);
     }
+}
+
+// A mesh that its animation hides draws nothing for the scene but still casts its shadow.
+TEST_F(MeshDrawTest, AnimatedVisibilityHidesTheMeshButNotItsShadow) {
+    FakeAnimation show;
+    show.objects = {{"boxObject", at({0, 0, 5}), {{"visibility", 0.0f}}}};
+    CachedAnimations cached{{{"show", show}}};
+    Formats::SceneNodeDesc rig;
+    rig.animName = "show";
+    Formats::SceneNodeDesc box;
+    box.type = "Mesh";
+    box.name = "box";
+    box.animObject = "boxObject";
+    box.flags = Node::FlagDrawn | Node::FlagPickable | Node::FlagQueryable;
+    box.payload = Formats::SceneMeshDesc{"box", ""};
+    rig.children = {box};
+    const std::vector<uint8_t> bytes =
+        encodedBytes([&](aostream& out) { Formats::writeSceneRecord(out, rig); });
+    aimstream in(bytes.data(), int32_t(bytes.size()));
+    Base::RCRef<Node::Transform> root = make("root");
+    root->loadScene(in, Entity::Fresh, Base::Name());
+    int32_t position = 0;
+    Base::RCRef<Node::Mesh> mesh =
+        Base::dynamicRefCast<Node::Mesh>(root->findNextByName(position, "box", -1));
+    ASSERT_TRUE(mesh && mesh->getGeometry());
+
+    root->execute();
+    mesh->drawVisible(context());
+    EXPECT_EQ(draws(), 0);
+    mesh->drawShadowCaster({{0, 10, 0}, nullptr});
+    EXPECT_EQ(draws(), 1);
+
+    CachedAnimations::of(*root).objects[0].channels["visibility"] = 1;
+    root->execute();
+    mesh->drawVisible(context());
+    EXPECT_EQ(draws(), 1);
 }
 
 // Only the triangles the volume reaches are drawn, from one index buffer that grows when a draw
