@@ -10,6 +10,8 @@ struct RenderContext;
 
 namespace Node {
 
+class ILight;
+
 // What the shadow code draws a caster for: the light's eye and the shadow's reach, or none to
 // draw it whole.
 struct ShadowCaster {
@@ -80,6 +82,9 @@ public:
     // Draws only the triangles the volume reaches, grouped into one draw per material and pass,
     // seen from the eye (world).
     void drawProjected(const GeoClipVol& volume, const Vector3& eye);
+    // A static surface's pass for a point or spot light bound in slot 0: the triangles within the
+    // light's range for the threshold; no pass for other lights or a range of 0.
+    void drawLightPass(ILight& light, float threshold, const Vector3& eye);
 
 protected:
     void readScenePayload(aistream& in, const Base::Name& lightName) override;

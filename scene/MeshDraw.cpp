@@ -1,9 +1,11 @@
 #include "core/base/Extents.h"
 #include "render/DrawQueue.h"
+#include "render/GeoClipVol.h"
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
 #include "render/RENDER.h"
 #include "scene/ANIMATION.h"
+#include "scene/Light.h"
 #include "scene/Mesh.h"
 
 #include <array>
@@ -91,6 +93,16 @@ void Mesh::drawProjected(const GeoClipVol& volume, const Vector3& eye) {
     DrawQueue queue;
     queue.addMesh(geometry, world, volume, eye, cullMode);
     queue.draw(*geometry_->service, *RENDER::instance(), world.toMatrix4());
+}
+
+void Mesh::drawLightPass(ILight& light, float threshold, const Vector3& eye) {
+    const int32_t type = light.getLightType();
+    if (type != ILight::Point && type != ILight::Spot) return;
+    GeoClipSphere reach;
+    reach.radius = light.rangeFor(threshold);
+    if (!(reach.radius > 0)) return;
+    reach.centre = light.getLightPosition(SpaceWorld);
+    drawProjected(reach, eye);
 }
 
 void Mesh::drawShadowCaster(const ShadowCaster& caster) {

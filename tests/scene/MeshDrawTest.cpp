@@ -3,6 +3,7 @@
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
 #include "render/SceneMgr.h"
+#include "scene/Light.h"
 #include "scene/MeshTestSupport.h"
 #include "scene/SphereQuery.h"
 #include "support/EncodedBytes.h"
@@ -201,6 +202,39 @@ TEST_F(MeshDrawTest, ProjectedDrawsShareOneGrowingIndexBuffer) {
     mesh->drawShadowCaster({eye, &capsule});
     EXPECT_EQ(draws(), 1);
     EXPECT_FALSE(GeoDrawState::instance().shadowCasting);
+}
+
+// A point light of intensity 1 falling off as 1 / (1 + d^2) reaches 3 m at the threshold 0.1.
+TEST_F(MeshDrawTest, LightPassesDrawWithinTheLightsRange) {
+    Base::RCRef<Node::Mesh> mesh = makeMesh("box");
+    Base::RCRef<Node::Light> lamp = make<Node::Light>("lamp", "Light");
+    lamp->setIntensity(1);
+    lamp->setAttenuation(1, 0, 1);
+    lamp->setPosition({0, 0, -3.5f}, SpaceWorld);
+    struct Case {
+        const char* name;
+        int32_t type;
+        float threshold;
+        int32_t draws;
+    };
+    const Case cases[] = {
+        {"point in range", Node::ILight::Point, 0.1f, 1},
+        {"spot in range", Node::ILight::Spot, 0.1f, 1},
+        {"point out of range", Node::ILight::Point, 0.2f, 0},
+        {"range 0", Node::ILight::Point, 2, 0},
+        {"directional", Node::ILight::Directional, 0.1f, 0},
+        {"ambient", Node::ILight::Ambient, 0.1f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lamp->setLightType(c.type);
+        const size_t buffers = null.calls({"CreateIndexBuffer"}).size();
+        mesh->drawLightPass(*lamp, c.threshold, {0, 0, -10});
+        EXPECT_EQ(draws(), c.draws);
+        if (c.draws == 0) {
+            EXPECT_EQ(null.calls({"CreateIndexBuffer"}).size(), buffers);
+        }
+    }
 }
 
 TEST_F(MeshDrawTest, PicksTheNearestMeshOfTheTreeWhenPickable) {
