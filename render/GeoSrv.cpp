@@ -10,6 +10,7 @@
 #include "render/RTech.h"
 #include "render/VertexBuffers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -193,6 +194,17 @@ void GeoSrv::unlockIndexBuffer(GeoIndexBuffer buffer) {
 void GeoSrv::releaseIndexBuffer(GeoIndexBuffer buffer) {
     std::erase_if(shared_->indexBuffers, [buffer](const auto& b) { return b.get() == buffer; });
     if (currentIndexBuffer_ == buffer) currentIndexBuffer_ = nullptr;
+}
+
+GeoIndexBuffer GeoSrv::dynamicIndexBuffer(int32_t count) {
+    if (!deviceBuffers_) return nullptr;
+    std::unique_ptr<ResIndex>& buffer = shared_->dynamicIndices;
+    if (!buffer || buffer->indexCount() < count) {
+        if (currentIndexBuffer_ == buffer.get()) currentIndexBuffer_ = nullptr;
+        const int32_t grown = buffer ? std::max(count, 2 * buffer->indexCount()) : count;
+        buffer.reset(render_.createIndexBuffer(grown));
+    }
+    return buffer.get();
 }
 
 void GeoSrv::setIndexBuffer(GeoIndexBuffer buffer) {

@@ -73,6 +73,9 @@ public:
     void unlockIndexBuffer(GeoIndexBuffer buffer) override;
     void releaseIndexBuffer(GeoIndexBuffer buffer) override;
     void setIndexBuffer(GeoIndexBuffer buffer) override;
+    // The one index buffer that the projected draws of the mesh's instances refill: at least
+    // count indices, grown when a draw needs more. Null without device buffers.
+    GeoIndexBuffer dynamicIndexBuffer(int32_t count);
     void setVertexBuffer(int32_t stream) override;
     void draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount, int32_t firstTriangle,
               int32_t triangleCount) override;
@@ -104,6 +107,7 @@ private:
     struct Shared {
         std::vector<Stream> streams;
         std::vector<std::unique_ptr<ResIndex>> indexBuffers;
+        std::unique_ptr<ResIndex> dynamicIndices;
     };
 
     void bindMaterialConstants(ITech& technique, ITech* secondPass, const GeoMaterial& material,

@@ -12,7 +12,8 @@
 class ResVertex;
 class ResIndex;
 
-// A side plane of the view frustum: a point p is outside when a*x + b*y + c*z - d > 0.
+// A side plane of the view frustum, its normal pointing inwards: a point p is outside when
+// a*x + b*y + c*z - d < 0. All zero, it keeps nothing out.
 struct FrustumPlane {
     float a = 0, b = 0, c = 0, d = 0;
 };
@@ -34,6 +35,7 @@ public:
                                                     int32_t height, int32_t depth, int32_t levels,
                                                     int32_t format, int32_t kind,
                                                     bool renderTarget) = 0;
+    // Projection, view and viewport, and the frustum's side planes.
     virtual bool setCamera(float fov, float zNear, float zFar, const Matrix4& camera) = 0;
 
     virtual void setRenderTarget(const Base::RCRef<IResTexture>& texture, int32_t face) = 0;
@@ -55,7 +57,7 @@ public:
                                uint32_t vertexCount, const void* vertices) = 0;
     virtual void drawUP(int32_t primitive, uint32_t primitiveCount, const void* vertices) = 0;
 
-    // The four side planes.
+    // The four side planes of the last camera: left, right, bottom, top.
     virtual FrustumPlane* getFrustumPlanes() = 0;
     virtual void setTransform(int32_t kind, const Matrix4& matrix) = 0;
     // Identity for an unknown kind.
@@ -72,6 +74,7 @@ public:
 
     // Hardware level: 0 fixed function, 1 shader model 1, 2 shader model 2, 3 the console level.
     virtual int32_t getCapsLevel() const = 0;
+    // False when the sphere lies wholly outside a side plane.
     virtual bool isSphereVisible(float x, float y, float z, float radius) const = 0;
     virtual bool worldToScreen(const Vector3& point, float& x, float& y) const = 0;
     virtual void screenToRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const = 0;

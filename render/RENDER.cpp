@@ -282,6 +282,7 @@ ResIndex* RENDER::createIndexBuffer(int32_t indexCount) {
 bool RENDER::setCamera(float fov, float zNear, float zFar, const Matrix4& camera) {
     setTransform(2, ViewMath::projection(fov, zNear, zFar, float(width_), float(height_)));
     setTransform(1, ViewMath::view(camera));
+    frustumPlanes_ = ViewMath::frustumPlanes(transforms_[1], transforms_[2]);
     Platform::Viewport viewport{0, 0, uint32_t(width_), uint32_t(height_)};
     if (!renderTargets_.empty() && renderTargets_.back().texture) {
         viewport.width = uint32_t(renderTargets_.back().texture->getWidth());
@@ -424,7 +425,7 @@ bool RENDER::getGlobal(const Base::Name& name, Base::Variant& out) const {
 
 bool RENDER::isSphereVisible(float x, float y, float z, float radius) const {
     for (const FrustumPlane& plane : frustumPlanes_)
-        if (plane.a * x + plane.b * y + plane.c * z - plane.d > radius) return false;
+        if (plane.a * x + plane.b * y + plane.c * z - plane.d < -radius) return false;
     return true;
 }
 

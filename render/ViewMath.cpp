@@ -1,6 +1,7 @@
 #include "render/ViewMath.h"
 
 #include "core/base/Matrix3.h"
+#include "render/IRender.h"
 
 #include <cmath>
 
@@ -30,6 +31,22 @@ Matrix4 projection(float fov, float zNear, float zFar, float width, float height
     result.m[2][3] = 1.0f;
     result.m[3][2] = -q * zNear;
     return result;
+}
+
+// A clip-space side test w +- x >= 0 (or y) read back through view x projection.
+std::array<FrustumPlane, 4> frustumPlanes(const Matrix4& view, const Matrix4& projection) {
+    const Matrix4 m = view * projection;
+    std::array<FrustumPlane, 4> planes;
+    for (int i = 0; i < 4; ++i) {
+        const int axis = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        float e[4];
+        for (int r = 0; r < 4; ++r) e[r] = m.m[r][3] + sign * m.m[r][axis];
+        const float length = Vector3{e[0], e[1], e[2]}.length();
+        if (!(length > 0)) continue;  // no camera yet: the plane stays zero
+        planes[size_t(i)] = {e[0] / length, e[1] / length, e[2] / length, -e[3] / length};
+    }
+    return planes;
 }
 
 Matrix4 view(const Matrix4& camera) {

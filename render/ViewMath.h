@@ -3,6 +3,10 @@
 #include "core/base/Matrix4.h"
 #include "core/base/Vector3.h"
 
+#include <array>
+
+struct FrustumPlane;
+
 // The camera arithmetic of the render device: left-handed, row-vector matrices, depth 0..1.
 namespace ViewMath {
 
@@ -12,6 +16,10 @@ Matrix4 projection(float fov, float zNear, float zFar, float width, float height
 // The view of a camera placed by its matrix: eye in the fourth row, forward in the third; the
 // camera's roll is ignored (world up stays up).
 Matrix4 view(const Matrix4& camera);
+
+// The four side planes of the view volume (left, right, bottom, top) in the world, each of unit
+// normal pointing inwards: a point p lies inside when a*x + b*y + c*z - d >= 0.
+std::array<FrustumPlane, 4> frustumPlanes(const Matrix4& view, const Matrix4& projection);
 
 // Screen position of a world point through the view alone, for a screen of that size.
 void worldToScreen(const Matrix4& view, int32_t width, int32_t height, const Vector3& point,

@@ -83,25 +83,11 @@ void Mesh::getBounds(Extents& out, int32_t space, bool) {
 }
 
 void Mesh::drawVisible(const RenderContext& context) {
-    if (!(flags_ & FlagDrawn) || !isVisible()) return;
-    if (!geometry_ || !geometry_->geometry || !geometry_->service) return;
-    GeoDrawState::instance().lightPass = GeoDrawState::none;
-    drawDirect(context.cameraPosition);
-}
-
-void Mesh::drawDirect(const Vector3& eye) {
-    const ::Transform& world = getTransform(SpaceWorld);
-    GeoSrv& service = *geometry_->service;
-    // A mirrored world matrix, or a shadow-map pass, culls the other winding.
-    const bool mirrored = !(world.matrix.determinant() > 0);
-    service.setCullMode(mirrored != GeoDrawState::instance().shadowCasting
-                            ? GeoSrv::cullClockwise
-                            : GeoSrv::cullCounterClockwise);
-    RENDER::instance()->setTransform(0, world.toMatrix4());
-    IGEO& geometry = *geometry_->geometry;
-    geometry.setService(&service);
-    const ::Transform toMesh = world.inverse();
-    geometry.drawParts({}, {}, eye * toMesh.matrix + toMesh.translation);
+    if (!(flags_ & FlagDrawn) || !isVisible() || !hasGeometry()) return;
+    if (!isOutsideFrustum()) {
+        GeoDrawState::instance().lightPass = GeoDrawState::none;
+        drawDirect(context.cameraPosition);
+    }
 }
 
 int32_t Mesh::getReflectionKind() const {

@@ -2,11 +2,22 @@
 
 #include "core/base/Name.h"
 #include "core/res/ResourceTypes.h"
+#include "render/GeoRecords.h"
 #include "scene/Transform.h"
 
+class GeoClipVol;
 struct RenderContext;
 
 namespace Node {
+
+class ILight;
+
+// What the shadow code draws a caster for: the light's eye and the shadow's reach, or none to
+// draw it whole.
+struct ShadowCaster {
+    Vector3 eye;
+    const GeoClipVol* volume = nullptr;
+};
 
 // A node the scene manager draws.
 class IVisEntity : public Transform {
@@ -14,6 +25,8 @@ class IVisEntity : public Transform {
 public:
     // Draws the node for the scene manager's current element.
     virtual void drawVisible(const RenderContext& context) = 0;
+    // Draws the node into a shadow map; a node that casts no shadow draws nothing.
+    virtual void drawShadowCaster(const ShadowCaster&) {}
     // 0 none, 1 environment cube, 2 planar reflection.
     virtual int32_t getReflectionKind() const = 0;
     virtual bool isTransparent() const = 0;
@@ -51,6 +64,8 @@ public:
 
     // Nothing while the node is hidden or not drawn, or without geometry.
     void drawVisible(const RenderContext& context) override;
+    // Also while the node is hidden or not drawn; culls the other winding.
+    void drawShadowCaster(const ShadowCaster& caster) override;
     int32_t getReflectionKind() const override;
     bool isTransparent() const override;
     Base::RCRef<ResGeo> getGeometry() const override { return geometry_; }
@@ -59,11 +74,30 @@ public:
     const Base::Name& getGeoName2() const { return geoName2_; }
     const Base::Name& getLightName() const { return lightName_; }
 
+    // The geometry's nearest hit, or its children's, when the node is pickable; 2.0 for none.
+    float rayPick(const Vector3& from, const Vector3& to) override;
+    // When the node is queryable, hands the collector the triangles of its geometry (in its own
+    // space) within the sphere and the planes, then queries its children; false.
+    bool querySphere(SphereQuery& query) override;
+    // Draws only the triangles the volume reaches, grouped into one draw per material and pass,
+    // seen from the eye (world).
+    void drawProjected(const GeoClipVol& volume, const Vector3& eye);
+    // A static surface's pass for a point or spot light bound in slot 0: the triangles within the
+    // light's range for the threshold; no pass for other lights or a range of 0.
+    void drawLightPass(ILight& light, float threshold, const Vector3& eye);
+
 protected:
     void readScenePayload(aistream& in, const Base::Name& lightName) override;
 
 private:
     void loadGeometry();
+    // A plane of the world in the mesh's space placed by toWorld, its normal of unit length.
+    static GeoPlane planeInMesh(const GeoPlane& plane, const ::Transform& toWorld);
+    bool hasGeometry() const;
+    // The bounding sphere against the frustum's side planes; inside while they are unset.
+    bool isOutsideFrustum();
+    // Sets the service's cull mode for the world transform and the shadow pass; returns it.
+    int32_t applyCullMode(const ::Transform& world);
     // All parts, at the world transform, seen from the eye.
     void drawDirect(const Vector3& eye);
 

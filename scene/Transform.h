@@ -105,6 +105,9 @@ protected:
     void writeLocal(aostream& out) const;
     void readLocal(aistream& in);
 
+    // The node's own geometry is what the last pick found.
+    void pickSelf() { picked_ = handle(); }
+
     uint32_t flags_ = 0;
     bool visible_ = true;
 

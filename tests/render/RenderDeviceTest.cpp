@@ -335,7 +335,7 @@ TEST_F(RenderDeviceTest, KeptTransformsFrustumAndViewport) {
     EXPECT_EQ(render->getTransform(out, 11).m[0][0], 1.0f);
 
     EXPECT_TRUE(render->isSphereVisible(1e6f, 0, 0, 0));
-    render->getFrustumPlanes()[2] = {1, 0, 0, 5};
+    render->getFrustumPlanes()[2] = {-1, 0, 0, -5};
     EXPECT_FALSE(render->isSphereVisible(7, 0, 0, 1));
     EXPECT_TRUE(render->isSphereVisible(5.5f, 0, 0, 1));
 
