@@ -7,6 +7,7 @@
 #include "render/IGEO.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
+#include "scene/MeshLights.h"
 
 BASE_REGISTER_CLASS(Node::IVisEntity, "Node::IVisEntity", Node::ITransform)
 BASE_REGISTER_CLASS(Node::IMesh, "Node::IMesh", Node::IVisEntity)
@@ -85,8 +86,9 @@ void Mesh::getBounds(Extents& out, int32_t space, bool) {
 void Mesh::drawVisible(const RenderContext& context) {
     if (!(flags_ & FlagDrawn) || !isVisible()) return;
     if (!geometry_ || !geometry_->geometry || !geometry_->service) return;
-    GeoDrawState::instance().lightPass = GeoDrawState::none;
+    MeshLights::begin(context);
     drawDirect(context.cameraPosition);
+    MeshLights::end();
 }
 
 void Mesh::drawDirect(const Vector3& eye) {
