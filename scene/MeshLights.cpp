@@ -104,9 +104,10 @@ void setDeviceLight(int32_t slot, ILight& light, const LightValues& values) {
     std::copy(values.attenuation.begin(), values.attenuation.end(), desc.attenuation);
     desc.innerAngle = light.getConeAngle();
     desc.outerAngle = light.getPenumbraAngle();
-    Platform::GraphicsDevice& device = *RENDER::instance()->device();
-    device.setLight(uint32_t(slot), desc);
-    device.lightEnable(uint32_t(slot), true);
+    if (Platform::GraphicsDevice* device = RENDER::instance()->device()) {
+        device->setLight(uint32_t(slot), desc);
+        device->lightEnable(uint32_t(slot), true);
+    }
 }
 
 void setConstants(int32_t slot, const LightValues& values, const Vector3& cameraPosition) {
@@ -124,7 +125,8 @@ void setConstants(int32_t slot, const LightValues& values, const Vector3& camera
 }
 
 void setLighting(bool on) {
-    RENDER::instance()->device()->setRenderState(Platform::RenderState::Lighting, on ? 1 : 0);
+    if (Platform::GraphicsDevice* device = RENDER::instance()->device())
+        device->setRenderState(Platform::RenderState::Lighting, on ? 1 : 0);
 }
 
 }  // namespace
@@ -136,8 +138,8 @@ void bindLight(int32_t slot, ILight* light, const Vector3& elementPosition,
         if (slot == 0) GeoDrawState::instance().lightPass = GeoDrawState::none;
         if (shaderModel2)
             setConstants(slot, LightValues{}, cameraPosition);
-        else
-            RENDER::instance()->device()->lightEnable(uint32_t(slot), false);
+        else if (Platform::GraphicsDevice* device = RENDER::instance()->device())
+            device->lightEnable(uint32_t(slot), false);
         return;
     }
     const LightValues values = valuesOf(*light, elementPosition);
