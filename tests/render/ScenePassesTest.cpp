@@ -1,5 +1,6 @@
 #include "render/SceneMgrTestSupport.h"
 
+#include "core/res/Settings.h"
 #include "render/IResTexture.h"
 #include "render/ISceneEffect.h"
 #include "render/ReflectionSchedule.h"
@@ -191,6 +192,52 @@ TEST_F(ScenePassesTest, ThePlanarMirrorRendersOnTheThirdTriggerAndEveryFourthAft
     EXPECT_EQ(rendered, (std::vector<int32_t>{3, 7, 11}));
     Base::Variant projective;
     EXPECT_TRUE(null_.render->getGlobal(Base::Name("mtxFRVP"), projective));
+}
+
+}  // namespace
+
+namespace {
+
+// The textures "initialize" makes, as "size, format".
+Strings targetsMadeWith(const Platform::NullSystemOptions& options) {
+    NullRender null(options);
+    SceneMgr::initialize();
+    Strings made;
+    for (const std::string& call : null.calls({"CreateTexture"})) {
+        const size_t size = call.find(", ") + 2;
+        made.push_back(call.substr(size, call.size() - size - 1));
+    }
+    EXPECT_EQ(SceneSharedSlots::instance().envCube != nullptr, true);
+    SceneMgr::terminate();
+    EXPECT_EQ(SceneSharedSlots::instance().envCube, nullptr);
+    return made;
+}
+
+TEST(SceneTargets, ShaderModel2MakesPostTargetsAndTheDeepestReflectionFormats) {
+    EXPECT_EQ(targetsMadeWith({}), (Strings{"64x64, format 3", "64x64, format 3",
+                                            "512x512, format 15", "512x512, format 7",
+                                            "512x512, format 7"}));
+}
+
+TEST(SceneTargets, ReflectionFormatsFallBackToWhatTheDeviceRendersTo) {
+    Platform::NullSystemOptions options;
+    options.device.supports = [](const Platform::TextureDesc& desc) {
+        if (desc.format == Platform::Format::A16B16G16R16) return false;
+        return desc.format != Platform::Format::A16B16G16R16F ||
+               desc.kind != Platform::TextureKind::Cube;
+    };
+    const Strings made = targetsMadeWith(options);
+    ASSERT_GE(made.size(), 3u);
+    EXPECT_EQ(Strings(made.end() - 3, made.end()),
+              (Strings{"512x512, format 15", "512x512, format 3", "512x512, format 8"}));
+}
+
+TEST(SceneTargets, TheFixedFunctionLevelHasNoPostTargets) {
+    const Base::VariantList previous = Settings::instance().get("CAPS", "display");
+    Settings::instance().set("display", "CAPS", {Base::stringValue("FFP")});
+    EXPECT_EQ(targetsMadeWith({}), (Strings{"512x512, format 15", "512x512, format 7",
+                                            "512x512, format 7"}));
+    Settings::instance().set("display", "CAPS", previous);
 }
 
 }  // namespace
