@@ -2,8 +2,6 @@
 
 #include "core/base/ClassRegistry.h"
 #include "core/base/Event.h"
-#include "core/base/Extents.h"
-#include "core/base/Transform.h"
 #include "core/res/Settings.h"
 #include "render/ISceneEffect.h"
 #include "render/IResTexture.h"
@@ -52,13 +50,11 @@ void SceneMgr::terminate() {
     if (!manager) return;
     manager->releaseTargets();
     // The roots' listeners hold the manager.
-    while (!manager->scenes_.empty()) {
-        Scene& scene = manager->scenes_.back();
+    const std::vector<Scene> scenes = manager->scenes_;
+    for (const Scene& scene : scenes)
         if (auto root = Base::dynamicRefCast<Node::ITransform>(scene.root->getEntity()))
             manager->removeScene(*root);
-        else
-            manager->scenes_.pop_back();
-    }
+    manager->scenes_.clear();
 }
 
 SceneMgr::SceneMgr() { createEffects(); }
@@ -74,11 +70,14 @@ void SceneMgr::createEffects() {
     addEffect(effect, className, 0);
 }
 
+std::vector<SceneMgr::Scene>::iterator SceneMgr::scenePlace(const HEntity* handle) {
+    return std::lower_bound(scenes_.begin(), scenes_.end(), handle,
+                            [](const Scene& s, const HEntity* h) { return s.root.get() < h; });
+}
+
 SceneMgr::Scene* SceneMgr::sceneOf(const Node::ITransform& root) {
-    const HEntity* handle = root.handle();
-    auto found = std::lower_bound(scenes_.begin(), scenes_.end(), handle,
-                                  [](const Scene& s, const HEntity* h) { return s.root.get() < h; });
-    return found != scenes_.end() && found->root.get() == handle ? &*found : nullptr;
+    auto found = scenePlace(root.handle());
+    return found != scenes_.end() && found->root.get() == root.handle() ? &*found : nullptr;
 }
 
 void SceneMgr::addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLayer,
@@ -91,9 +90,7 @@ void SceneMgr::addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLa
     desc->opaqueLayer = opaqueLayer;
     desc->transparentLayer = transparentLayer;
     desc->maxLights = std::min(maxLights, RenderContext::maxLights);
-    auto place = std::lower_bound(scenes_.begin(), scenes_.end(), handle,
-                                  [](const Scene& s, const HEntity* h) { return s.root.get() < h; });
-    scenes_.insert(place, {Base::RCRef<HEntity>(handle), desc});
+    scenes_.insert(scenePlace(handle), {Base::RCRef<HEntity>(handle), desc});
     root.addListener(Node::EventNodeLink::staticClassInfo(),
                      Base::EventHandler::of<&SceneMgr::onNodeLink>(this));
     root.addListener(Node::EventNodeUnlink::staticClassInfo(),

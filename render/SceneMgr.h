@@ -81,6 +81,8 @@ private:
 
     void onNodeLink(Base::RCRef<Base::Event>& event);
     void onNodeUnlink(Base::RCRef<Base::Event>& event);
+    // Where a root's entry is or would go.
+    std::vector<Scene>::iterator scenePlace(const HEntity* handle);
     Scene* sceneOf(const Node::ITransform& root);
     void addNodeTree(Node::ITransform& node, const Base::RCRef<SceneDesc>& desc);
     void removeNodeTree(Node::ITransform& node);
