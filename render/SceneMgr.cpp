@@ -204,7 +204,8 @@ void SceneMgr::removeLight(Node::ILight& light) {
     std::erase_if(lights_, [&light](const SceneLight& l) { return l.light.get() == &light; });
     if (envLight_.get() != &light) return;
     // Every scene brings its own sun: the next one registered takes over.
-    auto other = std::ranges::find_if(lights_, [](const SceneLight& l) { return isEnvLight(*l.light); });
+    auto other = std::ranges::find_if(lights_,
+                                      [](const SceneLight& l) { return isEnvLight(*l.light); });
     useEnvLight(other != lights_.end() ? other->light : nullptr);
 }
 
@@ -250,7 +251,8 @@ void SceneMgr::scaleLightColor(Color& colour, float factor) const {
 void SceneMgr::setAmbient(const Color& colour) {
     RENDER& render = *RENDER::instance();
     if (render.getCapsLevel() == 0 && render.device())
-        render.device()->setRenderState(Platform::RenderState::Ambient, colour.saturate().toUInt32());
+        render.device()->setRenderState(Platform::RenderState::Ambient,
+                                        colour.saturate().toUInt32());
     render.setGlobalVector4(Base::Name("lightClrVS0"), colour.a, colour.r, colour.g, colour.b);
 }
 

@@ -336,9 +336,9 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
         magnify,
     };
     if (lighting == MeshLighting::additive)
-        for (Record state : {renderState("alphaBlendEnable", 1), renderState("srcBlend", P::BlendOne),
-                             renderState("destBlend", P::BlendOne),
-                             renderState("zWriteEnable", 0)})
+        for (Record state :
+             {renderState("alphaBlendEnable", 1), renderState("srcBlend", P::BlendOne),
+              renderState("destBlend", P::BlendOne), renderState("zWriteEnable", 0)})
             file.fixedStates.push_back(state);
     return file;
 }
