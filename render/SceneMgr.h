@@ -1,87 +1,126 @@
 #pragma once
 
-#include "core/base/RCObject.h"
-#include "core/base/Vector3.h"
+#include "core/base/Matrix4.h"
 #include "core/entity/HEntity.h"
+#include "core/res/Resource.h"
+#include "render/IResTexture.h"
+#include "render/ISceneMgr.h"
 
-#include <cstdint>
-#include <vector>
+namespace Base {
+class Event;
+}
 
-namespace Node {
-class ITransform;
-class IVisEntity;
-}  // namespace Node
+// The textures and techniques the scene manager shares with the materials and the shadows.
+struct SceneSharedSlots {
+    Base::RCRef<IResTexture> reflection;
+    Base::RCRef<IResTexture> envCube;
+    Base::RCRef<Resource> techSmooth;
+    Base::RCRef<Resource> techBorder;
 
-// How a registered scene is drawn.
-namespace SceneFlags {
-constexpr uint32_t dynamic = 0x1;
-constexpr uint32_t lit = 0x4;
-constexpr uint32_t overlay = 0x200;
-}  // namespace SceneFlags
-
-struct SceneDesc : Base::RCObject {
-    uint32_t flags = 0;
-    int32_t opaqueLayer = 0;
-    int32_t transparentLayer = 0;
-    int32_t maxLights = 0;
+    static SceneSharedSlots& instance();
 };
 
-// One visible node in a draw list. kind: bit 0 the scene is dynamic, bit 1 the node is
-// transparent.
-struct DrawElement {
-    int32_t kind = 0;
-    Base::RCRef<Node::IVisEntity> entity;
-    Base::RCRef<SceneDesc> desc;
-    Vector3 position;  // centre of the node's world bounds
-    float scale = 0;   // their radius
-};
-
-struct DrawList {
-    int32_t layer = 0;
-    std::vector<DrawElement> elements;  // by kind
-};
-
-// What a visible node's draw gets from the scene manager.
-struct RenderContext {
-    int32_t lightCount = 0;
-    const DrawElement* element = nullptr;
-    Vector3 cameraPosition;
-};
-
-// The registered scenes' visible nodes in layered draw lists, drawn once per frame.
-class SceneMgr {
+// The registered scenes' visible nodes in layered draw lists, their lights, the environment and
+// planar reflection passes and the post-effect chain, drawn once per frame.
+class SceneMgr final : public ISceneMgr {
+    BASE_OBJECT(SceneMgr)
 public:
+    SceneMgr();
+
     // Null before initialize and after terminate.
     static SceneMgr* instance();
     static void initialize();
     static void terminate();
+    static void bindScript(Base::ClassBinder<SceneMgr>& binder);
 
-    // A root already registered is ignored.
+    Base::RCRef<Base::Object> clone() const override { return new SceneMgr(*this); }
+
     void addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLayer,
-                  int32_t transparentLayer, int32_t maxLights);
-    void removeScene(Node::ITransform& root);
+                  int32_t transparentLayer, int32_t maxLights) override;
+    void removeScene(Node::ITransform& root) override;
+    bool addEffect(const Base::RCRef<ISceneEffect>& effect, const Base::Name& className,
+                   int32_t order) override;
+    bool removeEffect(const Base::Name& className) override;
+    Base::RCRef<ISceneEffect> findEffect(const Base::Name& className) const override;
+    Base::RCRef<Node::ILight> getEnvLight() const override { return envLight_; }
+    void scaleLightColor(Color& colour, float factor) const override;
+    void setAmbient(const Color& colour) override;
+    float getLightThreshold() const override;
 
-    // One frame: clear, the main lists in layer order, then the overlay lists.
+    // One frame: the reflection passes, the main lists, the post effects, the overlay lists.
     void render();
 
     const std::vector<DrawList>& mainLists() const { return mainLists_; }
     const std::vector<DrawList>& overlayLists() const { return overlayLists_; }
+    const Vector3& cameraPosition() const { return cameraPosition_; }
+    // The ambient lights' summed colour of the current frame.
+    const Color& ambient() const { return ambient_; }
+    float gamma() const { return gamma_; }
+    float contrast() const { return contrast_; }
+    float saturation() const { return saturation_; }
 
 private:
     struct Scene {
         Base::RCRef<HEntity> root;
         Base::RCRef<SceneDesc> desc;
     };
+    struct SceneLight {
+        int32_t dynamic = 0;
+        Base::RCRef<Node::ILight> light;
+    };
+    struct Effect {
+        int32_t order = 0;
+        Base::Name className;
+        Base::RCRef<ISceneEffect> effect;
+    };
 
+    void createTargets();
+    void releaseTargets();
+    void createEffects();
+
+    void onNodeLink(Base::RCRef<Base::Event>& event);
+    void onNodeUnlink(Base::RCRef<Base::Event>& event);
+    // Where a root's entry is or would go.
+    std::vector<Scene>::iterator scenePlace(const HEntity* handle);
+    Scene* sceneOf(const Node::ITransform& root);
     void addNodeTree(Node::ITransform& node, const Base::RCRef<SceneDesc>& desc);
     void removeNodeTree(Node::ITransform& node);
+    void addElement(Node::IVisEntity& entity, const Base::RCRef<SceneDesc>& desc);
+    void removeElement(Node::IVisEntity& entity);
+    void addLight(Node::ILight& light, const SceneDesc& desc);
+    void removeLight(Node::ILight& light);
+    void readLightingInfo(Node::ITransform& locator);
+    void useEnvLight(const Base::RCRef<Node::ILight>& light);
+
+    bool usesPostTargets() const;
+    void runPostChain();
+    void sumAmbient();
+    void updatePositions(DrawList& list);
     void updateList(DrawList& list);
     void drawList(DrawList& list);
-    void draw(const DrawElement& element);
+    void drawStatic(bool all);
+    void draw(const DrawElement& element, int32_t lightKey);
+    void selectLights(int32_t key);
+    void renderEnvCube(const Vector3& position);
+    void renderPlanarReflection(const Matrix4& frame);
+    // At shader model 2 the reflection passes draw with "hdrScale" lowered.
+    void setHdrScale(float value);
 
-    std::vector<Scene> scenes_;
+    std::vector<Scene> scenes_;  // by the root handle's identity
     std::vector<DrawList> mainLists_;
     std::vector<DrawList> overlayLists_;
+    std::vector<SceneLight> lights_;  // by dynamic
+    std::vector<Effect> effects_;     // by order
+    Base::RCRef<IResTexture> reflectionDepth_;
+    Base::RCRef<IResTexture> envCubeTarget_;
+    Base::RCRef<IResTexture> reflectionTarget_;
+    float hdrScale_ = 0.01f;
+    RenderContext context_;
+    Base::RCRef<Node::ILight> envLight_;
     Vector3 cameraPosition_;
-    std::vector<const DrawElement*> sorted_;  // kept for its capacity
+    Color ambient_;
+    float gamma_ = 1.0f;
+    float contrast_ = 0.01f;
+    float saturation_ = 1.0f;
+    std::array<Base::RCRef<IResTexture>, 2> postTargets_;
 };

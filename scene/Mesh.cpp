@@ -7,6 +7,7 @@
 #include "render/IGEO.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
+#include "scene/MeshLights.h"
 
 BASE_REGISTER_CLASS(Node::IVisEntity, "Node::IVisEntity", Node::ITransform)
 BASE_REGISTER_CLASS(Node::IMesh, "Node::IMesh", Node::IVisEntity)
@@ -84,10 +85,13 @@ void Mesh::getBounds(Extents& out, int32_t space, bool) {
 
 void Mesh::drawVisible(const RenderContext& context) {
     if (!(flags_ & FlagDrawn) || !isVisible() || !hasGeometry()) return;
-    if (!isOutsideFrustum()) {
-        GeoDrawState::instance().lightPass = GeoDrawState::none;
-        drawDirect(context.cameraPosition);
-    }
+    MeshLights::begin(context);
+    if (!isOutsideFrustum()) drawDirect(context.cameraPosition);
+    MeshLights::end();
+    // Static surfaces get their point and spot lights as extra passes, even when culled: the
+    // light may reach triangles the bounding sphere test cannot speak for.
+    const bool dynamic = context.element && (context.element->kind & 1);
+    if (!dynamic) drawStaticLightPasses(context);
 }
 
 int32_t Mesh::getReflectionKind() const {

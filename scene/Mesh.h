@@ -85,6 +85,8 @@ public:
     // A static surface's pass for a point or spot light bound in slot 0: the triangles within the
     // light's range for the threshold; no pass for other lights or a range of 0.
     void drawLightPass(ILight& light, float threshold, const Vector3& eye);
+    // Each selected point or spot light of a static element bound in slot 0 and its pass drawn.
+    void drawStaticLightPasses(const RenderContext& context);
 
 protected:
     void readScenePayload(aistream& in, const Base::Name& lightName) override;

@@ -4,9 +4,11 @@
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
 #include "scene/ANIMATION.h"
 #include "scene/Light.h"
 #include "scene/Mesh.h"
+#include "scene/MeshLights.h"
 
 #include <array>
 
@@ -103,6 +105,20 @@ void Mesh::drawLightPass(ILight& light, float threshold, const Vector3& eye) {
     if (!(reach.radius > 0)) return;
     reach.centre = light.getLightPosition(SpaceWorld);
     drawProjected(reach, eye);
+}
+
+void Mesh::drawStaticLightPasses(const RenderContext& context) {
+    SceneMgr* scenes = SceneMgr::instance();
+    if (!scenes) return;
+    const float threshold = scenes->getLightThreshold() * 0.5f;
+    for (int32_t i = 0; i < context.lightCount; ++i) {
+        ILight& light = *context.lights[size_t(i)];
+        const int32_t type = light.getLightType();
+        if (type != ILight::Point && type != ILight::Spot) continue;
+        MeshLights::beginLightPass(light, context);
+        drawLightPass(light, threshold, context.cameraPosition);
+        MeshLights::end();
+    }
 }
 
 void Mesh::drawShadowCaster(const ShadowCaster& caster) {

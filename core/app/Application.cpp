@@ -58,7 +58,6 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     Base::RCRef<ResPack> levelPack = loadLevelStartupPack(compressPack);
 
     Base::ClassRegistry::instance().callStaticMethods("initialize");
-    SceneMgr::initialize();
     debugInfo_ = settings.getBool("display", "debugInfo");
     if (debugInfo_) systemFont_ = ResourceMgr::instance().getFont("font\\sysFont", true);
     levelPack.reset();

@@ -18,10 +18,12 @@ namespace P = Platform;
 using Record = DeviceStateRecord;
 
 constexpr uint32_t samplerCount = 8;
-constexpr uint32_t vertexRegisterCount = 32;
+constexpr uint32_t vertexRegisterCount = 48;
 constexpr uint32_t pixelRegisterCount = 16;
-// The automatic matrix world x view x projection.
+// The automatic matrices world x view x projection, world, and the inverse view.
 constexpr uint32_t worldViewProjection = 16;
+constexpr uint32_t worldMatrix = 10;
+constexpr uint32_t inverseView = 5;
 
 // The library: each state under the name techniques use for its slot. Render states the render
 // device sets itself (fill mode, point sprites) are not here.
@@ -216,39 +218,128 @@ Formats::TechniqueFileDesc fontTechnique() {
     return file;
 }
 
-// A mesh surface: its base texture, shaded by the normal's turn to the sky. The mesh's vertex
+// The mesh surfaces' vertex registers: vc0-3 world x view x projection, vc4-7 world, vc8-11 the
+// inverse view, then the named lighting constants.
+constexpr uint32_t envDirectionRegister = 12;
+constexpr uint32_t envColourRegister = 13;
+constexpr uint32_t ambientRegister = 14;
+constexpr uint32_t firstLightRegister = 16;  // six registers per light slot
+constexpr int32_t lightSlots = 4;
+
+Record vertexMatrix(uint32_t firstRegister, uint32_t code) {
+    return Record::vertexConst(library().slot("vc" + std::to_string(firstRegister)),
+                               firstRegister, std::vector<std::array<float, 4>>(4), code);
+}
+
+std::pair<std::string, Record> boundGlobal(const std::string& name, uint32_t reg) {
+    return {name, Record::vertexConst(library().slot("vc" + std::to_string(reg)), reg,
+                                      {{0, 0, 0, 0}})};
+}
+
+// Light slot 0 is named for the pixel shader, slots 1-3 for the vertex shader.
+std::vector<std::pair<std::string, Record>> meshGlobals() {
+    std::vector<std::pair<std::string, Record>> globals = {
+        boundGlobal("lightDirEnv", envDirectionRegister),
+        boundGlobal("lightClrEnv", envColourRegister),
+        boundGlobal("lightClrVS0", ambientRegister),
+    };
+    const char* const stems[] = {"lightDir", "lightPos", "lightClr", "lightAtt", "lightSC0",
+                                 "lightSC1"};
+    for (int32_t slot = 0; slot < lightSlots; ++slot)
+        for (uint32_t i = 0; i < 6; ++i)
+            globals.push_back(boundGlobal(
+                stems[i] + (slot == 0 ? std::string("PS") : "VS" + std::to_string(slot)),
+                firstLightRegister + uint32_t(slot) * 6 + i));
+    return globals;
+}
+
+// How a mesh pass lights its surface, from the pass's "LIGHT" define.
+enum class MeshLighting { ambient, environment, direct, additive };
+
+MeshLighting lightingOf(const TechDefines& defines) {
+    const auto valueOf = [&defines](const char* key) {
+        auto found = defines.find(key);
+        return found == defines.end() ? std::string("NO") : found->second;
+    };
+    const std::string light = valueOf("LIGHT");
+    if (valueOf("SHADOW") != "NO" || light == "NO") return MeshLighting::ambient;
+    if (light == "ENV") return MeshLighting::environment;
+    if (light == "DIRECT") return MeshLighting::direct;
+    return MeshLighting::additive;
+}
+
+std::string meshVertexShader(MeshLighting lighting) {
+    std::string body;
+    // A constant sky term keeps the faces turned from every light readable.
+    const std::string sky = "vec3(0.3, 0.32, 0.36) + vc[14].rgb";
+    switch (lighting) {
+        case MeshLighting::ambient: body = "    light = " + sky + ";\n"; break;
+        case MeshLighting::environment:
+            body = "    light = " + sky + " + vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n";
+            break;
+        case MeshLighting::direct:
+            body = "    light = " + sky + ";\n"
+                   "    for (int slot = 0; slot < 4; ++slot) light += lit(16 + slot * 6, p, n);\n";
+            break;
+        case MeshLighting::additive: body = "    light = lit(16, p, n);\n"; break;
+    }
+    return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
+                       "layout(location = ATTR_NORMAL) in vec3 normal;\n"
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                       "out vec2 texcoord;\n"
+                       "out vec3 light;\n") +
+           positionTransform +
+           // One light of the named set from its first register: direction, position from the
+           // camera, colour, attenuation, the two spot factors.
+           "vec3 lit(int r, vec3 p, vec3 n) {\n"
+           "    vec3 offset = vc[r + 1].xyz - p;\n"
+           "    float d = length(offset);\n"
+           "    vec3 l = offset / max(d, 0.0001);\n"
+           "    vec3 att = vc[r + 3].xyz;\n"
+           "    float a = 1.0 / max(att.x + att.y * d + att.z * d * d, 0.0001);\n"
+           "    float spot = clamp((dot(-l, vc[r].xyz) + vc[r + 4].x) * vc[r + 5].x, 0.0, 1.0);\n"
+           "    return vc[r + 2].rgb * max(dot(n, l), 0.0) * a * spot;\n"
+           "}\n"
+           "void main() {\n"
+           "    gl_Position = transformed(position);\n"
+           "    texcoord = uv;\n"
+           "    mat4 world = mat4(vc[4], vc[5], vc[6], vc[7]);\n"
+           "    vec3 camera = vec3(vc[8].w, vc[9].w, vc[10].w);\n"
+           "    vec3 p = (vec4(position, 1.0) * world).xyz - camera;\n"
+           "    vec3 n = normalize((vec4(normal, 0.0) * world).xyz);\n" +
+           body + "}\n";
+}
+
+// A mesh surface: its base texture, lit as its pass asks: the ambient (also the shadow passes
+// for now), the sun, four lights, or one point or spot light added on top. The mesh's vertex
 // buffer sets the vertex format.
-Formats::TechniqueFileDesc meshTechnique() {
+Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
+    const MeshLighting lighting = lightingOf(defines);
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
+    file.globalBindings = meshGlobals();
     file.fixedStates = {
-        Record::shader(false, lib.slot("vertexShader"),
-                       std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
-                                   "layout(location = ATTR_NORMAL) in vec3 normal;\n"
-                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-                                   "out vec2 texcoord;\n"
-                                   "out float shade;\n") +
-                           positionTransform +
-                           "void main() {\n"
-                           "    gl_Position = transformed(position);\n"
-                           "    texcoord = uv;\n"
-                           "    vec3 sky = normalize(vec3(0.4, 1.0, 0.3));\n"
-                           "    shade = 0.45 + 0.55 * max(dot(normalize(normal), sky), 0.0);\n"
-                           "}\n"),
+        Record::shader(false, lib.slot("vertexShader"), meshVertexShader(lighting)),
         Record::shader(true, lib.slot("pixelShader"),
                        "uniform sampler2D s0;\n"
                        "in vec2 texcoord;\n"
-                       "in float shade;\n"
+                       "in vec3 light;\n"
                        "out vec4 colour;\n"
-                       "void main() { colour = vec4(texture(s0, texcoord).rgb * shade, 1.0); }\n"),
+                       "void main() { colour = vec4(texture(s0, texcoord).rgb * light, 1.0); }\n"),
         worldViewProjectionConstant(),
+        vertexMatrix(4, worldMatrix),
+        vertexMatrix(8, inverseView),
         // Meshes are drawn without a reset: what the text drawn last in a frame leaves (no
-        // depth, blending, clamped addressing) must not reach them.
+        // depth, blending, clamped addressing) must not reach them. An additive light pass
+        // blends onto the base and leaves depth as it found it.
         renderState("zEnable", 1),
-        renderState("zWriteEnable", 1),
-        renderState("alphaBlendEnable", 0),
+        renderState("zWriteEnable", lighting == MeshLighting::additive ? 0 : 1),
+        renderState("alphaBlendEnable", lighting == MeshLighting::additive ? 1 : 0),
     };
+    if (lighting == MeshLighting::additive)
+        for (const char* blend : {"srcBlend", "destBlend"})
+            file.fixedStates.push_back(renderState(blend, P::BlendOne));
     // Texture coordinates run in metres: the textures repeat and are seen much reduced.
     for (const auto& [name, value] :
          {std::pair{"s0.addressU", uint32_t(P::AddressWrap)}, {"s0.addressV", P::AddressWrap},
@@ -281,7 +372,7 @@ void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
         key.push_back(Base::stringValue(define));
         key.push_back(Base::stringValue(value));
     }
-    pack.addEntry(key, {Formats::techniqueFileBytes(meshTechnique())});
+    pack.addEntry(key, {Formats::techniqueFileBytes(meshTechnique(defines))});
 }
 
 void addCullTechniques(Formats::PackWriter& pack) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/base/Vector3.h"
+
+#include <cstdint>
+
+struct RenderContext;
+
+namespace Node {
+
+class ILight;
+
+// The light state a mesh sets around its draws: device lights below shader model 2, named shader
+// constants at it.
+namespace MeshLights {
+
+constexpr int32_t slotCount = 4;
+
+// Binds the light (or, when null, a neutral one) to the slot; slot 0 also sets the light pass.
+void bindLight(int32_t slot, ILight* light, const Vector3& elementPosition,
+               const Vector3& cameraPosition);
+// Before the base draw: a dynamic element's ambient and selected lights, a static element's
+// environment pass.
+void begin(const RenderContext& context);
+// Before a static element's pass for one point or spot light: lighting on, the light in slot 0.
+void beginLightPass(ILight& light, const RenderContext& context);
+// After the base draw or a light pass: lighting off, no ambient, no light pass, no shadow texture.
+void end();
+
+}  // namespace MeshLights
+
+}  // namespace Node
