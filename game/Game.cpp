@@ -69,6 +69,8 @@ void Game::showLevel() {
                 levelScenes_.push_back(scene);
         for (const auto& scene : levelScenes_) scenes->addScene(*scene, locationFlags, 0, 0, 4);
     }
+    // The car's camera places the view once it runs.
+    if (EntityMng::instance()->find(Base::Name("glob\\Camera"))) return;
     int32_t position = 0;
     auto camera = Base::dynamicRefCast<Node::Camera>(city->findNextByName(position, "camera", -1));
     if (camera)
