@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
+#include "game/LevelCollisionStandIn.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/Camera.h"
@@ -67,7 +68,10 @@ void Game::showLevel() {
         while (auto location = city->findNextByTag(position, "level_loc", -1))
             if (auto scene = sceneOf("level1\\" + location->getName()))
                 levelScenes_.push_back(scene);
-        for (const auto& scene : levelScenes_) scenes->addScene(*scene, locationFlags, 0, 0, 4);
+        for (const auto& scene : levelScenes_) {
+            scenes->addScene(*scene, locationFlags, 0, 0, 4);
+            addLevelCollision(*scene);
+        }
     }
     // The car's camera places the view once it runs.
     if (EntityMng::instance()->find(Base::Name("glob\\Camera"))) return;
