@@ -2,7 +2,9 @@
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "core/app/Application.h"
+#include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "physics/GeomBox.h"
 #include "physics/GeomScene.h"
 #include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorld.h"
@@ -17,6 +19,11 @@
 namespace {
 
 constexpr float frameTime = 1.0f / 60;
+
+// 1 when two rotations are the same turn.
+float alike(const Quaternion& a, const Quaternion& b) {
+    return std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+}
 
 Vector3 rowOf(const Matrix4& m, int32_t i) {
     return {m.m[i][0], m.m[i][1], m.m[i][2]};
@@ -118,6 +125,111 @@ TEST_F(CarSampleDrive, TheJoysticksAxisDrivesAndStopsItToo) {
     driveAndStop([&](bool throttle, bool brake) {
         input.joystick.axes[1] = throttle ? -1000.0f : brake ? 1000.0f : 0.0f;
     });
+}
+
+TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
+    ASSERT_TRUE(car && camera);
+    EXPECT_FLOAT_EQ(car->comHeight, 0.52f);
+    EXPECT_FLOAT_EQ(car->frontLoad, 0.6f);
+    EXPECT_FLOAT_EQ(car->rearLoad, 0.4f);
+    EXPECT_EQ(car->idleCues.size(), 8u);
+    EXPECT_EQ(car->driveCues.size(), 8u);
+    EXPECT_EQ(car->hitCues.size(), 3u);
+    EXPECT_EQ(car->currentIdleCue, 1);
+    EXPECT_EQ(car->lastEngineSoundTime, -1);
+    EXPECT_EQ(car->boardAnimation, "sitIn");
+    EXPECT_EQ(car->payAnimation, "pay");
+    EXPECT_EQ(car->leaveAnimation, "getOut");
+    // The door side: to the car's right, on the ground.
+    EXPECT_GT(car->boardingPoint.translation.x, 0.85f);
+    EXPECT_NEAR(car->boardingPoint.translation.y, -car->comHeight, 1e-6f);
+    const ::Transform boarding = car->getBoardingPoint();
+    EXPECT_NEAR(boarding.translation.y, car->getTransform().translation.y - car->comHeight, 1e-4f);
+    EXPECT_FLOAT_EQ(car->model->chassis.mass, 1150);
+    EXPECT_FLOAT_EQ(car->model->driveLine.engine.idleRPM, 800);
+    EXPECT_NEAR(car->model->chassis.wheelbase, 2.5f, 1e-4f);
+    EXPECT_NEAR(car->model->chassis.suspFront.track, 1.46f, 1e-4f);
+    EXPECT_EQ(camera->target, Base::RCRef<Base::Object>(car->scene));
+    for (const auto& driver : car->driverNodes) {
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(driver->getFlags() & Node::FlagDrawn, 0u);
+    }
+    car->selectDriver(1);
+    EXPECT_NE(car->driverNodes[1]->getFlags() & Node::FlagDrawn, 0u);
+    car->selectDriver(2);
+    EXPECT_EQ(car->driverNodes[1]->getFlags() & Node::FlagDrawn, 0u);
+    car->selectDriver(3);
+    EXPECT_EQ(car->currentDriver, 2);
+}
+
+TEST_F(CarSampleDrive, WheelNodesAndTheBodyBoxFollowTheModel) {
+    input.keysDown = {VirtualKey::Up, VirtualKey::Left};
+    run(2);
+    const Pose chassis = car->model->chassis.body.getPose();
+    EXPECT_NEAR((car->bodyBox->transform.translation - chassis.position).length(), 0, 1e-4f);
+    EXPECT_NEAR((car->getTransform().translation - chassis.position).length(), 0, 1e-4f);
+    int32_t position = 0;
+    const auto suspension = car->root()->findNextByName(position, "SuspFL", -1);
+    const CarWheel& wheel = car->model->chassis.suspFront.wheelLeft;
+    const Vector3 hub = wheel.hubAnchor + wheel.joint->travelDirection * wheel.getTravel();
+    EXPECT_NEAR((suspension->getTransform(Node::SpaceLocal).translation - hub).length(), 0, 1e-5f);
+    EXPECT_NE(wheel.getTravel(), 0);
+    const auto base = suspension->getChild(0);
+    const Quaternion steer = wheel.getSteerRotation();
+    EXPECT_NEAR(alike(base->getTransform(Node::SpaceLocal).toPose().rotation, steer), 1, 1e-5f);
+    EXPECT_GT(std::fabs(steer.y), 0.05f);  // turned left
+    const Pose spin = wheel.getSpinPose();
+    EXPECT_NEAR(alike(base->getChild(0)->getTransform(Node::SpaceLocal).toPose().rotation,
+                      spin.rotation),
+                1, 1e-5f);
+}
+
+TEST_F(CarSampleDrive, APausedCarStandsStillAndLeavesStayPressed) {
+    input.keysDown = {VirtualKey::Up};
+    run(1);
+    car->paused = true;
+    const ::Transform before = car->getTransform();
+    const float throttle = car->controller->getThrottle();
+    run(0.5f);
+    EXPECT_EQ(car->getTransform().translation.x, before.translation.x);
+    EXPECT_EQ(car->controller->getThrottle(), throttle);
+    application->inputMap().onKeyDown('R');
+    car->step(10, 0.01f);
+    EXPECT_TRUE(application->inputMap().wasTriggered("stay", false));
+    // Let go: "stay" sets it upright, 1 m above the road, where it stands.
+    car->paused = false;
+    input.keysDown.clear();
+    car->step(10, 0.01f);
+    EXPECT_FALSE(application->inputMap().wasTriggered("stay", false));
+    EXPECT_NEAR(car->getTransform().translation.y, 1, 1e-4f);
+    EXPECT_NEAR(car->getTransform().translation.x, before.translation.x, 1e-4f);
+    EXPECT_NEAR(rowOf(car->getTransform().toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
+}
+
+TEST_F(CarSampleDrive, ScriptMethodsAnswerPerWheelAndNameABadIndex) {
+    const auto call = [&](const char* method, int32_t wheel) {
+        Base::VariantList arguments(1);
+        arguments[0].setInt(wheel);
+        Base::Variant result;
+        car->callMethod(Base::Name(method), &arguments, &result);
+        return result;
+    };
+    run(0.5f);
+    for (int32_t wheel = 0; wheel < 4; ++wheel) {
+        EXPECT_EQ(call("getWheelWidth", wheel).asFloat(), 0.2f);
+        EXPECT_EQ(call("getWheelSlip", wheel).asFloat(), 1.0f);
+        EXPECT_TRUE(call("getWheelMtl", wheel).isEmpty());
+        // At rest: no skid mark.
+        EXPECT_LE(call("getWheelOpac", wheel).asFloat(), 0);
+        const Matrix4 frame = call("getWheelFrame", wheel).asMatrix4();
+        EXPECT_NEAR(frame.m[3][1], 0, 0.05f);  // the contact point on the road
+    }
+    try {
+        call("getWheelVel", 4);
+        ADD_FAILURE() << "no error";
+    } catch (const Base::Errors::Unknown& error) {
+        EXPECT_STREQ(error.what(), "Car.getWheelVel: no wheel of index 4");
+    }
 }
 
 }  // namespace
