@@ -9,6 +9,8 @@
 #include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
+#include "render/IRender.h"
+#include "render/ViewMath.h"
 #include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +232,36 @@ TEST_F(CarSampleDrive, ScriptMethodsAnswerPerWheelAndNameABadIndex) {
     } catch (const Base::Errors::Unknown& error) {
         EXPECT_STREQ(error.what(), "Car.getWheelVel: no wheel of index 4");
     }
+}
+
+TEST_F(CarSampleDrive, UnboundTheCameraFliesFreeAndSetsTheView) {
+    Base::VariantList nothing(1);
+    Base::Variant result;
+    camera->callMethod(Base::Name("bind"), &nothing, &result);
+    const auto flown = [&](std::set<int32_t> keys) {
+        const Vector3 from = rowOf(camera->matrix, 3);
+        input.keysDown = std::move(keys);
+        run(1);
+        input.keysDown.clear();
+        return (rowOf(camera->matrix, 3) - from).dot(rowOf(camera->matrix, 1));
+    };
+    // "forward" (W) climbs along the camera's up axis; "run" (shift) slows it down.
+    EXPECT_NEAR(flown({'W'}), 50, 0.01f);
+    EXPECT_NEAR(flown({'W', VirtualKey::Shift}), 5, 0.01f);
+    EXPECT_EQ(camera->mode, CarCamera::Follow);  // the mode stays; only the target went
+
+    Matrix4 view, projection;
+    application->render().getTransform(view, 1);
+    application->render().getTransform(projection, 2);
+    const Matrix4 expectedView = ViewMath::view(camera->matrix);
+    const Matrix4 expectedProjection = ViewMath::projection(
+        camera->fov, 0.1f, 6000, float(application->width()), float(application->height()));
+    EXPECT_FLOAT_EQ(camera->fov, 1.1f);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) {
+            EXPECT_FLOAT_EQ(view.m[i][j], expectedView.m[i][j]);
+            EXPECT_FLOAT_EQ(projection.m[i][j], expectedProjection.m[i][j]);
+        }
 }
 
 }  // namespace
