@@ -164,6 +164,20 @@ TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
     EXPECT_EQ(car->currentDriver, 2);
 }
 
+TEST_F(CarSampleDrive, TheIdleClipPlaysOnceWhenAsked) {
+    run(0.1f);
+    ASSERT_TRUE(car->sceneAnimation);
+    EXPECT_FALSE(car->idlePlaying);
+    car->enterIdle();
+    run(1);
+    EXPECT_TRUE(car->idlePlaying);
+    int32_t position = 0;
+    const auto aerial = car->root()->findNextByName(position, "aerial", -1);
+    EXPECT_GT(std::fabs(aerial->getTransform(Node::SpaceLocal).matrix.m[1][2]), 0.01f);  // swayed
+    run(0.6f);
+    EXPECT_FALSE(car->idlePlaying);
+}
+
 TEST_F(CarSampleDrive, WheelNodesAndTheBodyBoxFollowTheModel) {
     input.keysDown = {VirtualKey::Up, VirtualKey::Left};
     run(2);

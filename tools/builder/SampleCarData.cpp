@@ -7,6 +7,7 @@
 #include "core/entity/EntityType.h"
 #include "core/res/Resource.h"
 #include "scene/ITransform.h"
+#include "formats/AnimationWriter.h"
 #include "formats/ParamTreeWriter.h"
 
 #include <cmath>
@@ -138,6 +139,33 @@ Formats::EntityTypeDesc sceneType(const SampleCar& car) {
 }
 
 const char* const cameraType = "world\\CarCamera";
+const char* const idleAnimation = "cars\\idle";
+
+// Where the aerial stands on the body, from the body's centre.
+Vector3 aerialPlace(const SampleCar& car) {
+    return {car.bodySize.x * 0.3f, car.bodySize.y / 2, -car.bodySize.z * 0.3f};
+}
+
+// The aerial sways back and forth once over the clip "idle" of 1.5 s.
+std::vector<IJoint> idleObjects(const SampleCar& car) {
+    const Vector3 at = aerialPlace(car);
+    IJoint aerial;
+    aerial.name = "aerial";
+    aerial.curves = {{"translateX", {{at.x, 0}}}, {"translateY", {{at.y, 0}}},
+                     {"translateZ", {{at.z, 0}}}, {"rotateX", {}}};
+    constexpr int32_t samples = 12;
+    for (int32_t k = 0; k <= samples; ++k) {
+        const float u = float(k) / samples;
+        aerial.curves.back().keys.push_back({0.2f * std::sin(2 * float(M_PI) * u), 1.5f * u});
+    }
+    return {aerial};
+}
+
+Clips idleClips() {
+    IAnim::Clip idle;
+    idle.end = 1.5f;
+    return {{"idle", idle}};
+}
 
 }  // namespace
 
@@ -159,6 +187,10 @@ SceneNodeDesc carScene(const SampleCar& car) {
     SceneNodeDesc root = node("Transform", contextOf(car), {});
     SceneNodeDesc chassis = node("Transform", "Chassis", car.bodyCentre + lift);
     chassis.children.push_back(meshNode(meshName(car, "body")));
+    SceneNodeDesc aerial = node("Transform", "aerial", aerialPlace(car));
+    aerial.animName = idleAnimation;
+    aerial.animObject = "aerial";
+    chassis.children.push_back(aerial);
     root.children.push_back(chassis);
     for (size_t i = 0; i < 4; ++i) {
         SceneNodeDesc wheel = node("Transform", "Wheel", {});
@@ -280,6 +312,9 @@ void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int
     if (!car) return;
     const Formats::AgmMeshDesc meshes[2] = {carBodyMesh(*car), carWheelMesh(*car)};
     addMeshTechniques(pack, {meshes[0], meshes[1]}, capsLevel);
+    pack.addEntry({intValue(resAnimation), Base::stringValue(idleAnimation)},
+                  {Formats::encodeAnimationObjects(idleObjects(*car)),
+                   Formats::encodeAnimationClips(idleClips())});
     const char* const parts[2] = {"body", "wheel"};
     for (size_t i = 0; i < 2; ++i)
         pack.addEntry({intValue(resGeometry), Base::stringValue(meshName(*car, parts[i])),

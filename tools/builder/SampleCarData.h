@@ -19,7 +19,8 @@ const SampleCar* carOfContext(const std::string& context);
 
 // The scene of a car standing on the ground at its origin: "Chassis" with the body, the four
 // suspension nodes at the wheel centres with "WheelBase" and the turning "Wheel", the driver
-// figures "char1" to "char3" and two "staticCamera"s (driver's eye, bonnet).
+// figures "char1" to "char3", two "staticCamera"s (driver's eye, bonnet), and on the body an
+// "aerial" that sways in the clip "idle" of the animation "cars\idle".
 Formats::SceneNodeDesc carScene(const SampleCar& car);
 // The body box and the wheel of a car; "cars\<name>\body" and "cars\<name>\wheel".
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car);
@@ -30,7 +31,7 @@ Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
 void addSampleCars(Formats::EntityDataDesc& data);
 // The values of a car context, or of the camera in the global context.
 void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context);
-// A car context's meshes and their techniques (the city's textures colour them).
+// A car context's idle animation, meshes and their techniques (the city's textures colour them).
 void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel);
 
 }  // namespace Builder
