@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
+#include "game/LevelCollisionStandIn.h"
 #include "render/RENDER.h"
 #include "sound/SoundSystem.h"
 
@@ -49,6 +50,13 @@ void Game::execute() {
 void Game::showLevel() {
     Base::RCRef<Node::ITransform> city = levelScenes_.show("level1\\city");
     if (!city) return;
+    if (collisionRoot_ != city) {
+        collisionRoot_ = city;
+        for (const auto& scene : levelScenes_.scenes()) addLevelCollision(*scene);
+    }
+    // The car's camera places the view while it runs.
+    Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));
+    if (carCamera && carCamera->isLive()) return;
     if (auto camera = LevelScenes::camera(*city))
         RENDER::instance()->setCamera(camera->getFov(), camera->getNear(), camera->getFar(),
                                       camera->getTransform(Node::SpaceWorld).toMatrix4());

@@ -25,4 +25,5 @@ private:
 
     bool started_ = false;
     LevelScenes levelScenes_;
+    Base::RCRef<Node::ITransform> collisionRoot_;  // the root whose scenes have collision
 };

@@ -19,6 +19,8 @@ public:
     void show(const Base::RCRef<Node::ITransform>& root, const std::string& folder);
     // The scene entity of an instance name, null when there is none.
     static Base::RCRef<Node::ITransform> sceneOf(const std::string& instance);
+    // The scenes shown, the root first.
+    const std::vector<Base::RCRef<Node::ITransform>>& scenes() const { return scenes_; }
     // The node named "camera" in the root scene, null without one.
     static Base::RCRef<Node::Camera> camera(Node::ITransform& root);
 

@@ -93,6 +93,19 @@ protected:
         dBodyVectorToWorld(model->chassis.body.body, 0, 0, 1, z);
         return {float(z[0]), float(z[1]), float(z[2])};
     }
+    // Full throttle to 10 m/s, then the hand brake alone for half a second in the given gear.
+    void handBrakeFromTenMetresPerSecond(int32_t gear) {
+        pedals.throttle = 1;
+        ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 10; }, 20));
+        pedals.throttle = 0;
+        pedals.handBrake = 1;
+        model->driveLine.gearbox.gear = gear;
+        drive(0.5f);
+        EXPECT_EQ(model->driveLine.gearbox.gear, gear);
+    }
+    std::vector<const CarWheel*> rearWheels() const {
+        return {&model->chassis.suspRear.wheelLeft, &model->chassis.suspRear.wheelRight};
+    }
     float rpm() const { return model->driveLine.filteredEngineSpeed * radPerSecondToRpm; }
 
     Base::RCRef<CarModel> model;
@@ -159,6 +172,22 @@ TEST_F(CarDrivingTest, TheBrakeStopsTheCarFromTwentyMetresPerSecond) {
     EXPECT_LT((position() - start).length(), 35);
 }
 
+// The hand brake holds the rear wheels against the engine only once nothing couples them to it:
+// out of gear they lock at once and the car slides on them; in gear the clutch turns them with the
+// car until the engine nears idle.
+TEST_F(CarDrivingTest, TheHandBrakeLocksTheRearWheelsOutOfGear) {
+    handBrakeFromTenMetresPerSecond(0);
+    EXPECT_GT(forwardSpeed(), 5);
+    for (const CarWheel* wheel : rearWheels()) EXPECT_LT(std::fabs(wheel->getSpinRate()), 0.1f);
+}
+
+TEST_F(CarDrivingTest, InGearTheEngineKeepsTheHandBrakedWheelsRolling) {
+    handBrakeFromTenMetresPerSecond(1);
+    ASSERT_GT(rpm(), model->driveLine.engine.clutchRPM);
+    const float rolling = forwardSpeed() / model->chassis.suspRear.wheelLeft.radius;
+    for (const CarWheel* wheel : rearWheels()) EXPECT_GT(wheel->getSpinRate(), 0.8f * rolling);
+}
+
 TEST_F(CarDrivingTest, FullLeftTurnsLeft) {
     pedals.throttle = 1;
     ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 5; }, 10));
@@ -167,6 +196,11 @@ TEST_F(CarDrivingTest, FullLeftTurnsLeft) {
     drive(1);
     EXPECT_LT(forward().x, -0.1f);
     EXPECT_LT(position().x, 0);
+    // The left wheel is the inner one: it turns further, by the Ackermann factor.
+    const CarSuspFront& front = model->chassis.suspFront;
+    const float outer = front.wheelRight.joint->getSteerAngle();
+    EXPECT_LT(outer, -0.1f);
+    EXPECT_NEAR(front.wheelLeft.joint->getSteerAngle(), outer * front.ackerman, 0.01f);
 }
 
 TEST_F(CarDrivingTest, TwoEqualRunsEndTogether) {

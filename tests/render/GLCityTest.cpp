@@ -4,6 +4,7 @@
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "platform/GLGraphicsSystem.h"
@@ -97,6 +98,12 @@ protected:
         application = std::make_unique<Application>(window.get(), &input);
         application->update(0.01f);
         ResourceMgr::instance().waitAll("");
+        // The view from the city's own camera, not the car's.
+        const Base::Name carCameraName("glob\\Camera");
+        if (Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(carCameraName)) {
+            carCamera->setWanted(false);
+            carCamera->setActive(0);
+        }
         Base::RCRef<Node::ITransform> city = LevelScenes::sceneOf("level1\\city");
         Base::RCRef<Node::Camera> camera = city ? LevelScenes::camera(*city) : nullptr;
         if (!camera) return {};

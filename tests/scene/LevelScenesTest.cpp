@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,10 +28,12 @@ protected:
         std::filesystem::current_path(previous_);
     }
 
+    // The static elements: the level's, not the car's.
     static std::vector<DrawElement> drawn() {
         std::vector<DrawElement> elements;
         for (const DrawList& list : SceneMgr::instance()->mainLists())
-            elements.insert(elements.end(), list.elements.begin(), list.elements.end());
+            std::copy_if(list.elements.begin(), list.elements.end(), std::back_inserter(elements),
+                         [](const DrawElement& element) { return !(element.kind & 1); });
         return elements;
     }
 

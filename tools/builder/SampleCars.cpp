@@ -238,6 +238,9 @@ SampleCar sampleCar(const CarNumbers& car) {
                          (frontZ + rearZ) / 2};
     sample.wheels = {Vector3{-halfTrack, hubY, frontZ}, Vector3{halfTrack, hubY, frontZ},
                      Vector3{-halfTrack, hubY, rearZ}, Vector3{halfTrack, hubY, rearZ}};
+    sample.wheelRadius = tyreRadius(car.tyre);
+    sample.comHeight = car.comHeight;
+    sample.frontWeight = car.frontWeight;
     sample.phys = ParamTreeEntry::group("phys", {chassis(car), driveLine(car)});
     return sample;
 }

@@ -17,6 +17,9 @@ struct SampleCar {
     Vector3 bodyCentre;  // centre of the body box, m
     // Wheel centres at rest: front left, front right, rear left, rear right, m.
     std::array<Vector3, 4> wheels;
+    float wheelRadius;   // m
+    float comHeight;     // m of the centre of mass above the ground
+    float frontWeight;   // share of the weight on the front axle
     // Every parameter of the car model, as the "phys" property carries it.
     ParamTreeEntry phys;
 };

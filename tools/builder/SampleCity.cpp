@@ -19,12 +19,11 @@ void addCityMeshes(Formats::PackWriter& pack) {
                       {Formats::agmBytes(cityDistrictMesh(plan, int32_t(d)))});
 }
 
-void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
-    const CityPlan& plan = CityPlan::sample();
+void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::AgmMeshDesc>& meshes,
+                       int32_t capsLevel) {
     std::set<std::pair<std::string, TechDefines>> variants;
-    for (size_t d = 0; d < plan.districts.size(); ++d) {
-        const Formats::AgmMeshDesc mesh = cityDistrictMesh(plan, int32_t(d));
-        // No part is skinned and no district has vertex colours.
+    for (const Formats::AgmMeshDesc& mesh : meshes) {
+        // No part is skinned and no mesh has vertex colours.
         for (const Formats::AgmMaterialDesc& material : mesh.materials) {
             const TechDefines base = materialDefines(material.values, false, true);
             for (int32_t p = 0; p < materialPassCount; ++p) {
@@ -36,6 +35,14 @@ void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
         }
     }
     for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);
+}
+
+void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
+    const CityPlan& plan = CityPlan::sample();
+    std::vector<Formats::AgmMeshDesc> meshes;
+    for (size_t d = 0; d < plan.districts.size(); ++d)
+        meshes.push_back(cityDistrictMesh(plan, int32_t(d)));
+    addMeshTechniques(pack, meshes, capsLevel);
     addCullTechniques(pack);
 }
 

@@ -2,6 +2,7 @@
 
 #include "builder/CityTextures.h"
 #include "builder/SampleAnimations.h"
+#include "builder/SampleCarData.h"
 #include "builder/SampleFonts.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
@@ -49,19 +50,24 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
     if (context == "level1") addSampleSceneRecords(stage);
+    addSampleCarRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    for (const char* context : {"global", "level1"}) {
+    std::vector<std::string> contexts = {"global", "level1"};
+    for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
+    for (const std::string& context : contexts) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
         const char* const levels[] = {"ffp", "sm1", "sm2"};
         for (int32_t caps = 0; caps < 3; ++caps) {
             Formats::PackWriter pack;
-            if (std::string_view(context) == "global") {
+            if (carOfContext(context)) {
+                addSampleCarPack(pack, context, caps);
+            } else if (context == "global") {
                 addGameFonts(pack);
                 addGarageCameraAnimation(pack);
             } else {

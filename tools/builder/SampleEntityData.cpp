@@ -1,5 +1,6 @@
 #include "builder/SampleEntityData.h"
 
+#include "builder/SampleCarData.h"
 #include "builder/SampleScenes.h"
 #include "builder/SampleStateMachine.h"
 #include "core/entity/EntityType.h"
@@ -64,6 +65,7 @@ void writeSampleEntityData(const std::string& folder) {
           {"activateCtx", {nameValue("level1")}}}},
     };
     addSampleScenes(data);
+    addSampleCars(data);
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);
 }

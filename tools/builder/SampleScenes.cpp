@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Builder {
 
@@ -17,6 +16,8 @@ namespace {
 using Formats::SceneNodeDesc;
 
 const char* const contextName = "level1";
+// m above the road, over the centre of mass of every sample car.
+constexpr float startHeight = 1;
 
 SceneNodeDesc sceneNode(const char* type, std::string name,
                         Formats::SceneNodePayload payload = {}) {
@@ -82,30 +83,17 @@ SceneNodeDesc location(const CityPlan& plan, int32_t district) {
     return node;
 }
 
-// Halfway between the two streets across it nearest the middle, on the centre line of the
-// street along x nearest the middle, facing along it.
+// At the west end of the street along x nearest the middle, facing along it: the longest
+// straight run of the plan lies ahead.
 Transform startPlace(const CityPlan& plan) {
-    const Vector2 middle = plan.bounds.centre();
+    const float middle = plan.bounds.centre().y;
     const CityStreet* along = nullptr;
-    std::vector<float> across;
-    for (const CityStreet& street : plan.streets) {
-        if (street.from.y == street.to.y) {
-            if (!along || std::fabs(street.from.y - middle.y) < std::fabs(along->from.y - middle.y))
-                along = &street;
-        } else {
-            across.push_back(street.from.x);
-        }
-    }
-    std::sort(across.begin(), across.end());
-    float x = middle.x, nearest = std::numeric_limits<float>::max();
-    for (size_t i = 0; i + 1 < across.size(); ++i) {
-        const float between = (across[i] + across[i + 1]) / 2;
-        if (std::fabs(between - middle.x) < nearest) {
-            nearest = std::fabs(between - middle.x);
-            x = between;
-        }
-    }
-    return looking({x, 0, along->from.y}, {1, 0, 0});
+    for (const CityStreet& street : plan.streets)
+        if (street.from.y == street.to.y &&
+            (!along || std::fabs(street.from.y - middle) < std::fabs(along->from.y - middle)))
+            along = &street;
+    // A car placed there by its centre of mass drops onto its wheels.
+    return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
 }
 
 std::string typeOf(const std::string& scene) {

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(start);
         const Vector3& at = start->getPosition(Node::SpaceWorld);
         EXPECT_TRUE(plan.onStreet({at.x, at.z}));
-        EXPECT_EQ(at.y, 0);
+        EXPECT_EQ(at.y, 1);
 
         auto camera = Base::dynamicRefCast<Node::Camera>(named(city, "camera"));
         ASSERT_TRUE(camera);

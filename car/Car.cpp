@@ -1,0 +1,454 @@
+#include "car/Car.h"
+
+#include "car/CarLevelStart.h"
+#include "car/CarWheelEvents.h"
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/base/ParamTree.h"
+#include "core/base/StreamEncoders.h"
+#include "core/base/Streams.h"
+#include "core/entity/EntityMng.h"
+#include "core/res/ResourceTypes.h"
+#include "physics/GeomBox.h"
+#include "physics/GeomScene.h"
+#include "physics/PhysEvents.h"
+#include "physics/PhysWorld.h"
+#include "render/SceneMgr.h"
+#include "scene/ANIMATION.h"
+
+#include <algorithm>
+
+BASE_REGISTER_CLASS(Car, "Car", Entity)
+
+namespace {
+
+const char* const suspensionNodes[4] = {"SuspFL", "SuspFR", "SuspRL", "SuspRR"};
+const char* const driverNodeNames[3] = {"char1", "char2", "char3"};
+// The car's scenes cast and take shadows and are drawn with the body's materials.
+constexpr uint32_t carSceneFlags = 0x465;
+
+Transform frameOf(const Pose& pose) {
+    Transform frame;
+    frame.matrix = pose.rotation.toMatrix();
+    frame.translation = pose.position;
+    frame.flags = Transform::Rotated | Transform::Translated;
+    return frame;
+}
+
+Base::RCRef<Node::ITransform> childNamed(Node::ITransform& node, std::string_view name) {
+    int32_t position = 0;
+    return node.findNextByName(position, name, -1);
+}
+
+Base::RCRef<Entity> liveEntity(const char* instance) {
+    Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(instance));
+    return handle ? handle->getEntity() : nullptr;
+}
+
+}  // namespace
+
+Car::Car() = default;
+Car::~Car() = default;
+
+void Car::bindScript(Base::ClassBinder<Car>& binder) {
+    binder.method<&Car::getViewAim>("getViewAim");
+    binder.method<&Car::getWheelSlip>("getWheelSlip");
+    binder.method<&Car::getWheelOpac>("getWheelOpac");
+    binder.method<&Car::getWheelFrame>("getWheelFrame");
+    binder.method<&Car::getWheelVel>("getWheelVel");
+    binder.method<&Car::getWheelMtl>("getWheelMtl");
+    binder.method<&Car::getWheelWidth>("getWheelWidth");
+}
+
+void Car::create() {
+    controller = std::make_unique<CarController>(inputHeld);
+    model = CarModel::create();
+    model->listener = this;
+    const std::array<CarWheel*, 4> modelWheels = model->chassis.wheels();
+    for (size_t i = 0; i < wheels.size(); ++i) wheels[i].wheel = modelWheels[i];
+    Application::instance()->getChannel(Base::Name("car")).add(this, 0);
+}
+
+void Car::destroy() {
+    disable();
+    if (Application* application = Application::instance())
+        application->getChannel(Base::Name("car")).remove(this);
+    model = nullptr;
+    controller.reset();
+    scene = nullptr;
+}
+
+Base::RCRef<Node::ITransform> Car::root() const {
+    return scene ? Base::dynamicRefCast<Node::ITransform>(scene->getEntity()) : nullptr;
+}
+
+std::string Car::typeName() const {
+    const EntityType* type = handle() ? handle()->type() : nullptr;
+    return type ? type->name.c_str() : "Car";
+}
+
+void Car::init(aistream& in, const Base::Name& parameter, int32_t reason) {
+    if (parameter == Base::Name("res")) {
+        readResources(in);
+    } else if (parameter == Base::Name("loc")) {
+        readPlacement(in);
+    } else if (parameter == Base::Name("char")) {
+        readPassengerPoints(in);
+    } else if (parameter == Base::Name("phys")) {
+        Base::RCRef<ParamTree> tree(new ParamTree);
+        tree->read(in);
+        model->apply(*tree, tree->root(), reason == StateSwitched);
+    }
+}
+
+void Car::readResources(aistream& in) {
+    const Base::Name sceneType = readName(in);
+    comHeight = readFloat(in);
+    frontLoad = readFloat(in);
+    rearLoad = readFloat(in);
+    const auto readCues = [&](int32_t count, bool looped) {
+        std::vector<std::unique_ptr<Sound::SoundCue>> cues;
+        for (int32_t i = 0; i < count; ++i) {
+            cues.push_back(std::make_unique<Sound::SoundCue>(readString(in)));
+            if (looped) cues.back()->enableLoop();
+        }
+        return cues;
+    };
+    idleCues = readCues(8, true);
+    driveCues = readCues(8, true);
+    const std::string skid = readString(in);
+    const std::string hit = readString(in);
+    for (Wheel& wheel : wheels) {
+        wheel.skidCue = std::make_unique<Sound::SoundCue>(skid);
+        wheel.skidCue->enableLoop();
+    }
+    hitCues.clear();
+    for (int32_t i = 0; i < 3; ++i) hitCues.push_back(std::make_unique<Sound::SoundCue>(hit));
+    currentIdleCue = currentDriveCue = 1;
+    nextHitCue = 0;
+    engineSoundClock = 0;
+    lastEngineSoundTime = -1;
+
+    scene = HEntity::spawnLike(sceneType, this, 1);
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!node)
+        throw Base::Errors::Simple(Base::formatString("%s: no scene of type \"%s\"",
+                                                      typeName().c_str(), sceneType.c_str()));
+    for (size_t i = 0; i < driverNodes.size(); ++i) {
+        driverNodes[i] = childNamed(*node, driverNodeNames[i]);
+        if (driverNodes[i]) driverNodes[i]->setFlags(0, Node::FlagDrawn, true);
+    }
+}
+
+void Car::readPlacement(aistream& in) {
+    in >> placement;
+    if (const Base::RCRef<Node::ITransform> node = root()) {
+        node->setTransform(placement, Node::SpaceLocal);
+        node->execute();
+    }
+}
+
+void Car::readPassengerPoints(aistream& in) {
+    in >> boardingPoint >> seatPoint;
+    charValue = readInt32(in);
+    boardAnimation = readString(in);
+    payAnimation = readString(in);
+    leaveAnimation = readString(in);
+}
+
+void Car::update(int32_t) {
+    if (scene) scene->applyPendingState();
+    fitToWheels();
+    CarModelNode::resetTree(*model, true);
+    if (const Base::RCRef<Node::ITransform> start = findLevelStart())
+        if (const Base::RCRef<Node::ITransform> node = root()) {
+            node->setTransform(start->getTransform(Node::SpaceWorld), Node::SpaceWorld);
+            node->execute();
+        }
+}
+
+void Car::fitToWheels() {
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!node) throw Base::Errors::Simple(typeName() + ": the car has no scene");
+    if (!(frontLoad + rearLoad > 0))
+        throw Base::Errors::Simple(typeName() + ": frontLoad + rearLoad is not positive");
+    std::array<Vector3, 4> places;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const Base::RCRef<Node::ITransform> suspension = childNamed(*node, suspensionNodes[i]);
+        const Base::RCRef<Node::ITransform> base =
+            suspension ? childNamed(*suspension, "WheelBase") : nullptr;
+        if (!base)
+            throw Base::Errors::Simple(Base::formatString(
+                "%s: the scene has no \"%s\"%s", typeName().c_str(), suspensionNodes[i],
+                suspension ? " with a \"WheelBase\"" : ""));
+        places[i] = (suspension->getTransform(Node::SpaceLocal) *
+                     base->getTransform(Node::SpaceLocal))
+                        .translation;
+    }
+    const CarFit fit = CarFit::measure(getBounds(), places, comHeight, frontLoad, rearLoad);
+    for (int32_t i = 0; i < node->getChildCount(); ++i) {
+        const Base::RCRef<Node::ITransform> child = node->getChild(i);
+        child->setPosition(child->getPosition(Node::SpaceLocal) - fit.centre, Node::SpaceLocal);
+    }
+    node->execute();
+    fit.applyTo(model->chassis);
+}
+
+const ::Transform& Car::getTransform() {
+    return root()->getTransform(Node::SpaceWorld);
+}
+
+void Car::setTransform(const ::Transform& transform) {
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!node) return;
+    node->setTransform(transform, Node::SpaceLocal);
+    node->execute();
+    model->chassis.setPose(node->getTransform(Node::SpaceLocal).toPose());
+}
+
+::Transform Car::getBoardingPoint() {
+    return root()->getTransform(Node::SpaceLocal) * boardingPoint;
+}
+
+::Transform Car::getSeatPoint() {
+    return root()->getTransform(Node::SpaceLocal) * seatPoint;
+}
+
+Extents Car::getBounds() {
+    Extents bounds;
+    root()->getBounds(bounds, Node::SpaceLocal, true);
+    return bounds;
+}
+
+void Car::enterIdle() {
+    idleTime = 0;
+    if (sceneAnimation) sceneAnimation->animation->play("idle");
+    idlePlaying = true;
+}
+
+void Car::selectDriver(int32_t index) {
+    if (index < 0 || index >= int32_t(driverNodes.size())) return;
+    if (currentDriver >= 0 && !driverNodes[size_t(currentDriver)]) return;
+    if (currentDriver >= 0) driverNodes[size_t(currentDriver)]->setFlags(0, Node::FlagDrawn, true);
+    if (driverNodes[size_t(index)])
+        driverNodes[size_t(index)]->setFlags(Node::FlagDrawn, Node::FlagDrawn, true);
+    currentDriver = index;
+}
+
+void Car::recover() {
+    const Base::RCRef<Node::ITransform> node = root();
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    if (!node || !world) return;
+    // Upright where it stands, 1 m above the ground under it; no ground keeps the height.
+    Vector3 place = node->getTransform(Node::SpaceWorld).translation;
+    const Vector3 from = place + Vector3{0, 2, 0};
+    const Vector3 to = place - Vector3{0, 100, 0};
+    float fraction = 1;
+    if (world->scene()->rayCast(from, to, fraction)) place.y = from.y + (to.y - from.y) * fraction;
+    place.y += 1;
+    ::Transform upright;
+    upright.translation = place;
+    upright.flags = ::Transform::Translated;
+    setTransform(upright);
+}
+
+void Car::enable() {
+    if (enabled) return;
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!node) return;
+    enabled = true;
+    if (SceneMgr* scenes = SceneMgr::instance()) scenes->addScene(*node, carSceneFlags, 0, 0, 4);
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    if (!world) return;
+    world->addListener(EventPhysFrameBeg::staticClassInfo(),
+                       Base::EventHandler::of<&Car::onFrameBegin>(this));
+    world->addListener(EventPhysFrameEnd::staticClassInfo(),
+                       Base::EventHandler::of<&Car::onFrameEnd>(this));
+    world->addListener(EventPhysStepEnd::staticClassInfo(),
+                       Base::EventHandler::of<&Car::onStepEnd>(this));
+    model->createInWorld(world);
+    makeBodyBox();
+    world->scene()->addShape(bodyBox);
+    model->chassis.setPose(node->getTransform(Node::SpaceLocal).toPose());
+
+    if (const Base::RCRef<Entity> camera = liveEntity("glob\\Camera")) {
+        Base::VariantList arguments(1);
+        arguments[0].setObject(scene);
+        Base::Variant result;
+        camera->callMethod(Base::Name("bind"), &arguments, &result);
+    } else {
+        Base::writeDiagnostic(typeName() + ": no \"glob\\Camera\"; the car runs unbound");
+    }
+    if (const Base::RCRef<Entity> hud = liveEntity("glob\\CarHUD")) {
+        Base::VariantList arguments(1);
+        arguments[0].setObject(Base::RCRef<>(handle()));
+        Base::Variant result;
+        hud->callMethod(Base::Name("bindCar"), &arguments, &result);
+    }
+}
+
+void Car::makeBodyBox() {
+    Extents bounds;
+    if (const Base::RCRef<Node::ITransform> chassis = childNamed(*root(), "Chassis"))
+        chassis->getBounds(bounds, Node::SpaceParent, true);
+    bodyBox = new GeomBox;
+    bodyBox->extents = bounds;
+    bodyBox->extents.transform.translation.y += 0.2f;
+    bodyBox->extents.halfExtents.y = std::max(bounds.halfExtents.y - 0.05f, 0.0f);
+    bodyBox->body = &model->chassis.body;
+    bodyBox->transform = frameOf(model->chassis.body.getPose());
+}
+
+void Car::disable() {
+    if (!enabled) return;
+    enabled = false;
+    if (const Base::RCRef<Node::ITransform> node = root())
+        if (SceneMgr* scenes = SceneMgr::instance()) scenes->removeScene(*node);
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    if (!world) return;
+    world->removeListener(EventPhysFrameBeg::staticClassInfo(),
+                          Base::EventHandler::of<&Car::onFrameBegin>(this));
+    world->removeListener(EventPhysFrameEnd::staticClassInfo(),
+                          Base::EventHandler::of<&Car::onFrameEnd>(this));
+    world->removeListener(EventPhysStepEnd::staticClassInfo(),
+                          Base::EventHandler::of<&Car::onStepEnd>(this));
+    if (bodyBox) world->scene()->removeShape(bodyBox);
+    bodyBox = nullptr;
+    model->chassis.destroyBodies();
+}
+
+void Car::onFrameBegin(Base::RCRef<Base::Event>&) {
+    if (!paused) controller->pollInput(Application::instance()->inputMap());
+}
+
+void Car::onStepEnd(Base::RCRef<Base::Event>& event) {
+    const auto& stepEnd = static_cast<const EventPhysStepEnd&>(*event);
+    step(stepEnd.simTime, stepEnd.step);
+}
+
+void Car::onFrameEnd(Base::RCRef<Base::Event>&) {
+    if (!paused) frameUpdate();
+}
+
+void Car::step(float time, float dt) {
+    if (paused) return;
+    controller->update(dt);
+    model->step(*controller, time, dt);
+    if (bodyBox) bodyBox->transform = frameOf(model->chassis.body.getPose());
+    if (Application* application = Application::instance())
+        if (application->inputMap().wasTriggered("stay", true)) recover();
+}
+
+void Car::frameUpdate() {
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!node) return;
+    node->setTransform(frameOf(model->chassis.body.getPose()), Node::SpaceLocal);
+    updateIdleAnimation();
+    updateWheelNodes();
+    node->execute();
+    updateSlipEvents();
+}
+
+void Car::updateIdleAnimation() {
+    const Base::RCRef<Node::ITransform> node = root();
+    if (!sceneAnimation) {
+        int32_t position = 0;
+        while (const Base::RCRef<Node::ITransform> each = node->findNext(position, -1))
+            if (Base::RCRef<ResAnimR> animation = each->getAnim()) sceneAnimation = animation;
+        if (!sceneAnimation) return;
+        sceneAnimation->animation->play("idle");
+        sceneAnimation->animation->advance(0.001f);
+        sceneAnimation->animation->evaluate();
+    }
+    if (!idlePlaying) return;
+    const float dt = Application::instance() ? Application::instance()->getDeltaTime() : 0;
+    idleTime += dt;
+    bool found = false;
+    const IAnim::Clip& clip = sceneAnimation->animation->getClip("idle", found);
+    if (!found || idleTime > clip.end - clip.start) {
+        idlePlaying = false;
+        return;
+    }
+    sceneAnimation->animation->advance(dt);
+    sceneAnimation->animation->evaluate();
+}
+
+void Car::updateWheelNodes() {
+    const Base::RCRef<Node::ITransform> node = root();
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const CarWheel& wheel = *wheels[i].wheel;
+        const Base::RCRef<Node::ITransform> suspension = childNamed(*node, suspensionNodes[i]);
+        if (!suspension) continue;
+        const Vector3 travelDirection =
+            wheel.joint ? wheel.joint->travelDirection : Vector3::unitY;
+        suspension->setTransform(
+            frameOf({Quaternion(), wheel.hubAnchor + travelDirection * wheel.getTravel()}),
+            Node::SpaceLocal);
+        const Base::RCRef<Node::ITransform> base = childNamed(*suspension, "WheelBase");
+        if (!base) continue;
+        base->setTransform(frameOf({wheel.getSteerRotation(), {}}), Node::SpaceLocal);
+        if (const Base::RCRef<Node::ITransform> spinning = childNamed(*base, "Wheel"))
+            spinning->setTransform(frameOf(wheel.getSpinPose()), Node::SpaceLocal);
+    }
+}
+
+void Car::updateSlipEvents() {
+    std::array<const CarWheelContact*, 4> contacts;
+    for (size_t i = 0; i < wheels.size(); ++i) contacts[i] = &wheels[i].wheel->contact;
+    slip.update(contacts, this);
+}
+
+float Car::wheelOpacity(int32_t index) const {
+    const CarWheelContact& contact = wheels[size_t(index)].wheel->contact;
+    const dReal* force = contact.feedback.f1;
+    const float load = float(force[0]) * contact.n.x + float(force[1]) * contact.n.y +
+                       float(force[2]) * contact.n.z;
+    const float s = std::max(std::min(contact.slipLong, 1.0f), 0.2f);
+    return std::min(load * 0.0004f, 1.0f) * (s - 0.2f) * 1.25f;
+}
+
+const CarWheel& Car::scriptWheel(const Base::VariantList* arguments, const char* method) const {
+    const int32_t index =
+        arguments && !arguments->empty() && (*arguments)[0].tag() == Base::Variant::Int
+            ? (*arguments)[0].asInt()
+            : -1;
+    if (index < 0 || index > 3)
+        throw Base::Errors::Simple(
+            Base::formatString("Car.%s: no wheel of index %d", method, index));
+    return *wheels[size_t(index)].wheel;
+}
+
+void Car::getViewAim(Base::VariantList*, Base::Variant* result) {
+    result->setMatrix4(root()->getTransform(Node::SpaceLocal).toMatrix4());
+}
+
+void Car::getWheelSlip(Base::VariantList* arguments, Base::Variant* result) {
+    scriptWheel(arguments, "getWheelSlip");
+    result->setFloat(1.0f);
+}
+
+void Car::getWheelOpac(Base::VariantList* arguments, Base::Variant* result) {
+    const CarWheel& wheel = scriptWheel(arguments, "getWheelOpac");
+    const auto index = std::find_if(wheels.begin(), wheels.end(),
+                                    [&](const Wheel& w) { return w.wheel == &wheel; }) -
+                       wheels.begin();
+    result->setFloat(wheelOpacity(int32_t(index)));
+}
+
+void Car::getWheelFrame(Base::VariantList* arguments, Base::Variant* result) {
+    result->setMatrix4(scriptWheel(arguments, "getWheelFrame").contact.frame().toMatrix4());
+}
+
+void Car::getWheelVel(Base::VariantList* arguments, Base::Variant* result) {
+    const CarWheelContact& contact = scriptWheel(arguments, "getWheelVel").contact;
+    result->setVector3({contact.rollingSpeed, contact.vy, 0});
+}
+
+void Car::getWheelMtl(Base::VariantList* arguments, Base::Variant*) {
+    scriptWheel(arguments, "getWheelMtl");
+}
+
+void Car::getWheelWidth(Base::VariantList* arguments, Base::Variant* result) {
+    scriptWheel(arguments, "getWheelWidth");
+    result->setFloat(0.2f);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "car/CarController.h"
+#include "car/CarFit.h"
+#include "car/CarModel.h"
+#include "car/CarWheelSlip.h"
+#include "car/ICarModelListener.h"
+#include "core/base/ClassInfo.h"
+#include "core/base/Event.h"
+#include "core/base/Extents.h"
+#include "core/base/Transform.h"
+#include "core/base/Variant.h"
+#include "core/entity/Entity.h"
+#include "core/entity/HEntity.h"
+#include "scene/ITransform.h"
+#include "sound/SoundCue.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GeomBox;
+class ResAnimR;
+
+// The player's car: the physical model stepped on the physics world's events, the controls, the
+// scene that shows it and the points where passengers board and sit.
+class Car : public Entity, public ICarModelListener {
+    BASE_OBJECT(Car)
+public:
+    Car();
+    ~Car() override;
+    static void bindScript(Base::ClassBinder<Car>& binder);
+
+    Base::RCRef<Base::Object> clone() const override { return new Car; }
+    void execute() override {}
+    void realize() override {}
+    void create() override;
+    void destroy() override;
+    void init(aistream& in, const Base::Name& parameter, int32_t reason) override;
+    // Fits the model to the scene, resets it and moves the car to the level's start.
+    void update(int32_t reason) override;
+    void enable() override;
+    void disable() override;
+
+    void onClutchOpened() override {}
+    void onGearEngaged() override {}
+    void onImpact(PhysBody*, PhysBody*, const GeomContact&) override {}
+
+    // The scene root, null before "res".
+    Base::RCRef<Node::ITransform> root() const;
+    const ::Transform& getTransform();
+    // Moves the scene and every body of the model.
+    void setTransform(const ::Transform& transform);
+    ::Transform getBoardingPoint();
+    ::Transform getSeatPoint();
+    Extents getBounds();
+    void enterIdle();
+    // Shows the driver figure of index 0 to 2 in place of the one shown; other indices do nothing.
+    void selectDriver(int32_t index);
+    // Sets the car upright where it stands, 1 m above the ground under it.
+    void recover();
+    // The centre of mass and axle geometry from the scene's wheel places; throws naming the
+    // car's type and the node missing.
+    void fitToWheels();
+
+    // The physics handlers.
+    void onFrameBegin(Base::RCRef<Base::Event>& event);
+    void onStepEnd(Base::RCRef<Base::Event>& event);
+    void onFrameEnd(Base::RCRef<Base::Event>& event);
+    void step(float time, float dt);
+    void frameUpdate();
+
+    // The skid-mark opacity of a wheel in the last physics step.
+    float wheelOpacity(int32_t wheel) const;
+
+    struct Wheel {
+        CarWheel* wheel = nullptr;
+        std::unique_ptr<Sound::SoundCue> skidCue;
+    };
+
+    bool inputHeld = false;
+    bool paused = false;
+    float comHeight = 0;
+    float frontLoad = 0;
+    float rearLoad = 0;
+    Base::RCRef<HEntity> scene;
+    Base::RCRef<CarModel> model;
+    std::unique_ptr<CarController> controller;
+    std::array<Wheel, 4> wheels;
+    CarWheelSlip slip;
+    Base::RCRef<GeomBox> bodyBox;
+    std::vector<std::unique_ptr<Sound::SoundCue>> idleCues, driveCues, hitCues;
+    int32_t currentIdleCue = 0;
+    int32_t currentDriveCue = 0;
+    int32_t nextHitCue = 0;
+    float engineSoundClock = 0;
+    float lastEngineSoundTime = 0;
+    Base::RCRef<ResAnimR> sceneAnimation;
+    float idleTime = 0;
+    bool idlePlaying = false;
+    bool enabled = false;
+    ::Transform placement;
+    ::Transform boardingPoint;
+    ::Transform seatPoint;
+    int32_t charValue = 0;
+    std::string leaveAnimation, boardAnimation, payAnimation;
+    bool pedestrianKilled = false;
+    std::array<Base::RCRef<Node::ITransform>, 3> driverNodes;
+    int32_t currentDriver = -1;
+
+private:
+    void readResources(aistream& in);
+    void readPlacement(aistream& in);
+    void readPassengerPoints(aistream& in);
+    void updateIdleAnimation();
+    void updateWheelNodes();
+    void updateSlipEvents();
+    void makeBodyBox();
+    // The wheel of a script method's first argument; throws naming the method outside 0-3.
+    const CarWheel& scriptWheel(const Base::VariantList* arguments, const char* method) const;
+    std::string typeName() const;
+
+    void getViewAim(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelSlip(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelOpac(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelFrame(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelVel(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelMtl(Base::VariantList* arguments, Base::Variant* result);
+    void getWheelWidth(Base::VariantList* arguments, Base::Variant* result);
+};

@@ -1,0 +1,281 @@
+#include "builder/CityMesh.h"
+#include "car/Car.h"
+#include "car/CarCamera.h"
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
+#include "physics/GeomBox.h"
+#include "physics/GeomScene.h"
+#include "physics/LevelMeshSupport.h"
+#include "physics/PhysWorld.h"
+#include "platform/VirtualKeys.h"
+#include "render/IRender.h"
+#include "render/ViewMath.h"
+#include "support/FakeInputDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr float frameTime = 1.0f / 60;
+
+// 1 when two rotations are the same turn.
+float alike(const Quaternion& a, const Quaternion& b) {
+    return std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+}
+
+Vector3 rowOf(const Matrix4& m, int32_t i) {
+    return {m.m[i][0], m.m[i][1], m.m[i][2]};
+}
+
+// The game started headless in the sample game folder, its hatch on the sample city's streets:
+// the city's meshes stand in the physics world as level shapes.
+class CarSampleDrive : public testing::Test {
+protected:
+    CarSampleDrive() {
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        application = std::make_unique<Application>(nullptr, &input);
+        application->update(frameTime);  // "startup": the world, the camera, the hatch
+        const Builder::CityPlan& plan = Builder::CityPlan::sample();
+        for (size_t d = 0; d < plan.districts.size(); ++d)
+            city.push_back(std::make_unique<LevelMesh>(Builder::cityDistrictMesh(plan, int32_t(d))));
+        world = PhysWorld::instance();
+        for (const auto& mesh : city) world->scene()->addShape(mesh->shape);
+        car = entity<Car>("car");
+        camera = entity<CarCamera>("glob\\Camera");
+        start = car->getTransform();
+        car->setTransform(start);
+    }
+    ~CarSampleDrive() override {
+        for (const auto& mesh : city) world->scene()->removeShape(mesh->shape);
+        application->terminate();
+        std::filesystem::current_path(previous);
+    }
+
+    template <class T>
+    T* entity(const char* name) {
+        Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(name));
+        return handle ? dynamic_cast<T*>(handle->entity()) : nullptr;
+    }
+
+    void run(float seconds) {
+        for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i)
+            application->update(frameTime);
+    }
+
+    // The car's way from the start along the start's heading and across it.
+    Vector3 travel() { return car->getTransform().translation - start.translation; }
+    float along() { return travel().dot(rowOf(start.toMatrix4(), 2)); }
+    float across() { return travel().dot(rowOf(start.toMatrix4(), 0)); }
+    float speed() {
+        const dReal* v = dBodyGetLinearVel(car->model->chassis.body.body);
+        return Vector3{float(v[0]), float(v[1]), float(v[2])}.length();
+    }
+
+    // Full throttle for 8 s, then the brake until the car stands.
+    void driveAndStop(const std::function<void(bool throttle, bool brake)>& press) {
+        press(true, false);
+        run(8);
+        EXPECT_GT(along(), 40);
+        EXPECT_LT(std::fabs(across()), 3);
+        const ::Transform& placed = car->getTransform();
+        EXPECT_GT(rowOf(placed.toMatrix4(), 1).y, 0.95f);  // upright
+        EXPECT_NEAR(placed.translation.y, car->comHeight, 0.1f);  // on the road at y = 0
+        press(false, true);
+        bool stopped = false;
+        for (int32_t i = 0; i < 600 && !stopped; ++i) {
+            application->update(frameTime);
+            stopped = speed() < 0.2f;
+        }
+        EXPECT_TRUE(stopped);
+    }
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    FakeInputDevice input;
+    std::unique_ptr<Application> application;
+    std::vector<std::unique_ptr<LevelMesh>> city;
+    Base::RCRef<PhysWorld> world;
+    Car* car = nullptr;
+    CarCamera* camera = nullptr;
+    ::Transform start;
+};
+
+TEST_F(CarSampleDrive, TheArrowKeysDriveTheHatchAlongTheStreetAndStopIt) {
+    ASSERT_TRUE(car && camera);
+    driveAndStop([&](bool throttle, bool brake) {
+        input.keysDown.clear();
+        if (throttle) input.keysDown.insert(VirtualKey::Up);
+        if (brake) input.keysDown.insert(VirtualKey::Down);
+    });
+    // The follow camera keeps 6 m from its target above the car.
+    int32_t position = 0;
+    Extents chassis;
+    car->root()->findNextByName(position, "Chassis", -1)->getBounds(chassis, Node::SpaceLocal, true);
+    const Vector3 target =
+        car->getTransform().translation + Vector3{0, 2 * chassis.halfExtents.y - 0.4f, 0};
+    EXPECT_NEAR((rowOf(camera->matrix, 3) - target).length(), 6, 0.01f);
+    EXPECT_EQ(camera->mode, CarCamera::Follow);
+}
+
+TEST_F(CarSampleDrive, TheJoysticksAxisDrivesAndStopsItToo) {
+    ASSERT_TRUE(car);
+    input.joystick.present = true;
+    application->update(frameTime);
+    driveAndStop([&](bool throttle, bool brake) {
+        input.joystick.axes[1] = throttle ? -1000.0f : brake ? 1000.0f : 0.0f;
+    });
+}
+
+TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
+    ASSERT_TRUE(car && camera);
+    EXPECT_FLOAT_EQ(car->comHeight, 0.52f);
+    EXPECT_FLOAT_EQ(car->frontLoad, 0.6f);
+    EXPECT_FLOAT_EQ(car->rearLoad, 0.4f);
+    EXPECT_EQ(car->idleCues.size(), 8u);
+    EXPECT_EQ(car->driveCues.size(), 8u);
+    EXPECT_EQ(car->hitCues.size(), 3u);
+    EXPECT_EQ(car->currentIdleCue, 1);
+    EXPECT_EQ(car->lastEngineSoundTime, -1);
+    EXPECT_EQ(car->boardAnimation, "sitIn");
+    EXPECT_EQ(car->payAnimation, "pay");
+    EXPECT_EQ(car->leaveAnimation, "getOut");
+    // The door side: to the car's right, on the ground.
+    EXPECT_GT(car->boardingPoint.translation.x, 0.85f);
+    EXPECT_NEAR(car->boardingPoint.translation.y, -car->comHeight, 1e-6f);
+    const ::Transform boarding = car->getBoardingPoint();
+    EXPECT_NEAR(boarding.translation.y, car->getTransform().translation.y - car->comHeight, 1e-4f);
+    EXPECT_FLOAT_EQ(car->model->chassis.mass, 1150);
+    EXPECT_FLOAT_EQ(car->model->driveLine.engine.idleRPM, 800);
+    EXPECT_NEAR(car->model->chassis.wheelbase, 2.5f, 1e-4f);
+    EXPECT_NEAR(car->model->chassis.suspFront.track, 1.46f, 1e-4f);
+    EXPECT_EQ(camera->target, Base::RCRef<Base::Object>(car->scene));
+    for (const auto& driver : car->driverNodes) {
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(driver->getFlags() & Node::FlagDrawn, 0u);
+    }
+    car->selectDriver(1);
+    EXPECT_NE(car->driverNodes[1]->getFlags() & Node::FlagDrawn, 0u);
+    car->selectDriver(2);
+    EXPECT_EQ(car->driverNodes[1]->getFlags() & Node::FlagDrawn, 0u);
+    car->selectDriver(3);
+    EXPECT_EQ(car->currentDriver, 2);
+}
+
+TEST_F(CarSampleDrive, TheIdleClipPlaysOnceWhenAsked) {
+    run(0.1f);
+    ASSERT_TRUE(car->sceneAnimation);
+    EXPECT_FALSE(car->idlePlaying);
+    car->enterIdle();
+    run(1);
+    EXPECT_TRUE(car->idlePlaying);
+    int32_t position = 0;
+    const auto aerial = car->root()->findNextByName(position, "aerial", -1);
+    EXPECT_GT(std::fabs(aerial->getTransform(Node::SpaceLocal).matrix.m[1][2]), 0.01f);  // swayed
+    run(0.6f);
+    EXPECT_FALSE(car->idlePlaying);
+}
+
+TEST_F(CarSampleDrive, WheelNodesAndTheBodyBoxFollowTheModel) {
+    input.keysDown = {VirtualKey::Up, VirtualKey::Left};
+    run(2);
+    const Pose chassis = car->model->chassis.body.getPose();
+    EXPECT_NEAR((car->bodyBox->transform.translation - chassis.position).length(), 0, 1e-4f);
+    EXPECT_NEAR((car->getTransform().translation - chassis.position).length(), 0, 1e-4f);
+    int32_t position = 0;
+    const auto suspension = car->root()->findNextByName(position, "SuspFL", -1);
+    const CarWheel& wheel = car->model->chassis.suspFront.wheelLeft;
+    const Vector3 hub = wheel.hubAnchor + wheel.joint->travelDirection * wheel.getTravel();
+    EXPECT_NEAR((suspension->getTransform(Node::SpaceLocal).translation - hub).length(), 0, 1e-5f);
+    EXPECT_NE(wheel.getTravel(), 0);
+    const auto base = suspension->getChild(0);
+    const Quaternion steer = wheel.getSteerRotation();
+    EXPECT_NEAR(alike(base->getTransform(Node::SpaceLocal).toPose().rotation, steer), 1, 1e-5f);
+    EXPECT_GT(std::fabs(steer.y), 0.05f);  // turned left
+    const Pose spin = wheel.getSpinPose();
+    EXPECT_NEAR(alike(base->getChild(0)->getTransform(Node::SpaceLocal).toPose().rotation,
+                      spin.rotation),
+                1, 1e-5f);
+}
+
+TEST_F(CarSampleDrive, APausedCarStandsStillAndLeavesStayPressed) {
+    input.keysDown = {VirtualKey::Up};
+    run(1);
+    car->paused = true;
+    const ::Transform before = car->getTransform();
+    const float throttle = car->controller->getThrottle();
+    run(0.5f);
+    EXPECT_EQ(car->getTransform().translation.x, before.translation.x);
+    EXPECT_EQ(car->controller->getThrottle(), throttle);
+    application->inputMap().onKeyDown('R');
+    car->step(10, 0.01f);
+    EXPECT_TRUE(application->inputMap().wasTriggered("stay", false));
+    // Let go: "stay" sets it upright, 1 m above the road, where it stands.
+    car->paused = false;
+    input.keysDown.clear();
+    car->step(10, 0.01f);
+    EXPECT_FALSE(application->inputMap().wasTriggered("stay", false));
+    EXPECT_NEAR(car->getTransform().translation.y, 1, 1e-4f);
+    EXPECT_NEAR(car->getTransform().translation.x, before.translation.x, 1e-4f);
+    EXPECT_NEAR(rowOf(car->getTransform().toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
+}
+
+TEST_F(CarSampleDrive, ScriptMethodsAnswerPerWheelAndNameABadIndex) {
+    const auto call = [&](const char* method, int32_t wheel) {
+        Base::VariantList arguments(1);
+        arguments[0].setInt(wheel);
+        Base::Variant result;
+        car->callMethod(Base::Name(method), &arguments, &result);
+        return result;
+    };
+    run(0.5f);
+    for (int32_t wheel = 0; wheel < 4; ++wheel) {
+        EXPECT_EQ(call("getWheelWidth", wheel).asFloat(), 0.2f);
+        EXPECT_EQ(call("getWheelSlip", wheel).asFloat(), 1.0f);
+        EXPECT_TRUE(call("getWheelMtl", wheel).isEmpty());
+        // At rest: no skid mark.
+        EXPECT_LE(call("getWheelOpac", wheel).asFloat(), 0);
+        const Matrix4 frame = call("getWheelFrame", wheel).asMatrix4();
+        EXPECT_NEAR(frame.m[3][1], 0, 0.05f);  // the contact point on the road
+    }
+    try {
+        call("getWheelVel", 4);
+        ADD_FAILURE() << "no error";
+    } catch (const Base::Errors::Unknown& error) {
+        EXPECT_STREQ(error.what(), "Car.getWheelVel: no wheel of index 4");
+    }
+}
+
+TEST_F(CarSampleDrive, UnboundTheCameraFliesFreeAndSetsTheView) {
+    Base::VariantList nothing(1);
+    Base::Variant result;
+    camera->callMethod(Base::Name("bind"), &nothing, &result);
+    const auto flown = [&](std::set<int32_t> keys) {
+        const Vector3 from = rowOf(camera->matrix, 3);
+        input.keysDown = std::move(keys);
+        run(1);
+        input.keysDown.clear();
+        return (rowOf(camera->matrix, 3) - from).dot(rowOf(camera->matrix, 1));
+    };
+    // "forward" (W) climbs along the camera's up axis; "run" (shift) slows it down.
+    EXPECT_NEAR(flown({'W'}), 50, 0.01f);
+    EXPECT_NEAR(flown({'W', VirtualKey::Shift}), 5, 0.01f);
+    EXPECT_EQ(camera->mode, CarCamera::Follow);  // the mode stays; only the target went
+
+    Matrix4 view, projection;
+    application->render().getTransform(view, 1);
+    application->render().getTransform(projection, 2);
+    const Matrix4 expectedView = ViewMath::view(camera->matrix);
+    const Matrix4 expectedProjection = ViewMath::projection(
+        camera->fov, 0.1f, 6000, float(application->width()), float(application->height()));
+    EXPECT_FLOAT_EQ(camera->fov, 1.1f);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) {
+            EXPECT_FLOAT_EQ(view.m[i][j], expectedView.m[i][j]);
+            EXPECT_FLOAT_EQ(projection.m[i][j], expectedProjection.m[i][j]);
+        }
+}
+
+}  // namespace

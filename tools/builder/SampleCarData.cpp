@@ -1,0 +1,325 @@
+#include "builder/SampleCarData.h"
+
+#include "builder/CityPlan.h"
+#include "builder/SampleCity.h"
+#include "builder/SampleScenes.h"
+#include "core/base/StreamEncoders.h"
+#include "core/entity/EntityType.h"
+#include "core/res/Resource.h"
+#include "scene/ITransform.h"
+#include "formats/AnimationWriter.h"
+#include "formats/ParamTreeWriter.h"
+
+#include <cmath>
+
+namespace Builder {
+
+namespace {
+
+using Base::intValue;
+using Base::nameValue;
+using Formats::SceneNodeDesc;
+
+const char* const suspensionNames[4] = {"SuspFL", "SuspFR", "SuspRL", "SuspRR"};
+
+std::string contextOf(const SampleCar& car) {
+    return "car_" + car.name;
+}
+std::string sceneTypeOf(const SampleCar& car) {
+    return contextOf(car) + "\\scene";
+}
+std::string carTypeOf(const SampleCar& car) {
+    return contextOf(car) + "\\car";
+}
+std::string meshName(const SampleCar& car, const char* part) {
+    return "cars\\" + car.name + "\\" + part;
+}
+
+SceneNodeDesc node(const char* type, std::string name, const Vector3& position,
+                   Formats::SceneNodePayload payload = {}) {
+    SceneNodeDesc desc;
+    desc.type = type;
+    desc.name = std::move(name);
+    desc.flags = Node::FlagDrawn;
+    desc.transform.translation = position;
+    desc.transform.flags = Transform::Translated;
+    desc.payload = std::move(payload);
+    return desc;
+}
+
+SceneNodeDesc meshNode(const std::string& geometry) {
+    return node("Mesh", "mesh", {}, Formats::SceneMeshDesc{geometry, ""});
+}
+
+// Quads of one material in one stream, each turned to face along its normal.
+class ShapeBuilder {
+public:
+    void addQuad(std::array<Vector3, 4> corners, const Vector3& normal) {
+        const Vector3 face = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
+        if (face.dot(normal) < 0) std::swap(corners[1], corners[3]);
+        const uint32_t first = uint32_t(stream_.positions.size());
+        for (const Vector3& p : corners)
+            stream_.addVertex(p, {normal.x, normal.y, normal.z, p.x + p.z, p.y});
+        triangles_.push_back({first, first + 1, first + 2});
+        triangles_.push_back({first, first + 2, first + 3});
+    }
+
+    // Textured by one of the city's images, tinted by the colour.
+    Formats::AgmMeshDesc mesh(const char* texture, std::array<float, 3> colour) const {
+        Formats::AgmMeshDesc mesh;
+        mesh.textures.push_back({texture, 0});
+        Formats::AgmMaterialDesc material;
+        material.name = texture;
+        material.values.diffuse = colour;
+        material.values.diffuseFactor = 1;
+        material.values.slots[GeoMaterial::base].reference = 0;
+        mesh.materials.push_back(material);
+        Formats::AgmPartDesc part;
+        part.values.flags = GeoPartFlags::drawn | GeoPartFlags::singleSided;
+        part.triangles = triangles_;
+        mesh.parts.push_back(part);
+        Formats::AgmStreamDesc stream = stream_;
+        stream.format = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
+        mesh.streams.push_back(std::move(stream));
+        return mesh;
+    }
+
+private:
+    Formats::AgmStreamDesc stream_;
+    std::vector<std::array<uint32_t, 3>> triangles_;
+};
+
+// A street of the plan for the car's own placement; the level's start moves it when shown.
+Transform streetPlace() {
+    const CityStreet& street = CityPlan::sample().streets.front();
+    Transform t;
+    t.translation = {(street.from.x + street.to.x) / 2, 0, (street.from.y + street.to.y) / 2};
+    t.flags = Transform::Translated;
+    return t;
+}
+
+Transform pointAt(const Vector3& position) {
+    Transform t;
+    t.translation = position;
+    t.flags = Transform::Translated;
+    return t;
+}
+
+void writeCarResources(aostream& out, const SampleCar& car) {
+    writeString(out, sceneTypeOf(car));
+    writeFloat(out, car.comHeight);
+    writeFloat(out, car.frontWeight);
+    writeFloat(out, 1 - car.frontWeight);
+    for (const char* group : {"idle", "drive"})
+        for (int32_t i = 0; i < 8; ++i) writeString(out, group + std::to_string(i));
+    writeString(out, "skid");
+    writeString(out, "hit");
+}
+
+// Beside the right front door; the seat behind the driver's right.
+void writePassengerPoints(aostream& out, const SampleCar& car) {
+    out << pointAt({car.bodySize.x / 2 + 0.6f, -car.comHeight, car.wheels[0].z * 0.3f})
+        << pointAt({car.bodySize.x / 4, 0, 0});
+    writeInt32(out, 0);
+    writeString(out, "sitIn");
+    writeString(out, "pay");
+    writeString(out, "getOut");
+}
+
+Formats::EntityTypeDesc carType(const SampleCar& car) {
+    const auto end = int32_t(EntityDependency::endBit);
+    return {"Car", carTypeOf(car), {"res", "loc", "char", "phys"}, {end, end, end, end},
+            {{-1, 0}, {0, 1}, {1, 2}, {2, 3}, {3, 4}}, {}};
+}
+
+Formats::EntityTypeDesc sceneType(const SampleCar& car) {
+    const auto end = int32_t(EntityDependency::endBit);
+    return {"Transform", sceneTypeOf(car), {"light", "scene"}, {end, end},
+            {{-1, 0}, {0, 1}, {1, 2}}, {}};
+}
+
+const char* const cameraType = "world\\CarCamera";
+const char* const idleAnimation = "cars\\idle";
+
+// Where the aerial stands on the body, from the body's centre.
+Vector3 aerialPlace(const SampleCar& car) {
+    return {car.bodySize.x * 0.3f, car.bodySize.y / 2, -car.bodySize.z * 0.3f};
+}
+
+// The aerial sways back and forth once over the clip "idle" of 1.5 s.
+std::vector<IJoint> idleObjects(const SampleCar& car) {
+    const Vector3 at = aerialPlace(car);
+    IJoint aerial;
+    aerial.name = "aerial";
+    aerial.curves = {{"translateX", {{at.x, 0}}}, {"translateY", {{at.y, 0}}},
+                     {"translateZ", {{at.z, 0}}}, {"rotateX", {}}};
+    constexpr int32_t samples = 12;
+    for (int32_t k = 0; k <= samples; ++k) {
+        const float u = float(k) / samples;
+        aerial.curves.back().keys.push_back({0.2f * std::sin(2 * float(M_PI) * u), 1.5f * u});
+    }
+    return {aerial};
+}
+
+Clips idleClips() {
+    IAnim::Clip idle;
+    idle.end = 1.5f;
+    return {{"idle", idle}};
+}
+
+}  // namespace
+
+std::vector<std::string> sampleCarContexts() {
+    std::vector<std::string> contexts;
+    for (const SampleCar& car : sampleCars()) contexts.push_back(contextOf(car));
+    return contexts;
+}
+
+const SampleCar* carOfContext(const std::string& context) {
+    for (const SampleCar& car : sampleCars())
+        if (contextOf(car) == context) return &car;
+    return nullptr;
+}
+
+SceneNodeDesc carScene(const SampleCar& car) {
+    // The car's coordinates lifted so that the ground is at the origin.
+    const Vector3 lift{0, car.comHeight, 0};
+    SceneNodeDesc root = node("Transform", contextOf(car), {});
+    SceneNodeDesc chassis = node("Transform", "Chassis", car.bodyCentre + lift);
+    chassis.children.push_back(meshNode(meshName(car, "body")));
+    SceneNodeDesc aerial = node("Transform", "aerial", aerialPlace(car));
+    aerial.animName = idleAnimation;
+    aerial.animObject = "aerial";
+    chassis.children.push_back(aerial);
+    root.children.push_back(chassis);
+    for (size_t i = 0; i < 4; ++i) {
+        SceneNodeDesc wheel = node("Transform", "Wheel", {});
+        wheel.children.push_back(meshNode(meshName(car, "wheel")));
+        SceneNodeDesc base = node("Transform", "WheelBase", {});
+        base.children.push_back(wheel);
+        SceneNodeDesc suspension = node("Transform", suspensionNames[i], car.wheels[i] + lift);
+        suspension.children.push_back(base);
+        root.children.push_back(suspension);
+    }
+    // The driver sits on the left, at the front axle's third of the wheelbase from the middle.
+    const Vector3 seat{-car.bodySize.x / 4, car.bodyCentre.y + lift.y, car.wheels[0].z * 0.1f};
+    for (const char* name : {"char1", "char2", "char3"})
+        root.children.push_back(node("Transform", name, seat));
+    const Formats::SceneCameraDesc lens{1.2f, 0, 0.1f, 1000.0f};
+    root.children.push_back(
+        node("Camera", "staticCamera", seat + Vector3{0, car.bodySize.y * 0.3f, 0}, lens));
+    root.children.push_back(node(
+        "Camera", "staticCamera",
+        {0, car.bodyCentre.y + lift.y + car.bodySize.y / 2 + 0.05f, car.wheels[0].z}, lens));
+    for (SceneNodeDesc& light : sceneLighting()) root.children.push_back(std::move(light));
+    return root;
+}
+
+Formats::AgmMeshDesc carBodyMesh(const SampleCar& car) {
+    const Vector3 h = car.bodySize * 0.5f;
+    ShapeBuilder shape;
+    for (int32_t axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            Vector3 n{}, u{}, v{};
+            (&n.x)[axis] = side;
+            (&u.x)[(axis + 1) % 3] = (&h.x)[(axis + 1) % 3];
+            (&v.x)[(axis + 2) % 3] = (&h.x)[(axis + 2) % 3];
+            const Vector3 c = Vector3{n.x * h.x, n.y * h.y, n.z * h.z};
+            shape.addQuad({c - u - v, c + u - v, c + u + v, c - u + v}, n);
+        }
+    return shape.mesh("kerb", {0.95f, 0.8f, 0.1f});
+}
+
+Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
+    // An octagonal disc about the x axis, as wide as a tyre.
+    constexpr int32_t sides = 8;
+    const float r = car.wheelRadius;
+    const float w = 0.1f;
+    ShapeBuilder shape;
+    const auto rim = [&](int32_t k, float x) {
+        const float angle = 2 * float(M_PI) * float(k) / sides;
+        return Vector3{x, r * std::cos(angle), r * std::sin(angle)};
+    };
+    for (int32_t k = 0; k < sides; ++k) {
+        const float mid = 2 * float(M_PI) * (float(k) + 0.5f) / sides;
+        shape.addQuad({rim(k, -w), rim(k + 1, -w), rim(k + 1, w), rim(k, w)},
+                      {0, std::cos(mid), std::sin(mid)});
+    }
+    for (float x : {-w, w})
+        for (int32_t k = 0; k < sides; k += 2)
+            shape.addQuad({Vector3{x, 0, 0}, rim(k, x), rim(k + 1, x), rim(k + 2, x)},
+                          {x > 0 ? 1.0f : -1.0f, 0, 0});
+    return shape.mesh("asphalt", {0.15f, 0.15f, 0.15f});
+}
+
+void addSampleCars(Formats::EntityDataDesc& data) {
+    data.slots.push_back("car");
+    for (const SampleCar& car : sampleCars()) {
+        data.types.push_back(sceneType(car));
+        data.types.push_back(carType(car));
+        data.contexts.push_back({contextOf(car), "car"});
+        data.commandLists.push_back(
+            {contextOf(car),
+             {{"create",
+               {nameValue(carTypeOf(car).c_str()), nameValue("car"), intValue(1),
+                nameValue("car"), nameValue(contextOf(car).c_str())}},
+              {"activateCtx", {nameValue(contextOf(car).c_str())}}}});
+    }
+    data.types.push_back({"CarCamera",
+                          cameraType,
+                          {"params"},
+                          {int32_t(EntityDependency::endBit)},
+                          {{-1, 0}, {0, 1}},
+                          {}});
+    for (Formats::CommandListDesc& list : data.commandLists)
+        if (list.name == "startup") {
+            list.commands.push_back(
+                {"create",
+                 {nameValue(cameraType), nameValue("glob\\Camera"), intValue(1),
+                  nameValue("global"), nameValue("global")}});
+            list.commands.push_back({"execCmds", {nameValue("car_hatch")}});
+        }
+}
+
+void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context) {
+    const int32_t nothing = stage.addValue([](aostream&) {});
+    if (context == "global") {
+        // Six parameters (the second the field of view), then where the camera starts.
+        const int32_t params = stage.addValue([](aostream& out) {
+            for (float value : {0.0f, 1.1f, 0.0f, 0.0f, 0.0f, 0.0f}) writeFloat(out, value);
+            for (float value : {0.0f, 20.0f, -30.0f}) writeFloat(out, value);
+        });
+        stage.records.push_back({cameraType, {}, {{0, nothing}, {1, params}}});
+        return;
+    }
+    const SampleCar* car = carOfContext(context);
+    if (!car) return;
+    const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
+    const int32_t scene = stage.addValue(
+        [&](aostream& out) { Formats::writeSceneRecord(out, carScene(*car)); });
+    stage.records.push_back({sceneTypeOf(*car), {}, {{0, nothing}, {1, light}, {2, scene}}});
+    const int32_t res = stage.addValue([&](aostream& out) { writeCarResources(out, *car); });
+    const int32_t loc = stage.addValue([](aostream& out) { out << streetPlace(); });
+    const int32_t passengers =
+        stage.addValue([&](aostream& out) { writePassengerPoints(out, *car); });
+    const int32_t phys = stage.addValue([&](aostream& out) { writeParamTree(out, car->phys); });
+    stage.records.push_back(
+        {carTypeOf(*car), {}, {{0, nothing}, {1, res}, {2, loc}, {3, passengers}, {4, phys}}});
+}
+
+void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel) {
+    const SampleCar* car = carOfContext(context);
+    if (!car) return;
+    const Formats::AgmMeshDesc meshes[2] = {carBodyMesh(*car), carWheelMesh(*car)};
+    addMeshTechniques(pack, {meshes[0], meshes[1]}, capsLevel);
+    pack.addEntry({intValue(resAnimation), Base::stringValue(idleAnimation)},
+                  {Formats::encodeAnimationObjects(idleObjects(*car)),
+                   Formats::encodeAnimationClips(idleClips())});
+    const char* const parts[2] = {"body", "wheel"};
+    for (size_t i = 0; i < 2; ++i)
+        pack.addEntry({intValue(resGeometry), Base::stringValue(meshName(*car, parts[i])),
+                       Base::stringValue(""), Base::stringValue("im\\"), Base::stringValue("")},
+                      {Formats::agmBytes(meshes[i])});
+}
+
+}  // namespace Builder

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "builder/SampleCars.h"
+#include "formats/AgmWriter.h"
+#include "formats/EntityDataWriter.h"
+#include "formats/PackWriter.h"
+#include "formats/SceneRecordWriter.h"
+#include "formats/StageFileWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace Builder {
+
+// The context of each sample car, "car_<name>", in the slot "car".
+std::vector<std::string> sampleCarContexts();
+// The car of a context, null for other contexts.
+const SampleCar* carOfContext(const std::string& context);
+
+// The scene of a car standing on the ground at its origin: "Chassis" with the body, the four
+// suspension nodes at the wheel centres with "WheelBase" and the turning "Wheel", the driver
+// figures "char1" to "char3", two "staticCamera"s (driver's eye, bonnet), and on the body an
+// "aerial" that sways in the clip "idle" of the animation "cars\idle".
+Formats::SceneNodeDesc carScene(const SampleCar& car);
+// The body box and the wheel of a car; "cars\<name>\body" and "cars\<name>\wheel".
+Formats::AgmMeshDesc carBodyMesh(const SampleCar& car);
+Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
+
+// The car and scene types, the camera "glob\Camera", the slot and contexts, and per car the
+// command list "car_<name>" creating it; "startup" runs "car_hatch".
+void addSampleCars(Formats::EntityDataDesc& data);
+// The values of a car context, or of the camera in the global context.
+void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context);
+// A car context's idle animation, meshes and their techniques (the city's textures colour them).
+void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel);
+
+}  // namespace Builder
