@@ -13,7 +13,6 @@
 #include "scene/ParticleLights.h"
 
 #include <algorithm>
-#include <memory>
 
 BASE_REGISTER_CLASS(Node::IParticle, "Node::IParticle", Node::IVisEntity)
 BASE_REGISTER_CLASS(Node::Particle, "Particle", Node::IParticle)
@@ -29,33 +28,34 @@ EntityChannel* executeChannel() {
 }
 
 // The quad index buffer and the dynamic vertex buffer that every particle node draws from, made
-// on the main thread at the first draw on a device. A device that went takes its buffers'
-// device objects with it, so those are let go without being touched.
+// on the main thread at the first draw on a device and kept for the process. Their device objects
+// go with their device, so buffers of a device that went are let go without being touched, and
+// none is deleted at exit, when the device may be gone already.
 struct SharedBuffers {
     Platform::GraphicsDevice* device = nullptr;
     int32_t capsLevel = -1;
-    std::unique_ptr<ResVertex> vertices;
-    std::unique_ptr<ResIndex> indices;
+    ResVertex* vertices = nullptr;
+    ResIndex* indices = nullptr;
 
     static SharedBuffers& forDevice(RENDER& render) {
         static SharedBuffers shared;
-        const bool floatColours = render.getCapsLevel() >= 2;
-        if (shared.device != render.device() || shared.capsLevel != render.getCapsLevel()) {
-            if (shared.device != render.device()) {
-                (void)shared.vertices.release();
-                (void)shared.indices.release();
-            }
-            shared.device = render.device();
-            shared.capsLevel = render.getCapsLevel();
-            shared.vertices.reset(render.createVertexBuffer(
-                ParticleVertices::bufferVertices,
-                floatColours ? ParticleVertices::formatFloatColours : ParticleVertices::formatPackedColours,
-                true));
-            shared.indices.reset(render.createIndexBuffer(ParticleVertices::bufferIndices));
-            if (auto* indices = static_cast<uint16_t*>(shared.indices->lock())) {
-                ParticleVertices::writeQuadIndices(indices);
-                shared.indices->unlock();
-            }
+        if (shared.device == render.device() && shared.capsLevel == render.getCapsLevel())
+            return shared;
+        if (shared.device == render.device()) {
+            delete shared.vertices;
+            delete shared.indices;
+        }
+        shared.device = render.device();
+        shared.capsLevel = render.getCapsLevel();
+        shared.vertices = render.createVertexBuffer(
+            ParticleVertices::bufferVertices,
+            shared.capsLevel >= 2 ? ParticleVertices::formatFloatColours
+                                  : ParticleVertices::formatPackedColours,
+            true);
+        shared.indices = render.createIndexBuffer(ParticleVertices::bufferIndices);
+        if (auto* indices = static_cast<uint16_t*>(shared.indices->lock())) {
+            ParticleVertices::writeQuadIndices(indices);
+            shared.indices->unlock();
         }
         return shared;
     }
