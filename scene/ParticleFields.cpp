@@ -25,7 +25,7 @@ Vector3& ParticleField::apply(Vector3& out, float, const Particle& particle) {
     if (range >= 0 && d >= range)
         out = Vector3::zero;
     else
-        out = force(particle, r, d) * std::exp(-attenuation * d);
+        out = attenuation == 0 ? force(particle, r, d) : force(particle, r, d) * std::exp(-attenuation * d);
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include "core/base/StreamEncoders.h"
 #include "core/res/FileStreams.h"
 #include "core/res/Settings.h"
-#include "render/RENDER.h"
+#include "render/IRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +94,7 @@ void ParticleSystem::reset() {
 
 void ParticleSystem::update(float dt) {
     Vector3 eye;
-    if (RENDER* render = RENDER::instance()) {
+    if (IRender* render = g_render) {
         Matrix4 view;
         render->getTransform(view, 1);
         const Vector3 t{view.m[3][0], view.m[3][1], view.m[3][2]};
@@ -141,20 +141,20 @@ void ParticleSystem::step(float t, float h) {
 }
 
 void ParticleSystem::sortBackToFront(const Vector3& eye) {
-    const int32_t count = int32_t(particles_.size());
-    order_.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Particle& particle = particles_[size_t(i)];
+    const size_t count = particles_.size();
+    order_.resize(count);
+    sortKeys_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        Particle& particle = particles_[i];
         const Vector3 d = particle.position - eye;
         particle.cameraDistance = d.dot(d);
-        order_[size_t(i)] = i;
+        // A NaN distance (a particle driven off by bad forces) would break the sort's ordering.
+        sortKeys_[i] = std::isnan(particle.cameraDistance) ? -std::numeric_limits<float>::infinity()
+                                                           : particle.cameraDistance;
+        order_[i] = int32_t(i);
     }
-    // A NaN distance (a particle driven off by bad forces) would break the sort's ordering.
-    const auto key = [this](int32_t i) {
-        const float d = particles_[size_t(i)].cameraDistance;
-        return std::isnan(d) ? -std::numeric_limits<float>::infinity() : d;
-    };
-    std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) { return key(a) > key(b); });
+    std::sort(order_.begin(), order_.end(),
+              [this](int32_t a, int32_t b) { return sortKeys_[size_t(a)] > sortKeys_[size_t(b)]; });
 }
 
 Base::RCRef<IParticleEmitter> ParticleSystem::findEmitter(const Base::Name& name) const {

@@ -89,4 +89,5 @@ private:
     float time_ = 0;
     Particles particles_;
     std::vector<int32_t> order_;
+    std::vector<float> sortKeys_;  // the distances as the sort compares them
 };
