@@ -3,10 +3,11 @@
 #include "core/base/Color.h"
 #include "core/base/Name.h"
 #include "core/res/ResourceTypes.h"
+#include "render/RTech.h"
 #include "scene/Mesh.h"
 #include "scene/ParticleVertices.h"
 
-class Tech;
+
 
 namespace Node {
 
