@@ -118,8 +118,10 @@ void Particle::advance(float dt) {
             boundsMax_ = high;
             continue;
         }
-        boundsMin_ = {std::min(boundsMin_.x, low.x), std::min(boundsMin_.y, low.y), std::min(boundsMin_.z, low.z)};
-        boundsMax_ = {std::max(boundsMax_.x, high.x), std::max(boundsMax_.y, high.y), std::max(boundsMax_.z, high.z)};
+        boundsMin_ = {std::min(boundsMin_.x, low.x), std::min(boundsMin_.y, low.y),
+                      std::min(boundsMin_.z, low.z)};
+        boundsMax_ = {std::max(boundsMax_.x, high.x), std::max(boundsMax_.y, high.y),
+                      std::max(boundsMax_.z, high.z)};
     }
 }
 
@@ -232,7 +234,8 @@ void Particle::drawQuads(Tech* technique) {
     SharedBuffers& buffers = SharedBuffers::forDevice(*render);
     void* vertices = buffers.vertices->lock();
     if (!vertices) return;
-    ParticleVertices::write(*simulation, count, atlas_, render->getCapsLevel() >= 2, scaleLightColor, vertices);
+    ParticleVertices::write(*simulation, count, atlas_, render->getCapsLevel() >= 2,
+                            scaleLightColor, vertices);
     buffers.vertices->unlock();
     render->setTransform(0, Matrix4::identity);
     technique->apply(0, true);

@@ -22,10 +22,12 @@ void sortByName(std::vector<ParticleSystem::Entry<T>>& entries) {
 }
 
 template <class T>
-Base::RCRef<T> findByName(const std::vector<ParticleSystem::Entry<T>>& entries, const Base::Name& name) {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), name, [](const auto& entry, const Base::Name& key) {
+Base::RCRef<T> findByName(const std::vector<ParticleSystem::Entry<T>>& entries,
+                          const Base::Name& name) {
+    const auto before = [](const auto& entry, const Base::Name& key) {
         return std::strcmp(entry.name.c_str(), key.c_str()) < 0;
-    });
+    };
+    const auto found = std::lower_bound(entries.begin(), entries.end(), name, before);
     return found != entries.end() && found->name == name ? found->object : nullptr;
 }
 

@@ -99,8 +99,10 @@ void write(const IParticleSystem& system, int32_t count, const Atlas& atlas, boo
         };
         uint32_t packed1 = 0, packed2 = 0;
         if (!floatColours) {
-            packed1 = Color{opacity, hsv.r * bright1, hsv.g * bright1, hsv.b * bright1}.saturate().toUInt32();
-            Color second = scaleLightColor(Color{0, hsv.r * bright2, hsv.g * bright2, hsv.b * bright2}, 0.5f);
+            const Color first{opacity, hsv.r * bright1, hsv.g * bright1, hsv.b * bright1};
+            packed1 = first.saturate().toUInt32();
+            Color second =
+                scaleLightColor(Color{0, hsv.r * bright2, hsv.g * bright2, hsv.b * bright2}, 0.5f);
             second.r = std::min(second.r, 1.0f);
             second.g = std::min(second.g, 1.0f);
             second.b = std::min(second.b, 1.0f);
