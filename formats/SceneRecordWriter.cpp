@@ -39,6 +39,12 @@ struct PayloadWriter {
         writeString(out, mesh.geoName);
         writeString(out, mesh.geoName2);
     }
+    void operator()(const SceneParticleDesc& particle) const {
+        writeString(out, particle.systemName);
+        writeString(out, particle.textureName);
+        writeInt32(out, particle.atlasColumns);
+        writeInt32(out, particle.atlasRows);
+    }
 };
 
 }  // namespace

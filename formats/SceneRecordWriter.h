@@ -47,8 +47,16 @@ struct SceneMeshDesc {
     std::string geoName2;
 };
 
+struct SceneParticleDesc {
+    std::string systemName;
+    std::string textureName;  // under "im\"
+    int32_t atlasColumns = 1;
+    int32_t atlasRows = 1;
+};
+
 using SceneNodePayload = std::variant<std::monostate, SceneLightDesc, SceneLocatorDesc,
-                                      SceneCameraDesc, SceneSoundDesc, SceneMeshDesc>;
+                                      SceneCameraDesc, SceneSoundDesc, SceneMeshDesc,
+                                      SceneParticleDesc>;
 
 struct SceneNodeDesc {
     std::string type = "Transform";  // the node class a parent's record names; unused at the root

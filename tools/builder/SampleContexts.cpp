@@ -4,9 +4,11 @@
 #include "builder/SampleAnimations.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleFonts.h"
+#include "builder/SampleParticles.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTechniques.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -73,7 +75,10 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
             } else {
                 // Techniques and textures first: the meshes find them in the cache.
                 addCityTechniques(pack, caps);
+                addParticleTechniques(pack, caps);
                 addCityTextures(pack);
+                addPuffTexture(pack);
+                addParticleSystems(pack);
                 addCityMeshes(pack);
                 addPedestrianAnimation(pack);
             }

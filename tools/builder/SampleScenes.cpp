@@ -1,6 +1,7 @@
 #include "builder/SampleScenes.h"
 
 #include "builder/CityMesh.h"
+#include "builder/SampleParticles.h"
 
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
@@ -135,6 +136,9 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
         "Light", "ambient",
         Formats::SceneLightDesc{Node::ILight::Ambient, {0, 0.8f, 0.85f, 1}, 0.35f, {1, 0, 0}}));
     for (SceneNodeDesc& node : sceneLighting()) city.children.push_back(std::move(node));
+    SceneNodeDesc particles = sceneNode("Transform", "particles");
+    particles.children = cityParticleNodes(plan);
+    city.children.push_back(std::move(particles));
     return city;
 }
 

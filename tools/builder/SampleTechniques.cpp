@@ -135,7 +135,9 @@ Formats::TechniqueFileDesc solidTechnique() {
     file.fixedStates = {
         Record::declarationEntry(lib.slot("declaration"), 0),
         Record::shader(false, lib.slot("vertexShader"),
-                       std::string("layout(location = ATTR_POSITION) in vec3 position;\n") +
+                       // Texture coordinate set i sits at ATTR_TEXCOORD0 + i.
+                       std::string("#define ATTR_TEXCOORD1 7\n#define ATTR_TEXCOORD2 8\n") +
+                       "layout(location = ATTR_POSITION) in vec3 position;\n" +
                            positionTransform +
                            "void main() { gl_Position = transformed(position); }\n"),
         Record::shader(true, lib.slot("pixelShader"),
@@ -352,6 +354,89 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     return file;
 }
 
+// Particle quads: world positions turned into view space, the corner offset added there so the
+// quads face the camera, the two atlas cells blended by the frame fraction, tinted by the first
+// colour and lit by the second, blended over the scene without writing depth. The technique gives
+// the declaration: at shader model 2 the colours are four floats and the next cell comes along;
+// below it the colours are packed words and only the one cell is drawn.
+Formats::TechniqueFileDesc particleTechnique(bool floatColours) {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    using Element = P::VertexElement;
+    const std::vector<Element> elements =
+        floatColours ? std::vector<Element>{
+                           Library::positionElement(),
+                           Element{0, 12, P::DeclType::Float4, 0, P::DeclUsage::Color, 0},
+                           Element{0, 28, P::DeclType::Float4, 0, P::DeclUsage::Color, 1},
+                           Element{0, 44, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
+                           Element{0, 52, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 1},
+                           Element{0, 60, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 2},
+                       }
+                     : std::vector<Element>{
+                           Library::positionElement(),
+                           Element{0, 12, P::DeclType::Color, 0, P::DeclUsage::Color, 0},
+                           Element{0, 16, P::DeclType::Color, 0, P::DeclUsage::Color, 1},
+                           Element{0, 20, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
+                           Element{0, 28, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 2},
+                       };
+    const std::string nextCell = floatColours
+                                     ? "layout(location = ATTR_TEXCOORD1) in vec2 uvNext;\n"
+                                     : "const vec2 uvNext = vec2(0.0);\n";
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), elements, {{floatColours ? 68u : 36u}}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       // Texture coordinate set i sits at ATTR_TEXCOORD0 + i.
+                       std::string("#define ATTR_TEXCOORD1 7\n#define ATTR_TEXCOORD2 8\n") +
+                       "layout(location = ATTR_POSITION) in vec3 position;\n" +
+                       "layout(location = ATTR_COLOR0) in vec4 colour1;\n"
+                       "layout(location = ATTR_COLOR1) in vec4 colour2;\n"
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n" + nextCell +
+                       "layout(location = ATTR_TEXCOORD2) in vec2 corner;\n"
+                       "out vec4 tint;\n"
+                       "out vec4 glow;\n"
+                       "out vec2 texcoord;\n"
+                       "out vec2 texcoordNext;\n"
+                       "void main() {\n"
+                       "    vec4 seen = vec4(position, 1.0) * mat4(vc[0], vc[1], vc[2], vc[3]);\n"
+                       "    seen.xy += corner;\n"
+                       "    gl_Position = seen * mat4(vc[4], vc[5], vc[6], vc[7]);\n"
+                       "    tint = colour1;\n"
+                       "    glow = colour2;\n"
+                       "    texcoord = uv;\n"
+                       "    texcoordNext = " +
+                           (floatColours ? "uvNext" : "uv") + ";\n"
+                       "}\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec4 tint;\n"
+                       "in vec4 glow;\n"
+                       "in vec2 texcoord;\n"
+                       "in vec2 texcoordNext;\n"
+                       "out vec4 colour;\n"
+                       "void main() {\n"
+                       "    vec4 t = mix(texture(s0, texcoord), texture(s0, texcoordNext), glow.a);\n"
+                       "    colour = vec4(t.rgb * tint.rgb + glow.rgb * t.a, t.a * tint.a);\n"
+                       "}\n"),
+        // The world is the identity: world x view, then the projection.
+        Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
+        Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
+        renderState("cullMode", P::CullNone),
+        renderState("zWriteEnable", 0),
+        renderState("alphaBlendEnable", 1),
+        renderState("srcBlend", P::BlendSrcAlpha),
+        renderState("destBlend", P::BlendInvSrcAlpha),
+    };
+    for (const auto& [name, value] :
+         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressClamp},
+          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
+        Record sampler = lib.state(name);
+        sampler.value = value;
+        file.fixedStates.push_back(sampler);
+    }
+    return file;
+}
+
 Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
     Formats::TechniqueFileDesc file;
     file.fixedStates = {renderState("cullMode", mode)};
@@ -384,6 +469,13 @@ void addCullTechniques(Formats::PackWriter& pack) {
     for (const auto& [name, mode] : techniques)
         pack.addEntry({Base::intValue(resTechnique), Base::stringValue(name)},
                       {Formats::techniqueFileBytes(cullTechnique(mode))});
+}
+
+void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
+    for (const char* shadow : {"NO", "CAST", "RECEIVE"})
+        pack.addEntry({Base::intValue(resTechnique), Base::stringValue("particle"),
+                       Base::stringValue("SHADOW"), Base::stringValue(shadow)},
+                      {Formats::techniqueFileBytes(particleTechnique(capsLevel >= 2))});
 }
 
 void writeTechniqueLibrary(const std::string& folder) {

@@ -22,6 +22,10 @@ void addFontTechnique(Formats::PackWriter& pack);
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
                       const TechDefines& defines);
 
+// Adds "particle" with "SHADOW" set to "NO", "CAST" and "RECEIVE": camera-facing quads of the
+// particle vertex layout with float colours, blended over the scene.
+void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel);
+
 // Adds "cullNone", "cullCW" and "cullCCW", which set only the cull mode.
 void addCullTechniques(Formats::PackWriter& pack);
 

@@ -1,0 +1,133 @@
+// A particle node drawn on OpenGL through the sample "particle" technique and puff texture.
+#include "builder/SampleParticles.h"
+#include "builder/SampleTechniques.h"
+#include "core/base/Errors.h"
+#include "core/base/StreamEncoders.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "formats/BytesOut.h"
+#include "formats/ParticleWriter.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/RENDER.h"
+#include "render/SceneMgr.h"
+#include "scene/NodeTestSupport.h"
+#include "scene/Particle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t screenSize = 64;
+
+// One particle that stays where it is born: red, opaque, 2 m wide.
+Base::RCRef<ParticleSystem> onePuff() {
+    Base::RCRef<ParticleSystem> system(new ParticleSystem);
+    system->maxParticles = 1;
+    system->maxStep = 0.05f;
+    Base::RCRef<OmniEmitter> emitter(new OmniEmitter);
+    emitter->params[0] = 1000;
+    emitter->params[4] = 100;                      // lifetime
+    emitter->params[8] = emitter->params[10] = 1;  // mass, density
+    emitter->params[12] = 1;                       // half-width
+    emitter->params[14] = 1;                       // stretch
+    emitter->params[18] = 1;                       // opacity
+    emitter->params[20] = 1;                       // brightness 1
+    emitter->params[26] = 1;                       // saturation (hue 0: red)
+    emitter->params[28] = 1;                       // value
+    system->emitters.push_back({Base::Name("one"), emitter});
+    return system;
+}
+
+class GLParticleTest : public NodeTest {
+protected:
+    void SetUp() override {
+        try {
+            window = std::make_unique<Platform::Window>("GLParticleTest", screenSize, screenSize, true);
+            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+            render = RENDER::instance();
+            render->createDevice(screenSize, screenSize, true, true, window.get());
+        } catch (const Base::Errors::Simple& error) {
+            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
+        }
+        folder = std::make_unique<PackFolder>();
+        setResourcePath(".");
+        g_render = render;
+        Builder::writeTechniqueLibrary(".");
+        render->loadTechLibrary();
+        Formats::PackWriter writer;
+        Builder::addParticleTechniques(writer, 2);
+        Builder::addPuffTexture(writer);
+        writer.addEntry({Base::intValue(resParticle), Base::stringValue("onePuff")},
+                        {Formats::encodeParticleSystem(*onePuff())});
+        folder->writePack("particles", writer);
+        pack = ResourceMgr::instance().loadPack("particles", false);
+    }
+
+    void TearDown() override {
+        handles.clear();
+        pack.reset();
+        if (render) render->releaseDevice();
+        RENDER::destroyInstance();
+        RENDER::setSystemFactory(nullptr);
+        g_render = nullptr;
+        folder.reset();
+        setResourcePath(previousResourcePath);
+    }
+
+    static void setResourcePath(const std::string& path) {
+        Base::VariantList values(1);
+        values[0].setString(path);
+        Settings::instance().set("system", "resourcePath", values);
+    }
+
+    uint32_t pixel(int32_t x, int32_t y) {
+        Platform::GraphicsDevice& device = *render->device();
+        return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
+    }
+
+    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    std::unique_ptr<Platform::Window> window;
+    RENDER* render = nullptr;
+    std::unique_ptr<PackFolder> folder;
+    Base::RCRef<ResPack> pack;
+};
+
+}  // namespace
+
+TEST_F(GLParticleTest, APuffShowsItsColourWhereItProjects) {
+    auto node = make<Node::Particle>("puff", "Particle");
+    Formats::Bytes bytes;
+    Formats::BytesOut out(bytes);
+    node->Node::Transform::save(out);
+    writeString(out, "onePuff");
+    writeString(out, "puff");
+    writeInt32(out, 4);  // the puff's atlas: frame 0 is its first cell
+    writeInt32(out, 2);
+    Base::RCRef<ParticleSystem> fresh = onePuff();
+    fresh->reset();
+    fresh->save(out);
+    aimstream in(bytes.data(), int32_t(bytes.size()));
+    node->load(in);
+    node->setPosition({0, 0, 10}, Node::SpaceLocal);
+    node->update(0);
+    ASSERT_TRUE(node->system());
+
+    // The camera at the origin looking along z; the quad spans a fifth of the view's width.
+    render->setCamera(1.0f, 1, 100, Matrix4::identity);
+    render->setTransform(0, Matrix4::identity);
+    node->advance(0.1f);
+    ASSERT_EQ(node->system()->getParticleCount(), 1);
+    render->beginFrame();
+    render->clear(0xff0000ff);
+    node->drawVisible(RenderContext{});
+    render->endFrame();
+
+    const uint32_t centre = pixel(screenSize / 2, screenSize / 2);
+    EXPECT_GE((centre >> 16) & 0xff, 0xe0u) << std::hex << centre;  // red
+    EXPECT_LE(centre & 0xff, 0x20u) << std::hex << centre;           // the blue clear hidden
+    EXPECT_EQ(pixel(2, 2), 0xff0000ffu);                              // beyond the quad
+}
