@@ -5,7 +5,9 @@
 #include "builder/SampleFonts.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
+#include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTechniques.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -62,6 +64,9 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
         for (int32_t caps = 0; caps < 3; ++caps) {
             Formats::PackWriter pack;
             if (std::string_view(context) == "global") {
+                // Techniques first, then images: what follows finds them in the cache.
+                addGuiTechniques(pack, caps);
+                addSkinImages(pack);
                 addGameFonts(pack);
                 addGarageCameraAnimation(pack);
             } else {
