@@ -78,9 +78,10 @@ int32_t GUIDrawer::drawImage(uint32_t colour, std::vector<Quad>& quads, const Sk
                              float x, float y, float width, float height, bool tileX,
                              bool tileY) const {
     if (!(width > 0) || !(height > 0)) return 0;
-    // A tile without size would never reach the edge.
-    tileX = tileX && element.width > 0;
-    tileY = tileY && element.height > 0;
+    // A tile without size would never reach the edge, and one below a pixel would make a quad
+    // of every fraction of a pixel: such axes stretch.
+    tileX = tileX && element.width >= 1;
+    tileY = tileY && element.height >= 1;
     const float right = x + width, bottom = y + height;
     if (!tileX && !tileY) {
         quads.push_back(makeQuad(colour, x, y, right, bottom, element.u, element.v, element.du,

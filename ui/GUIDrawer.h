@@ -47,7 +47,7 @@ public:
     // without the technique.
     void drawQuads(const Quad* quads, int32_t count, const SkinElement& element);
     // Appends the quads of the element over the rectangle, stretched or tiled on each axis, and
-    // returns how many. A tile axis of the element without size is stretched instead.
+    // returns how many. An axis whose tile is below a pixel is stretched instead.
     int32_t drawImage(uint32_t colour, std::vector<Quad>& quads, const SkinElement& element,
                       float x, float y, float width, float height, bool tileX, bool tileY) const;
 

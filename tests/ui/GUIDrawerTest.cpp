@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using GUI::Quad;
@@ -87,10 +89,13 @@ TEST(GUIDrawerTest, AnExactMultipleNeedsNoCroppedTile) {
 TEST(GUIDrawerTest, ATileWithoutSizeStretchesThatAxis) {
     GUI::GUIDrawer drawer;
     GUI::SkinElement flat = tile32();
-    flat.width = 0;
     std::vector<Quad> quads;
-    EXPECT_EQ(drawer.drawImage(0xffffffff, quads, flat, 0, 0, 70, 64, true, true), 2);
-    expectEdges(quads[0], {0, 0, 70, 32, 0.5f, 0.25f, 0.75f, 0.5f});
+    for (float width : {0.0f, -1.0f, 0.5f, 1e-30f, std::nanf("")}) {
+        flat.width = width;
+        quads.clear();
+        EXPECT_EQ(drawer.drawImage(0xffffffff, quads, flat, 0, 0, 70, 64, true, true), 2) << width;
+        expectEdges(quads[0], {0, 0, 70, 32, 0.5f, 0.25f, 0.75f, 0.5f});
+    }
     flat.height = -5;
     quads.clear();
     EXPECT_EQ(drawer.drawImage(0xffffffff, quads, flat, 0, 0, 70, 64, true, true), 1);
