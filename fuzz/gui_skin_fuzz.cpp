@@ -8,6 +8,7 @@
 #include "formats/PackWriter.h"
 #include "fuzz/support/HarnessEnvironment.h"
 #include "fuzz/support/RenderEnvironment.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "render/IRender.h"
 #include "render/RENDER.h"
 #include "ui/GUIManager.h"
@@ -21,9 +22,9 @@ struct SkinEnvironment {
         const Formats::AtxHeader header{0, 64, 32, 3, 1, 1};
         pack.addEntry({Base::intValue(resImage), Base::stringValue("gui\\page"), Base::intValue(1)},
                       {Formats::encodeAtx(header, {std::vector<uint8_t>(64 * 32 * 4, 0xff)})});
-        std::filesystem::create_directories(render / "PC");
         pack.write(render / "PC/skin.pak", false);
         g_render = &render.render();
+        const WorkingFolder working(render / "");
         pages = ResourceMgr::instance().loadPack("skin", false);
     }
     ~SkinEnvironment() {
