@@ -10,7 +10,7 @@ namespace GUI {
 
 BaseComponent::~BaseComponent() {
     // No manager may keep pointing into the subtree once it starts to go.
-    GUIManager::forgetSubtree(this);
+    GUIManager::forgetSubtree(this, true);
     if (parent_) parent_->removeChild(this);
     while (!children_.empty()) delete children_.back();
 }
@@ -57,7 +57,7 @@ bool BaseComponent::addChild(BaseComponent* child) {
 bool BaseComponent::removeChild(BaseComponent* child) {
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end()) return false;
-    GUIManager::forgetSubtree(child);
+    GUIManager::forgetSubtree(child, false);
     children_.erase(found);
     child->parent_ = nullptr;
     child->geometryValid_ = false;

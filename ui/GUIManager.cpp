@@ -61,10 +61,12 @@ void GUIManager::release() {
     skin_.clear();
 }
 
-void GUIManager::forgetSubtree(const BaseComponent* subtree) {
-    for (GUIManager* manager : liveManagers())
+void GUIManager::forgetSubtree(const BaseComponent* subtree, bool deleted) {
+    for (GUIManager* manager : liveManagers()) {
         for (BaseComponent** held : {&manager->focused_, &manager->hovered_, &manager->pressed_})
             if (subtree->contains(*held)) *held = nullptr;
+        if (deleted && subtree->contains(manager->root_)) manager->root_ = nullptr;
+    }
 }
 
 void GUIManager::loadSkin(aistream& in) {

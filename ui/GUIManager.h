@@ -50,8 +50,9 @@ public:
     void onMouseUp(int32_t button);
     void onMouseMove(float x, float y);
 
-    // Every manager drops its focused, hovered and pressed pointers into the subtree.
-    static void forgetSubtree(const BaseComponent* subtree);
+    // Every manager drops its focused, hovered and pressed pointers into the subtree, and, when
+    // the subtree is being deleted, its root pointer too.
+    static void forgetSubtree(const BaseComponent* subtree, bool deleted);
 
 private:
     BaseComponent* hit() const;

@@ -4,6 +4,7 @@
 #include "formats/SkinWriter.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
+#include "render/ITech.h"
 #include "render/RENDER.h"
 #include "ui/GUIManager.h"
 
@@ -119,4 +120,24 @@ TEST_F(GLGuiDrawTest, HalfScaleDrawsAtHalfOpacityOverTheClearColour) {
     expectPixel(50, 40, 0xff7f0000);
     expectPixel(81, 71, 0xff7f7f7f);
     expectPixel(82, 71, clearColour);
+}
+
+TEST_F(GLGuiDrawTest, TheFontTechniqueTintsItsPageWithTheTextColour) {
+    // The white quarter of the page over pixels 0..15, 0..15, tinted red.
+    const float quad[4][6] = {{0, 0, 0, 1, 0.5f, 0.5f},
+                              {16, 0, 0, 1, 1, 0.5f},
+                              {0, 16, 0, 1, 0.5f, 1},
+                              {16, 16, 0, 1, 1, 1}};
+    ITech* font = manager->drawer().fontTechnique();
+    font->setTexture("tBase", manager->getSkinElement("quarters").texture.get());
+    font->setVector4("fontColor", 1, 1, 0, 0);
+    render->beginFrame();
+    render->clear(clearColour);
+    font->apply(0, false);
+    render->drawIndexedUP(0, 2, manager->drawer().indices().data(), 4, quad);
+    render->endFrame();
+    pixels = render->device()->readPixels(render->device()->backBuffer());
+    expectPixel(0, 0, GuiFixture::red);
+    expectPixel(15, 15, GuiFixture::red);
+    expectPixel(16, 16, clearColour);
 }

@@ -194,4 +194,16 @@ TEST_F(GUIManagerRoutingTest, DeletingTheHoveredComponentAloneKeepsItsParentFocu
     EXPECT_EQ(log, (Log{"window enter"}));
 }
 
+TEST_F(GUIManagerRoutingTest, DeletingTheShownScreenLeavesNoRootBehind) {
+    moveTo(40, 40);
+    press(1);
+    delete screen;
+    EXPECT_EQ(manager.root(), nullptr);
+    EXPECT_EQ(manager.pressed(), nullptr);
+    release(1);
+    moveTo(50, 50);
+    input.onChar(65);
+    EXPECT_EQ(manager.hovered(), nullptr);
+}
+
 }  // namespace
