@@ -9,7 +9,6 @@
 #include "render/IMAGE.h"
 #include "ui/GUIManagerControlListener.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace GUI {
