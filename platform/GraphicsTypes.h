@@ -70,6 +70,7 @@ enum : uint32_t {
     AlphaRef = 24,
     AlphaFunc = 25,
     AlphaBlendEnable = 27,
+    TextureFactor = 60,
     StencilEnable = 52,
     StencilFail = 53,
     StencilZFail = 54,

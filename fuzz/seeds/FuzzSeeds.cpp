@@ -12,6 +12,7 @@
 #include "formats/EntityDataWriter.h"
 #include "formats/OggVorbisWriter.h"
 #include "formats/PackWriter.h"
+#include "formats/SkinWriter.h"
 #include "formats/ParamTreeWriter.h"
 #include "formats/TechniqueWriter.h"
 #include "formats/WavWriter.h"
@@ -322,6 +323,13 @@ void soundSeeds(const SeedWriter& seeds) {
               textBytes("tracks\\calm.ogg\r\n\r\ntracks\\drive.ogg\r\nlast"));
 }
 
+void skinSeeds(const SeedWriter& seeds) {
+    seeds.add("gui_skin", "stretched_and_tiled",
+              Formats::skinBytes({{"a", "gui\\page", 16, 8, 32, 16},
+                                  {"b", "gui\\page", 0, 0, 7.5f, 0},
+                                  {"a", "gui\\missing", 0, 0, 64, 32}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +348,7 @@ int main(int argc, char** argv) {
         packSeeds(seeds);
         techniqueSeeds(seeds);
         soundSeeds(seeds);
+        skinSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

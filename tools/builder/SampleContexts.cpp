@@ -4,9 +4,10 @@
 #include "builder/SampleAnimations.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleFonts.h"
-#include "builder/SampleParticles.h"
 #include "builder/SampleCity.h"
+#include "builder/SampleParticles.h"
 #include "builder/SampleScenes.h"
+#include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleTechniques.h"
 #include "core/base/StreamEncoders.h"
@@ -70,6 +71,9 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
             if (carOfContext(context)) {
                 addSampleCarPack(pack, context, caps);
             } else if (context == "global") {
+                // Techniques first, then images: what follows finds them in the cache.
+                addGuiTechniques(pack, caps);
+                addSkinImages(pack);
                 addGameFonts(pack);
                 addGarageCameraAnimation(pack);
             } else {

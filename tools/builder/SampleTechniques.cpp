@@ -51,6 +51,7 @@ public:
             {"stencilPass", {StencilPass, P::StencilKeep}},
             {"depthBias", {DepthBias, 0}},
             {"slopeScaleDepthBias", {SlopeScaleDepthBias, 0}},
+            {"textureFactor", {TextureFactor, 0xffffffff}},
         };
         for (const auto& [name, state] : renderStates)
             add(name, Record::render(0, state.first, state.second));
@@ -178,31 +179,11 @@ Formats::TechniqueFileDesc texturedTechnique() {
     return file;
 }
 
-// Screen-space text: pre-transformed vertices {x, y, z, rhw, u, v} in pixels of the render
-// target, the page on "tBase" with its coverage in alpha, blended over what is drawn, without
-// depth. Pixel centres fall on texel centres.
-Formats::TechniqueFileDesc fontTechnique() {
+// States shared by screen-space techniques: pre-transformed pixels with their texture on
+// "tBase", blended over what is drawn, without depth or culling, filtered linearly and clamped.
+std::vector<Record> screenSpaceStates() {
     const Library& lib = library();
-    Formats::TechniqueFileDesc file;
-    file.namedStates = {{"tBase", lib.state("texture0")}};
-    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
-    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
-    file.fixedStates = {
-        Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
-        Record::shader(false, lib.slot("vertexShader"),
-                       "layout(location = ATTR_POSITION) in vec4 position;\n"
-                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-                       "out vec2 texcoord;\n"
-                       "void main() {\n"
-                       "    gl_Position = vec4(position.x / targetSize.x * 2.0 - 1.0,\n"
-                       "                       1.0 - position.y / targetSize.y * 2.0, 0.0, 1.0);\n"
-                       "    texcoord = uv;\n"
-                       "}\n"),
-        Record::shader(true, lib.slot("pixelShader"),
-                       "uniform sampler2D s0;\n"
-                       "in vec2 texcoord;\n"
-                       "out vec4 colour;\n"
-                       "void main() { colour = texture(s0, texcoord); }\n"),
+    std::vector<Record> states = {
         renderState("cullMode", P::CullNone),
         renderState("zEnable", 0),
         renderState("zWriteEnable", 0),
@@ -215,8 +196,115 @@ Formats::TechniqueFileDesc fontTechnique() {
           {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
         Record sampler = lib.state(name);
         sampler.value = value;
-        file.fixedStates.push_back(sampler);
+        states.push_back(sampler);
     }
+    return states;
+}
+
+// Window pixels to clip space by the render target's size.
+const char* const pixelsToClip =
+    "vec4 clipOf(vec4 position) {\n"
+    "    return vec4(position.x / targetSize.x * 2.0 - 1.0,\n"
+    "                1.0 - position.y / targetSize.y * 2.0, 0.0, 1.0);\n"
+    "}\n";
+
+// Screen-space text: pre-transformed vertices {x, y, z, rhw, u, v} in pixels of the render
+// target, the page on "tBase" with its coverage in alpha. Pixel centres fall on texel centres.
+Formats::TechniqueFileDesc fontTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
+    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       std::string("layout(location = ATTR_POSITION) in vec4 position;\n"
+                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                                   "out vec2 texcoord;\n") +
+                           pixelsToClip +
+                           "void main() { gl_Position = clipOf(position); texcoord = uv; }\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = texture(s0, texcoord); }\n"),
+    };
+    for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
+    return file;
+}
+
+// GUI images: vertices {x, y, z, rhw, colour, u, v} (28 bytes) in window pixels; the texture
+// times the vertex colour, whose alpha is the component's opacity.
+Formats::TechniqueFileDesc guiImageTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
+    const P::VertexElement colour{0, 16, P::DeclType::Color, 0, P::DeclUsage::Color, 0};
+    const P::VertexElement uv{0, 20, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), {position, colour, uv}, {28}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       std::string("layout(location = ATTR_POSITION) in vec4 position;\n"
+                                   "layout(location = ATTR_COLOR0) in vec4 colour;\n"
+                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                                   "out vec4 tint;\n"
+                                   "out vec2 texcoord;\n") +
+                           pixelsToClip +
+                           "void main() {\n"
+                           "    gl_Position = clipOf(position);\n"
+                           "    tint = colour;\n"
+                           "    texcoord = uv;\n"
+                           "}\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec4 tint;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = texture(s0, texcoord) * tint; }\n"),
+    };
+    for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
+    return file;
+}
+
+// GUI texts: the "font" vertices, the glyph page times a colour the text sets: four floats
+// "fontColor", or at hardware level 0 the packed word "ffpFontColor" (the texture factor).
+Formats::TechniqueFileDesc guiFontTechnique(int32_t capsLevel) {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    Base::Variant white;
+    const float opaqueWhite[4] = {1, 1, 1, 1};
+    white.setFloat4(opaqueWhite);
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    if (capsLevel == 0) {
+        file.namedStates.push_back({"ffpFontColor", lib.state("textureFactor")});
+    } else {
+        file.parameters = {{"fontColor", white}};
+        file.namedStates.push_back(
+            {"fontColor", Record::pixelConst(lib.slot("pc0"), 0, {{1, 1, 1, 1}})});
+    }
+    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
+    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       std::string("layout(location = ATTR_POSITION) in vec4 position;\n"
+                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                                   "out vec2 texcoord;\n") +
+                           pixelsToClip +
+                           "void main() { gl_Position = clipOf(position); texcoord = uv; }\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       capsLevel == 0 ? "uniform sampler2D s0;\n"
+                                        "in vec2 texcoord;\n"
+                                        "out vec4 colour;\n"
+                                        "void main() { colour = texture(s0, texcoord); }\n"
+                                      : "uniform sampler2D s0;\n"
+                                        "in vec2 texcoord;\n"
+                                        "out vec4 colour;\n"
+                                        "void main() { colour = texture(s0, texcoord) * pc[0]; }\n"),
+    };
+    for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
     return file;
 }
 
@@ -448,6 +536,13 @@ Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
 void addFontTechnique(Formats::PackWriter& pack) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("font")},
                   {Formats::techniqueFileBytes(fontTechnique())});
+}
+
+void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
+    pack.addEntry({Base::intValue(resTechnique), Base::stringValue("gui_normal")},
+                  {Formats::techniqueFileBytes(guiImageTechnique())});
+    pack.addEntry({Base::intValue(resTechnique), Base::stringValue("guiFont")},
+                  {Formats::techniqueFileBytes(guiFontTechnique(capsLevel))});
 }
 
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,

@@ -17,6 +17,10 @@ void addStartupTechniques(Formats::PackWriter& pack);
 // Adds the technique "font", with which fonts draw their glyphs on screen.
 void addFontTechnique(Formats::PackWriter& pack);
 
+// Adds "gui_normal", with which the GUI draws its images, and "guiFont", which it lends to its
+// texts, for the hardware level.
+void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel);
+
 // Adds a mesh material technique under its name and defines: the base texture lit by a fixed sky
 // direction. The additive light passes draw the same.
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "builder/SampleSkin.h"
+#include "builder/SampleTechniques.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "formats/PackWriter.h"
+#include "render/IRender.h"
+#include "support/NullRender.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// A game folder whose pack "gui" holds the GUI techniques, a 32 x 32 image "gui\quarters" (red,
+// green, blue and white quarters, clockwise from the top left) and a 256 x 128 grey "gui\wide",
+// read as the game reads its packs, over the given render device.
+class GuiFixture {
+public:
+    static constexpr uint32_t red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff,
+                              white = 0xffffffff;
+
+    explicit GuiFixture(RENDER& render) {
+        Builder::writeTechniqueLibrary(folder / "");
+        Formats::PackWriter pack;
+        Builder::addGuiTechniques(pack, 2);
+        Builder::SkinAtlas quarters{"gui\\quarters", 32, 32, std::vector<uint32_t>(32 * 32)};
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                quarters.texels[size_t(y * 32 + x)] =
+                    y < 16 ? (x < 16 ? red : green) : (x < 16 ? blue : white);
+        Builder::addArgbImage(pack, quarters);
+        Builder::addArgbImage(pack, {"gui\\wide", 256, 128,
+                                     std::vector<uint32_t>(256 * 128, 0xff808080)});
+        pack.write(folder / "PC/gui.pak", false);
+
+        std::filesystem::current_path(folder / "");
+        setResourcePath(".");
+        g_render = &render;
+        render.loadTechLibrary();
+        pack_ = ResourceMgr::instance().loadPack("gui", false);
+    }
+
+    ~GuiFixture() {
+        pack_.reset();
+        ResourceMgr::instance().clearCache();
+        g_render = nullptr;
+        std::filesystem::current_path(previousFolder_);
+        setResourcePath(previousResourcePath_);
+    }
+    GuiFixture(const GuiFixture&) = delete;
+    GuiFixture& operator=(const GuiFixture&) = delete;
+
+private:
+    static void setResourcePath(const std::string& path) {
+        Base::VariantList values(1);
+        values[0].setString(path);
+        Settings::instance().set("system", "resourcePath", values);
+    }
+
+    const std::filesystem::path previousFolder_ = std::filesystem::current_path();
+    const std::string previousResourcePath_ =
+        Settings::instance().getString("system", "resourcePath");
+    TempFolder folder;
+    Base::RCRef<ResPack> pack_;
+};

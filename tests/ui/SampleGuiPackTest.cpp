@@ -1,0 +1,60 @@
+// The sample game's global packs hold what the GUI asks for: its techniques and every element's
+// page.
+#include "builder/SampleSkin.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "render/IMAGE.h"
+#include "render/RENDER.h"
+#include "render/RTech.h"
+#include "support/NullRender.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+void setResourcePath(const std::string& path) {
+    Base::VariantList values(1);
+    values[0].setString(path);
+    Settings::instance().set("system", "resourcePath", values);
+}
+
+}  // namespace
+
+TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    const std::string previousResourcePath =
+        Settings::instance().getString("system", "resourcePath");
+    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    setResourcePath(".");
+    {
+        NullRender null;
+        g_render = null.render;
+        null.render->loadTechLibrary();
+        for (const char* level : {"ffp", "sm1", "sm2"}) {
+            SCOPED_TRACE(level);
+            Base::RCRef<ResPack> pack =
+                ResourceMgr::instance().loadPack(std::string(level) + "\\global", false);
+            Base::RCRef<Tech> image = Tech::find("gui_normal");
+            Base::RCRef<Tech> font = Tech::find("guiFont");
+            ASSERT_TRUE(image && font);
+            float colour[4] = {0, 0, 0, 0};
+            font->getVector4("fontColor", colour);
+            EXPECT_EQ(colour[0], std::string_view(level) == "ffp" ? 0.0f : 1.0f);
+            EXPECT_TRUE(ResourceMgr::instance().getFont("font\\gameFont", true));
+            for (const Formats::SkinElementDesc& element : Builder::sampleSkin().elements) {
+                Base::RCRef<ResImage> page = ResourceMgr::instance().getImage(element.texture, 1);
+                ASSERT_TRUE(page && page->image) << element.name;
+                EXPECT_LE(element.x + element.width, float(page->image->getWidth()));
+                EXPECT_LE(element.y + element.height, float(page->image->getHeight()));
+            }
+            pack.reset();
+            ResourceMgr::instance().clearCache();
+        }
+        g_render = nullptr;
+    }
+    std::filesystem::current_path(previousFolder);
+    setResourcePath(previousResourcePath);
+}
