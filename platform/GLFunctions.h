@@ -12,6 +12,7 @@ namespace Platform {
     X(PFNGLGETSTRINGPROC, GetString)                                              \
     X(PFNGLGETSTRINGIPROC, GetStringi)                                            \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                          \
+    X(PFNGLGETFLOATVPROC, GetFloatv)                                              \
     X(PFNGLGETERRORPROC, GetError)                                                \
     X(PFNGLVIEWPORTPROC, Viewport)                                                \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                            \
@@ -98,8 +99,10 @@ namespace Platform {
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                          \
     X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                              \
     X(PFNGLSAMPLERPARAMETERFVPROC, SamplerParameterfv)                            \
+    X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)                              \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                            \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                    \
+    X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)                                  \
     X(PFNGLCLIPCONTROLPROC, ClipControl)
 
 struct GLFunctions {

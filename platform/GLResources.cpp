@@ -1,6 +1,7 @@
 #include "platform/GLResources.h"
 
 #include "core/base/Errors.h"
+#include "platform/GLFixedFunction.h"
 
 #include <algorithm>
 
@@ -189,7 +190,8 @@ GLShader::~GLShader() {
 
 GLuint GLShader::object() {
     if (object_) return object_;
-    std::string text = shaderHeader() + source_;
+    std::string text = shaderHeader(kind_) +
+                       (kind_ == GL_FRAGMENT_SHADER ? withAlphaTest(source_) : source_);
     const char* pointer = text.c_str();
     GLuint shader = gl.CreateShader(kind_);
     gl.ShaderSource(shader, 1, &pointer, nullptr);
@@ -223,7 +225,13 @@ int32_t attributeLocation(uint8_t usage, uint8_t usageIndex) {
     }
 }
 
-std::string shaderHeader() {
+std::string shaderHeader(GLenum kind) {
+    // What a generated stage hands the other, whichever of the two is generated.
+    std::string direction = kind == GL_VERTEX_SHADER ? "out" : "in";
+    std::string varyings = direction + " vec4 ffDiffuse, ffSpecular;\n" + "flat " + direction +
+                           " vec4 ffFlatDiffuse, ffFlatSpecular;\n" + direction +
+                           " vec4 ffTexCoord[8];\n" + direction + " float ffFogFactor;\n" +
+                           direction + " float ffEyeDepth;\n";
     return "#version 330 core\n"
            "#define ATTR_POSITION 0\n"
            "#define ATTR_BLENDWEIGHT 1\n"
@@ -236,8 +244,8 @@ std::string shaderHeader() {
            "#define ATTR_BINORMAL 15\n"
            "layout(std140) uniform VertexConstants { vec4 vc[256]; };\n"
            "layout(std140) uniform PixelConstants { vec4 pc[224]; };\n"
-           "uniform vec2 targetSize;\n"
-           "#line 1\n";
+           "uniform vec2 targetSize;\n" +
+           fixedFunctionBlockSource() + varyings + "#line 1\n";
 }
 
 }  // namespace Platform

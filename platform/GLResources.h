@@ -153,8 +153,11 @@ private:
 // The generic attribute a declaration element feeds; -1 when it has none.
 int32_t attributeLocation(uint8_t usage, uint8_t usageIndex);
 
-// What every shader is compiled with: the version, the attribute locations and the constant
-// register files.
-std::string shaderHeader();
+// What every shader of that kind is compiled with: the version, the attribute locations, the
+// constant register files, the fixed-function block and the varyings of the generated stages.
+std::string shaderHeader(GLenum kind);
+
+// A pixel shader whose output then meets the alpha test of the fixed-function block.
+std::string withAlphaTest(const std::string& source);
 
 }  // namespace Platform

@@ -142,6 +142,8 @@ enum : uint32_t {
     MagFilter = 5,
     MinFilter = 6,
     MipFilter = 7,
+    MipMapLodBias = 8,
+    MaxMipLevel = 9,
     MaxAnisotropy = 10,
 };
 }  // namespace SamplerState
