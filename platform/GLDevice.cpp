@@ -239,8 +239,8 @@ std::unique_ptr<VertexBuffer> GLDevice::createVertexBuffer(size_t bytes, bool dy
     return std::make_unique<GLBuffer>(bytes, dynamic);
 }
 
-std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes) {
-    return std::make_unique<GLBuffer>(bytes, false);
+std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes, bool dynamic) {
+    return std::make_unique<GLBuffer>(bytes, dynamic);
 }
 
 std::unique_ptr<VertexDeclaration> GLDevice::createVertexDeclaration(

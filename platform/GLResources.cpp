@@ -167,19 +167,47 @@ GLBuffer::~GLBuffer() {
     if (object_) gl.DeleteBuffers(1, &object_);
 }
 
+void* GLBuffer::lockRange(size_t offset, size_t bytes) {
+    if (offset > copy_.size() || bytes > copy_.size() - offset) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (lockedBegin_ == lockedEnd_) {
+        lockedBegin_ = offset;
+        lockedEnd_ = offset + bytes;
+    } else {
+        lockedBegin_ = std::min(lockedBegin_, offset);
+        lockedEnd_ = std::max(lockedEnd_, offset + bytes);
+    }
+    return copy_.data() + offset;
+}
+
 void GLBuffer::unlock() {
     std::lock_guard lock(mutex_);
-    changed_ = true;
+    if (lockedBegin_ == lockedEnd_) return;
+    if (dirtyBegin_ == dirtyEnd_) {
+        dirtyBegin_ = lockedBegin_;
+        dirtyEnd_ = lockedEnd_;
+    } else {
+        dirtyBegin_ = std::min(dirtyBegin_, lockedBegin_);
+        dirtyEnd_ = std::max(dirtyEnd_, lockedEnd_);
+    }
+    lockedBegin_ = lockedEnd_ = 0;
 }
 
 GLuint GLBuffer::object() {
     std::lock_guard lock(mutex_);
-    if (!object_) gl.GenBuffers(1, &object_);
-    if (changed_) {
+    if (!object_) {
+        gl.GenBuffers(1, &object_);
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, object_);
         gl.BufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(copy_.size()), copy_.data(),
                       dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        changed_ = false;
+        bytesSent_ += copy_.size();
+        dirtyBegin_ = dirtyEnd_ = 0;
+    } else if (dirtyBegin_ != dirtyEnd_) {
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, object_);
+        gl.BufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(dirtyBegin_),
+                         GLsizeiptr(dirtyEnd_ - dirtyBegin_), copy_.data() + dirtyBegin_);
+        bytesSent_ += dirtyEnd_ - dirtyBegin_;
+        dirtyBegin_ = dirtyEnd_ = 0;
     }
     return object_;
 }
