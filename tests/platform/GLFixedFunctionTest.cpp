@@ -70,6 +70,8 @@ LightDesc whiteLight(LightType type) {
 
 class GLFixedFunctionTest : public testing::Test {
 public:
+    Format depthFormat = Format::D24S8;
+
     void SetUp() override {
         try {
             window = std::make_unique<Window>("GLFixedFunctionTest", screenSize, screenSize, true);
@@ -77,6 +79,7 @@ public:
             PresentParameters parameters;
             parameters.backBufferWidth = parameters.backBufferHeight = screenSize;
             parameters.windowed = true;
+            parameters.depthStencilFormat = depthFormat;
             device = system ? system->createDevice(parameters, VertexProcessing::Hardware)
                             : nullptr;
         } catch (const Base::Errors::Simple& error) {
@@ -94,16 +97,20 @@ public:
         device.reset();
     }
 
-    // A texture of one row of texels (A8R8G8B8) on stage 0.
-    void useTexture(uint32_t stage, std::vector<uint32_t> texels) {
+    // A texture of one row of texels (A8R8G8B8) a level on the stage.
+    void useTexture(uint32_t stage, std::vector<std::vector<uint32_t>> levels) {
         TextureDesc desc;
-        desc.width = int32_t(texels.size());
+        desc.width = int32_t(levels[0].size());
         desc.height = 1;
+        desc.levels = int32_t(levels.size());
         desc.systemMemory = true;
         auto memory = device->createTexture(desc);
-        int32_t pitch = 0, slice = 0;
-        std::memcpy(memory->lock(0, 0, pitch, slice), texels.data(), texels.size() * 4);
-        memory->unlock(0, 0);
+        for (int32_t level = 0; level < desc.levels; ++level) {
+            int32_t pitch = 0, slice = 0;
+            std::memcpy(memory->lock(level, 0, pitch, slice), levels[size_t(level)].data(),
+                        levels[size_t(level)].size() * 4);
+            memory->unlock(level, 0);
+        }
         desc.systemMemory = false;
         textures.push_back(device->createTexture(desc));
         device->updateTexture(memory.get(), textures.back().get());
@@ -247,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0xff0000ff},
         DrawCase{"TextureModulatesDiffuse",
                  [](auto& test, auto&) {
-                     test.useTexture(0, {0xff00ff00});
+                     test.useTexture(0, {{0xff00ff00}});
                      test.draw(screenQuad(0xff808080), screenFvf);
                  },
                  0xff008000},
@@ -282,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0xffff00ff},
         DrawCase{"TextureTransformPicksTheOtherTexel",
                  [](auto& test, auto& device) {
-                     test.useTexture(0, {0xffff0000, 0xff00ff00});
+                     test.useTexture(0, {{0xffff0000, 0xff00ff00}});
                      const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1};
                      device.setTransform(TransformType::Texture0, shift);
                      device.setTextureStageState(0, StageState::TextureTransformFlags, 2);
@@ -291,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0xff00ff00},
         DrawCase{"ProjectedCoordinatesAreDivided",
                  [](auto& test, auto& device) {
-                     test.useTexture(0, {0xffff0000, 0xff00ff00});
+                     test.useTexture(0, {{0xffff0000, 0xff00ff00}});
                      // u' = u, v' = 1, w' = 2: the coordinate becomes (u / 2, 0.5).
                      const float matrix[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 1};
                      device.setTransform(TransformType::Texture0, matrix);
@@ -303,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"CoordinateIndexTakesTheSecondSet",
                  [](auto& test, auto& device) {
                      device.setRenderState(RenderState::Lighting, 0);
-                     test.useTexture(0, {0xffff0000, 0xff00ff00});
+                     test.useTexture(0, {{0xffff0000, 0xff00ff00}});
                      device.setTextureStageState(0, StageState::TexCoordIndex, 1);
                      test.draw(litQuad(0xffffffff, 0.75f), litFvf);
                  },
@@ -311,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"CameraSpaceNormalAsCoordinate",
                  [](auto& test, auto& device) {
                      device.setRenderState(RenderState::Lighting, 0);
-                     test.useTexture(0, {0xffff0000, 0xff00ff00});
+                     test.useTexture(0, {{0xffff0000, 0xff00ff00}});
                      // The normal's -z becomes u through the texture matrix: u = -nz = 1 -> 0.75.
                      const float matrix[16] = {0, 0, 0, 0, 0, 0, 0, 0, -0.25f, 0, 0, 0,
                                                0.5f, 0, 0, 1};
@@ -322,6 +329,33 @@ INSTANTIATE_TEST_SUITE_P(
                      test.draw(litQuad(0xffffffff), litFvf);
                  },
                  0xff00ff00},
+        DrawCase{"MaxMipLevelSkipsTheLargestLevel",
+                 [](auto& test, auto& device) {
+                     test.useTexture(0, {{0xffff0000, 0xffff0000}, {0xff00ff00}});
+                     device.setSamplerState(0, SamplerState::MipFilter, FilterPoint);
+                     device.setSamplerState(0, SamplerState::MaxMipLevel, 1);
+                     test.draw(screenQuad(0xffffffff), screenFvf);
+                 },
+                 0xff00ff00},
+        DrawCase{"MipLodBiasReachesTheSmallerLevel",
+                 [](auto& test, auto& device) {
+                     test.useTexture(0, {{0xffff0000, 0xffff0000}, {0xff00ff00}});
+                     device.setSamplerState(0, SamplerState::MipFilter, FilterPoint);
+                     device.setSamplerState(0, SamplerState::MipMapLodBias, asWord(6.0f));
+                     // Two texels across the screen: a level of detail of -4 before the bias.
+                     std::vector<ScreenVertex> quad = screenQuad(0xffffffff);
+                     for (ScreenVertex& vertex : quad) vertex.u = vertex.x / float(screenSize);
+                     test.draw(quad, screenFvf);
+                 },
+                 0xff00ff00},
+        DrawCase{"WithoutBiasTheLargestLevelIsDrawn",
+                 [](auto& test, auto& device) {
+                     test.useTexture(0, {{0xffff0000, 0xffff0000}, {0xff00ff00}});
+                     device.setSamplerState(0, SamplerState::MipFilter, FilterPoint);
+                     device.setSamplerState(0, SamplerState::MaxAnisotropy, 4);
+                     test.draw(screenQuad(0xffffffff), screenFvf);
+                 },
+                 0xffff0000},
         DrawCase{"AlphaTestRejects",
                  [](auto& test, auto& device) {
                      device.setRenderState(RenderState::AlphaTestEnable, 1);
@@ -440,4 +474,25 @@ TEST(GLFixedFunctionKeys, StatesThatDoNotShapeTheCodeShareAKey) {
     EXPECT_EQ(fixedPixelKey(state, kinds), pixel);
     state.stages[1][StageState::ColorOp] = TextureOp::Add;
     EXPECT_EQ(fixedPixelKey(state, kinds).stageCount, 2);
+}
+
+class GLFixedFunctionDepth16 : public GLFixedFunctionTest {
+public:
+    GLFixedFunctionDepth16() { depthFormat = Format::D16; }
+};
+
+// Two steps of a 16-bit depth buffer must not bring a quad four steps behind to the front.
+TEST_F(GLFixedFunctionDepth16, DepthBiasCountsInStepsOfTheDepthBuffer) {
+    device->clear(ClearDepth, 0, 1, 0);
+    device->setRenderState(RenderState::ZEnable, 1);
+    device->setRenderState(RenderState::ZFunc, CompareLess);
+    draw(screenQuad(0xffff0000), screenFvf);
+    std::vector<ScreenVertex> behind = screenQuad(0xff00ff00);
+    for (ScreenVertex& vertex : behind) vertex.z += 4.0f / 65535.0f;
+    device->setRenderState(RenderState::DepthBias, asWord(-2.0f / 65535.0f));
+    draw(behind, screenFvf);
+    expectColour(pixel(), 0xffff0000);
+    device->setRenderState(RenderState::DepthBias, asWord(-6.0f / 65535.0f));
+    draw(behind, screenFvf);
+    expectColour(pixel(), 0xff00ff00);
 }
