@@ -187,6 +187,7 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
         {RenderState::BlendOp, BlendAdd},
     };
     fixed_.renderStates = &renderStates_;
+    fixed_.viewportHeight = float(viewport_.height);
 }
 
 GLDevice::~GLDevice() {
@@ -474,6 +475,8 @@ void GLDevice::setViewport(const Viewport& viewport) {
     gl.Viewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width),
                 GLsizei(viewport.height));
     gl.DepthRange(viewport.minZ, viewport.maxZ);
+    fixed_.viewportHeight = float(viewport.height);
+    fixedChanged_ = true;
 }
 
 void GLDevice::bindTargets() {
@@ -570,7 +573,7 @@ GLShader& GLDevice::drawVertexShader() {
     return *shader;
 }
 
-GLShader& GLDevice::drawPixelShader() {
+GLShader& GLDevice::drawPixelShader(bool points) {
     if (pixelShader_) return *pixelShader_;
     StageTextureKinds kinds{};
     for (uint32_t stage = 0; stage < fixedStageCount; ++stage)
@@ -578,7 +581,7 @@ GLShader& GLDevice::drawPixelShader() {
                        : boundTargets_[stage] == GL_TEXTURE_CUBE_MAP ? uint8_t(TextureKind::Cube)
                        : boundTargets_[stage] == GL_TEXTURE_3D ? uint8_t(TextureKind::Volume)
                                                                : uint8_t(0);
-    FixedPixelKey key = fixedPixelKey(fixed_, kinds);
+    FixedPixelKey key = fixedPixelKey(fixed_, kinds, points);
     auto& shader = generatedPixelShaders_[key];
     if (!shader)
         shader = std::make_unique<GLShader>(GL_FRAGMENT_SHADER, fixedPixelShader(key), ++shadersMade_);
@@ -671,10 +674,17 @@ void GLDevice::bindAttributes(const Stream* clientStream) {
         if (!used[location]) gl.DisableVertexAttribArray(location);
 }
 
-void GLDevice::prepareDraw(const Stream* clientStream) {
+void GLDevice::prepareDraw(PrimitiveType type, const Stream* clientStream) {
     bindTargets();
     applyRenderStates();
-    LinkedProgram& linked = program(drawVertexShader(), drawPixelShader());
+    // Generated vertex code sizes points from the point states; a data shader's points are one
+    // pixel unless it sets the size itself.
+    if (vertexShader_)
+        gl.Disable(GL_PROGRAM_POINT_SIZE);
+    else
+        gl.Enable(GL_PROGRAM_POINT_SIZE);
+    LinkedProgram& linked =
+        program(drawVertexShader(), drawPixelShader(type == PrimitiveType::PointList));
     gl.UseProgram(linked.object);
     setTargetSize(linked);
     uploadConstants();
@@ -683,7 +693,7 @@ void GLDevice::prepareDraw(const Stream* clientStream) {
 }
 
 void GLDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    prepareDraw(nullptr);
+    prepareDraw(type, nullptr);
     gl.DrawArrays(modeOf(type), GLint(startVertex),
                   GLsizei(verticesOfPrimitives(type, primitiveCount)));
 }
@@ -691,7 +701,7 @@ void GLDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
 void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t,
                                     uint32_t, uint32_t startIndex, uint32_t primitiveCount) {
     if (!indices_) return;
-    prepareDraw(nullptr);
+    prepareDraw(type, nullptr);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->object());
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(verticesOfPrimitives(type, primitiveCount)),
                               GL_UNSIGNED_SHORT,
@@ -703,7 +713,7 @@ void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     uint32_t count = verticesOfPrimitives(type, primitiveCount);
     size_t offset = clientVertices_->push(vertices, size_t(count) * stride);
     Stream client{nullptr, uint32_t(offset), stride};
-    prepareDraw(&client);
+    prepareDraw(type, &client);
     gl.DrawArrays(modeOf(type), 0, GLsizei(count));
 }
 
@@ -714,7 +724,7 @@ void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     size_t vertexOffset =
         clientVertices_->push(vertices, size_t(minIndex + vertexCount) * stride);
     Stream client{nullptr, uint32_t(vertexOffset), stride};
-    prepareDraw(&client);
+    prepareDraw(type, &client);
     size_t indexOffset = clientIndices_->push(indices, size_t(count) * 2);
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT,
                               reinterpret_cast<const void*>(indexOffset), 0);

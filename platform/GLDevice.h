@@ -106,7 +106,7 @@ private:
     uint32_t renderState(uint32_t type) const;
     void bindTargets();
     void applyRenderStates();
-    void prepareDraw(const Stream* clientStream);
+    void prepareDraw(PrimitiveType type, const Stream* clientStream);
     struct LinkedProgram {
         GLuint object = 0;
         GLint targetSizeLocation = -1;
@@ -117,7 +117,7 @@ private:
     LinkedProgram& program(GLShader& vertexShader, GLShader& pixelShader);
     // The shaders the draw runs: the set ones, else code generated from the fixed-function state.
     GLShader& drawVertexShader();
-    GLShader& drawPixelShader();
+    GLShader& drawPixelShader(bool points);
     void uploadFixedFunction();
     // The size of the current colour target, in pixels, into the program's "targetSize".
     void setTargetSize(LinkedProgram& linked);

@@ -18,7 +18,11 @@ uint32_t defaultRenderState(uint32_t type) {
         case LocalViewer: return 1;
         case FixedState::ShadeMode: return ShadeGouraud;
         case FogEnd:
-        case FogDensity: return std::bit_cast<uint32_t>(1.0f);
+        case FogDensity:
+        case RenderState::PointSize:
+        case RenderState::PointSizeMin:
+        case RenderState::PointScaleA: return std::bit_cast<uint32_t>(1.0f);
+        case RenderState::PointSizeMax: return std::bit_cast<uint32_t>(64.0f);
         case TextureFactor: return 0xffffffff;
         case DiffuseMaterialSource: return SourceColour1;
         case SpecularMaterialSource: return SourceColour2;
@@ -92,6 +96,8 @@ std::string fixedFunctionBlockSource() {
            "    vec4 ffFog;                  // start, end, density, specular power\n"
            "    vec4 ffAlphaTest;            // reference, comparison\n"
            "    vec4 ffStageConstant[8];\n"
+           "    vec4 ffPointSize;            // size, minimum, maximum, viewport height\n"
+           "    vec4 ffPointScale;           // A, B, C, whether the size scales\n"
            "};\n";
 }
 
@@ -131,6 +137,12 @@ std::vector<float> fixedFunctionBlock(const FixedFunctionState& state) {
                          : CompareAlways),
                0, 0);
     for (const auto& stage : state.stages) pushColour(block, stage[StageState::Constant]);
+    auto real = [&state](uint32_t type) { return std::bit_cast<float>(state.renderState(type)); };
+    pushVector(block, real(RenderState::PointSize), real(RenderState::PointSizeMin),
+               real(RenderState::PointSizeMax), state.viewportHeight);
+    pushVector(block, real(RenderState::PointScaleA), real(RenderState::PointScaleB),
+               real(RenderState::PointScaleC),
+               state.renderState(RenderState::PointScaleEnable) ? 1.0f : 0.0f);
     return block;
 }
 

@@ -132,6 +132,7 @@ struct FixedFunctionState {
 
     std::array<std::array<uint32_t, StageState::typeCount>, fixedStageCount> stages{};
     std::array<float, 16> world{}, view{}, projection{};
+    float viewportHeight = 0;
     std::array<std::array<float, 16>, fixedStageCount> textureMatrices{};
     std::array<LightDesc, fixedLightCount> lights{};
     std::array<bool, fixedLightCount> lightEnabled{};
@@ -168,7 +169,7 @@ struct FixedPixelKey {
     };
     uint8_t stageCount = 0;
     std::array<Stage, fixedStageCount> stages{};
-    uint8_t flat = 0, specular = 0;
+    uint8_t flat = 0, specular = 0, spriteCoordinates = 0;
     uint8_t fog = 0;  // 0 off, 1 the vertex's factor, else 1 + the table mode
     auto operator<=>(const FixedPixelKey&) const = default;
 };
@@ -178,7 +179,9 @@ uint32_t activeStageCount(const FixedFunctionState& state);
 
 FixedVertexKey fixedVertexKey(const FixedFunctionState& state,
                               const std::vector<VertexElement>& elements);
-FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureKinds& kinds);
+// points: the draw is a point list, whose sprites may take their own coordinates.
+FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureKinds& kinds,
+                            bool points);
 
 // Bodies to compile behind the shared header.
 std::string fixedVertexShader(const FixedVertexKey& key);

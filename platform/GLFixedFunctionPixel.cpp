@@ -66,9 +66,11 @@ std::string samplerType(uint8_t kind) {
     return "sampler2D";
 }
 
-std::string sampleCode(const FixedPixelKey::Stage& stage, uint32_t index) {
+std::string sampleCode(const FixedPixelKey::Stage& stage, uint32_t index, bool sprite) {
     if (!stage.textureKind) return "        tex = vec4(1.0);\n";
-    std::string coord = "ffTexCoord[" + number(index) + "]";
+    // A point sprite spans its texture whatever the vertex coordinates.
+    std::string coord =
+        sprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "ffTexCoord[" + number(index) + "]";
     bool flat = stage.textureKind == uint8_t(TextureKind::Flat);
     std::string used = coord + (flat ? ".xy" : ".xyz");
     if (stage.projected) {
@@ -89,11 +91,12 @@ bool readsTexture(uint8_t op, const std::array<uint8_t, 3>& args) {
 
 // A stage reading a texture it does not have passes its input on, so an untextured draw keeps
 // the vertex colour under the default stage states.
-std::string stageCode(const FixedPixelKey::Stage& stage, uint32_t index) {
+std::string stageCode(const FixedPixelKey::Stage& stage, uint32_t index, bool sprite) {
     bool missing = !stage.textureKind;
     bool keepColour = missing && readsTexture(stage.colourOp, stage.colourArgs);
     bool keepAlpha = missing && readsTexture(stage.alphaOp, stage.alphaArgs);
-    std::string code = "    {\n" + sampleCode(stage, index) + "        vec4 x0, x1, x2, result;\n";
+    std::string code =
+        "    {\n" + sampleCode(stage, index, sprite) + "        vec4 x0, x1, x2, result;\n";
     code += keepColour ? "        result = current;\n"
                        : operationCode(stage.colourOp, stage.colourArgs, index);
     code += "        vec4 value = vec4(result.rgb, 0.0);\n";
@@ -122,7 +125,8 @@ std::string fogCode(uint8_t fog) {
 
 }  // namespace
 
-FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureKinds& kinds) {
+FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureKinds& kinds,
+                            bool points) {
     using namespace FixedState;
     FixedPixelKey key;
     key.stageCount = uint8_t(activeStageCount(state));
@@ -145,6 +149,7 @@ FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureK
             stage.projected = uint8_t(count);
     }
     key.flat = state.renderState(FixedState::ShadeMode) == ShadeFlat;
+    key.spriteCoordinates = points && state.renderState(RenderState::PointSpriteEnable) != 0;
     key.specular = state.renderState(SpecularEnable) != 0;
     if (state.renderState(FogEnable)) {
         uint32_t table = state.renderState(FogTableMode);
@@ -165,7 +170,7 @@ std::string fixedPixelShader(const FixedPixelKey& key) {
                      : "    vec4 diffuse = ffDiffuse, specular = ffSpecular;\n";
     code += "    vec4 current = diffuse, temp = vec4(0.0), tex;\n";
     for (uint32_t index = 0; index < key.stageCount; ++index)
-        code += stageCode(key.stages[index], index);
+        code += stageCode(key.stages[index], index, key.spriteCoordinates);
     if (key.specular) code += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
     if (key.fog)
         code += fogCode(key.fog) +

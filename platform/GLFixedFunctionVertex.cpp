@@ -219,6 +219,14 @@ std::string fixedVertexShader(const FixedVertexKey& key) {
             "    ffSpecular = ffFlatSpecular = clamp(specular, 0.0, 1.0);\n"
             "    ffEyeDepth = p.z;\n";
     code += fogCode(key);
+    // Points scale with the eye distance when asked, in pixels of the viewport's height.
+    code += key.pretransformed
+                ? "    gl_PointSize = clamp(ffPointSize.x, ffPointSize.y, ffPointSize.z);\n"
+                : "    float pointDistance = length(p);\n"
+                  "    float pointSize = ffPointScale.w != 0.0 ? ffPointSize.w * ffPointSize.x * "
+                  "inversesqrt(max(dot(ffPointScale.xyz, vec3(1.0, pointDistance, "
+                  "pointDistance * pointDistance)), 1e-12)) : ffPointSize.x;\n"
+                  "    gl_PointSize = clamp(pointSize, ffPointSize.y, ffPointSize.z);\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) code += coordinateCode(key, stage);
     return code + "}\n";
 }

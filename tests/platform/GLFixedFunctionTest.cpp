@@ -468,12 +468,12 @@ TEST(GLFixedFunctionKeys, StatesThatDoNotShapeTheCodeShareAKey) {
     EXPECT_NE(fixedVertexKey(state, elements), before);
 
     StageTextureKinds kinds{};
-    FixedPixelKey pixel = fixedPixelKey(state, kinds);
+    FixedPixelKey pixel = fixedPixelKey(state, kinds, false);
     EXPECT_EQ(pixel.stageCount, 1);
     renderStates[FixedState::TextureFactor] = 0x12345678;
-    EXPECT_EQ(fixedPixelKey(state, kinds), pixel);
+    EXPECT_EQ(fixedPixelKey(state, kinds, false), pixel);
     state.stages[1][StageState::ColorOp] = TextureOp::Add;
-    EXPECT_EQ(fixedPixelKey(state, kinds).stageCount, 2);
+    EXPECT_EQ(fixedPixelKey(state, kinds, false).stageCount, 2);
 }
 
 class GLFixedFunctionDepth16 : public GLFixedFunctionTest {
@@ -495,4 +495,35 @@ TEST_F(GLFixedFunctionDepth16, DepthBiasCountsInStepsOfTheDepthBuffer) {
     device->setRenderState(RenderState::DepthBias, asWord(-6.0f / 65535.0f));
     draw(behind, screenFvf);
     expectColour(pixel(), 0xff00ff00);
+}
+
+TEST_F(GLFixedFunctionTest, PointsTakeTheirSizeAndSpritesTheirOwnCoordinates) {
+    device->setRenderState(RenderState::PointSize, asWord(16.0f));
+    device->setRenderState(RenderState::PointSizeMax, asWord(64.0f));
+    ScreenVertex point = {16, 16, 0.5f, 1, 0xffffffff, 0, 0, 0};
+    useTexture(0, {{0xffff0000, 0xff00ff00}});
+    device->setFvf(screenFvf);
+    device->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point);
+    expectColour(pixel(10, 16), 0xffff0000);
+    expectColour(pixel(21, 16), 0xffff0000);
+    expectColour(pixel(26, 16), background);
+
+    device->setRenderState(RenderState::PointSpriteEnable, 1);
+    device->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point);
+    expectColour(pixel(10, 16), 0xffff0000);
+    expectColour(pixel(21, 16), 0xff00ff00);
+}
+
+TEST_F(GLFixedFunctionTest, ScaledPointsShrinkWithTheDistance) {
+    device->setRenderState(RenderState::Lighting, 0);
+    device->setRenderState(RenderState::PointScaleEnable, 1);
+    device->setRenderState(RenderState::PointScaleA, asWord(0.0f));
+    device->setRenderState(RenderState::PointScaleC, asWord(1.0f));
+    device->setRenderState(RenderState::PointSize, asWord(0.25f));
+    // At eye distance 0.5: 32 pixels high x 0.25 / 0.5 = 16 pixels.
+    LitVertex point = {0, 0, 0.5f, 0, 0, -1, 0xff00ff00, 0, 0, 0, 0};
+    device->setFvf(litFvf);
+    device->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point);
+    expectColour(pixel(22, 16), 0xff00ff00);
+    expectColour(pixel(26, 16), background);
 }
