@@ -134,6 +134,7 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     // Read once: support tests may come from the loader thread, which must not call GL.
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     gl.GetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &maxVolumeSize_);
+    gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes_);
     if (extensions_.count("GL_EXT_texture_filter_anisotropic") ||
         extensions_.count("GL_ARB_texture_filter_anisotropic"))
         gl.GetFloatv(maxTextureMaxAnisotropy, &maxAnisotropy_);
@@ -566,7 +567,7 @@ void GLDevice::applyRenderStates() {
 
 GLShader& GLDevice::drawVertexShader() {
     if (vertexShader_) return *vertexShader_;
-    FixedVertexKey key = fixedVertexKey(fixed_, elements_);
+    FixedVertexKey key = fixedVertexKey(fixed_, elements_, maxAttributes_);
     auto& shader = generatedVertexShaders_[key];
     if (!shader)
         shader = std::make_unique<GLShader>(GL_VERTEX_SHADER, fixedVertexShader(key), ++shadersMade_);
@@ -651,12 +652,20 @@ void GLDevice::uploadConstants() {
 }
 
 void GLDevice::bindAttributes(const Stream* clientStream) {
-    constexpr GLuint attributeCount = 16;
-    bool used[attributeCount] = {};
+    std::vector<bool> used(static_cast<size_t>(maxAttributes_));
     for (const VertexElement& element : elements_) {
         int32_t location = attributeLocation(element.usage, element.usageIndex);
         AttributeFormat format = attributeFormatOf(element.type);
         if (location < 0 || format.components == 0 || element.stream >= streamCount) continue;
+        if (location >= maxAttributes_) {
+            if (!reportedMissingAttribute_)
+                Base::writeDiagnostic("GLDevice: the driver has " + std::to_string(maxAttributes_) +
+                                      " vertex attributes; elements of usage " +
+                                      std::to_string(element.usage) + " index " +
+                                      std::to_string(element.usageIndex) + " are not drawn");
+            reportedMissingAttribute_ = true;
+            continue;
+        }
         const Stream& stream =
             clientStream && element.stream == 0 ? *clientStream : streams_[element.stream];
         GLuint buffer = clientStream && element.stream == 0 ? clientVertices_->object()
@@ -668,10 +677,10 @@ void GLDevice::bindAttributes(const Stream* clientStream) {
                                format.normalized, GLsizei(stream.stride),
                                reinterpret_cast<const void*>(uintptr_t(stream.offset + element.offset)));
         gl.EnableVertexAttribArray(GLuint(location));
-        used[location] = true;
+        used[size_t(location)] = true;
     }
-    for (GLuint location = 0; location < attributeCount; ++location)
-        if (!used[location]) gl.DisableVertexAttribArray(location);
+    for (size_t location = 0; location < used.size(); ++location)
+        if (!used[location]) gl.DisableVertexAttribArray(GLuint(location));
 }
 
 void GLDevice::prepareDraw(PrimitiveType type, const Stream* clientStream) {

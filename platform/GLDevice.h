@@ -138,6 +138,8 @@ private:
     GLint maxTextureSize_ = 0;
     GLint maxVolumeSize_ = 0;
     GLfloat maxAnisotropy_ = 0;
+    GLint maxAttributes_ = 16;
+    bool reportedMissingAttribute_ = false;
     GLuint constantBuffers_[2] = {0, 0};
     std::array<GLuint, stageCount> samplers_{};
     std::array<uint32_t, stageCount> minFilters_ = filled(FilterPoint);

@@ -145,7 +145,7 @@ using StageTextureKinds = std::array<uint8_t, fixedStageCount>;
 // What shapes the generated vertex code.
 struct FixedVertexKey {
     uint8_t pretransformed = 0;
-    uint8_t hasNormal = 0, hasDiffuse = 0, hasSpecular = 0;
+    uint8_t hasNormal = 0, hasDiffuse = 0, hasSpecular = 0, hasPointSize = 0, hasFog = 0;
     uint8_t lighting = 0, specular = 0, localViewer = 0, normalize = 0;
     uint8_t diffuseSource = 0, specularSource = 0, ambientSource = 0, emissiveSource = 0;
     uint8_t vertexFog = 0, rangeFog = 0;
@@ -177,8 +177,9 @@ struct FixedPixelKey {
 // The stages in use: those before the first whose colour operation is Disable.
 uint32_t activeStageCount(const FixedFunctionState& state);
 
+// Elements whose attribute lies at or beyond attributeLimit are not drawn.
 FixedVertexKey fixedVertexKey(const FixedFunctionState& state,
-                              const std::vector<VertexElement>& elements);
+                              const std::vector<VertexElement>& elements, int32_t attributeLimit);
 // points: the draw is a point list, whose sprites may take their own coordinates.
 FixedPixelKey fixedPixelKey(const FixedFunctionState& state, const StageTextureKinds& kinds,
                             bool points);

@@ -101,7 +101,9 @@ std::string coordinateCode(const FixedVertexKey& key, uint32_t stage) {
 }
 
 std::string fogCode(const FixedVertexKey& key) {
-    if (!key.vertexFog) return "    ffFogFactor = specular.a;\n";
+    // Without a fog mode the factor is the vertex's own, else the specular alpha.
+    if (!key.vertexFog)
+        return key.hasFog ? "    ffFogFactor = ffInFog;\n" : "    ffFogFactor = specular.a;\n";
     std::string distance = key.rangeFog ? "length(p)" : "abs(p.z)";
     std::string code = "    float fogDistance = " + distance + ";\n";
     switch (key.vertexFog) {
@@ -118,13 +120,16 @@ std::string fogCode(const FixedVertexKey& key) {
 }  // namespace
 
 FixedVertexKey fixedVertexKey(const FixedFunctionState& state,
-                              const std::vector<VertexElement>& elements) {
+                              const std::vector<VertexElement>& elements, int32_t attributeLimit) {
     using namespace FixedState;
     FixedVertexKey key;
     for (const VertexElement& element : elements) {
+        if (attributeLocation(element.usage, element.usageIndex) >= attributeLimit) continue;
         switch (element.usage) {
             case DeclUsage::PositionT: key.pretransformed = 1; break;
             case DeclUsage::Normal: key.hasNormal = 1; break;
+            case DeclUsage::PointSize: key.hasPointSize = element.usageIndex == 0; break;
+            case DeclUsage::Fog: key.hasFog = element.usageIndex == 0; break;
             case DeclUsage::Color:
                 if (element.usageIndex == 0) key.hasDiffuse = 1;
                 if (element.usageIndex == 1) key.hasSpecular = 1;
@@ -163,6 +168,8 @@ FixedVertexKey fixedVertexKey(const FixedFunctionState& state,
 std::string fixedVertexShader(const FixedVertexKey& key) {
     std::string code = "layout(location = ATTR_POSITION) in vec4 ffInPosition;\n";
     if (key.hasNormal) code += "layout(location = ATTR_NORMAL) in vec3 ffInNormal;\n";
+    if (key.hasPointSize) code += "layout(location = ATTR_POINTSIZE) in float ffInPointSize;\n";
+    if (key.hasFog) code += "layout(location = ATTR_FOG) in float ffInFog;\n";
     if (key.hasDiffuse) code += "layout(location = ATTR_COLOR0) in vec4 ffInDiffuse;\n";
     if (key.hasSpecular) code += "layout(location = ATTR_COLOR1) in vec4 ffInSpecular;\n";
     for (uint32_t set = 0; set < 8; ++set)
@@ -220,13 +227,14 @@ std::string fixedVertexShader(const FixedVertexKey& key) {
             "    ffEyeDepth = p.z;\n";
     code += fogCode(key);
     // Points scale with the eye distance when asked, in pixels of the viewport's height.
-    code += key.pretransformed
-                ? "    gl_PointSize = clamp(ffPointSize.x, ffPointSize.y, ffPointSize.z);\n"
-                : "    float pointDistance = length(p);\n"
-                  "    float pointSize = ffPointScale.w != 0.0 ? ffPointSize.w * ffPointSize.x * "
-                  "inversesqrt(max(dot(ffPointScale.xyz, vec3(1.0, pointDistance, "
-                  "pointDistance * pointDistance)), 1e-12)) : ffPointSize.x;\n"
-                  "    gl_PointSize = clamp(pointSize, ffPointSize.y, ffPointSize.z);\n";
+    code += std::string("    float pointSize = ") +
+            (key.hasPointSize ? "ffInPointSize" : "ffPointSize.x") + ";\n";
+    if (!key.pretransformed)
+        code += "    float pointDistance = length(p);\n"
+                "    if (ffPointScale.w != 0.0) pointSize *= ffPointSize.w * "
+                "inversesqrt(max(dot(ffPointScale.xyz, vec3(1.0, pointDistance, "
+                "pointDistance * pointDistance)), 1e-12));\n";
+    code += "    gl_PointSize = clamp(pointSize, ffPointSize.y, ffPointSize.z);\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) code += coordinateCode(key, stage);
     return code + "}\n";
 }

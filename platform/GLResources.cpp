@@ -245,10 +245,15 @@ int32_t attributeLocation(uint8_t usage, uint8_t usageIndex) {
         case DeclUsage::BlendWeight: return 1;
         case DeclUsage::BlendIndices: return 2;
         case DeclUsage::Normal: return 3;
-        case DeclUsage::Color: return usageIndex < 2 ? 4 + usageIndex : -1;
-        case DeclUsage::TexCoord: return usageIndex < 8 ? 6 + usageIndex : -1;
+        case DeclUsage::Color:
+            return usageIndex < 2 ? 4 + usageIndex : usageIndex < 4 ? 16 + usageIndex : -1;
+        case DeclUsage::TexCoord:
+            return usageIndex < 8 ? 6 + usageIndex : usageIndex < 16 ? 12 + usageIndex : -1;
         case DeclUsage::Tangent: return 14;
         case DeclUsage::Binormal: return 15;
+        // Beyond the 16 attributes every driver has.
+        case DeclUsage::PointSize: return 16;
+        case DeclUsage::Fog: return 17;
         default: return -1;
     }
 }
@@ -270,6 +275,10 @@ std::string shaderHeader(GLenum kind) {
            "#define ATTR_TEXCOORD0 6\n"
            "#define ATTR_TANGENT 14\n"
            "#define ATTR_BINORMAL 15\n"
+           "#define ATTR_POINTSIZE 16\n"
+           "#define ATTR_FOG 17\n"
+           "#define ATTR_COLOR2 18\n"
+           "#define ATTR_TEXCOORD8 20\n"
            "layout(std140) uniform VertexConstants { vec4 vc[256]; };\n"
            "layout(std140) uniform PixelConstants { vec4 pc[224]; };\n"
            "uniform vec2 targetSize;\n" +

@@ -1,5 +1,6 @@
 #include "core/base/Errors.h"
 #include "platform/GLFixedFunction.h"
+#include "platform/GLFunctions.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 
@@ -460,12 +461,12 @@ TEST(GLFixedFunctionKeys, StatesThatDoNotShapeTheCodeShareAKey) {
     FixedFunctionState state;
     state.renderStates = &renderStates;
     std::vector<VertexElement> elements = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0}};
-    FixedVertexKey before = fixedVertexKey(state, elements);
+    FixedVertexKey before = fixedVertexKey(state, elements, 16);
     renderStates[RenderState::Ambient] = 0x00ffffff;
     state.lights[0].range = 3;
-    EXPECT_EQ(fixedVertexKey(state, elements), before);
+    EXPECT_EQ(fixedVertexKey(state, elements, 16), before);
     state.lightEnabled[0] = true;
-    EXPECT_NE(fixedVertexKey(state, elements), before);
+    EXPECT_NE(fixedVertexKey(state, elements, 16), before);
 
     StageTextureKinds kinds{};
     FixedPixelKey pixel = fixedPixelKey(state, kinds, false);
@@ -526,4 +527,35 @@ TEST_F(GLFixedFunctionTest, ScaledPointsShrinkWithTheDistance) {
     device->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point);
     expectColour(pixel(22, 16), 0xff00ff00);
     expectColour(pixel(26, 16), background);
+}
+
+TEST_F(GLFixedFunctionTest, PerVertexPointSizeAndFogFeedTheGeneratedCode) {
+    struct Vertex {
+        float x, y, z, rhw;
+        float size;
+        uint32_t diffuse;
+        float fog;
+    };
+    auto declaration = device->createVertexDeclaration({
+        {0, 0, DeclType::Float4, 0, DeclUsage::PositionT, 0},
+        {0, 16, DeclType::Float1, 0, DeclUsage::PointSize, 0},
+        {0, 20, DeclType::Color, 0, DeclUsage::Color, 0},
+        {0, 24, DeclType::Float1, 0, DeclUsage::Fog, 0},
+    });
+    device->setVertexDeclaration(declaration.get());
+    device->setRenderState(FixedState::FogEnable, 1);
+    device->setRenderState(FixedState::FogColor, 0x00ffffff);
+    device->setRenderState(RenderState::PointSize, asWord(4.0f));
+    Vertex point = {16, 16, 0.5f, 1, 12, 0xff000000, 0.0f};
+    device->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point);
+    GLint attributes = 0;
+    gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    if (attributes > 17) {
+        expectColour(pixel(20, 16), 0xffffffff);
+        expectColour(pixel(24, 16), background);
+    } else {
+        // Without those attributes: a point of the state's size, fogged by the specular alpha.
+        expectColour(pixel(16, 16), 0xffffffff);
+        expectColour(pixel(20, 16), background);
+    }
 }
