@@ -29,8 +29,12 @@ GLenum blendOf(uint32_t factor) {
                                    GL_ONE_MINUS_DST_ALPHA,
                                    GL_DST_COLOR,
                                    GL_ONE_MINUS_DST_COLOR,
-                                   GL_SRC_ALPHA_SATURATE};
-    return factor >= 1 && factor <= 11 ? table[factor - 1] : GL_ONE;
+                                   GL_SRC_ALPHA_SATURATE,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_CONSTANT_COLOR,
+                                   GL_ONE_MINUS_CONSTANT_COLOR};
+    return factor >= 1 && factor <= 15 ? table[factor - 1] : GL_ONE;
 }
 
 GLenum blendEquationOf(uint32_t operation) {
@@ -186,6 +190,14 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
         {RenderState::StencilWriteMask, 0xffffffff},
         {RenderState::ColorWriteEnable, allColourChannels},
         {RenderState::BlendOp, BlendAdd},
+        {RenderState::CcwStencilFail, StencilKeep},
+        {RenderState::CcwStencilZFail, StencilKeep},
+        {RenderState::CcwStencilPass, StencilKeep},
+        {RenderState::CcwStencilFunc, CompareAlways},
+        {RenderState::BlendFactor, 0xffffffff},
+        {RenderState::SrcBlendAlpha, BlendOne},
+        {RenderState::DestBlendAlpha, BlendZero},
+        {RenderState::BlendOpAlpha, BlendAdd},
     };
     fixed_.renderStates = &renderStates_;
     fixed_.viewportHeight = float(viewport_.height);
@@ -538,18 +550,42 @@ void GLDevice::applyRenderStates() {
                    fill == FillPoint ? GL_POINT : fill == FillWireframe ? GL_LINE : GL_FILL);
 
     enable(GL_BLEND, renderState(AlphaBlendEnable) != 0);
-    gl.BlendFunc(blendOf(renderState(SrcBlend)), blendOf(renderState(DestBlend)));
-    gl.BlendEquation(blendEquationOf(renderState(BlendOp)));
+    uint32_t source = renderState(SrcBlend), destination = renderState(DestBlend);
+    // "Both" factors set the destination's as the inverse of the source's.
+    if (source == BlendBothSrcAlpha || source == BlendBothInvSrcAlpha) {
+        destination = source == BlendBothSrcAlpha ? BlendInvSrcAlpha : BlendSrcAlpha;
+        source = source == BlendBothSrcAlpha ? BlendSrcAlpha : BlendInvSrcAlpha;
+    }
+    bool separate = renderState(SeparateAlphaBlendEnable) != 0;
+    gl.BlendFuncSeparate(blendOf(source), blendOf(destination),
+                         blendOf(separate ? renderState(SrcBlendAlpha) : source),
+                         blendOf(separate ? renderState(DestBlendAlpha) : destination));
+    gl.BlendEquationSeparate(blendEquationOf(renderState(BlendOp)),
+                             blendEquationOf(renderState(separate ? BlendOpAlpha : BlendOp)));
+    uint32_t factor = renderState(RenderState::BlendFactor);
+    gl.BlendColor(float((factor >> 16) & 0xff) / 255.0f, float((factor >> 8) & 0xff) / 255.0f,
+                  float(factor & 0xff) / 255.0f, float(factor >> 24) / 255.0f);
     uint32_t channels = renderState(ColorWriteEnable);
     // Bits 0..3: red, green, blue, alpha.
     gl.ColorMask(channels & 1 ? GL_TRUE : GL_FALSE, channels & 2 ? GL_TRUE : GL_FALSE,
                  channels & 4 ? GL_TRUE : GL_FALSE, channels & 8 ? GL_TRUE : GL_FALSE);
 
     enable(GL_STENCIL_TEST, renderState(StencilEnable) != 0);
-    gl.StencilFunc(compareOf(renderState(StencilFunc)), GLint(renderState(StencilRef)),
-                   renderState(StencilMask));
-    gl.StencilOp(stencilOpOf(renderState(StencilFail)), stencilOpOf(renderState(StencilZFail)),
-                 stencilOpOf(renderState(StencilPass)));
+    // Front faces (clockwise) take the plain states; back faces the counter-clockwise ones when
+    // the stencil is two-sided.
+    bool twoSided = renderState(TwoSidedStencilMode) != 0;
+    auto stencilFace = [&](GLenum face, uint32_t func, uint32_t fail, uint32_t zFail,
+                           uint32_t pass) {
+        gl.StencilFuncSeparate(face, compareOf(renderState(func)), GLint(renderState(StencilRef)),
+                               renderState(StencilMask));
+        gl.StencilOpSeparate(face, stencilOpOf(renderState(fail)), stencilOpOf(renderState(zFail)),
+                             stencilOpOf(renderState(pass)));
+    };
+    stencilFace(GL_FRONT, StencilFunc, StencilFail, StencilZFail, StencilPass);
+    if (twoSided)
+        stencilFace(GL_BACK, CcwStencilFunc, CcwStencilFail, CcwStencilZFail, CcwStencilPass);
+    else
+        stencilFace(GL_BACK, StencilFunc, StencilFail, StencilZFail, StencilPass);
     gl.StencilMask(renderState(StencilWriteMask));
 
     float slope = std::bit_cast<float>(renderState(SlopeScaleDepthBias));

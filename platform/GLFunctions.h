@@ -31,10 +31,11 @@ namespace Platform {
     X(PFNGLFRONTFACEPROC, FrontFace)                                              \
     X(PFNGLPOLYGONMODEPROC, PolygonMode)                                          \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                      \
-    X(PFNGLBLENDFUNCPROC, BlendFunc)                                              \
-    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                      \
-    X(PFNGLSTENCILFUNCPROC, StencilFunc)                                          \
-    X(PFNGLSTENCILOPPROC, StencilOp)                                              \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                              \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                      \
+    X(PFNGLBLENDCOLORPROC, BlendColor)                                            \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate)                          \
+    X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate)                              \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                          \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                            \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                  \

@@ -92,7 +92,17 @@ enum : uint32_t {
     BlendOp = 171,
     ScissorTestEnable = 174,
     SlopeScaleDepthBias = 175,
+    TwoSidedStencilMode = 185,
+    CcwStencilFail = 186,
+    CcwStencilZFail = 187,
+    CcwStencilPass = 188,
+    CcwStencilFunc = 189,
+    BlendFactor = 193,
     DepthBias = 195,
+    SeparateAlphaBlendEnable = 206,
+    SrcBlendAlpha = 207,
+    DestBlendAlpha = 208,
+    BlendOpAlpha = 209,
 };
 }  // namespace RenderState
 
@@ -120,6 +130,10 @@ enum BlendFactor : uint32_t {
     BlendDestColor,
     BlendInvDestColor,
     BlendSrcAlphaSat,
+    BlendBothSrcAlpha,
+    BlendBothInvSrcAlpha,
+    BlendBlendFactor,
+    BlendInvBlendFactor,
 };
 enum BlendOperation : uint32_t { BlendAdd = 1, BlendSubtract, BlendRevSubtract, BlendMin, BlendMax };
 enum StencilOperation : uint32_t {

@@ -411,6 +411,26 @@ INSTANTIATE_TEST_SUITE_P(
                      test.draw(screenQuad(0xff800000, 0xff008000), screenFvf);
                  },
                  0xff808000},
+        DrawCase{"SeparateAlphaBlend",
+                 [](auto& test, auto& device) {
+                     device.setRenderState(RenderState::AlphaBlendEnable, 1);
+                     device.setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+                     device.setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+                     device.setRenderState(RenderState::SeparateAlphaBlendEnable, 1);
+                     device.setRenderState(RenderState::SrcBlendAlpha, BlendOne);
+                     device.setRenderState(RenderState::DestBlendAlpha, BlendZero);
+                     test.draw(screenQuad(0x80ff0000), screenFvf);
+                 },
+                 0x80881018},
+        DrawCase{"BlendFactor",
+                 [](auto& test, auto& device) {
+                     device.setRenderState(RenderState::AlphaBlendEnable, 1);
+                     device.setRenderState(RenderState::SrcBlend, BlendBlendFactor);
+                     device.setRenderState(RenderState::DestBlend, BlendZero);
+                     device.setRenderState(RenderState::BlendFactor, 0x80408020);
+                     test.draw(screenQuad(0xffffffff), screenFvf);
+                 },
+                 0x80408020},
         DrawCase{"ScissorTestKeepsTheWholeTarget",
                  [](auto& test, auto& device) {
                      device.setRenderState(RenderState::ScissorTestEnable, 1);
@@ -558,4 +578,22 @@ TEST_F(GLFixedFunctionTest, PerVertexPointSizeAndFogFeedTheGeneratedCode) {
         expectColour(pixel(16, 16), 0xffffffff);
         expectColour(pixel(20, 16), background);
     }
+}
+
+TEST_F(GLFixedFunctionTest, TwoSidedStencilTestsBackFacesByTheirOwnStates) {
+    device->clear(ClearStencil, 0, 1, 0);
+    device->setRenderState(RenderState::StencilEnable, 1);
+    device->setRenderState(RenderState::StencilFunc, CompareNever);
+    device->setRenderState(RenderState::TwoSidedStencilMode, 1);
+    device->setRenderState(RenderState::CcwStencilFunc, CompareAlways);
+    std::vector<ScreenVertex> front = screenQuad(0xffff0000);
+    draw(front, screenFvf);
+    expectColour(pixel(), background);
+    std::vector<ScreenVertex> back(front.rbegin(), front.rend());
+    draw(back, screenFvf);
+    expectColour(pixel(), 0xffff0000);
+    device->setRenderState(RenderState::TwoSidedStencilMode, 0);
+    std::vector<ScreenVertex> green = screenQuad(0xff00ff00);
+    draw(std::vector<ScreenVertex>(green.rbegin(), green.rend()), screenFvf);
+    expectColour(pixel(), 0xffff0000);
 }
