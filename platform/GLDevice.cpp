@@ -29,8 +29,12 @@ GLenum blendOf(uint32_t factor) {
                                    GL_ONE_MINUS_DST_ALPHA,
                                    GL_DST_COLOR,
                                    GL_ONE_MINUS_DST_COLOR,
-                                   GL_SRC_ALPHA_SATURATE};
-    return factor >= 1 && factor <= 11 ? table[factor - 1] : GL_ONE;
+                                   GL_SRC_ALPHA_SATURATE,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_CONSTANT_COLOR,
+                                   GL_ONE_MINUS_CONSTANT_COLOR};
+    return factor >= 1 && factor <= 15 ? table[factor - 1] : GL_ONE;
 }
 
 GLenum blendEquationOf(uint32_t operation) {
@@ -89,6 +93,9 @@ AttributeFormat attributeFormatOf(uint8_t type) {
         case DeclType::Short4N: return {4, GL_SHORT, GL_TRUE};
         case DeclType::UShort2N: return {2, GL_UNSIGNED_SHORT, GL_TRUE};
         case DeclType::UShort4N: return {4, GL_UNSIGNED_SHORT, GL_TRUE};
+        // Three 10-bit fields; the fourth GL reads is unused.
+        case DeclType::UDec3: return {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE};
+        case DeclType::Dec3N: return {4, GL_INT_2_10_10_10_REV, GL_TRUE};
         case DeclType::Float16x2: return {2, GL_HALF_FLOAT, GL_FALSE};
         case DeclType::Float16x4: return {4, GL_HALF_FLOAT, GL_FALSE};
         default: return {0, GL_FLOAT, GL_FALSE};
@@ -96,6 +103,10 @@ AttributeFormat attributeFormatOf(uint8_t type) {
 }
 
 constexpr uint32_t allColourChannels = 0xf;
+constexpr GLuint fixedFunctionBinding = 2;
+// Anisotropic filtering: an extension every desktop driver has, core only from GL 4.6.
+constexpr GLenum textureMaxAnisotropy = 0x84FE;
+constexpr GLenum maxTextureMaxAnisotropy = 0x84FF;
 
 std::string programLog(GLuint program) {
     GLint length = 0;
@@ -127,6 +138,10 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     // Read once: support tests may come from the loader thread, which must not call GL.
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     gl.GetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &maxVolumeSize_);
+    gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes_);
+    if (extensions_.count("GL_EXT_texture_filter_anisotropic") ||
+        extensions_.count("GL_ARB_texture_filter_anisotropic"))
+        gl.GetFloatv(maxTextureMaxAnisotropy, &maxAnisotropy_);
     gl.GenBuffers(2, constantBuffers_);
     gl.GenSamplers(GLsizei(stageCount), samplers_.data());
     for (uint32_t stage = 0; stage < stageCount; ++stage) {
@@ -142,10 +157,17 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
                   GL_DYNAMIC_DRAW);
     gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, constantBuffers_[0]);
     gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, constantBuffers_[1]);
+    gl.GenBuffers(1, &fixedBuffer_);
+    gl.BindBuffer(GL_UNIFORM_BUFFER, fixedBuffer_);
+    gl.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(fixedFunctionBlock(fixed_).size() * 4), nullptr,
+                  GL_DYNAMIC_DRAW);
+    gl.BindBufferBase(GL_UNIFORM_BUFFER, fixedFunctionBinding, fixedBuffer_);
 
     gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // The data's front faces are clockwise as seen on the screen.
     gl.FrontFace(GL_CW);
+    // Flat shading takes a triangle's first vertex.
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -168,11 +190,24 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
         {RenderState::StencilWriteMask, 0xffffffff},
         {RenderState::ColorWriteEnable, allColourChannels},
         {RenderState::BlendOp, BlendAdd},
+        {RenderState::CcwStencilFail, StencilKeep},
+        {RenderState::CcwStencilZFail, StencilKeep},
+        {RenderState::CcwStencilPass, StencilKeep},
+        {RenderState::CcwStencilFunc, CompareAlways},
+        {RenderState::BlendFactor, 0xffffffff},
+        {RenderState::SrcBlendAlpha, BlendOne},
+        {RenderState::DestBlendAlpha, BlendZero},
+        {RenderState::BlendOpAlpha, BlendAdd},
     };
+    fixed_.renderStates = &renderStates_;
+    fixed_.viewportHeight = float(viewport_.height);
 }
 
 GLDevice::~GLDevice() {
     for (const auto& [shaders, program] : programs_) gl.DeleteProgram(program.object);
+    generatedVertexShaders_.clear();
+    generatedPixelShaders_.clear();
+    gl.DeleteBuffers(1, &fixedBuffer_);
     gl.DeleteSamplers(GLsizei(stageCount), samplers_.data());
     gl.DeleteBuffers(2, constantBuffers_);
     clientIndices_.reset();
@@ -218,8 +253,8 @@ std::unique_ptr<VertexBuffer> GLDevice::createVertexBuffer(size_t bytes, bool dy
     return std::make_unique<GLBuffer>(bytes, dynamic);
 }
 
-std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes) {
-    return std::make_unique<GLBuffer>(bytes, false);
+std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes, bool dynamic) {
+    return std::make_unique<GLBuffer>(bytes, dynamic);
 }
 
 std::unique_ptr<VertexDeclaration> GLDevice::createVertexDeclaration(
@@ -279,6 +314,7 @@ uint32_t GLDevice::renderState(uint32_t type) const {
 void GLDevice::setRenderState(uint32_t type, uint32_t value) {
     renderStates_[type] = value;
     renderStatesChanged_ = true;
+    fixedChanged_ = true;
 }
 
 void GLDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
@@ -320,13 +356,27 @@ void GLDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) 
             gl.SamplerParameteri(object, GL_TEXTURE_MIN_FILTER, filter);
             break;
         }
+        case SamplerState::MipMapLodBias:
+            gl.SamplerParameterf(object, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(value));
+            break;
+        // The largest level drawn from, 0 the largest texture.
+        case SamplerState::MaxMipLevel:
+            gl.SamplerParameterf(object, GL_TEXTURE_MIN_LOD, float(value));
+            break;
+        case SamplerState::MaxAnisotropy:
+            if (maxAnisotropy_ >= 1.0f)
+                gl.SamplerParameterf(object, textureMaxAnisotropy,
+                                     std::clamp(float(value), 1.0f, maxAnisotropy_));
+            break;
         default: break;
     }
 }
 
-// The fixed-function stages have no GL counterpart; the shaders that stand in for them read
-// these values.
-void GLDevice::setTextureStageState(uint32_t, uint32_t, uint32_t) {}
+void GLDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    if (stage >= fixedStageCount || type >= StageState::typeCount) return;
+    fixed_.stages[stage][type] = value;
+    fixedChanged_ = true;
+}
 
 void GLDevice::setTexture(uint32_t stage, Texture* texture) {
     if (stage >= stageCount) return;
@@ -340,14 +390,38 @@ void GLDevice::setTexture(uint32_t stage, Texture* texture) {
     boundTargets_[stage] = target;
 }
 
-// Transforms feed fixed-function vertex processing, which the shaders replace.
-void GLDevice::setTransform(TransformType, const float*) {}
+void GLDevice::setTransform(TransformType type, const float* matrix) {
+    std::array<float, 16>* kept = nullptr;
+    uint32_t textureStage = uint32_t(type) - uint32_t(TransformType::Texture0);
+    if (type == TransformType::World)
+        kept = &fixed_.world;
+    else if (type == TransformType::View)
+        kept = &fixed_.view;
+    else if (type == TransformType::Projection)
+        kept = &fixed_.projection;
+    else if (textureStage < fixedStageCount)
+        kept = &fixed_.textureMatrices[textureStage];
+    if (!kept) return;
+    std::copy(matrix, matrix + 16, kept->begin());
+    fixedChanged_ = true;
+}
 
-void GLDevice::setLight(uint32_t, const LightDesc&) {}
+void GLDevice::setLight(uint32_t index, const LightDesc& light) {
+    if (index >= fixedLightCount) return;
+    fixed_.lights[index] = light;
+    fixedChanged_ = true;
+}
 
-void GLDevice::lightEnable(uint32_t, bool) {}
+void GLDevice::lightEnable(uint32_t index, bool enable) {
+    if (index >= fixedLightCount) return;
+    fixed_.lightEnabled[index] = enable;
+    fixedChanged_ = true;
+}
 
-void GLDevice::setMaterial(const MaterialDesc&) {}
+void GLDevice::setMaterial(const MaterialDesc& material) {
+    fixed_.material = material;
+    fixedChanged_ = true;
+}
 
 void GLDevice::setVertexDeclaration(VertexDeclaration* declaration) {
     elements_.clear();
@@ -396,6 +470,8 @@ void GLDevice::setRenderTarget(uint32_t index, Surface* surface) {
     if (index != 0 || !surface) return;
     colourTarget_ = static_cast<GLSurface*>(surface);
     targetsChanged_ = true;
+    // The scissor rectangle follows the target.
+    renderStatesChanged_ = true;
     setViewport({0, 0, uint32_t(surface->width()), uint32_t(surface->height())});
 }
 
@@ -412,6 +488,8 @@ void GLDevice::setViewport(const Viewport& viewport) {
     gl.Viewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width),
                 GLsizei(viewport.height));
     gl.DepthRange(viewport.minZ, viewport.maxZ);
+    fixed_.viewportHeight = float(viewport.height);
+    fixedChanged_ = true;
 }
 
 void GLDevice::bindTargets() {
@@ -472,35 +550,96 @@ void GLDevice::applyRenderStates() {
                    fill == FillPoint ? GL_POINT : fill == FillWireframe ? GL_LINE : GL_FILL);
 
     enable(GL_BLEND, renderState(AlphaBlendEnable) != 0);
-    gl.BlendFunc(blendOf(renderState(SrcBlend)), blendOf(renderState(DestBlend)));
-    gl.BlendEquation(blendEquationOf(renderState(BlendOp)));
+    uint32_t source = renderState(SrcBlend), destination = renderState(DestBlend);
+    // "Both" factors set the destination's as the inverse of the source's.
+    if (source == BlendBothSrcAlpha || source == BlendBothInvSrcAlpha) {
+        destination = source == BlendBothSrcAlpha ? BlendInvSrcAlpha : BlendSrcAlpha;
+        source = source == BlendBothSrcAlpha ? BlendSrcAlpha : BlendInvSrcAlpha;
+    }
+    bool separate = renderState(SeparateAlphaBlendEnable) != 0;
+    gl.BlendFuncSeparate(blendOf(source), blendOf(destination),
+                         blendOf(separate ? renderState(SrcBlendAlpha) : source),
+                         blendOf(separate ? renderState(DestBlendAlpha) : destination));
+    gl.BlendEquationSeparate(blendEquationOf(renderState(BlendOp)),
+                             blendEquationOf(renderState(separate ? BlendOpAlpha : BlendOp)));
+    uint32_t factor = renderState(RenderState::BlendFactor);
+    gl.BlendColor(float((factor >> 16) & 0xff) / 255.0f, float((factor >> 8) & 0xff) / 255.0f,
+                  float(factor & 0xff) / 255.0f, float(factor >> 24) / 255.0f);
     uint32_t channels = renderState(ColorWriteEnable);
     // Bits 0..3: red, green, blue, alpha.
     gl.ColorMask(channels & 1 ? GL_TRUE : GL_FALSE, channels & 2 ? GL_TRUE : GL_FALSE,
                  channels & 4 ? GL_TRUE : GL_FALSE, channels & 8 ? GL_TRUE : GL_FALSE);
 
     enable(GL_STENCIL_TEST, renderState(StencilEnable) != 0);
-    gl.StencilFunc(compareOf(renderState(StencilFunc)), GLint(renderState(StencilRef)),
-                   renderState(StencilMask));
-    gl.StencilOp(stencilOpOf(renderState(StencilFail)), stencilOpOf(renderState(StencilZFail)),
-                 stencilOpOf(renderState(StencilPass)));
+    // Front faces (clockwise) take the plain states; back faces the counter-clockwise ones when
+    // the stencil is two-sided.
+    bool twoSided = renderState(TwoSidedStencilMode) != 0;
+    auto stencilFace = [&](GLenum face, uint32_t func, uint32_t fail, uint32_t zFail,
+                           uint32_t pass) {
+        gl.StencilFuncSeparate(face, compareOf(renderState(func)), GLint(renderState(StencilRef)),
+                               renderState(StencilMask));
+        gl.StencilOpSeparate(face, stencilOpOf(renderState(fail)), stencilOpOf(renderState(zFail)),
+                             stencilOpOf(renderState(pass)));
+    };
+    stencilFace(GL_FRONT, StencilFunc, StencilFail, StencilZFail, StencilPass);
+    if (twoSided)
+        stencilFace(GL_BACK, CcwStencilFunc, CcwStencilFail, CcwStencilZFail, CcwStencilPass);
+    else
+        stencilFace(GL_BACK, StencilFunc, StencilFail, StencilZFail, StencilPass);
     gl.StencilMask(renderState(StencilWriteMask));
 
     float slope = std::bit_cast<float>(renderState(SlopeScaleDepthBias));
     float bias = std::bit_cast<float>(renderState(DepthBias));
     enable(GL_POLYGON_OFFSET_FILL, slope != 0.0f || bias != 0.0f);
     // A depth bias is in units of the 0..1 depth; GL's units are the depth buffer's steps.
-    gl.PolygonOffset(slope, bias * 16777215.0f);
+    bool depth16 = depthTarget_ && depthTarget_->format() == Format::D16;
+    gl.PolygonOffset(slope, bias * (depth16 ? 65535.0f : 16777215.0f));
+
+    // Nothing sets a scissor rectangle: the test keeps drawing inside the target.
+    enable(GL_SCISSOR_TEST, renderState(ScissorTestEnable) != 0);
+    gl.Scissor(0, 0, colourTarget_->width(), colourTarget_->height());
     renderStatesChanged_ = false;
 }
 
-GLDevice::LinkedProgram& GLDevice::program() {
-    auto key = std::make_pair(vertexShader_->id(), pixelShader_->id());
+GLShader& GLDevice::drawVertexShader() {
+    if (vertexShader_) return *vertexShader_;
+    FixedVertexKey key = fixedVertexKey(fixed_, elements_, maxAttributes_);
+    auto& shader = generatedVertexShaders_[key];
+    if (!shader)
+        shader = std::make_unique<GLShader>(GL_VERTEX_SHADER, fixedVertexShader(key), ++shadersMade_);
+    return *shader;
+}
+
+GLShader& GLDevice::drawPixelShader(bool points) {
+    if (pixelShader_) return *pixelShader_;
+    StageTextureKinds kinds{};
+    for (uint32_t stage = 0; stage < fixedStageCount; ++stage)
+        kinds[stage] = boundTargets_[stage] == GL_TEXTURE_2D         ? uint8_t(TextureKind::Flat)
+                       : boundTargets_[stage] == GL_TEXTURE_CUBE_MAP ? uint8_t(TextureKind::Cube)
+                       : boundTargets_[stage] == GL_TEXTURE_3D ? uint8_t(TextureKind::Volume)
+                                                               : uint8_t(0);
+    FixedPixelKey key = fixedPixelKey(fixed_, kinds, points);
+    auto& shader = generatedPixelShaders_[key];
+    if (!shader)
+        shader = std::make_unique<GLShader>(GL_FRAGMENT_SHADER, fixedPixelShader(key), ++shadersMade_);
+    return *shader;
+}
+
+void GLDevice::uploadFixedFunction() {
+    if (!fixedChanged_) return;
+    std::vector<float> block = fixedFunctionBlock(fixed_);
+    gl.BindBuffer(GL_UNIFORM_BUFFER, fixedBuffer_);
+    gl.BufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(block.size() * 4), block.data());
+    fixedChanged_ = false;
+}
+
+GLDevice::LinkedProgram& GLDevice::program(GLShader& vertexShader, GLShader& pixelShader) {
+    auto key = std::make_pair(vertexShader.id(), pixelShader.id());
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second;
     GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, vertexShader_->object());
-    gl.AttachShader(program, pixelShader_->object());
+    gl.AttachShader(program, vertexShader.object());
+    gl.AttachShader(program, pixelShader.object());
     gl.LinkProgram(program);
     GLint linked = GL_FALSE;
     gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -510,8 +649,8 @@ GLDevice::LinkedProgram& GLDevice::program() {
         throw Base::Errors::Simple("GLDevice: shaders do not link: " + log);
     }
     gl.UseProgram(program);
-    const char* blocks[2] = {"VertexConstants", "PixelConstants"};
-    for (GLuint binding = 0; binding < 2; ++binding) {
+    const char* blocks[3] = {"VertexConstants", "PixelConstants", "FixedFunction"};
+    for (GLuint binding = 0; binding < 3; ++binding) {
         GLuint index = gl.GetUniformBlockIndex(program, blocks[binding]);
         if (index != GL_INVALID_INDEX) gl.UniformBlockBinding(program, index, binding);
     }
@@ -549,12 +688,20 @@ void GLDevice::uploadConstants() {
 }
 
 void GLDevice::bindAttributes(const Stream* clientStream) {
-    constexpr GLuint attributeCount = 16;
-    bool used[attributeCount] = {};
+    std::vector<bool> used(static_cast<size_t>(maxAttributes_));
     for (const VertexElement& element : elements_) {
         int32_t location = attributeLocation(element.usage, element.usageIndex);
         AttributeFormat format = attributeFormatOf(element.type);
         if (location < 0 || format.components == 0 || element.stream >= streamCount) continue;
+        if (location >= maxAttributes_) {
+            if (!reportedMissingAttribute_)
+                Base::writeDiagnostic("GLDevice: the driver has " + std::to_string(maxAttributes_) +
+                                      " vertex attributes; elements of usage " +
+                                      std::to_string(element.usage) + " index " +
+                                      std::to_string(element.usageIndex) + " are not drawn");
+            reportedMissingAttribute_ = true;
+            continue;
+        }
         const Stream& stream =
             clientStream && element.stream == 0 ? *clientStream : streams_[element.stream];
         GLuint buffer = clientStream && element.stream == 0 ? clientVertices_->object()
@@ -566,34 +713,40 @@ void GLDevice::bindAttributes(const Stream* clientStream) {
                                format.normalized, GLsizei(stream.stride),
                                reinterpret_cast<const void*>(uintptr_t(stream.offset + element.offset)));
         gl.EnableVertexAttribArray(GLuint(location));
-        used[location] = true;
+        used[size_t(location)] = true;
     }
-    for (GLuint location = 0; location < attributeCount; ++location)
-        if (!used[location]) gl.DisableVertexAttribArray(location);
+    for (size_t location = 0; location < used.size(); ++location)
+        if (!used[location]) gl.DisableVertexAttribArray(GLuint(location));
 }
 
-// Without a pair of shaders there is nothing GL can draw with: the draw is skipped.
-bool GLDevice::prepareDraw(const Stream* clientStream) {
-    if (!vertexShader_ || !pixelShader_) return false;
+void GLDevice::prepareDraw(PrimitiveType type, const Stream* clientStream) {
     bindTargets();
     applyRenderStates();
-    LinkedProgram& linked = program();
+    // Generated vertex code sizes points from the point states; a data shader's points are one
+    // pixel unless it sets the size itself.
+    if (vertexShader_)
+        gl.Disable(GL_PROGRAM_POINT_SIZE);
+    else
+        gl.Enable(GL_PROGRAM_POINT_SIZE);
+    LinkedProgram& linked =
+        program(drawVertexShader(), drawPixelShader(type == PrimitiveType::PointList));
     gl.UseProgram(linked.object);
     setTargetSize(linked);
     uploadConstants();
+    uploadFixedFunction();
     bindAttributes(clientStream);
-    return true;
 }
 
 void GLDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    if (!prepareDraw(nullptr)) return;
+    prepareDraw(type, nullptr);
     gl.DrawArrays(modeOf(type), GLint(startVertex),
                   GLsizei(verticesOfPrimitives(type, primitiveCount)));
 }
 
 void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t,
                                     uint32_t, uint32_t startIndex, uint32_t primitiveCount) {
-    if (!indices_ || !prepareDraw(nullptr)) return;
+    if (!indices_) return;
+    prepareDraw(type, nullptr);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->object());
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(verticesOfPrimitives(type, primitiveCount)),
                               GL_UNSIGNED_SHORT,
@@ -602,23 +755,21 @@ void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
 
 void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                uint32_t stride) {
-    if (!vertexShader_ || !pixelShader_) return;
     uint32_t count = verticesOfPrimitives(type, primitiveCount);
     size_t offset = clientVertices_->push(vertices, size_t(count) * stride);
     Stream client{nullptr, uint32_t(offset), stride};
-    if (!prepareDraw(&client)) return;
+    prepareDraw(type, &client);
     gl.DrawArrays(modeOf(type), 0, GLsizei(count));
 }
 
 void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                       uint32_t primitiveCount, const uint16_t* indices,
                                       const void* vertices, uint32_t stride) {
-    if (!vertexShader_ || !pixelShader_) return;
     uint32_t count = verticesOfPrimitives(type, primitiveCount);
     size_t vertexOffset =
         clientVertices_->push(vertices, size_t(minIndex + vertexCount) * stride);
     Stream client{nullptr, uint32_t(vertexOffset), stride};
-    if (!prepareDraw(&client)) return;
+    prepareDraw(type, &client);
     size_t indexOffset = clientIndices_->push(indices, size_t(count) * 2);
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT,
                               reinterpret_cast<const void*>(indexOffset), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GLFixedFunction.h"
 #include "platform/GLResources.h"
 #include "platform/GLStreamRing.h"
 #include "platform/GraphicsDevice.h"
@@ -32,7 +33,7 @@ public:
 
     std::unique_ptr<Texture> createTexture(const TextureDesc& desc) override;
     std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) override;
-    std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) override;
+    std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes, bool dynamic) override;
     std::unique_ptr<VertexDeclaration> createVertexDeclaration(
         const std::vector<VertexElement>& elements) override;
     std::unique_ptr<Shader> createVertexShader(const std::string& source) override;
@@ -105,7 +106,7 @@ private:
     uint32_t renderState(uint32_t type) const;
     void bindTargets();
     void applyRenderStates();
-    bool prepareDraw(const Stream* clientStream);
+    void prepareDraw(PrimitiveType type, const Stream* clientStream);
     struct LinkedProgram {
         GLuint object = 0;
         GLint targetSizeLocation = -1;
@@ -113,7 +114,11 @@ private:
         float targetSize[2] = {-1, -1};
     };
 
-    LinkedProgram& program();
+    LinkedProgram& program(GLShader& vertexShader, GLShader& pixelShader);
+    // The shaders the draw runs: the set ones, else code generated from the fixed-function state.
+    GLShader& drawVertexShader();
+    GLShader& drawPixelShader(bool points);
+    void uploadFixedFunction();
     // The size of the current colour target, in pixels, into the program's "targetSize".
     void setTargetSize(LinkedProgram& linked);
     void uploadConstants();
@@ -132,6 +137,9 @@ private:
     std::unique_ptr<GLStreamRing> clientIndices_;
     GLint maxTextureSize_ = 0;
     GLint maxVolumeSize_ = 0;
+    GLfloat maxAnisotropy_ = 0;
+    GLint maxAttributes_ = 16;
+    bool reportedMissingAttribute_ = false;
     GLuint constantBuffers_[2] = {0, 0};
     std::array<GLuint, stageCount> samplers_{};
     std::array<uint32_t, stageCount> minFilters_ = filled(FilterPoint);
@@ -154,6 +162,12 @@ private:
     GLShader* pixelShader_ = nullptr;
     std::atomic<uint32_t> shadersMade_ = 0;
     std::map<std::pair<uint32_t, uint32_t>, LinkedProgram> programs_;
+
+    FixedFunctionState fixed_;
+    bool fixedChanged_ = true;
+    GLuint fixedBuffer_ = 0;
+    std::map<FixedVertexKey, std::unique_ptr<GLShader>> generatedVertexShaders_;
+    std::map<FixedPixelKey, std::unique_ptr<GLShader>> generatedPixelShaders_;
 
     std::vector<float> vertexConstants_ = std::vector<float>(vertexRegisters * 4);
     std::vector<float> pixelConstants_ = std::vector<float>(pixelRegisters * 4);

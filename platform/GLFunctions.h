@@ -12,6 +12,7 @@ namespace Platform {
     X(PFNGLGETSTRINGPROC, GetString)                                              \
     X(PFNGLGETSTRINGIPROC, GetStringi)                                            \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                          \
+    X(PFNGLGETFLOATVPROC, GetFloatv)                                              \
     X(PFNGLGETERRORPROC, GetError)                                                \
     X(PFNGLVIEWPORTPROC, Viewport)                                                \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                            \
@@ -30,10 +31,11 @@ namespace Platform {
     X(PFNGLFRONTFACEPROC, FrontFace)                                              \
     X(PFNGLPOLYGONMODEPROC, PolygonMode)                                          \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                      \
-    X(PFNGLBLENDFUNCPROC, BlendFunc)                                              \
-    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                      \
-    X(PFNGLSTENCILFUNCPROC, StencilFunc)                                          \
-    X(PFNGLSTENCILOPPROC, StencilOp)                                              \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                              \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                      \
+    X(PFNGLBLENDCOLORPROC, BlendColor)                                            \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate)                          \
+    X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate)                              \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                          \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                            \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                  \
@@ -98,8 +100,10 @@ namespace Platform {
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                          \
     X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                              \
     X(PFNGLSAMPLERPARAMETERFVPROC, SamplerParameterfv)                            \
+    X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)                              \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                            \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                    \
+    X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)                                  \
     X(PFNGLCLIPCONTROLPROC, ClipControl)
 
 struct GLFunctions {

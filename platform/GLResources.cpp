@@ -1,6 +1,7 @@
 #include "platform/GLResources.h"
 
 #include "core/base/Errors.h"
+#include "platform/GLFixedFunction.h"
 
 #include <algorithm>
 
@@ -166,19 +167,47 @@ GLBuffer::~GLBuffer() {
     if (object_) gl.DeleteBuffers(1, &object_);
 }
 
+void* GLBuffer::lockRange(size_t offset, size_t bytes) {
+    if (offset > copy_.size() || bytes > copy_.size() - offset) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (lockedBegin_ == lockedEnd_) {
+        lockedBegin_ = offset;
+        lockedEnd_ = offset + bytes;
+    } else {
+        lockedBegin_ = std::min(lockedBegin_, offset);
+        lockedEnd_ = std::max(lockedEnd_, offset + bytes);
+    }
+    return copy_.data() + offset;
+}
+
 void GLBuffer::unlock() {
     std::lock_guard lock(mutex_);
-    changed_ = true;
+    if (lockedBegin_ == lockedEnd_) return;
+    if (dirtyBegin_ == dirtyEnd_) {
+        dirtyBegin_ = lockedBegin_;
+        dirtyEnd_ = lockedEnd_;
+    } else {
+        dirtyBegin_ = std::min(dirtyBegin_, lockedBegin_);
+        dirtyEnd_ = std::max(dirtyEnd_, lockedEnd_);
+    }
+    lockedBegin_ = lockedEnd_ = 0;
 }
 
 GLuint GLBuffer::object() {
     std::lock_guard lock(mutex_);
-    if (!object_) gl.GenBuffers(1, &object_);
-    if (changed_) {
+    if (!object_) {
+        gl.GenBuffers(1, &object_);
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, object_);
         gl.BufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(copy_.size()), copy_.data(),
                       dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        changed_ = false;
+        bytesSent_ += copy_.size();
+        dirtyBegin_ = dirtyEnd_ = 0;
+    } else if (dirtyBegin_ != dirtyEnd_) {
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, object_);
+        gl.BufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(dirtyBegin_),
+                         GLsizeiptr(dirtyEnd_ - dirtyBegin_), copy_.data() + dirtyBegin_);
+        bytesSent_ += dirtyEnd_ - dirtyBegin_;
+        dirtyBegin_ = dirtyEnd_ = 0;
     }
     return object_;
 }
@@ -189,7 +218,8 @@ GLShader::~GLShader() {
 
 GLuint GLShader::object() {
     if (object_) return object_;
-    std::string text = shaderHeader() + source_;
+    std::string text = shaderHeader(kind_) +
+                       (kind_ == GL_FRAGMENT_SHADER ? withAlphaTest(source_) : source_);
     const char* pointer = text.c_str();
     GLuint shader = gl.CreateShader(kind_);
     gl.ShaderSource(shader, 1, &pointer, nullptr);
@@ -215,15 +245,26 @@ int32_t attributeLocation(uint8_t usage, uint8_t usageIndex) {
         case DeclUsage::BlendWeight: return 1;
         case DeclUsage::BlendIndices: return 2;
         case DeclUsage::Normal: return 3;
-        case DeclUsage::Color: return usageIndex < 2 ? 4 + usageIndex : -1;
-        case DeclUsage::TexCoord: return usageIndex < 8 ? 6 + usageIndex : -1;
+        case DeclUsage::Color:
+            return usageIndex < 2 ? 4 + usageIndex : usageIndex < 4 ? 16 + usageIndex : -1;
+        case DeclUsage::TexCoord:
+            return usageIndex < 8 ? 6 + usageIndex : usageIndex < 16 ? 12 + usageIndex : -1;
         case DeclUsage::Tangent: return 14;
         case DeclUsage::Binormal: return 15;
+        // Beyond the 16 attributes every driver has.
+        case DeclUsage::PointSize: return 16;
+        case DeclUsage::Fog: return 17;
         default: return -1;
     }
 }
 
-std::string shaderHeader() {
+std::string shaderHeader(GLenum kind) {
+    // What a generated stage hands the other, whichever of the two is generated.
+    std::string direction = kind == GL_VERTEX_SHADER ? "out" : "in";
+    std::string varyings = direction + " vec4 ffDiffuse, ffSpecular;\n" + "flat " + direction +
+                           " vec4 ffFlatDiffuse, ffFlatSpecular;\n" + direction +
+                           " vec4 ffTexCoord[8];\n" + direction + " float ffFogFactor;\n" +
+                           direction + " float ffEyeDepth;\n";
     return "#version 330 core\n"
            "#define ATTR_POSITION 0\n"
            "#define ATTR_BLENDWEIGHT 1\n"
@@ -234,10 +275,14 @@ std::string shaderHeader() {
            "#define ATTR_TEXCOORD0 6\n"
            "#define ATTR_TANGENT 14\n"
            "#define ATTR_BINORMAL 15\n"
+           "#define ATTR_POINTSIZE 16\n"
+           "#define ATTR_FOG 17\n"
+           "#define ATTR_COLOR2 18\n"
+           "#define ATTR_TEXCOORD8 20\n"
            "layout(std140) uniform VertexConstants { vec4 vc[256]; };\n"
            "layout(std140) uniform PixelConstants { vec4 pc[224]; };\n"
-           "uniform vec2 targetSize;\n"
-           "#line 1\n";
+           "uniform vec2 targetSize;\n" +
+           fixedFunctionBlockSource() + varyings + "#line 1\n";
 }
 
 }  // namespace Platform

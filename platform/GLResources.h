@@ -106,23 +106,30 @@ private:
     std::vector<Upload> pending_;
 };
 
-// A vertex or index buffer: a copy in memory that the GL buffer takes at the next use after an
-// unlock, so that buffers can be made and filled on the loader thread.
+// A vertex or index buffer: a copy in memory whose unlocked ranges the GL buffer takes at the
+// next use, so that buffers can be made and filled on the loader thread. The GL storage is made
+// once; later changes send only the bytes locked since the last use.
 class GLBuffer : public VertexBuffer, public IndexBuffer {
 public:
     GLBuffer(size_t bytes, bool dynamic) : copy_(bytes), dynamic_(dynamic) {}
     ~GLBuffer() override;
-    void* lock() override { return copy_.data(); }
+    void* lock() override { return lockRange(0, copy_.size()); }
+    void* lockRange(size_t offset, size_t bytes) override;
     void unlock() override;
     // The GL buffer, up to date: main thread only.
     GLuint object();
+    // Bytes sent to GL so far.
+    uint64_t bytesSent() const { return bytesSent_; }
 
 private:
     GLuint object_ = 0;
     std::vector<uint8_t> copy_;
     bool dynamic_;
     std::mutex mutex_;
-    bool changed_ = true;
+    // Byte ranges [begin, end): locked now, and unlocked but not yet sent.
+    size_t lockedBegin_ = 0, lockedEnd_ = 0;
+    size_t dirtyBegin_ = 0, dirtyEnd_ = 0;
+    uint64_t bytesSent_ = 0;
 };
 
 class GLVertexDeclaration : public VertexDeclaration {
@@ -153,8 +160,11 @@ private:
 // The generic attribute a declaration element feeds; -1 when it has none.
 int32_t attributeLocation(uint8_t usage, uint8_t usageIndex);
 
-// What every shader is compiled with: the version, the attribute locations and the constant
-// register files.
-std::string shaderHeader();
+// What every shader of that kind is compiled with: the version, the attribute locations, the
+// constant register files, the fixed-function block and the varyings of the generated stages.
+std::string shaderHeader(GLenum kind);
+
+// A pixel shader whose output then meets the alpha test of the fixed-function block.
+std::string withAlphaTest(const std::string& source);
 
 }  // namespace Platform

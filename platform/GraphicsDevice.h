@@ -35,10 +35,13 @@ public:
     virtual Surface* surface(int32_t level, int32_t face) = 0;
 };
 
+// A lock of the whole buffer, or of a byte range: only the locked bytes are sent to the device
+// after the unlock. A range outside the buffer locks nothing (null).
 class VertexBuffer {
 public:
     virtual ~VertexBuffer() = default;
     virtual void* lock() = 0;
+    virtual void* lockRange(size_t offset, size_t bytes) = 0;
     virtual void unlock() = 0;
 };
 
@@ -46,6 +49,7 @@ class IndexBuffer {
 public:
     virtual ~IndexBuffer() = default;
     virtual void* lock() = 0;
+    virtual void* lockRange(size_t offset, size_t bytes) = 0;
     virtual void unlock() = 0;
 };
 
@@ -83,7 +87,7 @@ public:
     // on any thread; everything else runs on the thread that made the device.
     virtual std::unique_ptr<Texture> createTexture(const TextureDesc& desc) = 0;
     virtual std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) = 0;
-    virtual std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) = 0;
+    virtual std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes, bool dynamic) = 0;
     virtual std::unique_ptr<VertexDeclaration> createVertexDeclaration(
         const std::vector<VertexElement>& elements) = 0;
     // Shader source as the technique files carry it; the back end adds what it needs around it.

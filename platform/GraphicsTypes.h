@@ -93,7 +93,17 @@ enum : uint32_t {
     BlendOp = 171,
     ScissorTestEnable = 174,
     SlopeScaleDepthBias = 175,
+    TwoSidedStencilMode = 185,
+    CcwStencilFail = 186,
+    CcwStencilZFail = 187,
+    CcwStencilPass = 188,
+    CcwStencilFunc = 189,
+    BlendFactor = 193,
     DepthBias = 195,
+    SeparateAlphaBlendEnable = 206,
+    SrcBlendAlpha = 207,
+    DestBlendAlpha = 208,
+    BlendOpAlpha = 209,
 };
 }  // namespace RenderState
 
@@ -121,6 +131,10 @@ enum BlendFactor : uint32_t {
     BlendDestColor,
     BlendInvDestColor,
     BlendSrcAlphaSat,
+    BlendBothSrcAlpha,
+    BlendBothInvSrcAlpha,
+    BlendBlendFactor,
+    BlendInvBlendFactor,
 };
 enum BlendOperation : uint32_t { BlendAdd = 1, BlendSubtract, BlendRevSubtract, BlendMin, BlendMax };
 enum StencilOperation : uint32_t {
@@ -143,6 +157,8 @@ enum : uint32_t {
     MagFilter = 5,
     MinFilter = 6,
     MipFilter = 7,
+    MipMapLodBias = 8,
+    MaxMipLevel = 9,
     MaxAnisotropy = 10,
 };
 }  // namespace SamplerState

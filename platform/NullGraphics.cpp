@@ -176,6 +176,10 @@ class NullBuffer : public VertexBuffer, public IndexBuffer, public Named {
 public:
     NullBuffer(std::string bufferName, size_t bytes) : bytes_(bytes) { name = std::move(bufferName); }
     void* lock() override { return bytes_.data(); }
+    void* lockRange(size_t offset, size_t bytes) override {
+        return offset <= bytes_.size() && bytes <= bytes_.size() - offset ? bytes_.data() + offset
+                                                                         : nullptr;
+    }
     void unlock() override {}
 
 private:
@@ -278,7 +282,7 @@ std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool 
     return buffer;
 }
 
-std::unique_ptr<IndexBuffer> NullDevice::createIndexBuffer(size_t bytes) {
+std::unique_ptr<IndexBuffer> NullDevice::createIndexBuffer(size_t bytes, bool) {
     auto buffer = std::make_unique<NullBuffer>(nextName("ib"), bytes);
     record("CreateIndexBuffer(" + buffer->name + ", " + std::to_string(bytes) + ")");
     return buffer;

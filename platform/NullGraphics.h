@@ -49,7 +49,7 @@ public:
 
     std::unique_ptr<Texture> createTexture(const TextureDesc& desc) override;
     std::unique_ptr<VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) override;
-    std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes) override;
+    std::unique_ptr<IndexBuffer> createIndexBuffer(size_t bytes, bool dynamic) override;
     std::unique_ptr<VertexDeclaration> createVertexDeclaration(
         const std::vector<VertexElement>& elements) override;
     std::unique_ptr<Shader> createVertexShader(const std::string& source) override;

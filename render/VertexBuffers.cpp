@@ -41,6 +41,10 @@ void* ResVertex::lock() {
     return buffer_ ? buffer_->lock() : nullptr;
 }
 
+void* ResVertex::lockRange(size_t offset, size_t bytes) {
+    return buffer_ ? buffer_->lockRange(offset, bytes) : nullptr;
+}
+
 void ResVertex::unlock() {
     if (buffer_) buffer_->unlock();
 }
@@ -52,7 +56,7 @@ void ResVertex::bind(uint32_t stream) {
 
 ResIndex::ResIndex(Platform::GraphicsDevice& device, int32_t indexCount)
     : device_(device), indexCount_(indexCount) {
-    buffer_ = device.createIndexBuffer(size_t(std::max(indexCount, 0)) * 2);
+    buffer_ = device.createIndexBuffer(size_t(std::max(indexCount, 0)) * 2, false);
 }
 
 void* ResIndex::lock() {

@@ -25,6 +25,8 @@ public:
     virtual ~IResVertexBuffer() = default;
     // The whole buffer.
     virtual void* lock() = 0;
+    // Only the byte range from offset on, which alone is sent to the device again.
+    virtual void* lockRange(size_t offset, size_t bytes) = 0;
     virtual void unlock() = 0;
     // Sets the stream and replaces the device's vertex declaration with the buffer's format.
     virtual void bind(uint32_t stream) = 0;
@@ -43,6 +45,7 @@ public:
     ResVertex(Platform::GraphicsDevice& device, int32_t vertexCount, uint32_t vertexFormat,
               bool dynamic);
     void* lock() override;
+    void* lockRange(size_t offset, size_t bytes) override;
     void unlock() override;
     void bind(uint32_t stream) override;
 

@@ -93,10 +93,13 @@ const char* Application::levelFolder() const {
     }
 }
 
-// The techniques and the system font of the hardware level; the shader-model-1 level has none.
+// The techniques and the system font of the hardware level. Level 3 has no set of its own: its
+// techniques are read from the common folder.
 Base::RCRef<ResPack> Application::loadLevelStartupPack(bool compressPack) {
-    const int32_t level = render_->getCapsLevel();
-    if (level != 0 && level != 2) return nullptr;
+    if (render_->getCapsLevel() == 3) {
+        Base::writeDiagnostic("Application: hardware level 3 has no start-up set of its own");
+        return nullptr;
+    }
     return ResourceMgr::instance().loadPack(std::string(levelFolder()) + "\\startup", compressPack);
 }
 
