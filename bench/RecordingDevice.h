@@ -37,8 +37,8 @@ public:
     std::unique_ptr<Platform::VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) override {
         return inner_->createVertexBuffer(bytes, dynamic);
     }
-    std::unique_ptr<Platform::IndexBuffer> createIndexBuffer(size_t bytes) override {
-        return inner_->createIndexBuffer(bytes);
+    std::unique_ptr<Platform::IndexBuffer> createIndexBuffer(size_t bytes, bool dynamic) override {
+        return inner_->createIndexBuffer(bytes, dynamic);
     }
     std::unique_ptr<Platform::VertexDeclaration> createVertexDeclaration(
         const std::vector<Platform::VertexElement>& elements) override {

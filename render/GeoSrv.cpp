@@ -179,7 +179,7 @@ void GeoSrv::unlockVertexBuffer(int32_t stream) {
 
 GeoIndexBuffer GeoSrv::createIndexBuffer(int32_t count) {
     if (!deviceBuffers_) return nullptr;
-    shared_->indexBuffers.emplace_back(render_.createIndexBuffer(count));
+    shared_->indexBuffers.emplace_back(render_.createIndexBuffer(count, false));
     return shared_->indexBuffers.back().get();
 }
 
@@ -202,7 +202,7 @@ GeoIndexBuffer GeoSrv::dynamicIndexBuffer(int32_t count) {
     if (!buffer || buffer->indexCount() < count) {
         if (currentIndexBuffer_ == buffer.get()) currentIndexBuffer_ = nullptr;
         const int32_t grown = buffer ? std::max(count, 2 * buffer->indexCount()) : count;
-        buffer.reset(render_.createIndexBuffer(grown));
+        buffer.reset(render_.createIndexBuffer(grown, true));
     }
     return buffer.get();
 }

@@ -50,7 +50,7 @@ public:
 
     virtual ResVertex* createVertexBuffer(int32_t vertexCount, uint32_t vertexFormat,
                                           bool dynamic) = 0;
-    virtual ResIndex* createIndexBuffer(int32_t indexCount) = 0;
+    virtual ResIndex* createIndexBuffer(int32_t indexCount, bool dynamic) = 0;
     virtual void drawIndexed(int32_t primitive, int32_t baseVertex, uint32_t startIndex,
                              uint32_t primitiveCount, uint32_t vertexCount) = 0;
     virtual void drawIndexedUP(int32_t primitive, uint32_t primitiveCount, const uint16_t* indices,

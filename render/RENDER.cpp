@@ -275,8 +275,8 @@ ResVertex* RENDER::createVertexBuffer(int32_t vertexCount, uint32_t vertexFormat
     return new ResVertex(requireDevice(), vertexCount, vertexFormat, dynamic);
 }
 
-ResIndex* RENDER::createIndexBuffer(int32_t indexCount) {
-    return new ResIndex(requireDevice(), indexCount);
+ResIndex* RENDER::createIndexBuffer(int32_t indexCount, bool dynamic) {
+    return new ResIndex(requireDevice(), indexCount, dynamic);
 }
 
 bool RENDER::setCamera(float fov, float zNear, float zFar, const Matrix4& camera) {

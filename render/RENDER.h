@@ -72,7 +72,7 @@ public:
     void clear(uint32_t colour) override;
     ResVertex* createVertexBuffer(int32_t vertexCount, uint32_t vertexFormat,
                                   bool dynamic) override;
-    ResIndex* createIndexBuffer(int32_t indexCount) override;
+    ResIndex* createIndexBuffer(int32_t indexCount, bool dynamic) override;
     void drawIndexed(int32_t primitive, int32_t baseVertex, uint32_t startIndex,
                      uint32_t primitiveCount, uint32_t vertexCount) override;
     void drawIndexedUP(int32_t primitive, uint32_t primitiveCount, const uint16_t* indices,

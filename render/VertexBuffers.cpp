@@ -54,9 +54,9 @@ void ResVertex::bind(uint32_t stream) {
     device_.setFvf(layout_.fvf);
 }
 
-ResIndex::ResIndex(Platform::GraphicsDevice& device, int32_t indexCount)
+ResIndex::ResIndex(Platform::GraphicsDevice& device, int32_t indexCount, bool dynamic)
     : device_(device), indexCount_(indexCount) {
-    buffer_ = device.createIndexBuffer(size_t(std::max(indexCount, 0)) * 2, false);
+    buffer_ = device.createIndexBuffer(size_t(std::max(indexCount, 0)) * 2, dynamic);
 }
 
 void* ResIndex::lock() {

@@ -65,7 +65,7 @@ private:
 // Indices are 16-bit.
 class ResIndex : public IResIndexBuffer {
 public:
-    ResIndex(Platform::GraphicsDevice& device, int32_t indexCount);
+    ResIndex(Platform::GraphicsDevice& device, int32_t indexCount, bool dynamic);
     void* lock() override;
     void unlock() override;
     void bind() override;

@@ -52,7 +52,7 @@ struct SharedBuffers {
             shared.capsLevel >= 2 ? ParticleVertices::formatFloatColours
                                   : ParticleVertices::formatPackedColours,
             true);
-        shared.indices = render.createIndexBuffer(ParticleVertices::bufferIndices);
+        shared.indices = render.createIndexBuffer(ParticleVertices::bufferIndices, false);
         if (auto* indices = static_cast<uint16_t*>(shared.indices->lock())) {
             ParticleVertices::writeQuadIndices(indices);
             shared.indices->unlock();

@@ -286,7 +286,7 @@ TEST_F(GLTextureTest, TexturesAndBuffersFilledOnAnotherThreadDrawFromTheMainOne)
         std::fill(floats, floats + 20, 5.0f);
         std::memcpy(floats + 20, quad, sizeof quad);
         vertices->unlock();
-        indices.reset(render->createIndexBuffer(6));
+        indices.reset(render->createIndexBuffer(6, false));
         const uint16_t list[6] = {0, 1, 2, 0, 2, 3};
         std::memcpy(indices->lock(), list, sizeof list);
         indices->unlock();

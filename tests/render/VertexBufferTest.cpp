@@ -37,7 +37,7 @@ TEST(VertexBufferTest, BuffersAreMadeLockedWholeAndBound) {
     uint32_t word = 0x1 | 0x20 | (1 << 12);
     std::unique_ptr<ResVertex> dynamicBuffer(null.render->createVertexBuffer(10, word, true));
     std::unique_ptr<ResVertex> staticBuffer(null.render->createVertexBuffer(10, word, false));
-    std::unique_ptr<ResIndex> indices(null.render->createIndexBuffer(6));
+    std::unique_ptr<ResIndex> indices(null.render->createIndexBuffer(6, false));
     ASSERT_NE(dynamicBuffer->lock(), nullptr);
     dynamicBuffer->unlock();
     ASSERT_NE(indices->lock(), nullptr);

@@ -28,12 +28,15 @@ protected:
         std::filesystem::current_path(previous_);
     }
 
-    // The static elements: the level's, not the car's.
+    // The static meshes: the level's, not the car's nor its smoke.
     static std::vector<DrawElement> drawn() {
         std::vector<DrawElement> elements;
         for (const DrawList& list : SceneMgr::instance()->mainLists())
             std::copy_if(list.elements.begin(), list.elements.end(), std::back_inserter(elements),
-                         [](const DrawElement& element) { return !(element.kind & 1); });
+                         [](const DrawElement& element) {
+                             return !(element.kind & 1) &&
+                                    dynamic_cast<Node::Mesh*>(element.entity.get());
+                         });
         return elements;
     }
 
