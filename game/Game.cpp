@@ -3,8 +3,8 @@
 #include "core/app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
+#include "game/Level.h"
 #include "render/RENDER.h"
-#include "render/SceneMgr.h"
 #include "scene/Camera.h"
 #include "sound/SoundSystem.h"
 
@@ -49,29 +49,20 @@ void Game::execute() {
 }
 
 void Game::showLevel() {
-    SceneMgr* scenes = SceneMgr::instance();
-    if (!scenes) return;
-    const auto sceneOf = [](const std::string& type) -> Base::RCRef<Node::ITransform> {
-        Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(type));
-        return handle ? Base::dynamicRefCast<Node::ITransform>(handle->getEntity()) : nullptr;
-    };
-    Base::RCRef<Node::ITransform> city = sceneOf("level1\\city");
-    if (levelScenes_.empty() || levelScenes_.front() != city) {
-        for (const auto& scene : levelScenes_) scenes->removeScene(*scene);
-        levelScenes_.clear();
-        if (!city) return;
-        // Locations: static occluders and shadow receivers.
-        constexpr uint32_t locationFlags = 0x180;
-        levelScenes_.push_back(city);
-        int32_t position = 0;
-        while (auto location = city->findNextByTag(position, "level_loc", -1))
-            if (auto scene = sceneOf("level1\\" + location->getName()))
-                levelScenes_.push_back(scene);
-        for (const auto& scene : levelScenes_) scenes->addScene(*scene, locationFlags, 0, 0, 4);
+    Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("glob\\Level"));
+    Base::RCRef<Level> level = Base::dynamicRefCast<Level>(HEntity::entityOf(handle));
+    if (!level) return;
+    if (!levelStarted_) {
+        levelStarted_ = true;
+        level->updateLod(Vector3{0, 0, 0}, true);
+        level->callMethod(Base::Name("show"), nullptr, nullptr);
     }
-    int32_t position = 0;
-    auto camera = Base::dynamicRefCast<Node::Camera>(city->findNextByName(position, "camera", -1));
-    if (camera)
+    Base::VariantList arguments(1);
+    arguments[0].setString("camera");
+    Base::Variant found;
+    level->callMethod(Base::Name("findLocator"), &arguments, &found);
+    auto camera = Base::dynamicRefCast<Node::Camera>(found.toObject());
+    if (camera && RENDER::instance())
         RENDER::instance()->setCamera(camera->getFov(), camera->getNear(), camera->getFar(),
                                       camera->getTransform(Node::SpaceWorld).toMatrix4());
 }

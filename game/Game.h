@@ -1,9 +1,6 @@
 #pragma once
 
 #include "core/entity/Entity.h"
-#include "scene/ITransform.h"
-
-#include <vector>
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -22,9 +19,10 @@ public:
     void disable() override {}
 
 private:
-    // Until the level code exists: the level's scenes are drawn, through its "camera" node.
+    // Until the game flow exists: the level starts once it is live, then is seen through its
+    // "camera" node.
     void showLevel();
 
     bool started_ = false;
-    std::vector<Base::RCRef<Node::ITransform>> levelScenes_;  // the city first
+    bool levelStarted_ = false;
 };

@@ -1,6 +1,5 @@
 #include "builder/SampleCity.h"
 
-#include "builder/CityMesh.h"
 #include "builder/SampleTechniques.h"
 #include "core/res/Resource.h"
 #include "render/MaterialDefines.h"
@@ -9,30 +8,26 @@
 
 namespace Builder {
 
-void addCityMeshes(Formats::PackWriter& pack) {
+void addCityMesh(Formats::PackWriter& pack, const std::string& name,
+                 const Formats::AgmMeshDesc& mesh) {
     using Base::intValue;
     using Base::stringValue;
-    const CityPlan& plan = CityPlan::sample();
-    for (size_t d = 0; d < plan.districts.size(); ++d)
-        pack.addEntry({intValue(resGeometry), stringValue(cityMeshName(plan.districts[d])),
-                       stringValue(""), stringValue("im\\"), stringValue("")},
-                      {Formats::agmBytes(cityDistrictMesh(plan, int32_t(d)))});
+    pack.addEntry({intValue(resGeometry), stringValue(name), stringValue(""), stringValue("im\\"),
+                   stringValue("")},
+                  {Formats::agmBytes(mesh)});
 }
 
-void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
-    const CityPlan& plan = CityPlan::sample();
+void addCityTechniques(Formats::PackWriter& pack, const Formats::AgmMeshDesc& mesh,
+                       int32_t capsLevel) {
     std::set<std::pair<std::string, TechDefines>> variants;
-    for (size_t d = 0; d < plan.districts.size(); ++d) {
-        const Formats::AgmMeshDesc mesh = cityDistrictMesh(plan, int32_t(d));
-        // No part is skinned and no district has vertex colours.
-        for (const Formats::AgmMaterialDesc& material : mesh.materials) {
-            const TechDefines base = materialDefines(material.values, false, true);
-            for (int32_t p = 0; p < materialPassCount; ++p) {
-                const auto pass = MaterialPass(p);
-                if (pass == MaterialPass::secondPass && capsLevel != 0) continue;
-                variants.insert({materialTechniqueName(material.technique),
-                                 materialPassDefines(base, pass)});
-            }
+    // No part is skinned and no district has vertex colours.
+    for (const Formats::AgmMaterialDesc& material : mesh.materials) {
+        const TechDefines base = materialDefines(material.values, false, true);
+        for (int32_t p = 0; p < materialPassCount; ++p) {
+            const auto pass = MaterialPass(p);
+            if (pass == MaterialPass::secondPass && capsLevel != 0) continue;
+            variants.insert(
+                {materialTechniqueName(material.technique), materialPassDefines(base, pass)});
         }
     }
     for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);

@@ -1,17 +1,15 @@
 #include "builder/SampleContexts.h"
 
-#include "builder/CityTextures.h"
 #include "builder/SampleAnimations.h"
 #include "builder/SampleFonts.h"
-#include "builder/SampleCity.h"
-#include "builder/SampleScenes.h"
+#include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
 #include "formats/StageFileWriter.h"
 
-#include <string_view>
+#include <vector>
 
 namespace Builder {
 
@@ -48,28 +46,28 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
-    if (context == "level1") addSampleSceneRecords(stage);
+    addSampleLevelRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    for (const char* context : {"global", "level1"}) {
+    std::vector<std::string> contexts = {"global", "level1"};
+    for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
+    for (const std::string& context : contexts) {
         writeStageFiles(folder, context);
         // Each kind of resource a context uses adds its entries.
         const char* const levels[] = {"ffp", "sm1", "sm2"};
         for (int32_t caps = 0; caps < 3; ++caps) {
             Formats::PackWriter pack;
-            if (std::string_view(context) == "global") {
+            if (context == "global") {
                 addGameFonts(pack);
                 addGarageCameraAnimation(pack);
-            } else {
-                // Techniques and textures first: the meshes find them in the cache.
-                addCityTechniques(pack, caps);
-                addCityTextures(pack);
-                addCityMeshes(pack);
+            } else if (context == "level1") {
                 addPedestrianAnimation(pack);
+            } else {
+                addLocationPack(pack, context, caps);
             }
             pack.write(folder + "/PC/" + levels[caps] + "/" + context + ".pak", compressed);
         }
