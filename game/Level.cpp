@@ -1,6 +1,5 @@
 #include "game/Level.h"
 
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityContext.h"
@@ -8,6 +7,7 @@
 #include "core/entity/EntitySlot.h"
 #include "core/res/Settings.h"
 #include "game/LevelDetail.h"
+#include "game/ExecuteChannel.h"
 #include "game/Location.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
@@ -17,11 +17,6 @@
 BASE_REGISTER_CLASS(Level, "Level", Entity)
 
 namespace {
-
-EntityChannel& executeChannel() {
-    static const Base::Name name("execute");
-    return Application::instance()->getChannel(name);
-}
 
 // The level scene is a static occluder and shadow receiver, like its locations.
 constexpr uint32_t levelSceneFlags = 0x180;
@@ -79,11 +74,11 @@ void Level::execute() {
 }
 
 void Level::enable() {
-    executeChannel().add(this, 0);
+    joinExecute(*this);
 }
 
 void Level::disable() {
-    executeChannel().remove(this);
+    leaveExecute(*this);
 }
 
 void Level::destroy() {

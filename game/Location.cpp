@@ -1,7 +1,7 @@
 #include "game/Location.h"
 
-#include "core/app/Application.h"
 #include "core/base/StreamEncoders.h"
+#include "game/ExecuteChannel.h"
 #include "physics/LocationSceneEvents.h"
 #include "render/SceneMgr.h"
 
@@ -10,11 +10,6 @@ BASE_REGISTER_CLASS(Location, "Location", Entity)
 namespace {
 
 bool locationsVisible = false;
-
-EntityChannel& executeChannel() {
-    static const Base::Name name("execute");
-    return Application::instance()->getChannel(name);
-}
 
 // Locations are static occluders and shadow receivers.
 constexpr uint32_t locationSceneFlags = 0x180;
@@ -101,7 +96,7 @@ void Location::show() {
         scenes->addScene(*node, locationSceneFlags, 0, 0, 4);
     if (shown_) return;
     // The channel keeps one entry per join, so a location joins once per showing.
-    executeChannel().add(this, 0);
+    joinExecute(*this);
     shown_ = true;
     Base::RCRef<EventLocSceneAdd> event(new EventLocSceneAdd);
     event->scene = node;
@@ -112,7 +107,7 @@ void Location::hide() {
     Base::RCRef<Node::ITransform> node = sceneNode();
     if (!node) return;
     if (SceneMgr* scenes = SceneMgr::instance()) scenes->removeScene(*node);
-    executeChannel().remove(this);
+    leaveExecute(*this);
     if (!shown_) return;
     shown_ = false;
     Base::RCRef<EventLocSceneRemove> event(new EventLocSceneRemove);
