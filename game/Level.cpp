@@ -189,7 +189,8 @@ void Level::createLocationObjects() {
 
 void Level::updateLod(const Vector3& point, bool wait) {
     for (LocationRecord& record : locations_) {
-        const Vector3 centre = record.centre * record.placement.matrix + record.placement.translation;
+        const Vector3 centre =
+            record.centre * record.placement.matrix + record.placement.translation;
         const float d = std::max((point - centre).length() - record.radius, 0.0f);
         const auto [a, b] = LevelDetail::wantedContexts(detailDistances_, d);
         const auto contextAt = [&](int32_t index) {

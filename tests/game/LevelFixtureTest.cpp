@@ -95,7 +95,8 @@ SceneNodeDesc townScene() {
 void addScene(Formats::StageFilesDesc& stage, const std::string& type, const SceneNodeDesc& root) {
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
-    const int32_t scene = stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, root); });
+    const int32_t scene =
+        stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, root); });
     stage.records.push_back({type, {}, {{0, nothing}, {1, light}, {2, scene}}});
 }
 
@@ -112,7 +113,8 @@ public:
     SceneEventLog() { subscribe(EventLocScene::staticClassInfo()); }
     ~SceneEventLog() override { unsubscribe(); }
     void receive(const RCRef<Base::Event>& event) override {
-        auto* root = dynamic_cast<Node::ITransform*>(static_cast<EventLocScene&>(*event).scene.get());
+        auto& sceneEvent = static_cast<EventLocScene&>(*event);
+        auto* root = dynamic_cast<Node::ITransform*>(sceneEvent.scene.get());
         const bool added = event->getClassInfo() == EventLocSceneAdd::staticClassInfo();
         heard.push_back(std::string(added ? "add " : "remove ") + (root ? root->getName() : "-"));
     }
@@ -135,7 +137,8 @@ protected:
             Formats::StageFilesDesc stage;
             if (context.name == "glob") {
                 const int32_t nothing = stage.addValue([](aostream&) {});
-                const int32_t res = stage.addValue([](aostream& out) { writeString(out, "fix\\town"); });
+                const int32_t res =
+                    stage.addValue([](aostream& out) { writeString(out, "fix\\town"); });
                 stage.records.push_back({"Level", {}, {{0, nothing}, {1, res}, {2, nothing}}});
                 addScene(stage, "fix\\town", townScene());
             } else if (context.name == "town_south") {
@@ -173,8 +176,10 @@ protected:
         return context ? context->name.c_str() : "-";
     }
 
-    PackFolder packs;
+    // The settings are made before the packs' folder becomes the working directory, so that
+    // they keep the process's own file.
     ResourceFolder folder{townData()};
+    PackFolder packs;
     ResourceMgr resources{1000.0f};
     EntityMng& manager = *new EntityMng;
     RCRef<Level> level;
@@ -228,7 +233,8 @@ TEST_F(LevelFixture, ShownLocationsFollowThePointAndAnEmptySceneNeverShows) {
 
     // From 300 m on the south's base holds its location, which names no scene.
     level->updateLod({-100, 0, 1000}, true);
-    EXPECT_EQ(log.heard, (std::vector<std::string>{"add north_H", "remove north_H", "add north_B"}));
+    EXPECT_EQ(log.heard,
+              (std::vector<std::string>{"add north_H", "remove north_H", "add north_B"}));
     EXPECT_EQ(nameOf(slot("south").active), "town_south");
     auto south = Base::dynamicRefCast<Location>(HEntity::entityOf(level->locations()[1].entity));
     ASSERT_TRUE(south);

@@ -4,6 +4,8 @@
 #include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/EntitySlot.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
 #include "game/Level.h"
 #include "game/Location.h"
 #include "physics/GeomScene.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -226,4 +229,31 @@ TEST_F(LevelInSample, TheShownDistrictsGiveCollisionTheirGround) {
 
     level_->callMethod(Base::Name("hide"), nullptr, nullptr);
     for (const auto& shape : world->scene()->shapes()) EXPECT_NE(shape->getType(), GeomTypeBSP);
+}
+
+// Each district context's pack holds its techniques, then its textures, then its mesh; "level1"
+// holds no city meshes or textures.
+TEST_F(LevelInSample, TheCityLivesInTheDistrictPacksOnly) {
+    auto kinds = [](const char* pack) {
+        std::vector<int32_t> found;
+        Base::RCRef<ResPack> loaded = ResourceMgr::instance().loadPack(pack, false);
+        if (loaded)
+            for (const auto& resource : loaded->resources()) found.push_back(resource->typeId());
+        return found;
+    };
+    const std::vector<int32_t> level1 = kinds("sm2\\level1");
+    EXPECT_EQ(std::count(level1.begin(), level1.end(), int32_t(resGeometry)), 0);
+    EXPECT_EQ(std::count(level1.begin(), level1.end(), int32_t(resImage)), 0);
+    for (const char* pack :
+         {"sm2\\city_zavodskoy", "sm2\\city_zavodskoy_L", "ffp\\city_vokzalny_H"}) {
+        SCOPED_TRACE(pack);
+        const std::vector<int32_t> found = kinds(pack);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(std::count(found.begin(), found.end(), int32_t(resGeometry)), 1);
+        EXPECT_EQ(found.back(), resGeometry);
+        const auto firstImage = std::find(found.begin(), found.end(), int32_t(resImage));
+        ASSERT_NE(firstImage, found.end());
+        EXPECT_TRUE(std::all_of(found.begin(), firstImage,
+                                [](int32_t kind) { return kind == resTechnique; }));
+    }
 }
