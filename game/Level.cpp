@@ -204,7 +204,14 @@ void Level::updateLod(const Vector3& point, bool wait) {
         EntitySlot& slot = *(*holder)->slot;
         slot.targetActive = contextAt(a);
         slot.targetStandby = contextAt(b);
-        slot.update(wait);
+        // A context that fails to load leaves its slot as it was; the other locations go on.
+        try {
+            slot.update(wait);
+        } catch (const Base::Errors::Unknown& error) {
+            Base::writeDiagnostic(Base::formatString("Level \"%s\": location \"%s\": %s",
+                                                     scenePath_.c_str(), record.name.c_str(),
+                                                     error.message().c_str()));
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,20 @@ TEST_F(LevelFixture, FindLocatorGivesTheNodeOfThatNameOrNothing) {
     arguments[0].setString("harbour");
     level->callMethod(Base::Name("findLocator"), &arguments, &result);
     EXPECT_TRUE(result.isEmpty());
+}
+
+TEST_F(LevelFixture, AContextThatFailsToLoadLeavesItsLocationAsItWasAndTheOthersSwitch) {
+    ASSERT_TRUE(level);
+    level->updateLod({100, 0, 0}, true);
+    // The north's base context has lost its stage files.
+    for (const char* suffix : {"_entity.bin", "_states.bin"})
+        std::filesystem::remove(folder / ("bin/town_north" + std::string(suffix)));
+
+    // Far from both: each wants its base only.
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(level->updateLod({-100, 0, 1000}, true));
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_NE(diagnostics.find("location \"north\""), std::string::npos) << diagnostics;
+    EXPECT_EQ(nameOf(slot("north").active), "town_north_H");
+    EXPECT_EQ(nameOf(slot("south").active), "town_south");
 }
