@@ -1,7 +1,5 @@
 #include "builder/SampleScenes.h"
 
-#include "builder/CityMesh.h"
-
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "scene/Light.h"
