@@ -1,6 +1,5 @@
 #include "car/Car.h"
 
-#include "car/CarLevelStart.h"
 #include "car/CarWheelEvents.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
@@ -15,6 +14,7 @@
 #include "physics/PhysWorld.h"
 #include "render/SceneMgr.h"
 #include "scene/ANIMATION.h"
+#include "scene/LevelLocator.h"
 
 #include <algorithm>
 
@@ -160,7 +160,7 @@ void Car::update(int32_t) {
     if (scene) scene->applyPendingState();
     fitToWheels();
     CarModelNode::resetTree(*model, true);
-    if (const Base::RCRef<Node::ITransform> start = findLevelStart())
+    if (const Base::RCRef<Node::ITransform> start = findLevelLocator("start"))
         if (const Base::RCRef<Node::ITransform> node = root()) {
             node->setTransform(start->getTransform(Node::SpaceWorld), Node::SpaceWorld);
             node->execute();

@@ -1,10 +1,13 @@
 # Every engine folder is an OBJECT library, so that the class registrations made by static
 # initialisers are always linked in: an archive member nobody references would be dropped.
 
-# engine_library(<name>): the .cpp files of the current folder; a folder without sources yet
-# makes no target.
+# engine_library(<name> [sources...]): the given sources, or else the .cpp files of the current
+# folder; a folder without sources yet makes no target.
 function(engine_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(sources ${ARGN})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()

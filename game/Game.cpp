@@ -3,8 +3,9 @@
 #include "core/app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
-#include "game/LevelCollisionStandIn.h"
+#include "game/Level.h"
 #include "render/RENDER.h"
+#include "scene/Camera.h"
 #include "sound/SoundSystem.h"
 
 BASE_REGISTER_CLASS(Game, "Game", Entity)
@@ -48,16 +49,17 @@ void Game::execute() {
 }
 
 void Game::showLevel() {
-    Base::RCRef<Node::ITransform> city = levelScenes_.show("level1\\city");
-    if (!city) return;
-    if (collisionRoot_ != city) {
-        collisionRoot_ = city;
-        for (const auto& scene : levelScenes_.scenes()) addLevelCollision(*scene);
+    Base::RCRef<Level> level = Level::live();
+    if (!level) return;
+    if (!levelStarted_) {
+        levelStarted_ = true;
+        level->start();
     }
     // The car's camera places the view while it runs.
     Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));
     if (carCamera && carCamera->isLive()) return;
-    if (auto camera = LevelScenes::camera(*city))
+    auto camera = Base::dynamicRefCast<Node::Camera>(level->findLocator("camera"));
+    if (camera && RENDER::instance())
         RENDER::instance()->setCamera(camera->getFov(), camera->getNear(), camera->getFar(),
                                       camera->getTransform(Node::SpaceWorld).toMatrix4());
 }

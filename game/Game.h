@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/entity/Entity.h"
-#include "scene/LevelScenes.h"
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -20,10 +19,10 @@ public:
     void disable() override {}
 
 private:
-    // Until the level code exists: the level's scenes are drawn, through its "camera" node.
+    // Until the game flow exists: the level starts once it is live, then is seen through its
+    // "camera" node.
     void showLevel();
 
     bool started_ = false;
-    LevelScenes levelScenes_;
-    Base::RCRef<Node::ITransform> collisionRoot_;  // the root whose scenes have collision
+    bool levelStarted_ = false;
 };

@@ -1,5 +1,7 @@
 #include "physics/LevelSceneMeshes.h"
 
+#include <utility>
+
 namespace {
 
 LevelSceneWalker& installedWalker() {
@@ -9,8 +11,8 @@ LevelSceneWalker& installedWalker() {
 
 }  // namespace
 
-void setLevelSceneWalker(LevelSceneWalker walker) {
-    installedWalker() = std::move(walker);
+LevelSceneWalker setLevelSceneWalker(LevelSceneWalker walker) {
+    return std::exchange(installedWalker(), std::move(walker));
 }
 
 std::vector<LevelSceneMesh> collectLevelSceneMeshes(Base::Object& sceneRoot) {

@@ -20,5 +20,6 @@ struct LevelSceneMesh {
 using LevelSceneWalker =
     std::function<void(Base::Object& sceneRoot, std::vector<LevelSceneMesh>& meshes)>;
 
-void setLevelSceneWalker(LevelSceneWalker walker);
+// Installs the walker and returns the one it replaces.
+LevelSceneWalker setLevelSceneWalker(LevelSceneWalker walker);
 std::vector<LevelSceneMesh> collectLevelSceneMeshes(Base::Object& sceneRoot);

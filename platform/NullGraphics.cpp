@@ -214,6 +214,7 @@ NullDevice::NullDevice(const PresentParameters& parameters, NullDeviceOptions op
 NullDevice::~NullDevice() = default;
 
 std::string NullDevice::nextName(const std::string& kind) {
+    std::lock_guard lock(recordMutex_);
     return kind + std::to_string(++objectsMade_[kind]);
 }
 

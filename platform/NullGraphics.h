@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     // options keep them.
     const std::vector<std::vector<uint8_t>>& userVertices() const { return userVertices_; }
     void clearCalls() {
+        std::lock_guard lock(recordMutex_);
         calls_.clear();
         userVertices_.clear();
     }
@@ -110,11 +112,16 @@ public:
     class NullSurface;
 
 private:
-    void record(std::string call) { calls_.push_back(std::move(call)); }
+    // Meshes and images loaded on the loader thread make their device objects there.
+    void record(std::string call) {
+        std::lock_guard lock(recordMutex_);
+        calls_.push_back(std::move(call));
+    }
     std::string nextName(const std::string& kind);
 
     PresentParameters parameters_;
     NullDeviceOptions options_;
+    std::mutex recordMutex_;  // the calls and the object counts
     std::vector<std::string> calls_;
     std::vector<std::vector<uint8_t>> userVertices_;
     std::unique_ptr<NullSurface> backBuffer_;

@@ -277,9 +277,13 @@ public:
 BASE_REGISTER_CLASS(FakeSceneRoot, "PhysWorldTestSceneRoot", void)
 
 TEST_F(PhysWorldTest, LocationScenesAddAndRemoveTheirOwnLevelShapes) {
-    setLevelSceneWalker([](Base::Object& root, std::vector<LevelSceneMesh>& meshes) {
+    // The scene graph's walker comes back however the test ends.
+    struct Restore {
+        LevelSceneWalker previous;
+        ~Restore() { setLevelSceneWalker(std::move(previous)); }
+    } restore{setLevelSceneWalker([](Base::Object& root, std::vector<LevelSceneMesh>& meshes) {
         meshes = static_cast<FakeSceneRoot&>(root).meshes;
-    });
+    })};
     FakeGeometry geometry;
     Transform placed;
     placed.translation = {5, 0, 0};
@@ -310,5 +314,4 @@ TEST_F(PhysWorldTest, LocationScenesAddAndRemoveTheirOwnLevelShapes) {
     send(new EventLocSceneRemove, park);
     EXPECT_EQ(world->scene()->shapes().size(), before);
     world->unsubscribe();
-    setLevelSceneWalker(nullptr);
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t screenSize = 64;
 constexpr float textureSize = 256;
 
-// The sample level's pack read on OpenGL; the same pack read a second time with images kept as
+// A sample district's pack read on OpenGL; the same pack read a second time with images kept as
 // texels gives what the textures must show.
 class GLImageTest : public testing::Test {
 protected:
@@ -44,12 +44,12 @@ protected:
         device = render->device();
         shaders.use(*render);
 
-        textured = manager.loadPack("sm2\\level1", false);
+        textured = manager.loadPack("sm2\\city_zavodskoy_H", false);
         loaders->loadImage = [](const std::string& name, int32_t) -> std::shared_ptr<IMAGE> {
             return {ImageCache::instance().load(name, false),
                     [](IMAGE* image) { ImageCache::instance().release(image); }};
         };
-        texels = manager.loadPack("sm2\\level1", false);
+        texels = manager.loadPack("sm2\\city_zavodskoy_H", false);
     }
 
     void TearDown() override {

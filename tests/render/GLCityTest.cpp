@@ -10,7 +10,8 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
-#include "scene/LevelScenes.h"
+#include "scene/Camera.h"
+#include "scene/LevelLocator.h"
 #include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +105,7 @@ protected:
             carCamera->setWanted(false);
             carCamera->setActive(0);
         }
-        Base::RCRef<Node::ITransform> city = LevelScenes::sceneOf("level1\\city");
-        Base::RCRef<Node::Camera> camera = city ? LevelScenes::camera(*city) : nullptr;
+        auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         if (!camera) return {};
         camera->setFov(exactFov);
         const Matrix4 m = camera->getTransform(Node::SpaceWorld).toMatrix4();

@@ -115,6 +115,19 @@ private:
     std::array<Gathered, styles.size()> surfaces_;
 };
 
+// A side of a ground rectangle and the way out of it.
+struct Side {
+    Vector2 a, b;
+    Vector3 outward;
+};
+
+std::array<Side, 4> rectSides(const GroundRect& r) {
+    return {{{{r.minX, r.minZ}, {r.maxX, r.minZ}, -Vector3::unitZ},
+             {{r.maxX, r.minZ}, {r.maxX, r.maxZ}, Vector3::unitX},
+             {{r.maxX, r.maxZ}, {r.minX, r.maxZ}, Vector3::unitZ},
+             {{r.minX, r.maxZ}, {r.minX, r.minZ}, -Vector3::unitX}}};
+}
+
 // The cells of a rectangle cut at every given coordinate inside it.
 std::vector<GroundRect> cells(const GroundRect& area, std::set<float> xs, std::set<float> zs) {
     xs.insert({area.minX, area.maxX});
@@ -169,29 +182,55 @@ void addBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block
         if (!built) builder.addLevel(pavement, cell, top);
     }
 
-    struct Side {
-        Vector2 a, b;
-        Vector3 outward;
-    };
-    auto sides = [](const GroundRect& r) {
-        return std::array<Side, 4>{{{{r.minX, r.minZ}, {r.maxX, r.minZ}, -Vector3::unitZ},
-                                    {{r.maxX, r.minZ}, {r.maxX, r.maxZ}, Vector3::unitX},
-                                    {{r.maxX, r.maxZ}, {r.minX, r.maxZ}, Vector3::unitZ},
-                                    {{r.minX, r.maxZ}, {r.minX, r.minZ}, -Vector3::unitX}}};
-    };
-    for (const Side& side : sides(b)) {
+    for (const Side& side : rectSides(b)) {
         const Vector2 middle = (side.a + side.b) * 0.5f;
         if (plan.onStreet(middle + Vector2{side.outward.x, side.outward.z} * 0.5f))
             builder.addWall(kerb, side.a, side.b, 0, top, side.outward);
     }
     for (const CityBuilding& building : block.buildings) {
-        for (const Side& side : sides(building.footprint))
+        for (const Side& side : rectSides(building.footprint))
             builder.addWall(facade, side.a, side.b, top, building.height, side.outward);
         builder.addLevel(roof, building.footprint, building.height);
     }
 }
 
+// The low-detail block: its pavement whole at kerb height without kerbs, and a box per building.
+void addLowBlock(MeshBuilder& builder, const CityBlock& block) {
+    builder.addLevel(pavement, block.bounds, CityPlan::kerbHeight);
+    for (const CityBuilding& building : block.buildings) {
+        for (const auto& [a, b, outward] : rectSides(building.footprint))
+            builder.addWall(facade, a, b, CityPlan::kerbHeight, building.height, outward);
+        builder.addLevel(roof, building.footprint, building.height);
+    }
+}
+
+// The base block: one box from the ground to its highest roof.
+void addBlockBox(MeshBuilder& builder, const CityBlock& block) {
+    float top = CityPlan::kerbHeight;
+    for (const CityBuilding& building : block.buildings) top = std::max(top, building.height);
+    for (const auto& [a, b, outward] : rectSides(block.bounds))
+        builder.addWall(facade, a, b, 0, top, outward);
+    builder.addLevel(roof, block.bounds, top);
+}
+
+Formats::AgmMeshDesc districtMesh(const CityPlan& plan, int32_t district,
+                                  void (*addOne)(MeshBuilder&, const CityBlock&)) {
+    MeshBuilder builder;
+    addStreets(builder, plan, plan.districts[size_t(district)].bounds);
+    for (const CityBlock& block : plan.blocks)
+        if (block.district == district) addOne(builder, block);
+    return builder.mesh();
+}
+
 }  // namespace
+
+Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district) {
+    return districtMesh(plan, district, addLowBlock);
+}
+
+Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district) {
+    return districtMesh(plan, district, addBlockBox);
+}
 
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district) {
     MeshBuilder builder;
@@ -201,6 +240,8 @@ Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district) {
     return builder.mesh();
 }
 
-std::string cityMeshName(const CityDistrict& district) { return "city\\" + district.name; }
+std::string cityMeshName(const CityDistrict& district, const char* variant) {
+    return "city\\" + district.name + variant;
+}
 
 }  // namespace Builder

@@ -14,7 +14,14 @@ namespace Builder {
 // clockwise seen from outside.
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district);
 
-// The resource name of a district's mesh: "city\<district>".
-std::string cityMeshName(const CityDistrict& district);
+// The district's low-detail mesh: the same streets, its blocks' pavement flat at kerb height
+// without kerbs, and a box per building.
+Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district);
+// The district's base mesh: the same streets and a box per block up to its highest roof.
+Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district);
+
+// The resource name of a district's mesh: "city\<district>" and the variant's suffix ("" for
+// the full mesh, "_L", "_B").
+std::string cityMeshName(const CityDistrict& district, const char* variant = "");
 
 }  // namespace Builder

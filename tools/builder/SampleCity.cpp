@@ -1,6 +1,5 @@
 #include "builder/SampleCity.h"
 
-#include "builder/CityMesh.h"
 #include "builder/SampleTechniques.h"
 #include "core/res/Resource.h"
 #include "render/MaterialDefines.h"
@@ -9,14 +8,13 @@
 
 namespace Builder {
 
-void addCityMeshes(Formats::PackWriter& pack) {
+void addCityMesh(Formats::PackWriter& pack, const std::string& name,
+                 const Formats::AgmMeshDesc& mesh) {
     using Base::intValue;
     using Base::stringValue;
-    const CityPlan& plan = CityPlan::sample();
-    for (size_t d = 0; d < plan.districts.size(); ++d)
-        pack.addEntry({intValue(resGeometry), stringValue(cityMeshName(plan.districts[d])),
-                       stringValue(""), stringValue("im\\"), stringValue("")},
-                      {Formats::agmBytes(cityDistrictMesh(plan, int32_t(d)))});
+    pack.addEntry({intValue(resGeometry), stringValue(name), stringValue(""), stringValue("im\\"),
+                   stringValue("")},
+                  {Formats::agmBytes(mesh)});
 }
 
 void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::AgmMeshDesc>& meshes,
@@ -37,12 +35,9 @@ void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::Agm
     for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);
 }
 
-void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
-    const CityPlan& plan = CityPlan::sample();
-    std::vector<Formats::AgmMeshDesc> meshes;
-    for (size_t d = 0; d < plan.districts.size(); ++d)
-        meshes.push_back(cityDistrictMesh(plan, int32_t(d)));
-    addMeshTechniques(pack, meshes, capsLevel);
+void addCityTechniques(Formats::PackWriter& pack, const Formats::AgmMeshDesc& mesh,
+                       int32_t capsLevel) {
+    addMeshTechniques(pack, {mesh}, capsLevel);
     addCullTechniques(pack);
 }
 

@@ -1,12 +1,10 @@
 #include "builder/SampleContexts.h"
 
-#include "builder/CityTextures.h"
 #include "builder/SampleAnimations.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleFonts.h"
-#include "builder/SampleCity.h"
+#include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
-#include "builder/SampleScenes.h"
 #include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleTechniques.h"
@@ -15,7 +13,7 @@
 #include "formats/ParamTreeWriter.h"
 #include "formats/StageFileWriter.h"
 
-#include <string_view>
+#include <vector>
 
 namespace Builder {
 
@@ -52,7 +50,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
-    if (context == "level1") addSampleSceneRecords(stage);
+    addSampleLevelRecords(stage, context);
     addSampleCarRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
@@ -61,6 +59,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
     std::vector<std::string> contexts = {"global", "level1"};
+    for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
     for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
     for (const std::string& context : contexts) {
         writeStageFiles(folder, context);
@@ -71,20 +70,19 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
             if (carOfContext(context)) {
                 addSampleCarPack(pack, context, caps);
             } else if (context == "global") {
-                // Techniques first, then images: what follows finds them in the cache.
+                // Techniques first, then images: what follows finds them in the cache. The
+                // city's scene, with its smoke and dust, is made in this context.
                 addGuiTechniques(pack, caps);
-                addSkinImages(pack);
-                addGameFonts(pack);
-                addGarageCameraAnimation(pack);
-            } else {
-                // Techniques and textures first: the meshes find them in the cache.
-                addCityTechniques(pack, caps);
                 addParticleTechniques(pack, caps);
-                addCityTextures(pack);
+                addSkinImages(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
-                addCityMeshes(pack);
+                addGameFonts(pack);
+                addGarageCameraAnimation(pack);
+            } else if (context == "level1") {
                 addPedestrianAnimation(pack);
+            } else {
+                addLocationPack(pack, context, caps);
             }
             pack.write(folder + "/PC/" + levels[caps] + "/" + context + ".pak", compressed);
         }

@@ -1,7 +1,7 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleCarData.h"
-#include "builder/SampleScenes.h"
+#include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
@@ -64,7 +64,7 @@ void writeSampleEntityData(const std::string& folder) {
           {"activateCtx", {nameValue("global")}},
           {"activateCtx", {nameValue("level1")}}}},
     };
-    addSampleScenes(data);
+    addSampleLevel(data);
     addSampleCars(data);
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);

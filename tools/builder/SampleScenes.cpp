@@ -1,8 +1,6 @@
 #include "builder/SampleScenes.h"
 
-#include "builder/CityMesh.h"
 #include "builder/SampleParticles.h"
-
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "scene/Light.h"
@@ -16,7 +14,6 @@ namespace {
 
 using Formats::SceneNodeDesc;
 
-const char* const contextName = "level1";
 // m above the road, over the centre of mass of every sample car.
 constexpr float startHeight = 1;
 
@@ -97,10 +94,6 @@ Transform startPlace(const CityPlan& plan) {
     return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
 }
 
-std::string typeOf(const std::string& scene) {
-    return std::string(contextName) + "\\" + scene;
-}
-
 }  // namespace
 
 std::vector<SceneNodeDesc> sceneLighting() {
@@ -142,59 +135,37 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
     return city;
 }
 
-SceneNodeDesc districtScene(const CityPlan& plan, int32_t district) {
+SceneNodeDesc districtScene(const CityPlan& plan, int32_t district, const std::string& mesh) {
     const CityDistrict& area = plan.districts[size_t(district)];
     SceneNodeDesc scene = sceneNode("Transform", area.name);
+    // The mesh is laid out in the city's frame; the location stands at the district's centre.
+    scene.transform = placedAt({-area.bounds.centre().x, 0, -area.bounds.centre().y});
     scene.children = sceneLighting();
-    SceneNodeDesc mesh =
-        sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{cityMeshName(area), ""});
+    SceneNodeDesc geometry = sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{mesh, ""});
     // Drawn, pickable and queryable: collision takes the district's triangles.
-    mesh.flags = 7;
-    scene.children.push_back(mesh);
+    geometry.flags = 7;
+    scene.children.push_back(geometry);
     return scene;
 }
 
-std::vector<std::string> sampleSceneTypes(const CityPlan& plan) {
-    std::vector<std::string> types = {typeOf("city")};
-    for (const CityDistrict& district : plan.districts) types.push_back(typeOf(district.name));
-    return types;
+Formats::EntityTypeDesc sceneType(const std::string& type) {
+    // The main data block reads nothing and clears the light name; then "light", "scene".
+    return {"Transform",
+            type,
+            {"light", "scene"},
+            {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)},
+            {{-1, 0}, {0, 1}, {1, 2}},
+            {}};
 }
 
-void addSampleScenes(Formats::EntityDataDesc& data) {
-    using Base::intValue;
-    using Base::nameValue;
-    Formats::CommandListDesc creates{"startupScenes", {}};
-    for (const std::string& type : sampleSceneTypes(CityPlan::sample())) {
-        // The main data block reads nothing and clears the light name; then "light", "scene".
-        data.types.push_back(
-            {"Transform",
-             type,
-             {"light", "scene"},
-             {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)},
-             {{-1, 0}, {0, 1}, {1, 2}},
-             {}});
-        creates.commands.push_back({"create",
-                                    {nameValue(type.c_str()), nameValue(type.c_str()),
-                                     intValue(1), nameValue("level"), nameValue(contextName)}});
-    }
-    data.commandLists.push_back(creates);
-    for (Formats::CommandListDesc& list : data.commandLists)
-        if (list.name == "startup")
-            list.commands.push_back({"execCmds", {nameValue("startupScenes")}});
-}
-
-void addSampleSceneRecords(Formats::StageFilesDesc& stage) {
-    const CityPlan& plan = CityPlan::sample();
+void addSceneRecord(Formats::StageFilesDesc& stage, const std::string& type,
+                    const SceneNodeDesc& scene) {
     const int32_t nothing = stage.addValue([](aostream&) {});
     // The city's meshes are lit by no named light.
     const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
-    const std::vector<std::string> types = sampleSceneTypes(plan);
-    for (size_t i = 0; i < types.size(); ++i) {
-        const SceneNodeDesc scene = i == 0 ? cityScene(plan) : districtScene(plan, int32_t(i - 1));
-        const int32_t record =
-            stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, scene); });
-        stage.records.push_back({types[i], {}, {{0, nothing}, {1, light}, {2, record}}});
-    }
+    const int32_t record =
+        stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, scene); });
+    stage.records.push_back({type, {}, {{0, nothing}, {1, light}, {2, record}}});
 }
 
 }  // namespace Builder

@@ -14,19 +14,18 @@ namespace Builder {
 // from the ground to its highest roof; the locator "start" on a street; the camera "camera" over
 // the city; an ambient light; and what every scene has (sceneLighting).
 Formats::SceneNodeDesc cityScene(const CityPlan& plan);
-// The scene of one district, "level1\<district>", named after it.
-Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district);
+// The scene of one district, named after it, drawing the mesh of that name. The mesh is laid
+// out in the city's frame, so the root stands at minus the district's centre: placed at the
+// centre by its location, the mesh lies where the plan has it.
+Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district,
+                                     const std::string& mesh);
 // What every scene holds: the locator "lighting_info" and the sun, the directional "env_light".
 std::vector<Formats::SceneNodeDesc> sceneLighting();
 
-// The entity type of each scene above, read by a "Transform" entity ("level1\city" first, then
-// the districts in plan order).
-std::vector<std::string> sampleSceneTypes(const CityPlan& plan);
-
-// Adds the scenes' "Transform" types and the command list "startupScenes", which "startup" runs
-// last, creating each scene as an instance of its type's name in the context "level1".
-void addSampleScenes(Formats::EntityDataDesc& data);
-// Adds the scenes' values to the stage files of the context "level1".
-void addSampleSceneRecords(Formats::StageFilesDesc& stage);
+// A "Transform" entity type that reads a scene ("light", then "scene").
+Formats::EntityTypeDesc sceneType(const std::string& type);
+// Adds the values of a scene of that type to a context's stage files.
+void addSceneRecord(Formats::StageFilesDesc& stage, const std::string& type,
+                    const Formats::SceneNodeDesc& scene);
 
 }  // namespace Builder

@@ -3,14 +3,17 @@
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "game/Level.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
+#include "scene/Camera.h"
 
 BASE_REGISTER_CLASS(ViewerGame, "Game", Entity)
 
 namespace {
 
 std::string& sceneType() {
-    static std::string type = "level1\\city";
+    static std::string type;
     return type;
 }
 
@@ -30,6 +33,7 @@ void ViewerGame::create() {
 
 void ViewerGame::destroy() {
     executeChannel().remove(this);
+    show(nullptr);
 }
 
 void ViewerGame::execute() {
@@ -37,40 +41,68 @@ void ViewerGame::execute() {
         started_ = true;
         EntityMng::instance()->runCmds(Base::Name("startup"));
     }
+    Base::RCRef<Level> level = Level::live();
+    if (!level) return;
+    if (sceneType().empty()) {
+        if (!levelShown_) {
+            levelShown_ = true;
+            level->start();
+        }
+        flyCamera(level->findLocator("camera"));
+        return;
+    }
     Base::RCRef<Node::ITransform> root = findOrSpawnScene();
     if (!root) return;
-    const std::string& type = sceneType();
-    scenes_.show(root, type.substr(0, type.rfind('\\') + 1));
-    flyCamera(*root);
+    show(root);
+    int32_t position = 0;
+    Base::RCRef<Node::ITransform> camera = root->findNextByName(position, "camera", -1);
+    flyCamera(camera ? camera : root);
 }
 
 Base::RCRef<Node::ITransform> ViewerGame::findOrSpawnScene() {
     if (spawned_) return Base::dynamicRefCast<Node::ITransform>(spawned_->getEntity());
-    if (auto scene = LevelScenes::sceneOf(sceneType())) return scene;
-    // Made like the city, so that it reads its data from the level's context.
-    Base::RCRef<Node::ITransform> city = LevelScenes::sceneOf("level1\\city");
-    spawned_ = HEntity::spawnLike(Base::Name(sceneType()), city.get(), 3);
+    Base::RCRef<HEntity> existing = EntityMng::instance()->find(Base::Name(sceneType()));
+    if (auto scene = Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(existing)))
+        return scene;
+    // Made like the level's scene, so that it reads its data from the level's contexts.
+    Base::RCRef<Level> level = Level::live();
+    Base::RCRef<Node::ITransform> levelScene = level ? level->sceneNode() : nullptr;
+    auto model = Base::dynamicRefCast<Entity>(levelScene);
+    if (!model) return nullptr;
+    spawned_ = HEntity::spawnLike(Base::Name(sceneType()), model.get(), 3);
     auto scene = Base::dynamicRefCast<Node::ITransform>(spawned_->getEntity());
     if (!scene)
         Base::writeDiagnostic("scene_viewer: \"" + sceneType() + "\" gives no scene to show");
     return scene;
 }
 
-void ViewerGame::flyCamera(Node::ITransform& root) {
+void ViewerGame::show(const Base::RCRef<Node::ITransform>& root) {
+    if (shown_ == root) return;
+    SceneMgr* scenes = SceneMgr::instance();
+    if (shown_ && scenes) scenes->removeScene(*shown_);
+    shown_ = root;
+    // As a level shows its locations: static occluders and shadow receivers.
+    constexpr uint32_t locationFlags = 0x180;
+    if (shown_ && scenes) scenes->addScene(*shown_, locationFlags, 0, 0, 4);
+}
+
+void ViewerGame::flyCamera(const Base::RCRef<Node::ITransform>& start) {
     if (camera_) {
         InputMap& input = Application::instance()->inputMap();
         camera_->update([&input](std::string_view action) { return input.getAxis(action); },
                         Application::instance()->getDeltaTime());
-    } else if (auto node = LevelScenes::camera(root)) {
+    } else if (auto node = Base::dynamicRefCast<Node::Camera>(start)) {
         fov_ = node->getFov();
         zNear_ = node->getNear();
         zFar_ = node->getFar();
         camera_.emplace(node->getTransform(Node::SpaceWorld).toMatrix4());
+    } else if (start) {
+        // No camera: from 20 m above the scene's origin, looking along +z.
+        Matrix4 from = start->getTransform(Node::SpaceWorld).toMatrix4();
+        from.m[3][1] += 20.0f;
+        camera_.emplace(from);
     } else {
-        // No camera in the scene: from 20 m above its origin, looking along +z.
-        Matrix4 start = root.getTransform(Node::SpaceWorld).toMatrix4();
-        start.m[3][1] += 20.0f;
-        camera_.emplace(start);
+        return;
     }
     RENDER::instance()->setCamera(fov_, zNear_, zFar_, camera_->matrix());
 }

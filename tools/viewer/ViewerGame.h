@@ -2,18 +2,20 @@
 
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
-#include "scene/LevelScenes.h"
+#include "scene/ITransform.h"
 #include "tools/viewer/FreeCamera.h"
 
 #include <optional>
 #include <string>
 
-// The viewer's "Game": runs the game data's start-up, then shows the scene of one entity type
-// as a level shows its scenes and flies a free camera through it, starting at its "camera" node.
+// The viewer's "Game": runs the game data's start-up, then shows the city through its level, or
+// the scene of one entity type alone as a level shows its scenes, and flies a free camera
+// through it, starting at the level's "camera" node.
 class ViewerGame : public Entity {
     BASE_OBJECT(ViewerGame)
 public:
-    // The entity type shown, "level1\city" unless set before the application starts.
+    // The entity type shown alone; the level when empty, as it is unless set before the
+    // application starts.
     static void setSceneType(std::string type);
 
     void create() override;
@@ -26,11 +28,13 @@ public:
 private:
     // The shown type's instance, or one made in the level's slot when the data create none.
     Base::RCRef<Node::ITransform> findOrSpawnScene();
-    void flyCamera(Node::ITransform& root);
+    void show(const Base::RCRef<Node::ITransform>& root);
+    void flyCamera(const Base::RCRef<Node::ITransform>& start);
 
     bool started_ = false;
+    bool levelShown_ = false;
     Base::RCRef<HEntity> spawned_;
-    LevelScenes scenes_;
+    Base::RCRef<Node::ITransform> shown_;
     std::optional<FreeCamera> camera_;
     float fov_ = 1.0f, zNear_ = 0.1f, zFar_ = 6000.0f;
 };

@@ -1,7 +1,9 @@
 #include "builder/CityPlan.h"
-#include "builder/SampleScenes.h"
 #include "core/app/Application.h"
+#include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
+#include "game/Level.h"
+#include "game/Location.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Locator.h"
@@ -21,9 +23,10 @@ namespace {
 using Base::RCRef;
 using Builder::CityPlan;
 using Node::ITransform;
+using LevelRecord = LocationRecord;
 
 // The game started headless in the sample game folder; its first frame runs "startup", which
-// activates "level1" and makes its scenes.
+// makes the level, and starts the level at the origin, the middle of the city.
 class SampleScenes : public testing::Test {
 protected:
     SampleScenes() {
@@ -36,9 +39,18 @@ protected:
         std::filesystem::current_path(previous_);
     }
 
-    static RCRef<ITransform> scene(const std::string& type) {
-        RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(type));
-        return handle ? Base::dynamicRefCast<ITransform>(handle->getEntity()) : nullptr;
+    static RCRef<Level> level() {
+        RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("glob\\Level"));
+        return Base::dynamicRefCast<Level>(HEntity::entityOf(handle));
+    }
+    // The scene each location shows, in plan order.
+    static std::vector<RCRef<ITransform>> districtScenes() {
+        std::vector<RCRef<ITransform>> scenes;
+        for (const LevelRecord& record : level()->locations()) {
+            auto location = Base::dynamicRefCast<Location>(HEntity::entityOf(record.entity));
+            scenes.push_back(location ? location->sceneNode() : nullptr);
+        }
+        return scenes;
     }
     static RCRef<ITransform> named(ITransform& root, const char* name) {
         int32_t position = 0;
@@ -105,28 +117,35 @@ protected:
 
 }  // namespace
 
-TEST_F(SampleScenes, Level1HoldsTheCityAndEachDistrictsScene) {
-    const std::vector<std::string> types = Builder::sampleSceneTypes(CityPlan::sample());
-    ASSERT_EQ(types.size(), CityPlan::sample().districts.size() + 1);
-    for (const std::string& type : types) {
-        SCOPED_TRACE(type);
-        RCRef<ITransform> root = scene(type);
-        ASSERT_TRUE(root);
-        expectLighting(*root);
+TEST_F(SampleScenes, TheLevelHoldsTheCityAndShowsEachDistrictsScene) {
+    ASSERT_TRUE(level());
+    RCRef<ITransform> city = level()->sceneNode();
+    ASSERT_TRUE(city);
+    expectCity(*city);
+    expectLighting(*city);
+    const CityPlan& plan = CityPlan::sample();
+    const std::vector<RCRef<ITransform>> scenes = districtScenes();
+    ASSERT_EQ(scenes.size(), plan.districts.size());
+    for (size_t d = 0; d < scenes.size(); ++d) {
+        SCOPED_TRACE(plan.districts[d].name);
+        ASSERT_TRUE(scenes[d]);
+        EXPECT_EQ(scenes[d]->getName(), plan.districts[d].name);
+        expectLighting(*scenes[d]);
     }
-    expectCity(*scene("level1\\city"));
-    EXPECT_EQ(scene("level1\\zavodskoy")->getName(), "zavodskoy");
 }
 
 TEST_F(SampleScenes, EachDistrictSceneDrawsItsMeshOverItsGround) {
     const CityPlan& plan = CityPlan::sample();
+    const std::vector<RCRef<ITransform>> scenes = districtScenes();
+    ASSERT_EQ(scenes.size(), plan.districts.size());
     for (size_t d = 0; d < plan.districts.size(); ++d) {
         const Builder::CityDistrict& district = plan.districts[d];
         SCOPED_TRACE(district.name);
-        RCRef<ITransform> root = scene(Builder::sampleSceneTypes(plan)[d + 1]);
+        RCRef<ITransform> root = scenes[d];
         ASSERT_TRUE(root);
         auto mesh = Base::dynamicRefCast<Node::Mesh>(named(*root, "geometry"));
         ASSERT_TRUE(mesh);
+        // At the origin every district is near: the full mesh.
         EXPECT_EQ(mesh->getGeoName().c_str(), Builder::cityMeshName(district));
         EXPECT_EQ(mesh->getFlags() & 7, 7u);
         ASSERT_TRUE(mesh->getGeometry());
@@ -144,20 +163,14 @@ TEST_F(SampleScenes, EachDistrictSceneDrawsItsMeshOverItsGround) {
     }
 }
 
-TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsLeftAndEntered) {
-    EntityMng& manager = *EntityMng::instance();
-    EntitySlot& level = *manager.findSlot(Base::Name("level"));
-    EntityCtx& level1 = *manager.findCtx(Base::Name("level1"));
-    level.targetActive = nullptr;
-    level.busy = true;
-    manager.update();
-    EXPECT_FALSE(scene("level1\\city"));
-
-    level1.request();
-    while (level1.state == EntityCtx::Requested) manager.update();
-    level1.finish();
-    RCRef<ITransform> city = scene("level1\\city");
+TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsHiddenAndShown) {
+    level()->callMethod(Base::Name("hide"), nullptr, nullptr);
+    level()->callMethod(Base::Name("show"), nullptr, nullptr);
+    RCRef<ITransform> city = level()->sceneNode();
     ASSERT_TRUE(city);
     expectCity(*city);
-    expectLighting(*city);
+    for (const RCRef<ITransform>& scene : districtScenes()) {
+        ASSERT_TRUE(scene);
+        expectLighting(*scene);
+    }
 }

@@ -1,0 +1,94 @@
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/entity/EntityMng.h"
+#include "core/res/Settings.h"
+#include "game/Level.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/RENDER.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct Colour {
+    int32_t r, g, b;
+};
+
+Colour colourOf(uint32_t pixel) {
+    return {int32_t(pixel >> 16) & 0xff, int32_t(pixel >> 8) & 0xff, int32_t(pixel) & 0xff};
+}
+
+// The sky is the frame's clear colour: plainly blue.
+bool isSky(const Colour& c) {
+    return c.b > c.r + 40 && c.b > c.g + 20;
+}
+
+}  // namespace
+
+// The game in the sample folder on the GL device: the level's first frames are seen from its
+// "camera" over the city.
+TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+    const Settings& settings = Settings::instance();
+    const int32_t width = settings.getInt("display", "width");
+    const int32_t height = settings.getInt("display", "height");
+    try {
+        window = std::make_unique<Platform::Window>("LevelFrame", width, height, true);
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        application = std::make_unique<Application>(window.get());
+    } catch (const Base::Errors::Simple& error) {
+        application.reset();
+        RENDER::setSystemFactory(nullptr);
+        std::filesystem::current_path(previousFolder);
+        GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
+    }
+    application->update(0.02f);
+    // The level alone, from its own camera: no car, nor the car's camera.
+    for (const char* instance : {"glob\\Camera", "car"})
+        if (Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(instance))) {
+            handle->setWanted(false);
+            handle->setActive(0);
+        }
+    for (int32_t frame = 1; frame < 3; ++frame) application->update(0.02f);
+
+    Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("glob\\Level"));
+    Base::RCRef<Level> level = Base::dynamicRefCast<Level>(HEntity::entityOf(handle));
+    ASSERT_TRUE(level);
+    Base::RCRef<Node::ITransform> start = level->findLocator("start");
+    ASSERT_TRUE(start);
+    float x = -1, y = -1;
+    const bool onScreen =
+        application->render().worldToScreen(start->getPosition(Node::SpaceWorld), x, y);
+    Platform::GraphicsDevice& device = *RENDER::instance()->device();
+    const std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
+    level = nullptr;
+    handle = nullptr;
+    application->terminate();
+    application.reset();
+    RENDER::setSystemFactory(nullptr);
+    std::filesystem::current_path(previousFolder);
+
+    ASSERT_EQ(pixels.size(), size_t(width * height));
+    const auto sky = std::count_if(pixels.begin(), pixels.end(),
+                                   [](uint32_t pixel) { return isSky(colourOf(pixel)); });
+    EXPECT_LT(sky, int64_t(pixels.size()) / 2) << "the city fills most of the frame";
+
+    ASSERT_TRUE(onScreen);
+    ASSERT_GE(x, 0);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(x, width);
+    ASSERT_LT(y, height);
+    const Colour grey = colourOf(pixels[size_t(int32_t(y) * width + int32_t(x))]);
+    SCOPED_TRACE(testing::Message() << "road " << grey.r << " " << grey.g << " " << grey.b);
+    EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), 24);
+    EXPECT_GT(grey.g, 30);
+    EXPECT_LT(grey.g, 200);
+}

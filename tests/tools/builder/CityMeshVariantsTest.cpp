@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "builder/CityMesh.h"
+#include "render/GeometryTestSupport.h"
+
+namespace {
+
+using Builder::CityPlan;
+
+const CityPlan& plan() { return CityPlan::sample(); }
+
+// The height and surface a ray straight down meets, or "-" for none.
+std::pair<float, std::string> lookDown(RGEO& geometry, const Vector2& p) {
+    const double t = geometry.rayCast(GeoPoint{p.x, 100, p.y}, GeoPoint{p.x, -100, p.y});
+    if (t > 1) return {0, "-"};
+    GeoRayHit hit;
+    geometry.rayTriangle(hit);
+    const GeoMaterial& material = geometry.material(geometry.part(hit.part).material);
+    return {float(100 - 200 * t), geometry.name(material.secondKey)};
+}
+
+float highestRoof(const Builder::CityBlock& block) {
+    float top = CityPlan::kerbHeight;
+    for (const Builder::CityBuilding& building : block.buildings)
+        top = std::max(top, building.height);
+    return top;
+}
+
+}  // namespace
+
+// The low and base variants keep the full mesh's streets; the low one its pavements and
+// buildings as boxes, the base one a box per block.
+TEST(CityMeshVariants, KeepTheStreetsAndStandTheBlocksAsBoxes) {
+    for (size_t d = 0; d < plan().districts.size(); ++d) {
+        SCOPED_TRACE(plan().districts[d].name);
+        LoadedMesh low(Builder::cityDistrictMeshLow(plan(), int32_t(d)));
+        LoadedMesh base(Builder::cityDistrictMeshBase(plan(), int32_t(d)));
+        int32_t streets = 0;
+        for (const Builder::CityBlock& block : plan().blocks) {
+            if (block.district != int32_t(d)) continue;
+            const Builder::GroundRect& b = block.bounds;
+            const Vector2 street{b.centre().x, b.minZ - CityPlan::streetWidth / 2};
+            if (plan().onStreet(street) && plan().districtAt(street) == int32_t(d)) {
+                ++streets;
+                EXPECT_EQ(lookDown(low.geometry, street).first, 0);
+                EXPECT_EQ(lookDown(base.geometry, street).first, 0);
+                EXPECT_EQ(lookDown(low.geometry, street).second,
+                          lookDown(base.geometry, street).second);
+            }
+            const Vector2 pavement{b.minX + 1, b.minZ + 1.5f};
+            EXPECT_EQ(lookDown(low.geometry, pavement),
+                      std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
+            EXPECT_NEAR(lookDown(base.geometry, pavement).first, highestRoof(block), 1e-4);
+            EXPECT_EQ(lookDown(base.geometry, pavement).second, "roof");
+            for (const Builder::CityBuilding& building : block.buildings) {
+                const auto [height, surface] = lookDown(low.geometry, building.footprint.centre());
+                EXPECT_NEAR(height, building.height, 1e-4);
+                EXPECT_EQ(surface, "roof");
+            }
+        }
+        EXPECT_GT(streets, 0);
+        EXPECT_EQ(Builder::cityMeshName(plan().districts[d], "_L"),
+                  "city\\" + plan().districts[d].name + "_L");
+    }
+}
