@@ -114,6 +114,7 @@ void CarCamera::disable() {
 void CarCamera::bind(Base::VariantList* arguments, Base::Variant*) {
     target = arguments && !arguments->empty() ? (*arguments)[0].toObject() : nullptr;
     matrix = Matrix4::identity;
+    freshlyBound = true;
 }
 
 void CarCamera::getMode(Base::VariantList*, Base::Variant* result) {
@@ -183,7 +184,8 @@ void CarCamera::follow(Node::ITransform& car) {
     const Vector3 t = placement.translation + Vector3{0, height - 1.0f + 0.6f, 0};
     Vector3 d = row(matrix, 3) - t;
     d.y = 0;
-    if (d.length() == 0) {
+    if (d.length() == 0 || freshlyBound) {
+        freshlyBound = false;
         // No side to keep: behind the car.
         d = Vector3{0, 0, -1} * placement.matrix;
         d.y = 0;

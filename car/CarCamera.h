@@ -60,6 +60,9 @@ public:
     IRender* render = nullptr;
     InputMap* input = nullptr;
     bool active = true;
+    // Set by "bind": the first follow frame starts behind the car, not on the side of the
+    // world origin where the identity matrix puts the camera.
+    bool freshlyBound = false;
 
 private:
     // The scene root of the bound car while its handle is live.

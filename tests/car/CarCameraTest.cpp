@@ -130,6 +130,24 @@ TEST(CarCameraTest, FollowWithNoHorizontalOffsetTrailsBehindTheCar) {
     EXPECT_NEAR(rowOf(camera.matrix, 3).x, 10, 1e-5f);
 }
 
+TEST(CarCameraTest, AFreshlyBoundCameraStartsBehindTheCarThoughTheOriginIsAhead) {
+    CarSceneFixture car(0);
+    Transform placed;
+    placed.translation = {10, 0, -20};
+    placed.flags = Transform::Translated;
+    car.root->setTransform(placed, Node::SpaceLocal);
+    car.root->execute();
+    CarCamera camera;
+    camera.create();
+    Base::VariantList arguments(1);
+    camera.callMethod(Base::Name("bind"), &arguments, nullptr);
+    camera.follow(*car.root);
+    EXPECT_LT(rowOf(camera.matrix, 3).z, -20);
+    // Then it keeps its side.
+    camera.follow(*car.root);
+    EXPECT_LT(rowOf(camera.matrix, 3).z, -20);
+}
+
 TEST(CarCameraTest, AnglesComeBackFromTheFreeRotation) {
     struct Case {
         float a, b;
