@@ -69,7 +69,11 @@ const TechDefines& shadowDefines(const char* value) {
 
 }  // namespace
 
-Color scaleLightColor(const Color& colour, float factor) { return colour.scale(factor); }
+Color scaleLightColor(const Color& colour, float factor) {
+    Color scaled = colour;
+    if (const SceneMgr* scenes = SceneMgr::instance()) scenes->scaleLightColor(scaled, factor);
+    return scaled;
+}
 
 void Particle::create() {
     Transform::create();
@@ -215,9 +219,14 @@ void Particle::drawVisible(const RenderContext& context) {
     if (!(flags_ & FlagDrawn)) return;
     RENDER* render = RENDER::instance();
     if (!render || !render->device()) return;
-    bindParticleLights(*render, nullptr, 0, getPosition(SpaceWorld), scaleLightColor);
+    if (SceneMgr* scenes = SceneMgr::instance()) {
+        Color ambient = scenes->ambient();
+        if (render->getCapsLevel() < 2) ambient = scaleLightColor(ambient, 0.5f);
+        scenes->setAmbient(ambient);
+    }
+    bindParticleLights(*render, context.lights.data(), context.lightCount,
+                       getPosition(SpaceWorld), scaleLightColor);
     // Shadows are not drawn yet: no element receives one.
-    (void)context;
     drawQuads(techniqueFor(false));
 }
 

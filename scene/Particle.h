@@ -83,7 +83,8 @@ private:
     Vector3 boundsMax_;
 };
 
-// The ambient and second colours' scaling below shader model 2.
+// The ambient and second colours' scaling below shader model 2, by the scene manager's contrast;
+// unscaled without a scene manager.
 Color scaleLightColor(const Color& colour, float factor);
 
 }  // namespace Node

@@ -226,7 +226,9 @@ TEST(ParticleVerticesTest, OneParticleAtBothLayouts) {
     EXPECT_NEAR(v[16], 2, 1e-5f);
 
     std::vector<uint32_t> packed(4 * 9);
-    ParticleVertices::write(*system, 1, {4, 2}, false, Node::scaleLightColor, packed.data());
+    // The second colour goes through the scaler given: here a plain one.
+    const auto plainScale = [](const Color& colour, float factor) { return colour.scale(factor); };
+    ParticleVertices::write(*system, 1, {4, 2}, false, plainScale, packed.data());
     EXPECT_EQ(packed[3], (Color{0.5f, 0, 0.8f, 0}.toUInt32()));
     EXPECT_EQ(packed[4], (Color{0, 0, 0.2f, 0}.toUInt32()));
     float uv[2];
