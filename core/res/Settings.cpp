@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -212,10 +215,22 @@ void Settings::save(const std::string& path) const {
     aomstream memory(bytes.data(), int32_t(bytes.size()));
     writeSections(memory);
 
-    aofstream out(path, modeRead);
-    if (!out.isOpen()) throw Base::Errors::Simple("Cannot open " + path + " for writing");
+    // Written beside it and renamed over it: a reader never sees a half-written file, and a
+    // failed write leaves the old one.
+    const std::string written = path + ".new" + std::to_string(::getpid());
+    aofstream out(written, modeRead);
+    if (!out.isOpen()) throw Base::Errors::Simple("Cannot open " + written + " for writing");
     writeBytes(out, bytes.data(), int32_t(bytes.size()), "the settings");
-    if (!out.close()) throw Base::Errors::Simple("Cannot write " + path);
+    std::error_code error;
+    if (!out.close()) {
+        std::filesystem::remove(written, error);
+        throw Base::Errors::Simple("Cannot write " + written);
+    }
+    std::filesystem::rename(written, path, error);
+    if (error) {
+        std::filesystem::remove(written, error);
+        throw Base::Errors::Simple("Cannot replace " + path + " by " + written);
+    }
 }
 
 void Settings::readSections(aistream& in) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -151,6 +153,26 @@ TEST(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt) {
     Settings reloaded(path);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(bytesOf(reloaded), TempFolder::readFile(path));
+}
+
+TEST(SettingsFile, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
+    TempFolder folder;
+    const std::string path = folder / "settings.bin";
+    Settings settings = Settings::defaults();
+    settings.save(path);
+    settings.save(path);
+    EXPECT_EQ(bytesOf(settings), TempFolder::readFile(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""),
+                            std::filesystem::directory_iterator()),
+              1);
+    // A folder in the way of the file: an error, and the folder is left alone.
+    const std::string blocked = folder / "blocked";
+    std::filesystem::create_directories(blocked + "/inside");
+    EXPECT_THROW(settings.save(blocked), Base::Errors::Simple);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
