@@ -32,7 +32,13 @@ protected:
         return manager.getSkinElement(name);
     }
 
-    NullRender null;
+    static Platform::NullSystemOptions keepingVertices() {
+        Platform::NullSystemOptions options;
+        options.device.keepUserVertices = true;
+        return options;
+    }
+
+    NullRender null{keepingVertices()};
     GuiFixture fixture{*null.render, true};
     GUI::GUIManager manager;
 };
