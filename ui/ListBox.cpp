@@ -112,7 +112,8 @@ void ListBox::onItemMouseDown(Item* row) {
 }
 
 bool ListBox::onItemMouseOver(const MouseOver& event) {
-    return rowHoverSubscribers.notify({this, event.component, indexOf(event.component), event.entered});
+    return rowHoverSubscribers.notify(
+        {this, event.component, indexOf(event.component), event.entered});
 }
 
 }  // namespace GUI

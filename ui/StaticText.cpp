@@ -42,7 +42,8 @@ void StaticText::setText(const char* text) {
     // Each byte is its own unit: the C library's multibyte conversion rejects bytes above 127.
     const size_t length = text ? strnlen(text, maxTextLength) : 0;
     textRun.text.assign(length, u'\0');
-    for (size_t i = 0; i < length; ++i) textRun.text[i] = char16_t(static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < length; ++i)
+        textRun.text[i] = char16_t(static_cast<unsigned char>(text[i]));
     invalidate();
 }
 
@@ -57,7 +58,8 @@ void StaticText::layoutText() {
     const Point corner = getAbsolutePosition();
     const float left = corner.x + textOffsetX, right = left + width();
     const float top = corner.y, bottom = corner.y + height();
-    const std::array<float, 12> box = {left, top, 0, right, top, 0, right, bottom, 0, left, bottom, 0};
+    const std::array<float, 12> box = {left,  top,    0, right, top,    0,
+                                       right, bottom, 0, left,  bottom, 0};
     float textHeight = 0;
     font.layout(box.data(), &textHeight);
 }

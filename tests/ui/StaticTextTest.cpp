@@ -69,7 +69,8 @@ TEST_F(StaticTextTest, SetTextWidensEachByteAndKeepsAtMost4999) {
 }
 
 TEST_F(StaticTextTest, AnEmptyTextLaysOutAndDrawsNothing) {
-    auto* font = dynamic_cast<NuboFontImpl*>(ResourceMgr::instance().getFont("font\\gameFont", true)->font.get());
+    auto* font = dynamic_cast<NuboFontImpl*>(
+        ResourceMgr::instance().getFont("font\\gameFont", true)->font.get());
     ASSERT_NE(font, nullptr);
     GUI::StaticText other;
     other.setText("other");

@@ -17,11 +17,12 @@
 class WidgetTest : public testing::Test {
 protected:
     WidgetTest() {
-        const std::vector<uint8_t> skin = Formats::skinBytes({{"normal", "gui\\quarters", 0, 0, 16, 16},
-                                                              {"pressed", "gui\\quarters", 16, 0, 16, 16},
-                                                              {"hover", "gui\\quarters", 0, 16, 16, 16},
-                                                              {"disabled", "gui\\quarters", 16, 16, 16, 16},
-                                                              {"wide", "gui\\wide", 0, 0, 256, 128}});
+        const std::vector<uint8_t> skin =
+            Formats::skinBytes({{"normal", "gui\\quarters", 0, 0, 16, 16},
+                                {"pressed", "gui\\quarters", 16, 0, 16, 16},
+                                {"hover", "gui\\quarters", 0, 16, 16, 16},
+                                {"disabled", "gui\\quarters", 16, 16, 16, 16},
+                                {"wide", "gui\\wide", 0, 0, 256, 128}});
         aimstream in(skin.data(), int32_t(skin.size()));
         manager.loadSkin(in);
         EXPECT_TRUE(manager.drawer().init());
