@@ -30,6 +30,10 @@ AFNSERV::AFNSERV(bool useTechnique) : useTechnique_(useTechnique) {
 
 AFNSERV::~AFNSERV() = default;
 
+void AFNSERV::setTechnique(Tech* technique) {
+    technique_ = technique;
+}
+
 std::shared_ptr<NuboFont> AFNSERV::createFont(const std::string& name, bool useTechnique,
                                               std::shared_ptr<AFNSERV>& service) {
     service = std::make_shared<AFNSERV>(useTechnique);

@@ -42,6 +42,8 @@ public:
     int64_t bytesLeft() const override;
 
     Tech* technique() const { return technique_.get(); }
+    // The GUI and the HUD draw their texts with techniques of their own.
+    void setTechnique(Tech* technique);
     const std::vector<Base::RCRef<ResImage>>& pages() const { return pages_; }
 
 private:

@@ -39,11 +39,11 @@ void GUIDrawer::release() {
     image_.reset();
 }
 
-ITech* GUIDrawer::imageTechnique() const {
+Tech* GUIDrawer::imageTechnique() const {
     return image_.get();
 }
 
-ITech* GUIDrawer::fontTechnique() const {
+Tech* GUIDrawer::fontTechnique() const {
     return font_.get();
 }
 
@@ -74,9 +74,15 @@ Quad makeQuad(uint32_t colour, float left, float top, float right, float bottom,
 
 }  // namespace
 
+Quad stretchedQuad(uint32_t colour, const SkinElement& element, float x, float y, float width,
+                   float height) {
+    return makeQuad(colour, x, y, x + width, y + height, element.u, element.v, element.du,
+                    element.dv);
+}
+
 int32_t GUIDrawer::drawImage(uint32_t colour, std::vector<Quad>& quads, const SkinElement& element,
                              float x, float y, float width, float height, bool tileX,
-                             bool tileY) const {
+                             bool tileY) {
     if (!(width > 0) || !(height > 0)) return 0;
     // A tile without size would never reach the edge, and one below a pixel would make a quad
     // of every fraction of a pixel: such axes stretch.
@@ -84,8 +90,7 @@ int32_t GUIDrawer::drawImage(uint32_t colour, std::vector<Quad>& quads, const Sk
     tileY = tileY && element.height >= 1;
     const float right = x + width, bottom = y + height;
     if (!tileX && !tileY) {
-        quads.push_back(makeQuad(colour, x, y, right, bottom, element.u, element.v, element.du,
-                                 element.dv));
+        quads.push_back(stretchedQuad(colour, element, x, y, width, height));
         return 1;
     }
     int32_t count = 0;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/base/RCObject.h"
+#include "render/RTech.h"
 #include "ui/SkinElement.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-class ITech;
 class Tech;
 
 namespace GUI {
@@ -29,6 +29,10 @@ static_assert(sizeof(QuadVertex) == 28 && sizeof(Quad) == 112);
 // 10.0 stays 10, 10.4 becomes 11.
 float snapped(float coordinate);
 
+// The element stretched over the rectangle, its corners snapped.
+Quad stretchedQuad(uint32_t colour, const SkinElement& element, float x, float y, float width,
+                   float height);
+
 // Draws textured quads with the technique "gui_normal" and lends "guiFont" to the texts.
 class GUIDrawer {
 public:
@@ -48,11 +52,12 @@ public:
     void drawQuads(const Quad* quads, int32_t count, const SkinElement& element);
     // Appends the quads of the element over the rectangle, stretched or tiled on each axis, and
     // returns how many. An axis whose tile is below a pixel is stretched instead.
-    int32_t drawImage(uint32_t colour, std::vector<Quad>& quads, const SkinElement& element,
-                      float x, float y, float width, float height, bool tileX, bool tileY) const;
+    static int32_t drawImage(uint32_t colour, std::vector<Quad>& quads,
+                             const SkinElement& element, float x, float y, float width,
+                             float height, bool tileX, bool tileY);
 
-    ITech* imageTechnique() const;
-    ITech* fontTechnique() const;
+    Tech* imageTechnique() const;
+    Tech* fontTechnique() const;
     const std::array<uint16_t, 6 * maxQuadsPerDraw>& indices() const { return indices_; }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/SampleFonts.h"
 #include "builder/SampleSkin.h"
 #include "builder/SampleTechniques.h"
 #include "core/res/ResPack.h"
@@ -22,19 +23,11 @@ public:
     static constexpr uint32_t red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff,
                               white = 0xffffffff;
 
-    explicit GuiFixture(RENDER& render) {
+    // withFonts adds the technique "font" and the sample fonts "font\gameFont" and
+    // "font\mapFont".
+    explicit GuiFixture(RENDER& render, bool withFonts = false) {
         Builder::writeTechniqueLibrary(folder / "");
-        Formats::PackWriter pack;
-        Builder::addGuiTechniques(pack, 2);
-        Builder::SkinAtlas quarters{"gui\\quarters", 32, 32, std::vector<uint32_t>(32 * 32)};
-        for (int32_t y = 0; y < 32; ++y)
-            for (int32_t x = 0; x < 32; ++x)
-                quarters.texels[size_t(y * 32 + x)] =
-                    y < 16 ? (x < 16 ? red : green) : (x < 16 ? blue : white);
-        Builder::addArgbImage(pack, quarters);
-        Builder::addArgbImage(pack, {"gui\\wide", 256, 128,
-                                     std::vector<uint32_t>(256 * 128, 0xff808080)});
-        pack.write(folder / "PC/gui.pak", false);
+        guiPack(withFonts).write(folder / "PC/gui.pak", false);
 
         std::filesystem::current_path(folder / "");
         setResourcePath(".");
@@ -54,6 +47,29 @@ public:
     GuiFixture& operator=(const GuiFixture&) = delete;
 
 private:
+    // Made once: rendering the fonts takes a while.
+    static const Formats::PackWriter& guiPack(bool withFonts) {
+        static const Formats::PackWriter plain = makeGuiPack(false);
+        if (!withFonts) return plain;
+        static const Formats::PackWriter fonts = makeGuiPack(true);
+        return fonts;
+    }
+
+    static Formats::PackWriter makeGuiPack(bool withFonts) {
+        Formats::PackWriter pack;
+        Builder::addGuiTechniques(pack, 2);
+        Builder::SkinAtlas quarters{"gui\\quarters", 32, 32, std::vector<uint32_t>(32 * 32)};
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                quarters.texels[size_t(y * 32 + x)] =
+                    y < 16 ? (x < 16 ? red : green) : (x < 16 ? blue : white);
+        Builder::addArgbImage(pack, quarters);
+        Builder::addArgbImage(pack, {"gui\\wide", 256, 128,
+                                     std::vector<uint32_t>(256 * 128, 0xff808080)});
+        if (withFonts) Builder::addGameFonts(pack);
+        return pack;
+    }
+
     static void setResourcePath(const std::string& path) {
         Base::VariantList values(1);
         values[0].setString(path);
