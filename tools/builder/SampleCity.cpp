@@ -34,7 +34,7 @@ void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::Agm
             }
         }
     }
-    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);
+    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines, capsLevel);
 }
 
 void addCityTechniques(Formats::PackWriter& pack, int32_t capsLevel) {

@@ -74,7 +74,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 // Techniques first, then images: what follows finds them in the cache.
                 addGuiTechniques(pack, caps);
                 addSkinImages(pack);
-                addGameFonts(pack);
+                addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
             } else {
                 // Techniques and textures first: the meshes find them in the cache.
