@@ -67,6 +67,9 @@ public:
                                int32_t count) override;
     void releaseVertexBuffer(int32_t stream) override;
     uint8_t* lockVertexBuffer(int32_t stream) override;
+    // In the device's layout (createVertexBuffer): blend data dropped at the fixed-function level,
+    // no colours, the tangent only at shader model 2.
+    VertexRange lockVertexRange(int32_t stream, int32_t firstVertex, int32_t count) override;
     void unlockVertexBuffer(int32_t stream) override;
     GeoIndexBuffer createIndexBuffer(int32_t count) override;
     uint16_t* lockIndexBuffer(GeoIndexBuffer buffer) override;
@@ -102,6 +105,7 @@ private:
     struct Stream {
         std::unique_ptr<ResVertex> vertices;
         std::unique_ptr<ResVertex> colours;
+        uint32_t deviceFormat = 0;
     };
     // What the instances of one mesh share.
     struct Shared {
