@@ -118,6 +118,12 @@ private:
                                bool dynamic) const;
     void bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
                           bool dynamic, bool animatedOnly) const;
+    // The fixed-function level's material and second pass.
+    void setDeviceMaterial(const GeoMaterial& material) const;
+    bool hasReflectionPass(const GeoMaterial& material) const;
+    void drawReflectionPass(Tech& secondPass, Tech* cull, const GeoMaterial& material,
+                            int32_t baseVertex, int32_t vertexCount, int32_t firstTriangle,
+                            int32_t triangleCount);
 
     IRender& render_;
     aistream* file_;
