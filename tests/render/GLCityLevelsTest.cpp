@@ -46,14 +46,13 @@ protected:
 
     void TearDown() override {
         RENDER::setSystemFactory(nullptr);
-        for (const auto& [section, key, values] : saved)
-            Settings::instance().set(section, key, values);
+        for (const auto& [section, key, values] : saved) settings.set(section, key, values);
         std::filesystem::current_path(previousFolder);
     }
 
     void set(const std::string& section, const std::string& key, Base::Variant value) {
-        saved.push_back({section, key, Settings::instance().get(key, section)});
-        Settings::instance().set(section, key, Base::VariantList{std::move(value)});
+        saved.push_back({section, key, settings.get(key, section)});
+        settings.set(section, key, Base::VariantList{std::move(value)});
     }
 
     // A few frames of the game at the level, in a fresh application: the first runs the
@@ -78,6 +77,9 @@ protected:
         std::string section, key;
         Base::VariantList values;
     };
+    // Made before the working directory changes, so that the settings the game saves on
+    // exit do not land in the sample folder.
+    Settings& settings = Settings::instance();
     std::vector<Saved> saved;
     const std::filesystem::path previousFolder = std::filesystem::current_path();
     std::unique_ptr<Platform::Window> window;
