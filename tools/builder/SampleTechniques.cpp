@@ -1,11 +1,9 @@
-// The sample techniques and the library they share, from one schema: techniques name library
+// The sample techniques of shader model 2, and the choice of each level's: techniques name library
 // states by name, so their slot numbers always agree with tech.bin.
 #include "builder/SampleTechniques.h"
 
 #include "builder/LevelTechniques.h"
 #include "builder/TechniqueLibrary.h"
-
-#include "core/base/Errors.h"
 #include "core/res/Resource.h"
 #include "formats/TechniqueWriter.h"
 
