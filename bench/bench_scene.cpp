@@ -102,3 +102,49 @@ static void cityFrameBesideReplay(benchmark::State& state) {
     RENDER::setSystemFactory(nullptr);
 }
 BENCHMARK(cityFrameBesideReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+// The same city frame at each hardware level, side by side: 0 fixed function, 1 shader model 1,
+// 2 shader model 2.
+static void cityFrameAtLevel(benchmark::State& state) {
+    const char* const levels[] = {"FFP", "SM1", "SM2"};
+    const char* caps = levels[state.range(0)];
+    state.SetLabel(caps);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    GameFolderCopy folder;
+    const std::string previousCaps = Settings::instance().getString("display", "CAPS");
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    setSetting("display", "CAPS", Base::stringValue(caps));
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+    try {
+        window = std::make_unique<Platform::Window>("bench_scene", width, height, true);
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        application = std::make_unique<Application>(window.get());
+    } catch (const Base::Errors::Simple& error) {
+        state.SkipWithError(error.what());
+        RENDER::setSystemFactory(nullptr);
+        setSetting("display", "CAPS", Base::stringValue(previousCaps));
+        return;
+    }
+    application->update(frameTime);
+    ResourceMgr::instance().waitAll("");
+    for (int i = 0; i < 5; ++i) application->update(frameTime);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point framesStart = Clock::now();
+    for (auto _ : state) application->update(frameTime);
+    const std::chrono::duration<double> framesTime = Clock::now() - framesStart;
+    state.counters["frames/s"] = double(state.iterations()) / framesTime.count();
+
+    application->terminate();
+    application.reset();
+    RENDER::setSystemFactory(nullptr);
+    setSetting("display", "CAPS", Base::stringValue(previousCaps));
+}
+BENCHMARK(cityFrameAtLevel)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(60);

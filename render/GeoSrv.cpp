@@ -138,6 +138,7 @@ int32_t GeoSrv::createVertexBuffer(uint32_t format, const Vector3* positions, co
     const uint32_t device = deviceFormat(format, caps);
     const GeoVertexLayout layout(format);
     Stream stream;
+    stream.deviceFormat = device;
     if (deviceBuffers_) stream.vertices.reset(render_.createVertexBuffer(count, device, false));
     auto* out = stream.vertices ? static_cast<uint8_t*>(stream.vertices->lock()) : nullptr;
     if (out) {
@@ -170,6 +171,24 @@ uint8_t* GeoSrv::lockVertexBuffer(int32_t stream) {
     if (stream < 0 || size_t(stream) >= shared_->streams.size()) return nullptr;
     ResVertex* vertices = shared_->streams[size_t(stream)].vertices.get();
     return vertices ? static_cast<uint8_t*>(vertices->lock()) : nullptr;
+}
+
+IGEO_SERVICE::VertexRange GeoSrv::lockVertexRange(int32_t stream, int32_t firstVertex,
+                                                  int32_t count) {
+    if (stream < 0 || size_t(stream) >= shared_->streams.size()) return {};
+    const Stream& s = shared_->streams[size_t(stream)];
+    if (!s.vertices || firstVertex < 0 || count < 0 ||
+        int64_t(firstVertex) + count > s.vertices->vertexCount())
+        return {};
+    VertexRange range;
+    range.stride = int32_t(s.vertices->stride());
+    // Device format bits 2-3 count the blend weights, bit 4 the index word, bit 5 the normal.
+    const uint32_t f = s.deviceFormat;
+    if (f & 0x20) range.normal = 12 + 4 * int32_t((f >> 2) & 3) + 4 * int32_t((f >> 4) & 1);
+    range.first = static_cast<uint8_t*>(s.vertices->lockRange(
+        size_t(firstVertex) * size_t(range.stride), size_t(count) * size_t(range.stride)));
+    if (!range.first) return {};
+    return range;
 }
 
 void GeoSrv::unlockVertexBuffer(int32_t stream) {
@@ -362,7 +381,13 @@ void GeoSrv::draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount,
     if ((part.flags & GeoPartFlags::singleSided) && cullMode_ != cullNone)
         cull = cullTechs_[cullMode_ == cullCounterClockwise ? 2 : 1].get();
     if (cull) cull->apply(0, false);
+    if (caps == 0 && currentMaterialRecord_) setDeviceMaterial(*currentMaterialRecord_);
     render_.drawIndexed(0, baseVertex, uint32_t(3 * firstTriangle), uint32_t(triangleCount),
                         uint32_t(vertexCount));
     state.triangleCount += triangleCount;
+    Tech* second = techs[size_t(MaterialPass::secondPass)].get();
+    if (pass == MaterialPass::base && second && currentMaterialRecord_ &&
+        hasReflectionPass(*currentMaterialRecord_))
+        drawReflectionPass(*second, cull, *currentMaterialRecord_, baseVertex, vertexCount,
+                           firstTriangle, triangleCount);
 }

@@ -67,6 +67,9 @@ public:
                                int32_t count) override;
     void releaseVertexBuffer(int32_t stream) override;
     uint8_t* lockVertexBuffer(int32_t stream) override;
+    // In the device's layout (createVertexBuffer): blend data dropped at the fixed-function level,
+    // no colours, the tangent only at shader model 2.
+    VertexRange lockVertexRange(int32_t stream, int32_t firstVertex, int32_t count) override;
     void unlockVertexBuffer(int32_t stream) override;
     GeoIndexBuffer createIndexBuffer(int32_t count) override;
     uint16_t* lockIndexBuffer(GeoIndexBuffer buffer) override;
@@ -102,6 +105,7 @@ private:
     struct Stream {
         std::unique_ptr<ResVertex> vertices;
         std::unique_ptr<ResVertex> colours;
+        uint32_t deviceFormat = 0;
     };
     // What the instances of one mesh share.
     struct Shared {
@@ -114,6 +118,12 @@ private:
                                bool dynamic) const;
     void bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
                           bool dynamic, bool animatedOnly) const;
+    // The fixed-function level's material and second pass.
+    void setDeviceMaterial(const GeoMaterial& material) const;
+    bool hasReflectionPass(const GeoMaterial& material) const;
+    void drawReflectionPass(Tech& secondPass, Tech* cull, const GeoMaterial& material,
+                            int32_t baseVertex, int32_t vertexCount, int32_t firstTriangle,
+                            int32_t triangleCount);
 
     IRender& render_;
     aistream* file_;

@@ -28,6 +28,15 @@ public:
     virtual void releaseVertexBuffer(int32_t stream) = 0;
     // Null when the buffer cannot be written.
     virtual uint8_t* lockVertexBuffer(int32_t stream) = 0;
+    // The count vertices from firstVertex on, to be rewritten: only they go to the device again.
+    // The device may lay vertices out otherwise than the stream (see the services), so the range
+    // says where each vertex's position (at 0) and normal sit.
+    struct VertexRange {
+        uint8_t* first = nullptr;  // null when the buffer cannot be written
+        int32_t stride = 0;
+        int32_t normal = -1;  // negative without normals
+    };
+    virtual VertexRange lockVertexRange(int32_t stream, int32_t firstVertex, int32_t count) = 0;
     virtual void unlockVertexBuffer(int32_t stream) = 0;
 
     // A buffer of count 16-bit indices.

@@ -26,6 +26,7 @@ public:
     }
     void releaseVertexBuffer(int32_t) override {}
     uint8_t* lockVertexBuffer(int32_t) override { return nullptr; }
+    VertexRange lockVertexRange(int32_t, int32_t, int32_t) override { return {}; }
     void unlockVertexBuffer(int32_t) override {}
     GeoIndexBuffer createIndexBuffer(int32_t) override { return nullptr; }
     uint16_t* lockIndexBuffer(GeoIndexBuffer) override { return nullptr; }

@@ -124,7 +124,6 @@ void RGEO::skin(const GeoPart& part, std::span<const Matrix4> palette) {
     const GeoStream& stream = streams_[size_t(part.stream)];
     const GeoVertexLayout layout(stream.format);
     if (layout.blendIndex < 0) return;
-    const size_t vertexBytes = 12 + stream.stride;
     std::vector<Vector3>& skinned = skinned_;  // position and normal of each vertex
     skinned.clear();
     for (int32_t v = part.baseVertex; v < part.baseVertex + part.vertexCount; ++v) {
@@ -149,12 +148,13 @@ void RGEO::skin(const GeoPart& part, std::span<const Matrix4> palette) {
         skinned.push_back(p);
         skinned.push_back(n);
     }
-    uint8_t* vertices = service_->lockVertexBuffer(stream.handle);
-    if (!vertices) return;
+    const IGEO_SERVICE::VertexRange range =
+        service_->lockVertexRange(stream.handle, part.baseVertex, part.vertexCount);
+    if (!range.first) return;
     for (int32_t i = 0; i < part.vertexCount; ++i) {
-        uint8_t* vertex = vertices + size_t(part.baseVertex + i) * vertexBytes;
+        uint8_t* vertex = range.first + size_t(i) * size_t(range.stride);
         storeVector3(vertex, skinned[2 * size_t(i)]);
-        if (layout.normal >= 0) storeVector3(vertex + 12 + layout.normal, skinned[2 * size_t(i) + 1]);
+        if (range.normal >= 0) storeVector3(vertex + range.normal, skinned[2 * size_t(i) + 1]);
     }
     service_->unlockVertexBuffer(stream.handle);
 }

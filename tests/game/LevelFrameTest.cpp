@@ -6,6 +6,7 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,7 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
         GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
     }
     application->update(0.02f);
-    // The level alone, from its own camera: no car, nor the car's camera.
-    for (const char* instance : {"glob\\Camera", "car"})
-        if (Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(instance))) {
-            handle->setWanted(false);
-            handle->setActive(0);
-        }
+    switchCarOff();
     for (int32_t frame = 1; frame < 3; ++frame) application->update(0.02f);
 
     Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("glob\\Level"));

@@ -47,7 +47,7 @@ protected:
     FontDrawTest() {
         Builder::writeTechniqueLibrary(folder / "");
         Formats::PackWriter pack;
-        Builder::addFontTechnique(pack);
+        Builder::addFontTechnique(pack, 2);
         // The pages' own size does not matter to the font: its header gives the texel scale.
         const Formats::Bytes page = Formats::encodeAtx({0, 4, 4, 3, 1, 1}, {Formats::Bytes(64)});
         for (const char* name : {"font\\test0", "font\\test1", "font\\test2"})

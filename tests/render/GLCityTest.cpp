@@ -4,7 +4,6 @@
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
-#include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "platform/GLGraphicsSystem.h"
@@ -13,6 +12,7 @@
 #include "scene/Camera.h"
 #include "scene/LevelLocator.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +99,7 @@ protected:
         application = std::make_unique<Application>(window.get(), &input);
         application->update(0.01f);
         ResourceMgr::instance().waitAll("");
-        // The view from the city's own camera, not the car's.
-        const Base::Name carCameraName("glob\\Camera");
-        if (Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(carCameraName)) {
-            carCamera->setWanted(false);
-            carCamera->setActive(0);
-        }
+        switchCarOff();
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         if (!camera) return {};
         camera->setFov(exactFov);

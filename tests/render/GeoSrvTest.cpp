@@ -119,3 +119,33 @@ TEST(GeoSrvTest, WithoutDeviceBuffersTheGeometryGetsNone) {
 }
 
 }  // namespace
+
+// A skinned part rewrites only its vertices, in the device's layout: blend data gone at the
+// fixed-function level, the tangent only at shader model 2.
+TEST(GeoSrvTest, AVertexRangeIsLockedInTheDeviceLayoutOfTheLevel) {
+    using namespace GeoFormat;
+    const uint32_t format = position | weights(1) | blendIndex | normal | uvPairs(1) | tangent;
+    const Vector3 positions[4] = {};
+    const std::vector<float> data(4 * 11, 0.0f);
+    struct Case {
+        const char* caps;
+        int32_t stride, normal;
+    };
+    const Case cases[] = {{"FFP", 32, 12}, {"SM1", 40, 20}, {"SM2", 56, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        LevelRender level(c.caps);
+        GeoSrv service(level.render(), nullptr);
+        const int32_t stream = service.createVertexBuffer(
+            format, positions, reinterpret_cast<const uint8_t*>(data.data()), 4);
+        uint8_t* whole = service.lockVertexBuffer(stream);
+        service.unlockVertexBuffer(stream);
+        const IGEO_SERVICE::VertexRange range = service.lockVertexRange(stream, 2, 2);
+        EXPECT_EQ(range.first, whole + 2 * c.stride);
+        EXPECT_EQ(range.stride, c.stride);
+        EXPECT_EQ(range.normal, c.normal);
+        service.unlockVertexBuffer(stream);
+        EXPECT_EQ(service.lockVertexRange(stream, 3, 2).first, nullptr) << "past the end";
+        EXPECT_EQ(service.lockVertexRange(stream, -1, 1).first, nullptr);
+    }
+}

@@ -139,7 +139,7 @@ TEST(GeometryDraw, ASkinnedPartIsWrittenToItsBufferThroughThePalette) {
     EXPECT_EQ(vertex(1).first, (std::array<float, 3>{4, 1, 0})) << "(10, 2, 0) / 2 + (-2, 0, 0) / 2";
     EXPECT_EQ(vertex(1).second, (std::array<float, 3>{0.5f, 0.5f, 0}));
     EXPECT_EQ(vertex(2).first, (std::array<float, 3>{10, 0, 3}));
-    EXPECT_EQ(mesh.service.callsOf("lockVertexBuffer"), Strings{"lockVertexBuffer 0"});
+    EXPECT_EQ(mesh.service.callsOf("lockVertexRange"), Strings{"lockVertexRange 0 0 3"});
     EXPECT_EQ(mesh.service.callsOf("unlockVertexBuffer"), Strings{"unlockVertexBuffer 0"});
 
     const Matrix4 tooShort[] = {moved};

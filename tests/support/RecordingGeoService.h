@@ -37,6 +37,7 @@ public:
     int32_t createVertexBuffer(uint32_t format, const Vector3* positions, const uint8_t* data,
                                int32_t count) override {
         const size_t stride = size_t(GeoVertexLayout(format).stride);
+        formats.push_back(format);
         std::vector<uint8_t>& buffer = vertexBuffers.emplace_back();
         for (int32_t v = 0; v < count; ++v) {
             const auto* position = reinterpret_cast<const uint8_t*>(&positions[v]);
@@ -52,6 +53,17 @@ public:
     uint8_t* lockVertexBuffer(int32_t stream) override {
         record("lockVertexBuffer " + std::to_string(stream));
         return vertexBuffers[size_t(stream)].data();
+    }
+    // In the stream's own layout after the position.
+    VertexRange lockVertexRange(int32_t stream, int32_t firstVertex, int32_t count) override {
+        record("lockVertexRange " + std::to_string(stream) + " " + std::to_string(firstVertex) +
+               " " + std::to_string(count));
+        const GeoVertexLayout layout(formats[size_t(stream)]);
+        VertexRange range;
+        range.stride = 12 + layout.stride;
+        range.normal = layout.normal >= 0 ? 12 + layout.normal : -1;
+        range.first = vertexBuffers[size_t(stream)].data() + size_t(firstVertex) * size_t(range.stride);
+        return range;
     }
     void unlockVertexBuffer(int32_t stream) override {
         record("unlockVertexBuffer " + std::to_string(stream));
@@ -89,6 +101,7 @@ public:
     std::vector<std::string> calls;
     std::deque<std::string> textures;
     std::deque<std::vector<uint8_t>> vertexBuffers;
+    std::vector<uint32_t> formats;  // of each vertex buffer
     std::deque<std::vector<uint16_t>> indexBuffers;
 
 private:

@@ -66,7 +66,7 @@ private:
         Builder::addArgbImage(pack, quarters);
         Builder::addArgbImage(pack, {"gui\\wide", 256, 128,
                                      std::vector<uint32_t>(256 * 128, 0xff808080)});
-        if (withFonts) Builder::addGameFonts(pack);
+        if (withFonts) Builder::addGameFonts(pack, 2);
         return pack;
     }
 

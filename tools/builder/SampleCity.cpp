@@ -32,7 +32,7 @@ void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::Agm
             }
         }
     }
-    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines);
+    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines, capsLevel);
 }
 
 void addCityTechniques(Formats::PackWriter& pack, const Formats::AgmMeshDesc& mesh,

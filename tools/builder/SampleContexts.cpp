@@ -77,7 +77,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSkinImages(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
-                addGameFonts(pack);
+                addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);

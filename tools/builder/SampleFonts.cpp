@@ -191,13 +191,13 @@ SampleFont renderSampleFont(const std::string& name, int32_t pixelSize) {
     return font;
 }
 
-void addSystemFont(Formats::PackWriter& pack) {
-    addFontTechnique(pack);
+void addSystemFont(Formats::PackWriter& pack, int32_t capsLevel) {
+    addFontTechnique(pack, capsLevel);
     addSampleFont(pack, "font\\sysFont", 32);
 }
 
-void addGameFonts(Formats::PackWriter& pack) {
-    addFontTechnique(pack);
+void addGameFonts(Formats::PackWriter& pack, int32_t capsLevel) {
+    addFontTechnique(pack, capsLevel);
     addSampleFont(pack, "font\\gameFont", 32);
     // Map labels are 16 pixels high.
     addSampleFont(pack, "font\\mapFont", 16);

@@ -25,8 +25,8 @@ std::u16string sampleCharacters();
 SampleFont renderSampleFont(const std::string& name, int32_t pixelSize);
 
 // The technique "font" and the system font "font\sysFont": for the start-up packs.
-void addSystemFont(Formats::PackWriter& pack);
+void addSystemFont(Formats::PackWriter& pack, int32_t capsLevel);
 // The technique "font", "font\gameFont" and "font\mapFont": for the global context's packs.
-void addGameFonts(Formats::PackWriter& pack);
+void addGameFonts(Formats::PackWriter& pack, int32_t capsLevel);
 
 }  // namespace Builder

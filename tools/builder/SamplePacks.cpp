@@ -4,19 +4,18 @@
 #include "builder/SampleTechniques.h"
 #include "formats/PackWriter.h"
 
-#include <string_view>
-
 namespace Builder {
 
 void writeSamplePacks(const std::string& folder, bool compressed) {
-    for (const char* name : {"ffp/startup", "sm1/startup", "sm2/startup", "startup"}) {
+    const char* const levels[] = {"ffp", "sm1", "sm2"};
+    for (int32_t caps = 0; caps < 3; ++caps) {
         Formats::PackWriter pack;
-        // The shader-model-1 level runs the shader-model-2 programs.
-        if (std::string_view(name) == "sm1/startup" || std::string_view(name) == "sm2/startup")
-            addStartupTechniques(pack);
-        if (std::string_view(name) != "startup") addSystemFont(pack);
-        pack.write(folder + "/PC/" + name + ".pak", compressed);
+        addStartupTechniques(pack, caps);
+        addSystemFont(pack, caps);
+        pack.write(folder + "/PC/" + levels[caps] + "/startup.pak", compressed);
     }
+    Formats::PackWriter common;
+    common.write(folder + "/PC/startup.pak", compressed);
 }
 
 }  // namespace Builder

@@ -1,13 +1,13 @@
-// The sample techniques and the library they share, from one schema: techniques name library
+// The sample techniques of shader model 2, and the choice of each level's: techniques name library
 // states by name, so their slot numbers always agree with tech.bin.
 #include "builder/SampleTechniques.h"
 
-#include "core/base/Errors.h"
+#include "builder/LevelTechniques.h"
+#include "builder/TechniqueLibrary.h"
 #include "core/res/Resource.h"
 #include "formats/TechniqueWriter.h"
 
 #include <filesystem>
-#include <map>
 #include <vector>
 
 namespace Builder {
@@ -17,99 +17,17 @@ namespace {
 namespace P = Platform;
 using Record = DeviceStateRecord;
 
-constexpr uint32_t samplerCount = 8;
-constexpr uint32_t vertexRegisterCount = 48;
-constexpr uint32_t pixelRegisterCount = 16;
 // The automatic matrices world x view x projection, world, and the inverse view.
 constexpr uint32_t worldViewProjection = 16;
 constexpr uint32_t worldMatrix = 10;
 constexpr uint32_t inverseView = 5;
 
-// The library: each state under the name techniques use for its slot. Render states the render
-// device sets itself (fill mode, point sprites) are not here.
-class Library {
-public:
-    Library() {
-        using namespace P::RenderState;
-        const std::pair<const char*, std::pair<uint32_t, uint32_t>> renderStates[] = {
-            {"zEnable", {ZEnable, 1}},
-            {"zWriteEnable", {ZWriteEnable, 1}},
-            {"zFunc", {ZFunc, P::CompareLessEqual}},
-            {"cullMode", {CullMode, P::CullCounterClockwise}},
-            {"alphaBlendEnable", {AlphaBlendEnable, 0}},
-            {"srcBlend", {SrcBlend, P::BlendOne}},
-            {"destBlend", {DestBlend, P::BlendZero}},
-            {"blendOp", {BlendOp, P::BlendAdd}},
-            {"colorWriteEnable", {ColorWriteEnable, 0xf}},
-            {"stencilEnable", {StencilEnable, 0}},
-            {"stencilFunc", {StencilFunc, P::CompareAlways}},
-            {"stencilRef", {StencilRef, 0}},
-            {"stencilMask", {StencilMask, 0xffffffff}},
-            {"stencilWriteMask", {StencilWriteMask, 0xffffffff}},
-            {"stencilFail", {StencilFail, P::StencilKeep}},
-            {"stencilZFail", {StencilZFail, P::StencilKeep}},
-            {"stencilPass", {StencilPass, P::StencilKeep}},
-            {"depthBias", {DepthBias, 0}},
-            {"slopeScaleDepthBias", {SlopeScaleDepthBias, 0}},
-            {"textureFactor", {TextureFactor, 0xffffffff}},
-        };
-        for (const auto& [name, state] : renderStates)
-            add(name, Record::render(0, state.first, state.second));
-        for (uint32_t sampler = 0; sampler < samplerCount; ++sampler) {
-            using namespace P::SamplerState;
-            const std::string prefix = "s" + std::to_string(sampler) + ".";
-            add(prefix + "addressU", Record::sampler(0, sampler, AddressU, P::AddressWrap));
-            add(prefix + "addressV", Record::sampler(0, sampler, AddressV, P::AddressWrap));
-            add(prefix + "magFilter", Record::sampler(0, sampler, MagFilter, P::FilterPoint));
-            add(prefix + "minFilter", Record::sampler(0, sampler, MinFilter, P::FilterPoint));
-            add(prefix + "mipFilter", Record::sampler(0, sampler, MipFilter, P::FilterNone));
-            add("texture" + std::to_string(sampler), Record::texture(0, sampler));
-        }
-        add("declaration", Record::declaration(0, {positionElement()}, {12}));
-        add("vertexShader", Record::shader(false, 0, ""));
-        add("pixelShader", Record::shader(true, 0, ""));
-        for (uint32_t reg = 0; reg < vertexRegisterCount; ++reg)
-            add("vc" + std::to_string(reg), Record::vertexConst(0, reg, {{0, 0, 0, 0}}));
-        for (uint32_t reg = 0; reg < pixelRegisterCount; ++reg)
-            add("pc" + std::to_string(reg), Record::pixelConst(0, reg, {{0, 0, 0, 0}}));
-    }
+using Library = TechniqueLibrary;
 
-    static P::VertexElement positionElement() {
-        return {0, 0, P::DeclType::Float3, 0, P::DeclUsage::Position, 0};
-    }
-
-    const std::vector<Record>& states() const { return states_; }
-
-    // The library's state of that name, as a technique's request: same kind and slot, its value
-    // left to the caller.
-    Record state(const std::string& name) const {
-        auto found = slots_.find(name);
-        if (found == slots_.end())
-            throw Base::Errors::Simple("technique library: no state \"" + name + "\"");
-        return states_[found->second];
-    }
-    uint32_t slot(const std::string& name) const { return state(name).slot; }
-
-private:
-    void add(const std::string& name, Record record) {
-        record.slot = uint32_t(states_.size());
-        slots_[name] = states_.size();
-        states_.push_back(std::move(record));
-    }
-
-    std::vector<Record> states_;
-    std::map<std::string, size_t> slots_;
-};
-
-const Library& library() {
-    static const Library instance;
-    return instance;
-}
+const Library& library() { return TechniqueLibrary::instance(); }
 
 Record renderState(const std::string& name, uint32_t value) {
-    Record state = library().state(name);
-    state.value = value;
-    return state;
+    return library().state(name, value);
 }
 
 // The transform of every vertex shader: positions times world x view x projection, whose
@@ -268,22 +186,16 @@ Formats::TechniqueFileDesc guiImageTechnique() {
     return file;
 }
 
-// GUI texts: the "font" vertices, the glyph page times a colour the text sets: four floats
-// "fontColor", or at hardware level 0 the packed word "ffpFontColor" (the texture factor).
-Formats::TechniqueFileDesc guiFontTechnique(int32_t capsLevel) {
+// GUI texts: the "font" vertices, the glyph page times the four floats "fontColor" the text sets.
+Formats::TechniqueFileDesc guiFontTechnique() {
     const Library& lib = library();
     Formats::TechniqueFileDesc file;
     Base::Variant white;
     const float opaqueWhite[4] = {1, 1, 1, 1};
     white.setFloat4(opaqueWhite);
-    file.namedStates = {{"tBase", lib.state("texture0")}};
-    if (capsLevel == 0) {
-        file.namedStates.push_back({"ffpFontColor", lib.state("textureFactor")});
-    } else {
-        file.parameters = {{"fontColor", white}};
-        file.namedStates.push_back(
-            {"fontColor", Record::pixelConst(lib.slot("pc0"), 0, {{1, 1, 1, 1}})});
-    }
+    file.namedStates = {{"tBase", lib.state("texture0")},
+                        {"fontColor", Record::pixelConst(lib.slot("pc0"), 0, {{1, 1, 1, 1}})}};
+    file.parameters = {{"fontColor", white}};
     const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
     const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
     file.fixedStates = {
@@ -295,14 +207,10 @@ Formats::TechniqueFileDesc guiFontTechnique(int32_t capsLevel) {
                            pixelsToClip +
                            "void main() { gl_Position = clipOf(position); texcoord = uv; }\n"),
         Record::shader(true, lib.slot("pixelShader"),
-                       capsLevel == 0 ? "uniform sampler2D s0;\n"
-                                        "in vec2 texcoord;\n"
-                                        "out vec4 colour;\n"
-                                        "void main() { colour = texture(s0, texcoord); }\n"
-                                      : "uniform sampler2D s0;\n"
-                                        "in vec2 texcoord;\n"
-                                        "out vec4 colour;\n"
-                                        "void main() { colour = texture(s0, texcoord) * pc[0]; }\n"),
+                       "uniform sampler2D s0;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = texture(s0, texcoord) * pc[0]; }\n"),
     };
     for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
     return file;
@@ -341,21 +249,6 @@ std::vector<std::pair<std::string, Record>> meshGlobals() {
                 stems[i] + (slot == 0 ? std::string("PS") : "VS" + std::to_string(slot)),
                 firstLightRegister + uint32_t(slot) * 6 + i));
     return globals;
-}
-
-// How a mesh pass lights its surface, from the pass's "LIGHT" define.
-enum class MeshLighting { ambient, environment, direct, additive };
-
-MeshLighting lightingOf(const TechDefines& defines) {
-    const auto valueOf = [&defines](const char* key) {
-        auto found = defines.find(key);
-        return found == defines.end() ? std::string("NO") : found->second;
-    };
-    const std::string light = valueOf("LIGHT");
-    if (valueOf("SHADOW") != "NO" || light == "NO") return MeshLighting::ambient;
-    if (light == "ENV") return MeshLighting::environment;
-    if (light == "DIRECT") return MeshLighting::direct;
-    return MeshLighting::additive;
 }
 
 std::string meshVertexShader(MeshLighting lighting) {
@@ -445,41 +338,30 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
 // Particle quads: world positions turned into view space, the corner offset added there so the
 // quads face the camera, the two atlas cells blended by the frame fraction, tinted by the first
 // colour and lit by the second, blended over the scene without writing depth. The technique gives
-// the declaration: at shader model 2 the colours are four floats and the next cell comes along;
-// below it the colours are packed words and only the one cell is drawn.
-Formats::TechniqueFileDesc particleTechnique(bool floatColours) {
+// the declaration: the colours are four floats and the next cell comes along.
+Formats::TechniqueFileDesc particleTechnique() {
     const Library& lib = library();
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
     using Element = P::VertexElement;
-    const std::vector<Element> elements =
-        floatColours ? std::vector<Element>{
-                           Library::positionElement(),
-                           Element{0, 12, P::DeclType::Float4, 0, P::DeclUsage::Color, 0},
-                           Element{0, 28, P::DeclType::Float4, 0, P::DeclUsage::Color, 1},
-                           Element{0, 44, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
-                           Element{0, 52, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 1},
-                           Element{0, 60, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 2},
-                       }
-                     : std::vector<Element>{
-                           Library::positionElement(),
-                           Element{0, 12, P::DeclType::Color, 0, P::DeclUsage::Color, 0},
-                           Element{0, 16, P::DeclType::Color, 0, P::DeclUsage::Color, 1},
-                           Element{0, 20, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
-                           Element{0, 28, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 2},
-                       };
-    const std::string nextCell = floatColours
-                                     ? "layout(location = ATTR_TEXCOORD1) in vec2 uvNext;\n"
-                                     : "const vec2 uvNext = vec2(0.0);\n";
+    const std::vector<Element> elements = {
+        Library::positionElement(),
+        Element{0, 12, P::DeclType::Float4, 0, P::DeclUsage::Color, 0},
+        Element{0, 28, P::DeclType::Float4, 0, P::DeclUsage::Color, 1},
+        Element{0, 44, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
+        Element{0, 52, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 1},
+        Element{0, 60, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 2},
+    };
     file.fixedStates = {
-        Record::declaration(lib.slot("declaration"), elements, {{floatColours ? 68u : 36u}}),
+        Record::declaration(lib.slot("declaration"), elements, {68}),
         Record::shader(false, lib.slot("vertexShader"),
                        // Texture coordinate set i sits at ATTR_TEXCOORD0 + i.
                        std::string("#define ATTR_TEXCOORD1 7\n#define ATTR_TEXCOORD2 8\n") +
                        "layout(location = ATTR_POSITION) in vec3 position;\n" +
                        "layout(location = ATTR_COLOR0) in vec4 colour1;\n"
                        "layout(location = ATTR_COLOR1) in vec4 colour2;\n"
-                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n" + nextCell +
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                       "layout(location = ATTR_TEXCOORD1) in vec2 uvNext;\n"
                        "layout(location = ATTR_TEXCOORD2) in vec2 corner;\n"
                        "out vec4 tint;\n"
                        "out vec4 glow;\n"
@@ -492,8 +374,7 @@ Formats::TechniqueFileDesc particleTechnique(bool floatColours) {
                        "    tint = colour1;\n"
                        "    glow = colour2;\n"
                        "    texcoord = uv;\n"
-                       "    texcoordNext = " +
-                           (floatColours ? "uvNext" : "uv") + ";\n"
+                       "    texcoordNext = uvNext;\n"
                        "}\n"),
         Record::shader(true, lib.slot("pixelShader"),
                        "uniform sampler2D s0;\n"
@@ -533,26 +414,30 @@ Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
 
 }  // namespace
 
-void addFontTechnique(Formats::PackWriter& pack) {
+void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("font")},
-                  {Formats::techniqueFileBytes(fontTechnique())});
+                  {Formats::techniqueFileBytes(capsLevel == 2 ? fontTechnique()
+                                                              : levelFontTechnique(capsLevel))});
 }
 
 void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("gui_normal")},
-                  {Formats::techniqueFileBytes(guiImageTechnique())});
+                  {Formats::techniqueFileBytes(capsLevel == 2 ? guiImageTechnique()
+                                                              : levelGuiImageTechnique(capsLevel))});
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("guiFont")},
-                  {Formats::techniqueFileBytes(guiFontTechnique(capsLevel))});
+                  {Formats::techniqueFileBytes(capsLevel == 2 ? guiFontTechnique()
+                                                              : levelGuiFontTechnique(capsLevel))});
 }
 
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
-                      const TechDefines& defines) {
+                      const TechDefines& defines, int32_t capsLevel) {
     Base::VariantList key = {Base::intValue(resTechnique), Base::stringValue(name)};
     for (const auto& [define, value] : defines) {
         key.push_back(Base::stringValue(define));
         key.push_back(Base::stringValue(value));
     }
-    pack.addEntry(key, {Formats::techniqueFileBytes(meshTechnique(defines))});
+    pack.addEntry(key, {Formats::techniqueFileBytes(capsLevel == 2 ? meshTechnique(defines)
+                                                              : levelMeshTechnique(defines, capsLevel))});
 }
 
 void addCullTechniques(Formats::PackWriter& pack) {
@@ -570,7 +455,8 @@ void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     for (const char* shadow : {"NO", "CAST", "RECEIVE"})
         pack.addEntry({Base::intValue(resTechnique), Base::stringValue("particle"),
                        Base::stringValue("SHADOW"), Base::stringValue(shadow)},
-                      {Formats::techniqueFileBytes(particleTechnique(capsLevel >= 2))});
+                      {Formats::techniqueFileBytes(capsLevel == 2 ? particleTechnique()
+                                                                  : levelParticleTechnique(capsLevel))});
 }
 
 void writeTechniqueLibrary(const std::string& folder) {
@@ -578,13 +464,13 @@ void writeTechniqueLibrary(const std::string& folder) {
     Formats::saveTechniqueLibrary(folder + "/bin/PC/tech.bin", library().states());
 }
 
-void addStartupTechniques(Formats::PackWriter& pack) {
+void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     using Base::intValue;
     using Base::stringValue;
     // "testSOLID" is what the collision scene asks for at start-up.
     const std::pair<const char*, Formats::TechniqueFileDesc> techniques[] = {
-        {"testSOLID", solidTechnique()},
-        {"testTEXTURED", texturedTechnique()},
+        {"testSOLID", capsLevel == 2 ? solidTechnique() : levelSolidTechnique(capsLevel)},
+        {"testTEXTURED", capsLevel == 2 ? texturedTechnique() : levelTexturedTechnique(capsLevel)},
     };
     for (const auto& [name, file] : techniques)
         pack.addEntry({intValue(resTechnique), stringValue(name)},

@@ -11,23 +11,24 @@ namespace Builder {
 void writeTechniqueLibrary(const std::string& folder);
 
 // Adds the techniques that start-up and the render device need, and the test techniques, to the
-// start-up pack of the shader-model-2 level. Their states name slots of the same library.
-void addStartupTechniques(Formats::PackWriter& pack);
+// start-up pack of a hardware level. Their states name slots of the same library.
+void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
-// Adds the technique "font", with which fonts draw their glyphs on screen.
-void addFontTechnique(Formats::PackWriter& pack);
+// Adds the technique "font", with which fonts draw their glyphs on screen, for the hardware level.
+void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel);
 
 // Adds "gui_normal", with which the GUI draws its images, and "guiFont", which it lends to its
 // texts, for the hardware level.
 void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
-// Adds a mesh material technique under its name and defines: the base texture lit by a fixed sky
-// direction. The additive light passes draw the same.
+// Adds a mesh material technique under its name and defines for the hardware level: the base
+// texture lit as the pass's "LIGHT" define asks (see LevelTechniques.h below shader model 2).
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
-                      const TechDefines& defines);
+                      const TechDefines& defines, int32_t capsLevel);
 
 // Adds "particle" with "SHADOW" set to "NO", "CAST" and "RECEIVE": camera-facing quads of the
-// particle vertex layout with float colours, blended over the scene.
+// particle vertex layout of the hardware level (float colours at shader model 2, packed below),
+// blended over the scene.
 void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
 // Adds "cullNone", "cullCW" and "cullCCW", which set only the cull mode.

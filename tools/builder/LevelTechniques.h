@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/res/ResourceTypes.h"
+#include "formats/TechniqueWriter.h"
+
+#include <cstdint>
+
+// The sample techniques of the two hardware levels below shader model 2, drawing what the
+// shader-model-2 ones draw: at the fixed-function level (0) without shaders, through texture
+// stages; at shader model 1 with the device's vertex processing and GLSL pixel shaders.
+namespace Builder {
+
+// How a mesh pass lights its surface, from the pass's "LIGHT" and "SHADOW" defines: the shadow
+// passes draw as the ambient one for now.
+enum class MeshLighting { ambient, environment, direct, additive };
+MeshLighting lightingOf(const TechDefines& defines);
+
+// A mesh pass by its defines: "LIGHT" other than "NO" lights it with the device's lights (the
+// scene manager sets them), otherwise a fixed sky level stands in; "PASS" "P1" is the
+// fixed-function level's reflection pass.
+Formats::TechniqueFileDesc levelMeshTechnique(const TechDefines& defines, int32_t capsLevel);
+Formats::TechniqueFileDesc levelFontTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelGuiImageTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelGuiFontTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelParticleTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelSolidTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelTexturedTechnique(int32_t capsLevel);
+
+}  // namespace Builder
