@@ -19,7 +19,7 @@ using Record = DeviceStateRecord;
 
 constexpr uint32_t samplerCount = 8;
 constexpr uint32_t vertexRegisterCount = 48;
-constexpr uint32_t pixelRegisterCount = 16;
+constexpr uint32_t pixelRegisterCount = 24;
 // The automatic matrices world x view x projection, world, and the inverse view.
 constexpr uint32_t worldViewProjection = 16;
 constexpr uint32_t worldMatrix = 10;
@@ -573,6 +573,8 @@ void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
                       {Formats::techniqueFileBytes(particleTechnique(capsLevel >= 2))});
 }
 
+DeviceStateRecord libraryState(const std::string& name) { return library().state(name); }
+
 void writeTechniqueLibrary(const std::string& folder) {
     std::filesystem::create_directories(folder + "/bin/PC");
     Formats::saveTechniqueLibrary(folder + "/bin/PC/tech.bin", library().states());
@@ -589,6 +591,7 @@ void addStartupTechniques(Formats::PackWriter& pack) {
     for (const auto& [name, file] : techniques)
         pack.addEntry({intValue(resTechnique), stringValue(name)},
                       {Formats::techniqueFileBytes(file)});
+    addPostTechniques(pack);
 }
 
 }  // namespace Builder
