@@ -10,6 +10,7 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,3 +103,56 @@ static void cityFrameBesideReplay(benchmark::State& state) {
     RENDER::setSystemFactory(nullptr);
 }
 BENCHMARK(cityFrameBesideReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+// The city frame with the glow and the car's shadow, then the same frames without them: the post
+// effect taken out and the shadows dropped.
+static void cityFrameWithGlowAndShadow(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    GameFolderCopy folder;
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    setSetting("display", "glow", Base::boolValue(true));
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+    try {
+        window = std::make_unique<Platform::Window>("bench_scene", width, height, true);
+        RENDER::setSystemFactory([](Platform::Window* shown) {
+            return Platform::createGLGraphicsSystem(shown);
+        });
+        application = std::make_unique<Application>(window.get());
+    } catch (const Base::Errors::Simple& error) {
+        state.SkipWithError(error.what());
+        RENDER::setSystemFactory(nullptr);
+        return;
+    }
+    application->update(frameTime);
+    ResourceMgr::instance().waitAll("");
+    for (int i = 0; i < 5; ++i) application->update(frameTime);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point withStart = Clock::now();
+    for (auto _ : state) application->update(frameTime);
+    const std::chrono::duration<double> withTime = Clock::now() - withStart;
+
+    SceneMgr& scenes = *SceneMgr::instance();
+    scenes.removeEffect(Base::Name("SceneEffectHDR"));
+    for (const DrawList& list : scenes.mainLists())
+        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+    application->update(frameTime);
+    const Clock::time_point withoutStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        application->update(frameTime);
+    const std::chrono::duration<double> withoutTime = Clock::now() - withoutStart;
+
+    const double frames = double(state.iterations());
+    state.counters["frames/s"] = frames / withTime.count();
+    state.counters["plain frames/s"] = frames / withoutTime.count();
+    // What the glow and the shadow leave of the plain frame rate.
+    state.counters["ratio"] = withoutTime.count() / withTime.count();
+
+    application->terminate();
+    application.reset();
+    RENDER::setSystemFactory(nullptr);
+}
+BENCHMARK(cityFrameWithGlowAndShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

@@ -171,12 +171,12 @@ void begin(const RenderContext& context) {
         bindLight(slot, slot < context.lightCount ? context.lights[size_t(slot)] : nullptr, at,
                   context.cameraPosition);
     // Lit mainly by the sun, a self-shadowing scene receives its static occluders' shadow.
-    const ISceneMgr::SceneDesc& desc = *context.element->desc;
-    if ((desc.flags & SceneFlags::selfShadowing) && desc.shadow && context.lightCount > 0 &&
-        context.lights[0] == scenes->getEnvLight().get()) {
+    const ISceneMgr::SceneDesc* desc = context.element->desc.get();
+    if (desc && (desc->flags & SceneFlags::selfShadowing) && desc->shadow &&
+        context.lightCount > 0 && context.lights[0] == scenes->getEnvLight().get()) {
         state.lightPass = GeoDrawState::none;
-        state.shadowTexture = desc.shadow->selfMap;
-        RENDER::instance()->setTransform(shadowTransform, desc.shadow->textureMatrix);
+        state.shadowTexture = desc->shadow->selfMap;
+        RENDER::instance()->setTransform(shadowTransform, desc->shadow->textureMatrix);
     }
 }
 
