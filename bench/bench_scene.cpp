@@ -10,6 +10,7 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,44 +104,61 @@ static void cityFrameBesideReplay(benchmark::State& state) {
 }
 BENCHMARK(cityFrameBesideReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
+// The game on GL in a copy of the sample folder with the settings it was given, its level loaded
+// and a few frames drawn; null (the benchmark skipped) without a GL device.
+struct RunningCity {
+    RunningCity(benchmark::State& state) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        try {
+            window = std::make_unique<Platform::Window>("bench_scene", width, height, true);
+            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+            application = std::make_unique<Application>(window.get());
+        } catch (const Base::Errors::Simple& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        application->update(frameTime);
+        ResourceMgr::instance().waitAll("");
+        for (int i = 0; i < 5; ++i) application->update(frameTime);
+    }
+    ~RunningCity() {
+        if (application) application->terminate();
+        application.reset();
+        RENDER::setSystemFactory(nullptr);
+    }
+
+    // Seconds for that many frames.
+    double framesTime(benchmark::IterationCount frames) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        for (benchmark::IterationCount i = 0; i < frames; ++i) application->update(frameTime);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+};
+
 // The same city frame at each hardware level, side by side: 0 fixed function, 1 shader model 1,
 // 2 shader model 2.
 static void cityFrameAtLevel(benchmark::State& state) {
     const char* const levels[] = {"FFP", "SM1", "SM2"};
     const char* caps = levels[state.range(0)];
     state.SetLabel(caps);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
     GameFolderCopy folder;
     const std::string previousCaps = Settings::instance().getString("display", "CAPS");
     setSetting("display", "width", Base::intValue(width));
     setSetting("display", "height", Base::intValue(height));
     setSetting("display", "CAPS", Base::stringValue(caps));
-    std::unique_ptr<Platform::Window> window;
-    std::unique_ptr<Application> application;
-    try {
-        window = std::make_unique<Platform::Window>("bench_scene", width, height, true);
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        application = std::make_unique<Application>(window.get());
-    } catch (const Base::Errors::Simple& error) {
-        state.SkipWithError(error.what());
-        RENDER::setSystemFactory(nullptr);
-        setSetting("display", "CAPS", Base::stringValue(previousCaps));
-        return;
+    {
+        RunningCity city(state);
+        if (city.application) {
+            double seconds = 0;
+            for (auto _ : state) seconds += city.framesTime(1);
+            state.counters["frames/s"] = double(state.iterations()) / seconds;
+        }
     }
-    application->update(frameTime);
-    ResourceMgr::instance().waitAll("");
-    for (int i = 0; i < 5; ++i) application->update(frameTime);
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point framesStart = Clock::now();
-    for (auto _ : state) application->update(frameTime);
-    const std::chrono::duration<double> framesTime = Clock::now() - framesStart;
-    state.counters["frames/s"] = double(state.iterations()) / framesTime.count();
-
-    application->terminate();
-    application.reset();
-    RENDER::setSystemFactory(nullptr);
     setSetting("display", "CAPS", Base::stringValue(previousCaps));
 }
 BENCHMARK(cityFrameAtLevel)
@@ -148,3 +166,30 @@ BENCHMARK(cityFrameAtLevel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(60);
+
+// The city frame with the glow and the car's shadow, then the same frames without them: the post
+// effect taken out and the shadows dropped.
+static void cityFrameWithGlowAndShadow(benchmark::State& state) {
+    GameFolderCopy folder;
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    setSetting("display", "glow", Base::boolValue(true));
+    RunningCity city(state);
+    if (!city.application) return;
+    double withTime = 0;
+    for (auto _ : state) withTime += city.framesTime(1);
+
+    SceneMgr& scenes = *SceneMgr::instance();
+    scenes.removeEffect(Base::Name("SceneEffectHDR"));
+    for (const DrawList& list : scenes.mainLists())
+        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+    city.framesTime(1);
+    const double withoutTime = city.framesTime(state.iterations());
+
+    const double frames = double(state.iterations());
+    state.counters["frames/s"] = frames / withTime;
+    state.counters["plain frames/s"] = frames / withoutTime;
+    // What the glow and the shadow leave of the plain frame rate.
+    state.counters["ratio"] = withoutTime / withTime;
+}
+BENCHMARK(cityFrameWithGlowAndShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

@@ -6,6 +6,7 @@
 #include "core/base/Object.h"
 #include "core/base/Vector3.h"
 #include "render/ISceneEffect.h"
+#include "render/Shadow.h"
 #include "scene/Light.h"
 #include "scene/Mesh.h"
 
@@ -34,6 +35,7 @@ public:
         int32_t opaqueLayer = 0;
         int32_t transparentLayer = 0;
         int32_t maxLights = 0;
+        Base::RCRef<Shadow> shadow;  // null when the scene casts no shadow
     };
 
     // A root already registered is ignored.
@@ -61,6 +63,7 @@ struct DrawElement {
     Base::RCRef<ISceneMgr::SceneDesc> desc;
     Vector3 position;  // centre of the node's world bounds
     float scale = 0;   // their radius
+    std::vector<Base::RCRef<Shadow>> shadows;  // those falling on it this frame
 };
 
 struct DrawList {

@@ -90,6 +90,9 @@ void SceneMgr::addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLa
     desc->opaqueLayer = opaqueLayer;
     desc->transparentLayer = transparentLayer;
     desc->maxLights = std::min(maxLights, RenderContext::maxLights);
+    if ((flags & SceneFlags::dynamic) && !(flags & SceneFlags::overlay) &&
+        (flags & (SceneFlags::caster | SceneFlags::selfShadowing)))
+        desc->shadow = new Shadow;
     scenes_.insert(scenePlace(handle), {Base::RCRef<HEntity>(handle), desc});
     root.addListener(Node::EventNodeLink::staticClassInfo(),
                      Base::EventHandler::of<&SceneMgr::onNodeLink>(this));

@@ -97,6 +97,12 @@ private:
     void sumAmbient();
     void updatePositions(DrawList& list);
     void updateList(DrawList& list);
+    // The shadows of the frame: prepared before the lists are updated, built after.
+    void prepareShadows();
+    void buildShadows();
+    // Static receivers get the caster maps whose receive volume reaches them.
+    void assignShadows(DrawList& list);
+    Node::ITransform* rootOf(const Scene& scene) const;
     void drawList(DrawList& list);
     void drawStatic(bool all);
     void draw(const DrawElement& element, int32_t lightKey);

@@ -84,6 +84,7 @@ void SceneMgr::setHdrScale(float value) {
 
 void SceneMgr::updateList(DrawList& list) {
     updatePositions(list);
+    assignShadows(list);
     bool cubeDone = false, planarDone = false;
     for (const DrawElement& element : list.elements) {
         const int32_t kind = element.entity->getReflectionKind();

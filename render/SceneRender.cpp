@@ -54,7 +54,9 @@ void SceneMgr::render() {
     const bool post = usesPostTargets();
     if (post) render.pushRenderTarget(postTargets_[0], 0);
     render.clear(clearColour);
+    if (envLight_) prepareShadows();
     for (DrawList& list : mainLists_) updateList(list);
+    if (envLight_) buildShadows();
     sumAmbient();
     for (DrawList& list : mainLists_) drawList(list);
     if (post) runPostChain();
@@ -92,6 +94,7 @@ void SceneMgr::updatePositions(DrawList& list) {
         element.entity->getBounds(bounds, Node::SpaceWorld, true);
         element.position = bounds.transform.translation;
         element.scale = bounds.halfExtents.length();
+        element.shadows.clear();
     }
 }
 

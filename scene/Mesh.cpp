@@ -88,10 +88,13 @@ void Mesh::drawVisible(const RenderContext& context) {
     MeshLights::begin(context);
     if (!isOutsideFrustum()) drawDirect(context.cameraPosition);
     MeshLights::end();
-    // Static surfaces get their point and spot lights as extra passes, even when culled: the
-    // light may reach triangles the bounding sphere test cannot speak for.
+    // Static surfaces get the shadows falling on them and their point and spot lights as extra
+    // passes, even when culled: these may reach triangles the bounding sphere cannot speak for.
     const bool dynamic = context.element && (context.element->kind & 1);
-    if (!dynamic) drawStaticLightPasses(context);
+    if (!dynamic) {
+        drawShadowPasses(context);
+        drawStaticLightPasses(context);
+    }
 }
 
 int32_t Mesh::getReflectionKind() const {

@@ -87,6 +87,8 @@ public:
     void drawLightPass(ILight& light, float threshold, const Vector3& eye);
     // Each selected point or spot light of a static element bound in slot 0 and its pass drawn.
     void drawStaticLightPasses(const RenderContext& context);
+    // The caster maps of the shadows falling on a static element, on the triangles they reach.
+    void drawShadowPasses(const RenderContext& context);
 
 protected:
     void readScenePayload(aistream& in, const Base::Name& lightName) override;

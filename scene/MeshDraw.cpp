@@ -121,6 +121,15 @@ void Mesh::drawStaticLightPasses(const RenderContext& context) {
     }
 }
 
+void Mesh::drawShadowPasses(const RenderContext& context) {
+    if (!context.element) return;
+    for (const Base::RCRef<Shadow>& shadow : context.element->shadows) {
+        MeshLights::beginShadowPass(*shadow);
+        drawProjected(shadow->receiveVolume, context.cameraPosition);
+        MeshLights::end();
+    }
+}
+
 void Mesh::drawShadowCaster(const ShadowCaster& caster) {
     if (!hasGeometry()) return;
     const ShadowCasting casting;

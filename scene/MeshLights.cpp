@@ -15,6 +15,8 @@ namespace Node::MeshLights {
 namespace {
 
 constexpr float inverseTwoPi = 0.15915494f;
+// The renderer's texture transform 0, through which receivers look up their shadow map.
+constexpr int32_t shadowTransform = 3;
 constexpr float deviceLightRange = 1e10f;
 // Pushes a directional light far behind the element it lights.
 constexpr float directionalDistance = 1000.0f;
@@ -168,6 +170,19 @@ void begin(const RenderContext& context) {
     for (int32_t slot = 0; slot < slotCount; ++slot)
         bindLight(slot, slot < context.lightCount ? context.lights[size_t(slot)] : nullptr, at,
                   context.cameraPosition);
+    // Lit mainly by the sun, a self-shadowing scene receives its static occluders' shadow.
+    const ISceneMgr::SceneDesc* desc = context.element->desc.get();
+    if (desc && (desc->flags & SceneFlags::selfShadowing) && desc->shadow &&
+        context.lightCount > 0 && context.lights[0] == scenes->getEnvLight().get()) {
+        state.lightPass = GeoDrawState::none;
+        state.shadowTexture = desc->shadow->selfMap;
+        RENDER::instance()->setTransform(shadowTransform, desc->shadow->textureMatrix);
+    }
+}
+
+void beginShadowPass(const Shadow& shadow) {
+    GeoDrawState::instance().shadowTexture = shadow.casterMap;
+    RENDER::instance()->setTransform(shadowTransform, shadow.textureMatrix);
 }
 
 void beginLightPass(ILight& light, const RenderContext& context) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct RenderContext;
+class Shadow;
 
 namespace Node {
 
@@ -24,6 +25,8 @@ void bindLight(int32_t slot, ILight* light, const Vector3& elementPosition,
 void begin(const RenderContext& context);
 // Before a static element's pass for one point or spot light: lighting on, the light in slot 0.
 void beginLightPass(ILight& light, const RenderContext& context);
+// Before a static element's pass for a shadow falling on it: its caster map and texture matrix.
+void beginShadowPass(const Shadow& shadow);
 // After the base draw or a light pass: lighting off, no ambient, no light pass, no shadow texture.
 void end();
 

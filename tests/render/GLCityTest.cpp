@@ -96,6 +96,8 @@ protected:
     // top left corner.
     std::vector<uint32_t> drawCity(bool overlay) {
         setSetting("display", "debugInfo", Base::intValue(overlay));
+        // The scene as drawn, without the glow that brightens the sky beside bright facades.
+        setSetting("display", "glow", Base::intValue(0));
         application = std::make_unique<Application>(window.get(), &input);
         application->update(0.01f);
         ResourceMgr::instance().waitAll("");
@@ -119,6 +121,7 @@ protected:
     void TearDown() override {
         endApplication();
         setSetting("display", "debugInfo", Base::intValue(previousDebugInfo));
+        setSetting("display", "glow", Base::intValue(previousGlow));
         RENDER::setSystemFactory(nullptr);
         setSetting("display", "width", Base::intValue(previousWidth));
         setSetting("display", "height", Base::intValue(previousHeight));
@@ -166,6 +169,7 @@ protected:
     const int32_t previousWidth = Settings::instance().getInt("display", "width");
     const int32_t previousHeight = Settings::instance().getInt("display", "height");
     const int32_t previousDebugInfo = Settings::instance().getInt("display", "debugInfo");
+    const int32_t previousGlow = Settings::instance().getInt("display", "glow");
     const std::filesystem::path previousFolder = std::filesystem::current_path();
     const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
     FakeInputDevice input;

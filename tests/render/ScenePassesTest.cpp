@@ -41,7 +41,11 @@ namespace {
 
 class ScenePassesTest : public SceneMgrFixture {
 protected:
-    ScenePassesTest() { ReflectionSchedule::instance() = {}; }
+    // Only the effects a test adds: the registered HDR effect is taken out.
+    ScenePassesTest() {
+        ReflectionSchedule::instance() = {};
+        manager().removeEffect(Base::Name("SceneEffectHDR"));
+    }
     ~ScenePassesTest() override { ReflectionSchedule::instance() = {}; }
 
     void addEffect(const std::string& name, int32_t order) {

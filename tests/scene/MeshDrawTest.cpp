@@ -237,6 +237,26 @@ TEST_F(MeshDrawTest, LightPassesDrawWithinTheLightsRange) {
     }
 }
 
+// Each shadow falling on a static element draws the triangles its receive volume reaches with
+// the caster map, which is released after the pass.
+TEST_F(MeshDrawTest, ShadowPassesDrawWhereTheReceiveVolumeReaches) {
+    Base::RCRef<Node::Mesh> mesh = makeMesh("box");
+    Base::RCRef<Shadow> near(new Shadow), far(new Shadow);
+    near->receiveVolume.set({0, 0, 1}, {0, 0, -11.2f}, 0.5f);  // reaches the front face
+    far->receiveVolume.set({0, 0, 1}, {50, 0, 0}, 0.5f);
+    DrawElement element;
+    RenderContext c = context({0, 0, -10});
+    c.element = &element;
+    const std::pair<std::vector<Base::RCRef<Shadow>>, int32_t> cases[] = {
+        {{}, 0}, {{near}, 1}, {{far}, 0}, {{near, far, near}, 2}};
+    for (const auto& [shadows, expected] : cases) {
+        element.shadows = shadows;
+        mesh->drawShadowPasses(c);
+        EXPECT_EQ(draws(), expected) << shadows.size();
+        EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr);
+    }
+}
+
 TEST_F(MeshDrawTest, PicksTheNearestMeshOfTheTreeWhenPickable) {
     Base::RCRef<Node::Transform> root = make("root");
     Base::RCRef<Node::Mesh> far = makeMesh("box");

@@ -226,4 +226,32 @@ TEST_F(MeshLightsTest, AStaticElementDrawsTheEnvironmentPassOnlyWithASun) {
     EXPECT_EQ(null_->device->renderState(Platform::RenderState::Lighting), 0u);
 }
 
+TEST_F(MeshLightsTest, ASelfShadowingElementLitFirstByTheSunReceivesTheSelfMap) {
+    start("SM2");
+    sun_->setName("env_light");
+    SceneMgr::instance()->addScene(*sun_, 0x180, 0, 0, 4);
+    Base::RCRef<ISceneMgr::SceneDesc> desc(new ISceneMgr::SceneDesc);
+    desc->flags = 0x465;
+    desc->shadow = new Shadow;
+    desc->shadow->textureMatrix.m[3][0] = 0.25f;
+    element_.desc = desc;
+    RenderContext context = twoLights();
+    Node::MeshLights::begin(context);
+    EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr) << "the spot is the strongest";
+
+    context.lights = {sun_.get(), spot_.get(), nullptr, nullptr};
+    Node::MeshLights::begin(context);
+    EXPECT_EQ(GeoDrawState::instance().shadowTexture, desc->shadow->selfMap);
+    EXPECT_EQ(GeoDrawState::instance().lightPass, GeoDrawState::none);
+    Matrix4 transform;
+    null_->render->getTransform(transform, 3);
+    EXPECT_EQ(transform.m[3][0], 0.25f);
+    Node::MeshLights::end();
+    EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr);
+
+    desc->flags = 0x425;
+    Node::MeshLights::begin(context);
+    EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr) << "not self-shadowing";
+}
+
 }  // namespace

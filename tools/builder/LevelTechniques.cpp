@@ -163,7 +163,9 @@ MeshLighting lightingOf(const TechDefines& defines) {
         return found == defines.end() ? std::string("NO") : found->second;
     };
     const std::string light = valueOf("LIGHT");
-    if (valueOf("SHADOW") != "NO" || light == "NO") return MeshLighting::ambient;
+    if (valueOf("SHADOW") == "CAST") return MeshLighting::caster;
+    if (valueOf("SHADOW") == "RECEIVE") return MeshLighting::receiver;
+    if (light == "NO") return MeshLighting::ambient;
     if (light == "ENV") return MeshLighting::environment;
     if (light == "DIRECT") return MeshLighting::direct;
     return MeshLighting::additive;

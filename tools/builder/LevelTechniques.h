@@ -12,7 +12,7 @@ namespace Builder {
 
 // How a mesh pass lights its surface, from the pass's "LIGHT" and "SHADOW" defines: the shadow
 // passes draw as the ambient one for now.
-enum class MeshLighting { ambient, environment, direct, additive };
+enum class MeshLighting { ambient, environment, direct, additive, caster, receiver };
 MeshLighting lightingOf(const TechDefines& defines);
 
 // A mesh pass by its defines: "LIGHT" other than "NO" lights it with the device's lights (the

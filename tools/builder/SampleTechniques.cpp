@@ -265,13 +265,23 @@ std::string meshVertexShader(MeshLighting lighting) {
                    "    for (int slot = 0; slot < 4; ++slot) light += lit(16 + slot * 6, p, n);\n";
             break;
         case MeshLighting::additive: body = "    light = lit(16, p, n);\n"; break;
+        case MeshLighting::caster: body = "    light = vec3(0.0);\n"; break;
+        case MeshLighting::receiver:
+            // Camera-space position through texture transform 0 into the shadow map.
+            body = "    light = " + sky + ";\n"
+                   "    sun = vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n"
+                   "    vec3 seen = (vec4(position, 1.0) * mat4(vc[40], vc[41], vc[42], vc[43])).xyz;\n"
+                   "    shadowCoord = vec4(seen, 1.0) * mat4(vc[44], vc[45], vc[46], vc[47]);\n";
+            break;
     }
+    const std::string receiverOutputs =
+        lighting == MeshLighting::receiver ? "out vec3 sun;\nout vec4 shadowCoord;\n" : "";
     return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
                        "layout(location = ATTR_NORMAL) in vec3 normal;\n"
                        "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
                        "out vec2 texcoord;\n"
                        "out vec3 light;\n") +
-           positionTransform +
+           receiverOutputs + positionTransform +
            // One light of the named set from its first register: direction, position from the
            // camera, colour, attenuation, the two spot factors.
            "vec3 lit(int r, vec3 p, vec3 n) {\n"
@@ -293,8 +303,26 @@ std::string meshVertexShader(MeshLighting lighting) {
            body + "}\n";
 }
 
-// A mesh surface: its base texture, lit as its pass asks: the ambient (also the shadow passes
-// for now), the sun, four lights, or one point or spot light added on top. The mesh's vertex
+std::string meshPixelShader(MeshLighting lighting) {
+    const std::string inputs = "uniform sampler2D s0;\n"
+                               "in vec2 texcoord;\n"
+                               "in vec3 light;\n"
+                               "out vec4 colour;\n";
+    if (lighting == MeshLighting::caster) return inputs + "void main() { colour = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    if (lighting == MeshLighting::receiver)
+        return inputs +
+               "uniform sampler2D s1;\n"
+               "in vec3 sun;\n"
+               "in vec4 shadowCoord;\n"
+               "void main() {\n"
+               "    float lit = texture(s1, shadowCoord.xy / shadowCoord.z).r;\n"
+               "    colour = vec4(texture(s0, texcoord).rgb * (light + sun * lit), 1.0);\n"
+               "}\n";
+    return inputs + "void main() { colour = vec4(texture(s0, texcoord).rgb * light, 1.0); }\n";
+}
+
+// A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
+// point or spot light added on top, the sun through a shadow map, or black into one. The mesh's vertex
 // buffer sets the vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
@@ -304,12 +332,7 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     file.globalBindings = meshGlobals();
     file.fixedStates = {
         Record::shader(false, lib.slot("vertexShader"), meshVertexShader(lighting)),
-        Record::shader(true, lib.slot("pixelShader"),
-                       "uniform sampler2D s0;\n"
-                       "in vec2 texcoord;\n"
-                       "in vec3 light;\n"
-                       "out vec4 colour;\n"
-                       "void main() { colour = vec4(texture(s0, texcoord).rgb * light, 1.0); }\n"),
+        Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),
         vertexMatrix(8, inverseView),
@@ -323,6 +346,19 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     if (lighting == MeshLighting::additive)
         for (const char* blend : {"srcBlend", "destBlend"})
             file.fixedStates.push_back(renderState(blend, P::BlendOne));
+    if (lighting == MeshLighting::receiver) {
+        constexpr uint32_t worldView = 13, textureTransform0 = 19;
+        file.namedStates.push_back({"tShadow", lib.state("texture1")});
+        file.fixedStates.push_back(vertexMatrix(40, worldView));
+        file.fixedStates.push_back(vertexMatrix(44, textureTransform0));
+        for (const auto& [name, value] :
+             {std::pair{"s1.addressU", uint32_t(P::AddressClamp)}, {"s1.addressV", P::AddressClamp},
+              {"s1.magFilter", P::FilterLinear}, {"s1.minFilter", P::FilterLinear}}) {
+            Record sampler = lib.state(name);
+            sampler.value = value;
+            file.fixedStates.push_back(sampler);
+        }
+    }
     // Texture coordinates run in metres: the textures repeat and are seen much reduced.
     for (const auto& [name, value] :
          {std::pair{"s0.addressU", uint32_t(P::AddressWrap)}, {"s0.addressV", P::AddressWrap},
@@ -475,6 +511,7 @@ void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     for (const auto& [name, file] : techniques)
         pack.addEntry({intValue(resTechnique), stringValue(name)},
                       {Formats::techniqueFileBytes(file)});
+    addPostTechniques(pack);
 }
 
 }  // namespace Builder

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/res/ResourceTypes.h"
+#include "formats/DeviceStateWriter.h"
 #include "formats/PackWriter.h"
 
 #include <string>
 
 namespace Builder {
+
+
+// Adds the exposure, glow and shadow-map techniques of the start-up pack.
+void addPostTechniques(Formats::PackWriter& pack);
 
 // Writes "bin\PC\tech.bin": every device state the sample techniques may change, with its default.
 void writeTechniqueLibrary(const std::string& folder);

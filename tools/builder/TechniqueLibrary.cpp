@@ -14,7 +14,7 @@ using Record = DeviceStateRecord;
 
 constexpr uint32_t samplerCount = 8;
 constexpr uint32_t vertexRegisterCount = 48;
-constexpr uint32_t pixelRegisterCount = 16;
+constexpr uint32_t pixelRegisterCount = 24;
 
 }  // namespace
 

@@ -22,6 +22,13 @@ void setSetting(const char* section, const char* key, const Base::VariantList& v
     Settings::instance().set(section, key, values);
 }
 
+// The post effect's quad over the whole 1024 x 768 back buffer.
+bool isScreenQuad(const std::vector<uint8_t>& bytes) {
+    float vertices[24] = {};
+    std::memcpy(vertices, bytes.data(), std::min(bytes.size(), sizeof vertices));
+    return vertices[0] == 0 && vertices[1] == 0 && vertices[12] == 1024 && vertices[13] == 768;
+}
+
 class DebugOverlayTest : public testing::Test {
 protected:
     void start(bool debugInfo) {
@@ -43,13 +50,23 @@ protected:
         setSetting("display", "debugInfo", previousDebugInfo);
     }
 
-    // The glyph quads of one frame.
+    // The glyph quads of one frame: those drawn on the back buffer after the scene's post effect
+    // (which draws one quad there), not the shadow maps' and the effect's quads into textures.
     std::vector<QuadBounds> frame() {
         auto* device = static_cast<Platform::NullDevice*>(RENDER::instance()->device());
         device->clearCalls();
         application->update(0.02f);
+        std::vector<bool> onBackBuffer;
+        bool backBuffer = true;
+        for (const std::string& call : device->calls()) {
+            if (call.rfind("SetRenderTarget(0, ", 0) == 0)
+                backBuffer = call == "SetRenderTarget(0, backbuffer)";
+            if (call.rfind("DrawPrimitiveUP(", 0) == 0) onBackBuffer.push_back(backBuffer);
+        }
         std::vector<QuadBounds> quads;
-        for (const std::vector<uint8_t>& bytes : device->userVertices()) {
+        for (size_t i = 0; i < device->userVertices().size(); ++i) {
+            if (!onBackBuffer[i] || isScreenQuad(device->userVertices()[i])) continue;
+            const std::vector<uint8_t>& bytes = device->userVertices()[i];
             float vertices[24];
             EXPECT_EQ(bytes.size(), sizeof vertices);
             std::memcpy(vertices, bytes.data(), sizeof vertices);

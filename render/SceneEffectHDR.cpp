@@ -1,0 +1,231 @@
+#include "render/SceneEffectHDR.h"
+
+#include "core/app/Application.h"
+#include "core/base/Name.h"
+#include "render/RENDER.h"
+#include "render/RTech.h"
+
+#include <cmath>
+#include <cstring>
+
+BASE_REGISTER_CLASS(ISceneEffectHDR, "ISceneEffectHDR", ISceneEffect)
+BASE_REGISTER_CLASS(SceneEffectHDR, "SceneEffectHDR", ISceneEffectHDR)
+
+namespace {
+
+constexpr int32_t flatKind = 1;
+constexpr int32_t argbFormat = 3;
+constexpr int32_t deepColourFormat = 4;  // A2B10G10R10
+constexpr int32_t halfPairFormat = 11;   // G16R16F
+constexpr int32_t triangleFan = 1;
+constexpr std::array<int32_t, 4> exposureSizes{64, 16, 4, 1};
+constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
+// The glow pyramid's first level counts as this size whatever the display.
+constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
+
+struct HdrResources {
+    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> exposure;
+    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowA;
+    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowB;
+    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1;
+    Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur;
+};
+
+HdrResources& resources() {
+    static HdrResources held;
+    return held;
+}
+
+// Pre-transformed corners in the target's pixels with their texture coordinates.
+void drawQuad(Tech& technique, float width, float height) {
+    const float corners[4][6] = {{0, 0, 0, 1, 0, 0},
+                                 {width, 0, 0, 1, 1, 0},
+                                 {width, height, 0, 1, 1, 1},
+                                 {0, height, 0, 1, 0, 1}};
+    technique.apply(0, true);
+    RENDER::instance()->drawUP(triangleFan, 2, corners);
+}
+
+// Renders source into target with the technique, its texture bound as name.
+void pass(Tech* technique, const char* name, IResTexture& source, IResTexture& target, float stepX,
+          float stepY) {
+    if (!technique) return;
+    RENDER& render = *RENDER::instance();
+    render.pushRenderTarget(Base::RCRef<IResTexture>(&target), 0);
+    technique->setTexture(name, &source);
+    technique->setVector3("texStep", {stepX, stepY, 0});
+    drawQuad(*technique, float(target.getWidth()), float(target.getHeight()));
+    technique->setTexture(name, nullptr);
+    render.popRenderTarget();
+}
+
+bool complete(const std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels>& targets) {
+    for (const auto& target : targets)
+        if (!target) return false;
+    return true;
+}
+
+}  // namespace
+
+void SceneEffectHDR::bindScript(Base::ClassBinder<SceneEffectHDR>& binder) {
+    binder.staticMethod<&SceneEffectHDR::initialize>("initialize");
+    binder.staticMethod<&SceneEffectHDR::terminate>("terminate");
+}
+
+SceneEffectHDR::SceneEffectHDR() : kernel_(Hdr::blurKernel()) {}
+
+void SceneEffectHDR::initialize() {
+    RENDER& render = *RENDER::instance();
+    if (!render.device() || render.getCapsLevel() != 2) return;
+    HdrResources& held = resources();
+    const int32_t width = int32_t(render.getWidth()) / 4, height = int32_t(render.getHeight()) / 4;
+    const int32_t glowFormat =
+        render.isTextureFormatSupported(16, 12, 1, 1, deepColourFormat, flatKind, true)
+            ? deepColourFormat
+            : argbFormat;
+    render.createTexture(held.exposure[0], width, height, 1, 1, halfPairFormat, flatKind, true);
+    render.createTexture(held.glowA[0], width, height, 1, 1, glowFormat, flatKind, true);
+    render.createTexture(held.glowB[0], width, height, 1, 1, glowFormat, flatKind, true);
+    for (size_t level = 1; level < levels; ++level) {
+        const int32_t side = exposureSizes[level - 1];
+        render.createTexture(held.exposure[level], side, side, 1, 1, halfPairFormat, flatKind,
+                             true);
+        const auto [w, h] = glowSizes[level - 1];
+        render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
+        render.createTexture(held.glowB[level], w, h, 1, 1, glowFormat, flatKind, true);
+    }
+    held.exposeScr = Tech::find("exposeScr");
+    held.exposeAvg4_0 = Tech::find("exposeAvg4_0");
+    held.exposeAvg4_1 = Tech::find("exposeAvg4_1");
+    held.glowScr = Tech::find("glowScr");
+    held.glowAvg4_0 = Tech::find("glowAvg4_0");
+    held.glowAvg2_1 = Tech::find("glowAvg2_1");
+    held.glowBlur = Tech::find("glowBlur");
+}
+
+void SceneEffectHDR::terminate() { resources() = {}; }
+
+IResTexture* SceneEffectHDR::exposureTarget(int32_t level) {
+    return level >= 0 && level < levels ? resources().exposure[size_t(level)].get() : nullptr;
+}
+
+IResTexture* SceneEffectHDR::glowTarget(int32_t level, bool second) {
+    if (level < 0 || level >= levels) return nullptr;
+    return (second ? resources().glowB : resources().glowA)[size_t(level)].get();
+}
+
+void SceneEffectHDR::setAdaptive(bool on) {
+    adaptive_ = on;
+    if (!on) return;
+    coneState_ = conePrev_ = exposure_;
+    rodState_ = rodPrev_ = 0;
+}
+
+void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
+    RENDER& render = *RENDER::instance();
+    if (!source || !render.device()) return;
+    downsample(*source);
+    HdrResources& held = resources();
+    const float width = render.getWidth(), height = render.getHeight();
+    Tech* technique = nullptr;
+    if (glow_ && buildGlow(*source) && held.glowScr) {
+        technique = held.glowScr.get();
+        technique->setTexture("tScr", source.get());
+        for (size_t level = 0; level < levels; ++level)
+            technique->setTexture("tGlow" + std::to_string(level + 1), held.glowA[level].get());
+    } else if (held.exposeScr) {
+        technique = held.exposeScr.get();
+        technique->setTexture("tRT", source.get());
+    }
+    if (technique) {
+        technique->setVector3("texStep", {1 / width, 1 / height, 0});
+        drawQuad(*technique, width, height);
+    }
+    render.setGlobalFloat(Base::Name("hdrScale"), exposure_);
+}
+
+void SceneEffectHDR::publishTint(float q) const {
+    RENDER::instance()->setGlobalVector4(Base::Name("hdrScaleClr"), 1.0f, 1.05f * q, 0.97f * q,
+                                         1.27f * q);
+}
+
+void SceneEffectHDR::downsample(IResTexture& source) {
+    HdrResources& held = resources();
+    if (!adaptive_ || !complete(held.exposure)) {
+        publishTint(0);
+        return;
+    }
+    pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], 1.0f / float(source.getWidth()),
+         1.0f / float(source.getHeight()));
+    for (size_t level = 1; level < levels; ++level) {
+        const float step = 1.0f / (4.0f * float(exposureSizes[level - 1]));
+        pass(held.exposeAvg4_1.get(), "tRT", *held.exposure[level - 1], *held.exposure[level],
+             step, step);
+    }
+    IResTexture& last = *held.exposure[levels - 1];
+    int32_t pitch = 0, slicePitch = 0;
+    const void* texel = last.lock(0, 0, pitch, slicePitch);
+    if (!texel) {
+        publishTint(0);
+        return;
+    }
+    std::array<uint16_t, 2> halves{};
+    std::memcpy(halves.data(), texel, sizeof halves);
+    last.unlock(0, 0);
+    const Application* application = Application::instance();
+    adapt(Hdr::halfToFloat(halves[0]) / exposure_, Hdr::halfToFloat(halves[1]) / exposure_,
+          application ? application->getDeltaTime() : 0);
+}
+
+void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
+    if (dt > 0 && std::isfinite(photopic) && std::isfinite(scotopic)) {
+        const float adaptation = displayMax_ * displayFactor_;
+        const float display = Hdr::photopicThreshold(adaptation);
+        const float cone = display / (Hdr::photopicThreshold(photopic) * displayMax_);
+        const float rod = display / (Hdr::scotopicThreshold(scotopic) * displayMax_);
+        const float nextCone = Hdr::lagStep(cone, conePrev_, coneState_, coneTime_, dt);
+        const float nextRod = Hdr::lagStep(rod, rodPrev_, rodState_, rodTime_, dt);
+        const float k = std::max(0.0f, (displayMax_ - 0.25f * scotopic) / (displayMax_ + scotopic));
+        const float exposure = nextCone + k * nextRod;
+        if (std::isfinite(exposure) && exposure > 0) {
+            coneState_ = nextCone;
+            rodState_ = nextRod;
+            conePrev_ = cone;
+            rodPrev_ = rod;
+            exposure_ = exposure;
+            publishTint(k * rodState_ / exposure_);
+            return;
+        }
+    }
+    const float k = std::max(0.0f, (displayMax_ - 0.25f * scotopic) / (displayMax_ + scotopic));
+    publishTint(std::isfinite(k) ? k * rodState_ / exposure_ : 0);
+}
+
+bool SceneEffectHDR::buildGlow(IResTexture& source) {
+    HdrResources& held = resources();
+    if (!complete(held.glowA) || !complete(held.glowB) || !held.glowAvg4_0 || !held.glowAvg2_1)
+        return false;
+    pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
+         1.0f / float(source.getHeight()));
+    for (size_t level = 1; level < levels; ++level) {
+        const float scale = float(1 << (level - 1));
+        pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],
+             scale / glowBaseWidth, scale / glowBaseHeight);
+    }
+    for (size_t level = 0; level < levels; ++level)
+        blur(*held.glowA[level], *held.glowB[level], held.glowA[level]->getWidth(),
+             held.glowA[level]->getHeight());
+    return true;
+}
+
+void SceneEffectHDR::blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height) {
+    Tech* technique = resources().glowBlur.get();
+    if (!technique) return;
+    for (size_t k = 0; k < kernel_.weights.size(); ++k) {
+        technique->setFloat("weight" + std::to_string(k), kernel_.weights[k]);
+        technique->setFloat("offset" + std::to_string(k), kernel_.offsets[k]);
+    }
+    technique->setVector3("texOffs", {0.5f / float(width), 0.5f / float(height), 0});
+    pass(technique, "tRT", a, b, 1.0f / float(width), 0);
+    pass(technique, "tRT", b, a, 0, 1.0f / float(height));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "render/HdrAdaptation.h"
+#include "render/ISceneEffectHDR.h"
+#include "render/IResTexture.h"
+
+class Tech;
+
+// Measures the scene's adaptation luminance, models the eye's adaptation to publish the next
+// frame's "hdrScale" and "hdrScaleClr", and with glow composites a blurred pyramid of the bright
+// scene over it.
+class SceneEffectHDR final : public ISceneEffectHDR {
+    BASE_OBJECT(SceneEffectHDR)
+public:
+    static constexpr int32_t levels = 5;
+
+    SceneEffectHDR();
+
+    // The process-wide targets and techniques (shader model 2 only).
+    static void initialize();
+    static void terminate();
+    static void bindScript(Base::ClassBinder<SceneEffectHDR>& binder);
+    // Null when not made.
+    static IResTexture* exposureTarget(int32_t level);
+    static IResTexture* glowTarget(int32_t level, bool second);
+
+    Base::RCRef<Base::Object> clone() const override { return new SceneEffectHDR(*this); }
+
+    void render(const Base::RCRef<IResTexture>& source) override;
+    void enable(bool on) override { setGlow(on); }
+
+    void setDisplayFactor(float factor) override { displayFactor_ = factor; }
+    void setConeTime(float seconds) override { coneTime_ = seconds; }
+    void setRodTime(float seconds) override { rodTime_ = seconds; }
+    float getDisplayFactor() const override { return displayFactor_; }
+    float getConeTime() const override { return coneTime_; }
+    float getRodTime() const override { return rodTime_; }
+    void setExposure(float exposure) override { exposure_ = exposure; }
+    float getExposure() const override { return exposure_; }
+    void setGlow(bool on) override { glow_ = on; }
+    bool getGlow() const override { return glow_; }
+    void setAdaptive(bool on) override;
+    bool getAdaptive() const override { return adaptive_; }
+
+    // One adaptation step from the measured photopic and scotopic luminance (already divided by
+    // the exposure the scene was drawn with) over the frame time; publishes "hdrScaleClr". A
+    // frame time of 0 or less, or a measure that is not finite, keeps the previous exposure.
+    void adapt(float photopic, float scotopic, float dt);
+    const Hdr::BlurKernel& kernel() const { return kernel_; }
+    float coneState() const { return coneState_; }
+    float rodState() const { return rodState_; }
+
+private:
+    void downsample(IResTexture& source);
+    // False when the pyramid could not be built.
+    bool buildGlow(IResTexture& source);
+    void blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height);
+    void publishTint(float q) const;
+
+    bool glow_ = true;
+    bool adaptive_ = true;
+    float displayMax_ = 100.0f;
+    float displayFactor_ = 0.3f;
+    float coneTime_ = 0.1f;
+    float rodTime_ = 0.4f;
+    float exposure_ = 0.01f;
+    float coneState_ = 0.01f;
+    float rodState_ = 0;
+    float conePrev_ = 0.01f;
+    float rodPrev_ = 0;
+    Hdr::BlurKernel kernel_;
+};

@@ -1,0 +1,177 @@
+#include "render/Shadow.h"
+
+#include "core/base/Extents.h"
+#include "core/base/Transform.h"
+#include "core/res/Settings.h"
+#include "render/AutomaticMatrix.h"
+#include "render/ITech.h"
+#include "render/RENDER.h"
+#include "render/SceneMgr.h"
+#include "scene/Light.h"
+#include "scene/Mesh.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int32_t flatKind = 1;
+constexpr int32_t argbFormat = 3;
+constexpr int32_t depthFormat = 16;  // D16
+constexpr uint32_t unshadowed = 0xFFFFFFFF;
+constexpr int32_t triangleFan = 1;
+// How far the light camera stands back from the root, and the volumes' reach beyond its size.
+constexpr float eyeDistance = 20.0f;
+constexpr float extraReach = 10.0f;
+constexpr float nearPlane = 0.1f;
+
+std::map<int32_t, std::weak_ptr<Shadow::SharedTargets>>& sharedBySize() {
+    static std::map<int32_t, std::weak_ptr<Shadow::SharedTargets>> targets;
+    return targets;
+}
+
+ITech* technique(const Base::RCRef<Resource>& held) { return dynamic_cast<ITech*>(held.get()); }
+
+// A rectangle of the current target in pixels, texture coordinates over the same span of it.
+void drawRect(ITech& tech, float x0, float y0, float x1, float y1, float size) {
+    const float corners[4][6] = {{x0, y0, 0, 1, x0 / size, y0 / size},
+                                 {x1, y0, 0, 1, x1 / size, y0 / size},
+                                 {x1, y1, 0, 1, x1 / size, y1 / size},
+                                 {x0, y1, 0, 1, x0 / size, y1 / size}};
+    tech.apply(0, true);
+    RENDER::instance()->drawUP(triangleFan, 2, corners);
+}
+
+}  // namespace
+
+std::shared_ptr<Shadow::SharedTargets> Shadow::sharedTargets(int32_t mapSize) {
+    auto found = sharedBySize().find(mapSize);
+    return found == sharedBySize().end() ? nullptr : found->second.lock();
+}
+
+Shadow::Shadow() {
+    detail_ = Settings::instance().getInt("detail", "shadows_detail");
+    mapSize_ = detail_ <= 1 ? 128 : 256;
+    RENDER& render = *RENDER::instance();
+    if (!render.device()) return;
+    render.createTexture(casterMap, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    render.createTexture(selfMap, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    shared_ = sharedTargets(mapSize_);
+    if (!shared_) {
+        shared_ = std::make_shared<SharedTargets>();
+        render.createTexture(shared_->depth, mapSize_, mapSize_, 1, 1, depthFormat, flatKind, true);
+        render.createTexture(shared_->scratch, mapSize_, mapSize_, 1, 1, argbFormat, flatKind,
+                             true);
+        sharedBySize()[mapSize_] = shared_;
+    }
+}
+
+Shadow::~Shadow() {
+    const bool last = shared_ && shared_.use_count() == 1;
+    shared_.reset();
+    if (last) sharedBySize().erase(mapSize_);
+}
+
+void Shadow::prepare(Node::ILight& envLight, Node::ITransform& root) {
+    direction = envLight.getDirection(Node::SpaceWorld);
+    Extents bounds;
+    root.getBounds(bounds, Node::SpaceWorld, true);
+    position = bounds.transform.translation;
+    const Vector3& half = bounds.halfExtents;
+    radius = half.length();
+    const float reach = radius - std::min({half.x, half.y, half.z}) + extraReach;
+    receiveVolume.set(direction, position + direction * reach, radius);
+    nearVolume.set(direction, position - direction * reach, radius);
+}
+
+void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
+    RENDER& render = *RENDER::instance();
+    if (!render.device() || !casterMap || !selfMap || !shared_ || !shared_->depth) return;
+    // The light camera: the capsules' frame already has the light direction as its third axis.
+    Transform placement = receiveVolume.frame;
+    const Vector3 eye = position - direction * eyeDistance;
+    placement.translation = eye;
+    const Matrix4 lightView = placement.inverse().toMatrix4();
+    const float depthScale = 1.0f / (radius + eyeDistance - nearPlane);
+    Matrix4 projection;
+    projection.m[0][0] = projection.m[1][1] = radius > 0 ? 1.0f / radius : 1.0f;
+    projection.m[2][2] = depthScale;
+    projection.m[3][2] = -nearPlane * depthScale;
+    Matrix4 bias;
+    bias.m[1][1] = -0.5f;
+    bias.m[0][0] = bias.m[3][0] = bias.m[3][1] = 0.5f;
+
+    Matrix4 world, view, cameraProjection;
+    render.getTransform(world, 0);
+    render.getTransform(view, 1);
+    render.getTransform(cameraProjection, 2);
+    textureMatrix = AutomaticMatrix::inverse(view) * lightView * projection * bias;
+    for (auto& row : textureMatrix.m) row[2] = row[3];
+
+    render.pushRenderTarget(casterMap, 0);
+    render.pushDepthTarget(shared_->depth);
+    render.setTransform(0, Matrix4::identity);
+    render.setTransform(2, projection);
+    render.setTransform(1, lightView);
+    render.clear(unshadowed);
+    drawCasters(root, eye);
+    if (detail_ != 0) smooth(*casterMap);
+    drawBorder();
+
+    render.setRenderTarget(selfMap, 0);
+    render.clear(unshadowed);
+    drawOccluders(scenes, eye);
+    if (detail_ != 0) smooth(*selfMap);
+    render.popRenderTarget();
+    render.popDepthTarget();
+    render.setTransform(0, world);
+    render.setTransform(1, view);
+    render.setTransform(2, cameraProjection);
+}
+
+void Shadow::drawCasters(Node::ITransform& node, const Vector3& eye) {
+    auto* entity = dynamic_cast<Node::IVisEntity*>(&node);
+    if (entity && (node.getFlags() & Node::FlagDrawn)) entity->drawShadowCaster({eye, nullptr});
+    for (int32_t i = 0; i < node.getChildCount(); ++i)
+        if (Base::RCRef<Node::ITransform> child = node.getChild(i)) drawCasters(*child, eye);
+}
+
+void Shadow::drawOccluders(const SceneMgr& scenes, const Vector3& eye) {
+    for (const DrawList& list : scenes.mainLists())
+        for (const DrawElement& element : list.elements) {
+            const uint32_t flags = element.desc->flags;
+            if ((flags & SceneFlags::dynamic) || !(flags & SceneFlags::occluder)) continue;
+            if (nearVolume.touchesSphere(element.position, element.scale))
+                element.entity->drawShadowCaster({eye, &nearVolume});
+        }
+}
+
+void Shadow::smooth(IResTexture& map) {
+    ITech* tech = technique(SceneSharedSlots::instance().techSmooth);
+    if (!tech) return;
+    RENDER& render = *RENDER::instance();
+    const auto size = float(mapSize_);
+    const Base::RCRef<IResTexture> scratch = shared_->scratch;
+    const auto pass = [&](IResTexture& from, const Base::RCRef<IResTexture>& into, float dx,
+                          float dy) {
+        render.setRenderTarget(into, 0);
+        tech->setTexture("t0", &from);
+        tech->setTexture("t1", &from);
+        tech->setVector3("texStep", {dx, dy, 0});
+        drawRect(*tech, 0, 0, size, size, size);
+    };
+    pass(map, scratch, 0.5f / size, 0);
+    pass(*scratch, Base::RCRef<IResTexture>(&map), 0, 0.5f / size);
+    tech->setTexture("t0", nullptr);
+    tech->setTexture("t1", nullptr);
+}
+
+void Shadow::drawBorder() {
+    ITech* tech = technique(SceneSharedSlots::instance().techBorder);
+    if (!tech) return;
+    const auto size = float(mapSize_);
+    drawRect(*tech, 0, 0, size, 1, size);
+    drawRect(*tech, 0, size - 1, size, size, size);
+    drawRect(*tech, 0, 0, 1, size, size);
+    drawRect(*tech, size - 1, 0, size, size, size);
+}

@@ -1,0 +1,197 @@
+#include "render/SceneEffectHDR.h"
+
+#include "support/NullRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+float pow10(float x) { return std::pow(10.0f, x); }
+
+TEST(HdrKernelTest, WeightsSumToOneAndMergedOffsetsLieBetweenTheirTaps) {
+    const Hdr::BlurKernel kernel = Hdr::blurKernel();
+    float sum = kernel.weights[0];
+    for (size_t k = 1; k < 8; ++k) sum += 2 * kernel.weights[k];
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    EXPECT_EQ(kernel.offsets[0], 0.0f);
+    for (size_t k = 1; k < 8; ++k) {
+        EXPECT_GT(kernel.offsets[k], float(2 * k - 1)) << k;
+        EXPECT_LT(kernel.offsets[k], float(2 * k)) << k;
+        EXPECT_LT(kernel.weights[k], kernel.weights[k - 1] * (k == 1 ? 2 : 1)) << k;
+    }
+}
+
+TEST(HdrThresholdTest, EachBranchOfBothFunctions) {
+    struct Case {
+        float (*function)(float);
+        float luminance;
+        float expected;
+    };
+    const Case cases[] = {
+        {Hdr::photopicThreshold, 0.001f, pow10(-0.72f)},
+        {Hdr::photopicThreshold, 1.0f, pow10(std::pow(0.65f, 2.7f) - 0.72f)},
+        {Hdr::photopicThreshold, 1000.0f, pow10(3 - 1.255f)},
+        {Hdr::photopicThreshold, 0.0f, pow10(-0.72f)},
+        {Hdr::scotopicThreshold, 1e-5f, pow10(-2.86f)},
+        {Hdr::scotopicThreshold, 0.01f, pow10(std::pow(0.405f * -2 + 1.6f, 2.18f) - 2.86f)},
+        {Hdr::scotopicThreshold, 1.0f, pow10(-0.395f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.function(c.luminance), c.expected, c.expected * 1e-4f) << c.luminance;
+}
+
+TEST(HdrHalfFloatTest, ConvertsNormalsSubnormalsAndSpecials) {
+    EXPECT_EQ(Hdr::halfToFloat(0x3c00), 1.0f);
+    EXPECT_EQ(Hdr::halfToFloat(0xc000), -2.0f);
+    EXPECT_EQ(Hdr::halfToFloat(0x3555), 0.333251953125f);
+    EXPECT_EQ(Hdr::halfToFloat(0x0001), std::ldexp(1.0f, -24));
+    EXPECT_EQ(Hdr::halfToFloat(0x0000), 0.0f);
+    EXPECT_TRUE(std::isinf(Hdr::halfToFloat(0x7c00)));
+    EXPECT_TRUE(std::isnan(Hdr::halfToFloat(0x7e00)));
+}
+
+// The adaptation filter written out once more, independently of the effect.
+struct ClosedForm {
+    float coneState = 0.01f, rodState = 0, conePrev = 0.01f, rodPrev = 0;
+
+    static float lag(float u, float p, float y, float t, float dt) {
+        return p + (u - p) * (1 - t / dt) + (y - p + (u - p) * t / dt) * std::exp(-dt / t);
+    }
+    float step(float x, float y, float dt) {
+        const float display = Hdr::photopicThreshold(30.0f);
+        const float mp = display / (Hdr::photopicThreshold(x) * 100);
+        const float ms = display / (Hdr::scotopicThreshold(y) * 100);
+        coneState = lag(mp, conePrev, coneState, 0.1f, dt);
+        rodState = lag(ms, rodPrev, rodState, 0.4f, dt);
+        conePrev = mp;
+        rodPrev = ms;
+        const float k = std::max(0.0f, (100 - 0.25f * y) / (100 + y));
+        return coneState + k * rodState;
+    }
+};
+
+class HdrAdaptationTest : public testing::Test {
+protected:
+    std::array<float, 4> tint() const {
+        Base::Variant value;
+        EXPECT_TRUE(null.render->getGlobal(Base::Name("hdrScaleClr"), value));
+        const float* floats = value.asFloat4();
+        return {floats[0], floats[1], floats[2], floats[3]};
+    }
+
+    NullRender null;
+    SceneEffectHDR effect;
+};
+
+TEST_F(HdrAdaptationTest, StepsFollowTheClosedForm) {
+    struct Step {
+        float x, y, dt;
+    };
+    const Step steps[] = {{50, 40, 0.02f},  {50, 40, 0.02f}, {0.01f, 0.005f, 0.05f},
+                          {0.01f, 0.005f, 1}, {2000, 1500, 0.1f}, {3, 2, 0.5f}};
+    ClosedForm expected;
+    for (const Step& s : steps) {
+        const float exposure = expected.step(s.x, s.y, s.dt);
+        effect.adapt(s.x, s.y, s.dt);
+        EXPECT_NEAR(effect.getExposure(), exposure, std::abs(exposure) * 1e-4f) << s.x;
+        EXPECT_NEAR(effect.coneState(), expected.coneState, expected.coneState * 1e-4f);
+        const float k = std::max(0.0f, (100 - 0.25f * s.y) / (100 + s.y));
+        const float q = k * expected.rodState / exposure;
+        EXPECT_NEAR(tint()[1], 1.05f * q, 1e-4f);
+        EXPECT_NEAR(tint()[3], 1.27f * q, 1e-4f);
+    }
+}
+
+TEST_F(HdrAdaptationTest, ZeroFrameTimeAndNonFiniteMeasuresKeepTheExposure) {
+    effect.adapt(50, 40, 0.02f);
+    const float kept = effect.getExposure();
+    effect.adapt(50, 40, 0);
+    effect.adapt(50, 40, -1);
+    effect.adapt(NAN, 40, 0.02f);
+    effect.adapt(50, INFINITY, 0.02f);
+    EXPECT_EQ(effect.getExposure(), kept);
+    EXPECT_TRUE(std::isfinite(tint()[1]));
+}
+
+TEST_F(HdrAdaptationTest, EnablingRestartsBothFilters) {
+    effect.adapt(0.01f, 0.005f, 0.5f);
+    ASSERT_GT(effect.rodState(), 0.0f);
+    effect.setExposure(0.25f);
+    effect.setAdaptive(true);
+    EXPECT_EQ(effect.coneState(), 0.25f);
+    EXPECT_EQ(effect.rodState(), 0.0f);
+}
+
+// A device of the game's usual size at shader model 2.
+class HdrTargetsTest : public testing::Test {
+protected:
+    void start(Platform::NullSystemOptions options = {}) {
+        null.emplace(std::move(options));
+        null->render->releaseDevice();
+        ASSERT_TRUE(null->render->createDevice(1024, 768, true, true, nullptr));
+        null->device = dynamic_cast<Platform::NullDevice*>(null->render->device());
+        ASSERT_EQ(null->render->getCapsLevel(), 2);
+        SceneEffectHDR::initialize();
+    }
+    ~HdrTargetsTest() override { SceneEffectHDR::terminate(); }
+
+    std::optional<NullRender> null;
+};
+
+TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
+    start();
+    const int32_t exposure[5][2] = {{256, 192}, {64, 64}, {16, 16}, {4, 4}, {1, 1}};
+    const int32_t glow[5][2] = {{256, 192}, {128, 96}, {64, 48}, {32, 24}, {16, 12}};
+    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
+        IResTexture* chain = SceneEffectHDR::exposureTarget(level);
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->getWidth(), exposure[level][0]);
+        EXPECT_EQ(chain->getHeight(), exposure[level][1]);
+        EXPECT_EQ(chain->getFormat(), 11);
+        for (bool second : {false, true}) {
+            IResTexture* pyramid = SceneEffectHDR::glowTarget(level, second);
+            ASSERT_NE(pyramid, nullptr);
+            EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
+            EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
+            EXPECT_EQ(pyramid->getFormat(), 4);
+        }
+    }
+    SceneEffectHDR::terminate();
+    EXPECT_EQ(SceneEffectHDR::exposureTarget(0), nullptr);
+}
+
+TEST_F(HdrTargetsTest, GlowFallsBackToEightBitsWithoutDeepColourTargets) {
+    Platform::NullSystemOptions options;
+    options.device.supports = [](const Platform::TextureDesc& desc) {
+        return desc.format != Platform::Format::A2B10G10R10;
+    };
+    start(options);
+    ASSERT_NE(SceneEffectHDR::glowTarget(4, true), nullptr);
+    EXPECT_EQ(SceneEffectHDR::glowTarget(4, true)->getFormat(), 3);
+}
+
+TEST_F(HdrTargetsTest, AFrameWithoutTechniquesPublishesTheScaleAndSkipsItsPasses) {
+    start();
+    SceneEffectHDR effect;
+    effect.setExposure(0.5f);
+    effect.setAdaptive(false);
+    Base::RCRef<IResTexture> source;
+    null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
+    null->device->clearCalls();
+    effect.render(source);
+    Base::Variant scale, tint;
+    ASSERT_TRUE(null->render->getGlobal(Base::Name("hdrScale"), scale));
+    EXPECT_EQ(scale.asFloat(), 0.5f);
+    ASSERT_TRUE(null->render->getGlobal(Base::Name("hdrScaleClr"), tint));
+    const float* values = tint.asFloat4();
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(values[1], 0.0f);
+    EXPECT_EQ(values[2], 0.0f);
+    EXPECT_EQ(values[3], 0.0f);
+    EXPECT_TRUE(null->calls({"DrawPrimitiveUP"}).empty());
+}
+
+}  // namespace

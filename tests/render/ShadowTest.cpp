@@ -1,0 +1,215 @@
+#include "render/SceneMgrTestSupport.h"
+
+#include "core/res/Settings.h"
+#include "render/Shadow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::vector<std::string>& castLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// A visible node that logs its shadow-caster draws: its name, and "@near" when clipped.
+class ShadowTestEntity final : public Node::IVisEntity {
+    BASE_OBJECT(ShadowTestEntity)
+public:
+    ShadowTestEntity() : IVisEntity(Node::KindMesh) {}
+    Base::RCRef<Base::Object> clone() const override { return new ShadowTestEntity(*this); }
+
+    void drawVisible(const RenderContext& context) override {
+        sceneDrawLog().push_back(getName() + ":" + std::to_string(context.element->shadows.size()));
+    }
+    void drawShadowCaster(const Node::ShadowCaster& caster) override {
+        castLog().push_back(getName() + (caster.volume ? "@near" : ""));
+    }
+    int32_t getReflectionKind() const override { return 0; }
+    bool isTransparent() const override { return false; }
+    Base::RCRef<ResGeo> getGeometry() const override { return nullptr; }
+    void getBounds(Extents& out, int32_t, bool) override {
+        out = Extents::fromTransformedBox({1, 1, 1}, getTransform(Node::SpaceWorld));
+    }
+};
+
+}  // namespace
+
+BASE_REGISTER_CLASS(ShadowTestEntity, "ShadowTestEntity", Node::IVisEntity)
+
+namespace {
+
+Formats::SceneNodeDesc entityAt(const std::string& name, const Vector3& position) {
+    Formats::SceneNodeDesc node;
+    node.type = "ShadowTestEntity";
+    node.name = name;
+    node.flags = Node::FlagDrawn;
+    node.transform.translation = position;
+    node.transform.flags = ::Transform::Translated;
+    return node;
+}
+
+// The sun 45 degrees from straight down, towards +z.
+Formats::SceneNodeDesc sunNode() {
+    Formats::SceneNodeDesc sun = lightNode("env_light", Node::ILight::Directional, 1);
+    sun.transform.matrix = Matrix3::rotationX(float(std::numbers::pi / 4));
+    sun.transform.flags |= ::Transform::Rotated;
+    return sun;
+}
+
+class ShadowTest : public SceneMgrFixture {
+protected:
+    ShadowTest() {
+        kept_ = Settings::instance().getInt("detail", "shadows_detail");
+        castLog().clear();
+    }
+    ~ShadowTest() override { setDetail(kept_); }
+
+    static void setDetail(int32_t detail) {
+        Settings::instance().set("detail", "shadows_detail", {Base::intValue(detail)});
+    }
+
+    int32_t kept_ = 0;
+};
+
+TEST_F(ShadowTest, MapSizeAndSmoothingFollowTheDetail) {
+    const std::pair<int32_t, int32_t> cases[] = {{0, 128}, {1, 128}, {2, 256}};
+    for (const auto& [detail, size] : cases) {
+        setDetail(detail);
+        Base::RCRef<Shadow> shadow(new Shadow);
+        EXPECT_EQ(shadow->mapSize(), size) << detail;
+        EXPECT_EQ(shadow->casterMap->getWidth(), size);
+        EXPECT_EQ(shadow->selfMap->getHeight(), size);
+        EXPECT_EQ(shadow->casterMap->getFormat(), 3);
+        const auto shared = Shadow::sharedTargets(size);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->depth->getWidth(), size);
+        EXPECT_EQ(shared->depth->getFormat(), 16);
+        EXPECT_EQ(shared->scratch->getWidth(), size);
+    }
+}
+
+TEST_F(ShadowTest, SharedTargetsGoWithTheLastShadowOfTheirSize) {
+    setDetail(2);
+    Base::RCRef<Shadow> first(new Shadow), second(new Shadow);
+    const IResTexture* depth = Shadow::sharedTargets(256)->depth.get();
+    setDetail(0);
+    Base::RCRef<Shadow> small(new Shadow);
+    EXPECT_EQ(Shadow::sharedTargets(128)->depth->getWidth(), 128);
+    EXPECT_EQ(Shadow::sharedTargets(256)->depth.get(), depth);
+    first = nullptr;
+    EXPECT_NE(Shadow::sharedTargets(256), nullptr);
+    second = nullptr;
+    EXPECT_EQ(Shadow::sharedTargets(256), nullptr);
+    EXPECT_NE(Shadow::sharedTargets(128), nullptr);
+    setDetail(2);
+    Base::RCRef<Shadow> again(new Shadow);
+    EXPECT_NE(Shadow::sharedTargets(256), nullptr);
+}
+
+TEST_F(ShadowTest, PrepareSetsTheVolumesAlongTheLight) {
+    Node::Transform& world = sceneOf({sunNode()});
+    Node::Transform& car = sceneOf({entityAt("car", {3, 0, 4})});
+    auto sun = Base::dynamicRefCast<Node::ILight>(world.getChild(0));
+    ASSERT_NE(sun, nullptr);
+    Shadow shadow;
+    shadow.prepare(*sun, car);
+    Extents bounds;
+    car.getBounds(bounds, Node::SpaceWorld, true);
+    const Vector3 direction = sun->getDirection(Node::SpaceWorld);
+    EXPECT_NEAR(direction.y, -std::sqrt(0.5f), 1e-5f);
+    EXPECT_EQ(shadow.position.x, bounds.transform.translation.x);
+    EXPECT_EQ(shadow.position.z, bounds.transform.translation.z);
+    EXPECT_FLOAT_EQ(shadow.radius, bounds.halfExtents.length());
+    const float reach = shadow.radius - 1 + 10;
+    const Vector3 below = shadow.receiveVolume.frame.translation - shadow.position;
+    const Vector3 above = shadow.nearVolume.frame.translation - shadow.position;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR((&below.x)[i], (&direction.x)[i] * reach, 1e-4f);
+        EXPECT_NEAR((&above.x)[i], -(&direction.x)[i] * reach, 1e-4f);
+    }
+    EXPECT_EQ(shadow.receiveVolume.radius, shadow.radius);
+    EXPECT_EQ(shadow.receiveVolume.halfLength, 10.0f);
+}
+
+TEST_F(ShadowTest, TheTextureMatrixTakesCameraSpaceIntoTheMap) {
+    Node::Transform& world = sceneOf({sunNode()});
+    Node::Transform& car = sceneOf({entityAt("car", {3, 0, 4})});
+    auto sun = Base::dynamicRefCast<Node::ILight>(world.getChild(0));
+    Matrix4 view;
+    view.m[3][0] = -1;
+    view.m[3][1] = -2;
+    view.m[3][2] = 7;
+    null_.render->setTransform(1, view);
+    Shadow shadow;
+    shadow.prepare(*sun, car);
+    shadow.build(manager(), car);
+    const auto mapped = [&](const Vector3& worldPoint) {
+        const Vector3 seen{worldPoint.x - 1, worldPoint.y - 2, worldPoint.z + 7};
+        const Matrix4& t = shadow.textureMatrix;
+        std::array<float, 4> out{};
+        for (int c = 0; c < 4; ++c)
+            out[size_t(c)] = seen.x * t.m[0][c] + seen.y * t.m[1][c] + seen.z * t.m[2][c] + t.m[3][c];
+        return out;
+    };
+    const auto centre = mapped(shadow.position);
+    EXPECT_NEAR(centre[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(centre[1], 0.5f, 1e-4f);
+    EXPECT_NEAR(centre[2], 1.0f, 1e-5f);  // w, for the projective lookup
+    // Along the light the map coordinates stay; across it one radius is half the map.
+    const auto along = mapped(shadow.position + shadow.direction * 5);
+    EXPECT_NEAR(along[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(along[1], 0.5f, 1e-4f);
+    const auto side = mapped(shadow.position + Vector3{shadow.radius, 0, 0});
+    EXPECT_NEAR(std::abs(side[0] - 0.5f) + std::abs(side[1] - 0.5f), 0.5f, 1e-4f);
+    // The camera's view comes back.
+    Matrix4 restored;
+    null_.render->getTransform(restored, 1);
+    EXPECT_EQ(restored.m[3][2], 7.0f);
+}
+
+TEST_F(ShadowTest, AFrameBuildsTheMapsAndHandsTheCasterMapToNearbyReceivers) {
+    setDetail(2);
+    manager().addScene(sceneOf({sunNode(), entityAt("street", {0, -1, 4}),
+                                entityAt("roof", {0, 5, -5}), entityAt("far", {0, -1, 200})}),
+                       0x180, 0, 0, 4);
+    manager().addScene(sceneOf({entityAt("car", {0, 0, 0})}), 0x465, 0, 0, 4);
+    null_.device->clearCalls();
+    manager().render();
+    EXPECT_EQ(null_.calls({"Clear(7, 0xffffffff"}).size(), 2u);
+    // The car whole into its caster map; of the static occluders only those on the light side.
+    EXPECT_EQ(castLog(), (std::vector<std::string>{"car", "roof@near"}));
+    std::vector<std::string> draws = sceneDrawLog();
+    std::ranges::sort(draws);
+    EXPECT_EQ(draws, (std::vector<std::string>{"car:0", "far:0", "roof:0", "street:1"}));
+}
+
+TEST_F(ShadowTest, WithoutAnEnvironmentLightNothingIsPreparedBuiltOrAssigned) {
+    manager().addScene(sceneOf({entityAt("street", {0, -1, 1})}), 0x180, 0, 0, 4);
+    manager().addScene(sceneOf({entityAt("car", {0, 0, 0})}), 0x465, 0, 0, 4);
+    manager().render();
+    EXPECT_TRUE(castLog().empty());
+    EXPECT_EQ(sceneDrawLog(), (std::vector<std::string>{"street:0", "car:0"}));
+}
+
+TEST_F(ShadowTest, OnlyDynamicSceneThatCastOrSelfShadowGetAShadow) {
+    const std::pair<uint32_t, bool> cases[] = {
+        {0x465, true}, {0x65, true}, {0x45, true}, {0x5, false}, {0x180, false}, {0x260, false}};
+    for (const auto& [flags, expected] : cases) {
+        manager().addScene(sceneOf({entityAt("thing", {0, 0, 0})}), flags, 0, 0, 4);
+        manager().render();
+        bool has = false;
+        for (const DrawList& list : manager().mainLists())
+            for (const DrawElement& element : list.elements) has |= element.desc->shadow != nullptr;
+        for (const DrawList& list : manager().overlayLists())
+            for (const DrawElement& element : list.elements) has |= element.desc->shadow != nullptr;
+        EXPECT_EQ(has, expected) << std::hex << flags;
+        manager().removeScene(*roots_.back());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The screen-quad techniques of the start-up pack: the exposure measurement and the glow of the
+// scene's post effect, and the smoothing and border of the shadow maps. Quads come as
+// pre-transformed pixels {x, y, z, rhw, u, v}; GL samples texel centres, so "texOffs" is declared
+// and not added.
+#include "builder/SampleTechniques.h"
+#include "builder/TechniqueLibrary.h"
+
+#include "core/res/Resource.h"
+#include "formats/TechniqueWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace Builder {
+
+namespace {
+
+DeviceStateRecord libraryState(const std::string& name) {
+    return TechniqueLibrary::instance().state(name);
+}
+
+namespace P = Platform;
+using Record = DeviceStateRecord;
+
+// Pixel registers of the named values.
+constexpr uint32_t texStepRegister = 0;
+constexpr uint32_t texOffsRegister = 1;
+constexpr uint32_t firstWeightRegister = 2;  // weight0..7, then offset0..7
+
+Record valued(const std::string& name, uint32_t value) {
+    Record state = libraryState(name);
+    state.value = value;
+    return state;
+}
+
+Record pixelRegister(uint32_t reg) {
+    return Record::pixelConst(libraryState("pc" + std::to_string(reg)).slot, reg, {{0, 0, 0, 0}});
+}
+
+const char* const quadVertexShader =
+    "layout(location = ATTR_POSITION) in vec4 position;\n"
+    "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+    "out vec2 texcoord;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(position.x / targetSize.x * 2.0 - 1.0,\n"
+    "                       1.0 - position.y / targetSize.y * 2.0, 0.0, 1.0);\n"
+    "    texcoord = uv;\n"
+    "}\n";
+
+// A quad that replaces the target's pixels with the shader's, its textures filtered linearly and
+// clamped; textures and "texStep" by name.
+Formats::TechniqueFileDesc quadTechnique(const std::vector<std::string>& textures,
+                                         const std::string& pixelShader) {
+    Formats::TechniqueFileDesc file;
+    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
+    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    file.fixedStates = {
+        Record::declaration(libraryState("declaration").slot, {position, uv}, {24}),
+        Record::shader(false, libraryState("vertexShader").slot, quadVertexShader),
+        Record::shader(true, libraryState("pixelShader").slot, pixelShader),
+        valued("cullMode", P::CullNone),
+        valued("zEnable", 0),
+        valued("zWriteEnable", 0),
+        valued("alphaBlendEnable", 0),
+    };
+    file.namedStates = {{"texStep", pixelRegister(texStepRegister)}};
+    for (size_t stage = 0; stage < textures.size(); ++stage) {
+        const std::string sampler = "s" + std::to_string(stage) + ".";
+        file.namedStates.push_back({textures[stage], libraryState("texture" + std::to_string(stage))});
+        for (const auto& [name, value] :
+             {std::pair{"addressU", uint32_t(P::AddressClamp)}, {"addressV", P::AddressClamp},
+              {"magFilter", P::FilterLinear}, {"minFilter", P::FilterLinear},
+              {"mipFilter", P::FilterNone}})
+            file.fixedStates.push_back(valued(sampler + name, value));
+    }
+    return file;
+}
+
+std::string samplers(int count) {
+    std::string declared;
+    for (int i = 0; i < count; ++i) declared += "uniform sampler2D s" + std::to_string(i) + ";\n";
+    return declared + "in vec2 texcoord;\nout vec4 colour;\n";
+}
+
+// Four bilinear taps a texel step apart about the pixel: the mean of a 4 x 4 block (or 2 x 2
+// with the source's own texel).
+const char* const average4 =
+    "vec4 average4(sampler2D t) {\n"
+    "    vec2 d = pc[0].xy;\n"
+    "    return 0.25 * (texture(t, texcoord + vec2(-d.x, -d.y)) + texture(t, texcoord + vec2(d.x, -d.y))\n"
+    "                 + texture(t, texcoord + vec2(-d.x, d.y)) + texture(t, texcoord + vec2(d.x, d.y)));\n"
+    "}\n";
+
+// Photopic luminance in the first channel, scotopic (rods favour blue-green) in the second.
+Formats::TechniqueFileDesc exposeAverageFromScene() {
+    return quadTechnique({"tRT"}, samplers(1) + average4 +
+                                      "void main() {\n"
+                                      "    vec3 c = average4(s0).rgb;\n"
+                                      "    colour = vec4(dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
+                                      "                  dot(c, vec3(0.06, 0.61, 0.33)), 0.0, 1.0);\n"
+                                      "}\n");
+}
+
+Formats::TechniqueFileDesc exposeAverage() {
+    return quadTechnique({"tRT"}, samplers(1) + average4 +
+                                      "void main() { colour = vec4(average4(s0).rg, 0.0, 1.0); }\n");
+}
+
+// The scene to the screen through the exposure: it was drawn already scaled.
+Formats::TechniqueFileDesc exposeScreen() {
+    return quadTechnique({"tRT"}, samplers(1) +
+                                      "void main() { colour = vec4(texture(s0, texcoord).rgb, 1.0); }\n");
+}
+
+// What is brighter than the display's near-white glows.
+Formats::TechniqueFileDesc glowAverageFromScene() {
+    return quadTechnique({"tRT"}, samplers(1) + average4 +
+                                      "void main() {\n"
+                                      "    vec3 c = average4(s0).rgb;\n"
+                                      "    colour = vec4(max(c - vec3(0.75), vec3(0.0)) * 4.0, 1.0);\n"
+                                      "}\n");
+}
+
+Formats::TechniqueFileDesc glowAverage() {
+    return quadTechnique({"tRT"}, samplers(1) + average4 +
+                                      "void main() { colour = vec4(average4(s0).rgb, 1.0); }\n");
+}
+
+// Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name.
+Formats::TechniqueFileDesc glowBlur() {
+    Formats::TechniqueFileDesc file = quadTechnique(
+        {"tRT"}, samplers(1) +
+                     "void main() {\n"
+                     "    vec2 d = pc[0].xy;\n"
+                     "    vec3 sum = pc[2].x * texture(s0, texcoord).rgb;\n"
+                     "    for (int k = 1; k < 8; ++k) {\n"
+                     "        vec2 o = d * pc[10 + k].x;\n"
+                     "        sum += pc[2 + k].x * (texture(s0, texcoord + o).rgb + texture(s0, texcoord - o).rgb);\n"
+                     "    }\n"
+                     "    colour = vec4(sum, 1.0);\n"
+                     "}\n");
+    file.namedStates.push_back({"texOffs", pixelRegister(texOffsRegister)});
+    for (uint32_t k = 0; k < 8; ++k) {
+        file.namedStates.push_back(
+            {"weight" + std::to_string(k), pixelRegister(firstWeightRegister + k)});
+        file.namedStates.push_back(
+            {"offset" + std::to_string(k), pixelRegister(firstWeightRegister + 8 + k)});
+    }
+    return file;
+}
+
+// The scene and the five blurred levels over it, the wider levels weaker.
+Formats::TechniqueFileDesc glowScreen() {
+    return quadTechnique({"tScr", "tGlow1", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
+                         samplers(6) +
+                             "void main() {\n"
+                             "    vec3 glow = 0.5 * texture(s1, texcoord).rgb + 0.4 * texture(s2, texcoord).rgb\n"
+                             "              + 0.3 * texture(s3, texcoord).rgb + 0.2 * texture(s4, texcoord).rgb\n"
+                             "              + 0.1 * texture(s5, texcoord).rgb;\n"
+                             "    colour = vec4(texture(s0, texcoord).rgb + glow, 1.0);\n"
+                             "}\n");
+}
+
+// The mean of the two taps "t0" and "t1" (the same map, offset by the quad's coordinates).
+Formats::TechniqueFileDesc smoothTechnique() {
+    Formats::TechniqueFileDesc file = quadTechnique(
+        {"t0", "t1"}, samplers(2) +
+                          "void main() {\n"
+                          "    vec2 d = pc[0].xy;\n"
+                          "    colour = 0.5 * (texture(s0, texcoord - d) + texture(s1, texcoord + d));\n"
+                          "}\n");
+    return file;
+}
+
+// White strips: the map's border reads as unshadowed.
+Formats::TechniqueFileDesc borderTechnique() {
+    return quadTechnique({}, "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n");
+}
+
+}  // namespace
+
+void addPostTechniques(Formats::PackWriter& pack) {
+    using Base::intValue;
+    using Base::stringValue;
+    const std::pair<const char*, Formats::TechniqueFileDesc> techniques[] = {
+        {"exposeScr", exposeScreen()},
+        {"exposeAvg4_0", exposeAverageFromScene()},
+        {"exposeAvg4_1", exposeAverage()},
+        {"glowScr", glowScreen()},
+        {"glowAvg4_0", glowAverageFromScene()},
+        {"glowAvg2_1", glowAverage()},
+        {"glowBlur", glowBlur()},
+        {"techSmooth", smoothTechnique()},
+        {"techBorder", borderTechnique()},
+    };
+    for (const auto& [name, file] : techniques)
+        pack.addEntry({intValue(resTechnique), stringValue(name)},
+                      {Formats::techniqueFileBytes(file)});
+}
+
+}  // namespace Builder
