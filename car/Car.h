@@ -50,8 +50,12 @@ public:
     void onGearEngaged() override;
     // A hit sounds above 5 m/s along the normal; a hard one dents the zones near it.
     void onImpact(PhysBody* own, PhysBody* other, const GeomContact& contact) override;
-    // The engine cue of the gear and the throttle, pitched by engine speed, every 0.05 s.
+    // The engine cue of the gear and the throttle, pitched by engine speed, every 0.05 s of
+    // game time; the throttle is the raw "carThrottle" axis.
     void updateEngineSound();
+    void updateEngineSound(float dt, bool throttlePressed);
+    // The slip events and skid cues of the wheels' last contacts.
+    void updateSlipEvents();
 
     // The damage zones of the "Chassis" mesh's parts; the levels start intact.
     void collectDamageParts();
@@ -130,7 +134,6 @@ private:
     void readPassengerPoints(aistream& in);
     void updateIdleAnimation();
     void updateWheelNodes();
-    void updateSlipEvents();
     void updateSkidCues(const std::array<bool, 4>& wasSlipping);
     void playHit(float impact);
     float engineRpm() const;

@@ -27,10 +27,15 @@ Vector3 Car::soundPosition() const {
 }
 
 void Car::updateEngineSound() {
-    engineSoundClock += Application::instance() ? Application::instance()->getDeltaTime() : 0;
+    Application* application = Application::instance();
+    if (!application) return;
+    updateEngineSound(application->getDeltaTime(),
+                      application->inputMap().getAxis("carThrottle") > 0);
+}
+
+void Car::updateEngineSound(float dt, bool pressed) {
+    engineSoundClock += dt;
     if (engineSoundClock - lastEngineSoundTime < 0.05f) return;
-    const bool pressed =
-        Application::instance() && Application::instance()->inputMap().getAxis("carThrottle") > 0;
     Sound::SoundCue* idle = cueAt(idleCues, currentIdleCue);
     Sound::SoundCue* drive = cueAt(driveCues, currentDriveCue);
     int32_t& mode = CarSharedState::instance().engineSoundMode;
