@@ -22,8 +22,11 @@ public:
 private:
     // Until the level code exists: the level's scenes are drawn, through its "camera" node.
     void showLevel();
+    // Until the game flow exists: the skid marks serve the car once it is live.
+    void setUpWheelTraces();
 
     bool started_ = false;
+    bool tracesSetUp_ = false;
     LevelScenes levelScenes_;
     Base::RCRef<Node::ITransform> collisionRoot_;  // the root whose scenes have collision
 };

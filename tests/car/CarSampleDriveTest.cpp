@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
+#include "car/WheelTrace.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
@@ -305,6 +306,16 @@ TEST_F(CarSampleDrive, TheHatchsBodyHasFourDamageZonesThatDent) {
     EXPECT_FALSE(geometry.part(parts[0][0]).flags & 1u);
     EXPECT_TRUE(geometry.part(parts[0][1]).flags & 1u);
     EXPECT_FALSE(geometry.part(parts[1][0]).flags & 1u);
+}
+
+TEST_F(CarSampleDrive, TheSkidMarksServeTheHatch) {
+    run(0.1f);
+    WheelTrace* traces = entity<WheelTrace>("glob\\wheelTrace");
+    ASSERT_NE(traces, nullptr);
+    ASSERT_EQ(traces->records.size(), 1u);
+    EXPECT_EQ(traces->records[0].car.get(), car);
+    EXPECT_EQ(traces->slotBudget, 1000u);
+    EXPECT_EQ(CarSharedState::instance().traceColumns.width, 0.5f);
 }
 
 }  // namespace

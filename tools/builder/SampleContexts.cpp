@@ -10,6 +10,7 @@
 #include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleTechniques.h"
+#include "builder/SampleWheelTrace.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -54,6 +55,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     }
     if (context == "level1") addSampleSceneRecords(stage);
     addSampleCarRecords(stage, context);
+    addSampleWheelTraceRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -73,7 +75,9 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
             } else if (context == "global") {
                 // Techniques first, then images: what follows finds them in the cache.
                 addGuiTechniques(pack, caps);
+                addWheelTraceTechnique(pack);
                 addSkinImages(pack);
+                addWheelTraceImage(pack);
                 addGameFonts(pack);
                 addGarageCameraAnimation(pack);
             } else {
