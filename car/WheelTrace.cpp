@@ -261,7 +261,7 @@ void WheelTrace::step(float dt) {
             // Smoke rises from a wheel that slides hard.
             const WheelSample& now = record.samples[size_t(wheel)];
             if (now.slipComplement < 0.52f &&
-                std::rand() % 100 < int32_t((1 - now.slipComplement) * 10))
+                smoke.roll(100) < int32_t((1 - now.slipComplement) * 10))
                 smoke.spawn(now.origin);
         }
     Vector3 right{1, 0, 0}, up{0, 1, 0};
@@ -298,6 +298,11 @@ void WheelTrace::realize() {
 
 void WheelTrace::draw(Tech* technique) {
     if (!g_render || !vertexBuffer_ || !indexBuffer_ || !technique) return;
+    const bool any = std::any_of(records.begin(), records.end(), [](const CarRecord& record) {
+        return std::any_of(record.slots.begin(), record.slots.end(),
+                           [](const Slot& slot) { return slot.mainIndices > 0; });
+    });
+    if (!any) return;
     upload();
     indexBuffer_->bind();
     vertexBuffer_->bind(0);

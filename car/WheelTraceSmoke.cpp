@@ -2,15 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-
-namespace {
-
-float jitter(int32_t range, float scale) {
-    return float(std::rand() % range - range / 2) * scale;
-}
-
-}  // namespace
 
 WheelTraceSmoke::WheelTraceSmoke() {
     pattern.reserve(size_t(poolSize) * 6);
@@ -26,6 +17,9 @@ void WheelTraceSmoke::clear() {
 }
 
 void WheelTraceSmoke::spawn(const Vector3& point) {
+    const auto jitter = [this](int32_t range, float scale) {
+        return float(roll(range) - range / 2) * scale;
+    };
     const auto free = std::find_if(puffs.begin(), puffs.end(), [](const Puff& p) { return !p.used; });
     if (free == puffs.end()) return;
     Puff& puff = *free;

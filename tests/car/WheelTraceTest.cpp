@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -221,7 +220,7 @@ TEST_F(WheelTraceTest, DriftCountsOnlySegmentsAboveATenthOpacity) {
 }
 
 TEST_F(WheelTraceTest, SmokeRisesFromAboutEightPercentOfHardSlidingFrames) {
-    std::srand(12345);
+    trace->smoke.random.seed(12345);
     slip(0, true);
     car->slip = 0.8f;
     drive(0.1f, 2000);
