@@ -1,5 +1,6 @@
 #include "car/Car.h"
 
+#include "car/CarSharedState.h"
 #include "car/CarWheelEvents.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
@@ -10,11 +11,13 @@
 #include "core/res/ResourceTypes.h"
 #include "physics/GeomBox.h"
 #include "physics/GeomScene.h"
+#include "physics/PhysBody.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
 #include "render/SceneMgr.h"
 #include "scene/ANIMATION.h"
 #include "scene/LevelLocator.h"
+#include "scene/Mesh.h"
 
 #include <algorithm>
 
@@ -159,6 +162,7 @@ void Car::readPassengerPoints(aistream& in) {
 void Car::update(int32_t) {
     if (scene) scene->applyPendingState();
     fitToWheels();
+    collectDamageParts();
     CarModelNode::resetTree(*model, true);
     if (const Base::RCRef<Node::ITransform> start = findLevelLocator("start"))
         if (const Base::RCRef<Node::ITransform> node = root()) {
@@ -342,11 +346,40 @@ void Car::step(float time, float dt) {
 void Car::frameUpdate() {
     const Base::RCRef<Node::ITransform> node = root();
     if (!node) return;
+    CarSharedState::instance().motion.update(
+        Application::instance() ? Application::instance()->getDeltaTime() : 0, *model);
     node->setTransform(frameOf(model->chassis.body.getPose()), Node::SpaceLocal);
     updateIdleAnimation();
     updateWheelNodes();
     node->execute();
     updateSlipEvents();
+    updateEngineSound();
+}
+
+void Car::collectDamageParts() {
+    const Base::RCRef<Node::ITransform> node = root();
+    const Base::RCRef<Node::ITransform> chassis = node ? childNamed(*node, "Chassis") : nullptr;
+    const auto mesh = Base::dynamicRefCast<Node::IMesh>(chassis);
+    const Base::RCRef<ResGeo> geometry = mesh ? mesh->getGeometry() : nullptr;
+    damage.collect(geometry ? geometry->geometry : nullptr,
+                   chassis ? chassis->getTransform(Node::SpaceLocal) : ::Transform{});
+}
+
+void Car::onImpact(PhysBody* own, PhysBody* other, const GeomContact& contact) {
+    if (contact.count < 1) return;
+    const Vector3& point = contact.points[0];
+    const auto pointVelocity = [&](PhysBody* body) {
+        if (!body || !body->body) return Vector3{};
+        dVector3 v;
+        dBodyGetPointVel(body->body, point.x, point.y, point.z, v);
+        return Vector3{float(v[0]), float(v[1]), float(v[2])};
+    };
+    const float impact = std::fabs((pointVelocity(own) - pointVelocity(other)).dot(contact.normal));
+    playHit(impact);
+    const float speed = std::fabs(model->driveLine.filteredShaftSpeed * 0.3f);
+    CarCatalogueValues& catalogue = CarSharedState::instance().catalogue;
+    if (!(speed * impact * 0.01f > catalogue.damageThreshold) || !own) return;
+    damage.hit(own->worldToLocal(point), catalogue);
 }
 
 void Car::updateIdleAnimation() {
@@ -395,7 +428,9 @@ void Car::updateWheelNodes() {
 void Car::updateSlipEvents() {
     std::array<const CarWheelContact*, 4> contacts;
     for (size_t i = 0; i < wheels.size(); ++i) contacts[i] = &wheels[i].wheel->contact;
+    const std::array<bool, 4> wasSlipping = slip.slipping;
     slip.update(contacts, this);
+    updateSkidCues(wasSlipping);
 }
 
 float Car::wheelOpacity(int32_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "car/CarController.h"
+#include "car/CarDamage.h"
 #include "car/CarFit.h"
 #include "car/CarModel.h"
 #include "car/CarWheelSlip.h"
@@ -43,9 +44,26 @@ public:
     void enable() override;
     void disable() override;
 
-    void onClutchOpened() override {}
-    void onGearEngaged() override {}
-    void onImpact(PhysBody*, PhysBody*, const GeomContact&) override {}
+    // The engine cues follow the gear change: neutral while the clutch is open, the new gear's
+    // when it engages.
+    void onClutchOpened() override;
+    void onGearEngaged() override;
+    // A hit sounds above 5 m/s along the normal; a hard one dents the zones near it.
+    void onImpact(PhysBody* own, PhysBody* other, const GeomContact& contact) override;
+    // The engine cue of the gear and the throttle, pitched by engine speed, every 0.05 s of
+    // game time; the throttle is the raw "carThrottle" axis.
+    void updateEngineSound();
+    void updateEngineSound(float dt, bool throttlePressed);
+    // The slip events and skid cues of the wheels' last contacts.
+    void updateSlipEvents();
+
+    // The damage zones of the "Chassis" mesh's parts; the levels start intact.
+    void collectDamageParts();
+    void refreshDamage() { damage.refresh(); }
+    void writeDamage(std::ostream& out) const { damage.write(out); }
+    void readDamage(std::istream& in) { damage.read(in); }
+    void applyCondition(float condition) { damage.applyCondition(condition); }
+    void resetDamage() { damage.reset(); }
 
     // The scene root, null before "res".
     Base::RCRef<Node::ITransform> root() const;
@@ -96,6 +114,7 @@ public:
     int32_t nextHitCue = 0;
     float engineSoundClock = 0;
     float lastEngineSoundTime = 0;
+    CarDamage damage;
     Base::RCRef<ResAnimR> sceneAnimation;
     float idleTime = 0;
     bool idlePlaying = false;
@@ -115,7 +134,10 @@ private:
     void readPassengerPoints(aistream& in);
     void updateIdleAnimation();
     void updateWheelNodes();
-    void updateSlipEvents();
+    void updateSkidCues(const std::array<bool, 4>& wasSlipping);
+    void playHit(float impact);
+    float engineRpm() const;
+    Vector3 soundPosition() const;
     void makeBodyBox();
     // The wheel of a script method's first argument; throws naming the method outside 0-3.
     const CarWheel& scriptWheel(const Base::VariantList* arguments, const char* method) const;

@@ -68,9 +68,12 @@ struct WrittenPart {
     std::vector<std::array<uint32_t, 3>> triangles;  // stream indices
 };
 
-std::vector<WrittenPart> splitParts(const AgmMeshDesc& mesh) {
+std::vector<WrittenPart> splitParts(const AgmMeshDesc& mesh, NameTable& names) {
     std::vector<WrittenPart> parts;
     for (const AgmPartDesc& desc : mesh.parts) {
+        GeoPart values = desc.values;
+        if (!desc.firstName.empty()) values.firstKey = names.add(desc.firstName);
+        if (!desc.secondName.empty()) values.secondKey = names.add(desc.secondName);
         if (desc.values.stream < 0 || size_t(desc.values.stream) >= mesh.streams.size())
             throw Simple(formatString("A part names vertex stream %d", desc.values.stream));
         const size_t vertexCount = mesh.streams[size_t(desc.values.stream)].positions.size();
@@ -84,7 +87,7 @@ std::vector<WrittenPart> splitParts(const AgmMeshDesc& mesh) {
                 throw Simple("A triangle spans more vertices than 16-bit indices reach");
             if (open && std::max(high, most) - std::min(low, least) >= maxPartVertices) open = false;
             if (!open) {
-                parts.push_back({desc.values, {}});
+                parts.push_back({values, {}});
                 low = least;
                 high = most;
                 open = true;
@@ -97,7 +100,7 @@ std::vector<WrittenPart> splitParts(const AgmMeshDesc& mesh) {
             part.values.vertexCount = int32_t(high - low + 1);
         }
         if (desc.triangles.empty()) {
-            parts.push_back({desc.values, {}});
+            parts.push_back({values, {}});
             parts.back().values.baseVertex = 0;
             parts.back().values.vertexCount = 0;
         }
@@ -178,7 +181,7 @@ void writeAgm(aostream& out, const AgmMeshDesc& mesh) {
     if (positions.size() > Agm::maxVertices)
         throw Simple(formatString("%zu vertices, more than 24-bit indices reach", positions.size()));
 
-    std::vector<WrittenPart> parts = splitParts(mesh);
+    std::vector<WrittenPart> parts = splitParts(mesh, names);
     std::vector<std::array<uint32_t, 3>> triangles;
     for (WrittenPart& part : parts) {
         GeoPart& values = part.values;

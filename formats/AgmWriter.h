@@ -38,10 +38,13 @@ struct AgmStreamDesc {
 
 // A part's triangles as vertex indices of its stream. The values give the flags, material, keys,
 // stream and joints; the writer fills the ranges and the bounding sphere, and splits the part
-// where its triangles would reach beyond 16-bit indices from its first vertex.
+// where its triangles would reach beyond 16-bit indices from its first vertex. Names given here
+// replace the keys with the indices of these names.
 struct AgmPartDesc {
     GeoPart values;
     std::vector<std::array<uint32_t, 3>> triangles;
+    std::string firstName = {};
+    std::string secondName = {};
 };
 
 struct AgmMeshDesc {

@@ -46,6 +46,17 @@ void Game::execute() {
         EntityMng::instance()->runCmds(Base::Name("startup"));
     }
     showLevel();
+    setUpWheelTraces();
+}
+
+void Game::setUpWheelTraces() {
+    if (tracesSetUp_) return;
+    EntityMng* entities = EntityMng::instance();
+    const Base::RCRef<HEntity> car = entities->find(Base::Name("car"));
+    const Base::RCRef<HEntity> traces = entities->find(Base::Name("glob\\wheelTrace"));
+    if (!car || !car->isLive() || !traces || !traces->getEntity()) return;
+    tracesSetUp_ = true;
+    traces->getEntity()->update(0);
 }
 
 void Game::showLevel() {

@@ -22,7 +22,10 @@ private:
     // Until the game flow exists: the level starts once it is live, then is seen through its
     // "camera" node.
     void showLevel();
+    // Until the game flow exists: the skid marks serve the car once it is live.
+    void setUpWheelTraces();
 
     bool started_ = false;
     bool levelStarted_ = false;
+    bool tracesSetUp_ = false;
 };

@@ -1,6 +1,8 @@
 #include "builder/CityMesh.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
+#include "car/CarSharedState.h"
+#include "car/WheelTrace.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
@@ -9,6 +11,8 @@
 #include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
+#include "scene/Mesh.h"
+#include "render/IGEO.h"
 #include "render/IRender.h"
 #include "render/ViewMath.h"
 #include "support/FakeInputDevice.h"
@@ -17,6 +21,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -276,6 +281,41 @@ TEST_F(CarSampleDrive, UnboundTheCameraFliesFreeAndSetsTheView) {
             EXPECT_FLOAT_EQ(view.m[i][j], expectedView.m[i][j]);
             EXPECT_FLOAT_EQ(projection.m[i][j], expectedProjection.m[i][j]);
         }
+}
+
+TEST_F(CarSampleDrive, TheHatchsBodyHasFourDamageZonesThatDent) {
+    std::vector<std::string> names;
+    for (const CarDamage::Zone& zone : car->damage.zones) names.push_back(zone.name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"front", "rear", "left", "right"}));
+    std::ostringstream text;
+    car->writeDamage(text);
+    EXPECT_EQ(text.str(), "0000");
+
+    CarDamage::Zone& front = car->damage.zones[0];
+    EXPECT_EQ(front.pieces[0].rows, 2);
+    EXPECT_GT(front.centre.z, 1);
+    CarCatalogueValues catalogue;
+    car->damage.hit(front.centre, catalogue);
+    EXPECT_EQ(front.level, 1);
+    int32_t position = 0;
+    const auto mesh =
+        Base::dynamicRefCast<Node::IMesh>(car->root()->findNextByName(position, "Chassis", -1));
+    ASSERT_TRUE(mesh);
+    const IGEO& geometry = *mesh->getGeometry()->geometry;
+    const auto& parts = front.pieces[0].parts;
+    EXPECT_FALSE(geometry.part(parts[0][0]).flags & 1u);
+    EXPECT_TRUE(geometry.part(parts[0][1]).flags & 1u);
+    EXPECT_FALSE(geometry.part(parts[1][0]).flags & 1u);
+}
+
+TEST_F(CarSampleDrive, TheSkidMarksServeTheHatch) {
+    run(0.1f);
+    WheelTrace* traces = entity<WheelTrace>("glob\\wheelTrace");
+    ASSERT_NE(traces, nullptr);
+    ASSERT_EQ(traces->records.size(), 1u);
+    EXPECT_EQ(traces->records[0].car.get(), car);
+    EXPECT_EQ(traces->slotBudget, 1000u);
+    EXPECT_EQ(CarSharedState::instance().traceColumns.width, 0.5f);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Writes the sample game folder: every data file the game reads, made procedurally.
+#include "builder/SampleCarSounds.h"
 #include "builder/SampleContexts.h"
 #include "builder/SampleEntityData.h"
 #include "builder/SampleMovies.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         Builder::writeSampleSettings(folder);
         Builder::writeSampleSounds(folder);
+        Builder::writeSampleCarSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
         Builder::writeSampleMovies(folder);

@@ -1,6 +1,7 @@
 #include "builder/SampleCarData.h"
 
 #include "builder/CityPlan.h"
+#include "builder/SampleCarBody.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
 #include "core/base/StreamEncoders.h"
@@ -185,8 +186,8 @@ SceneNodeDesc carScene(const SampleCar& car) {
     // The car's coordinates lifted so that the ground is at the origin.
     const Vector3 lift{0, car.comHeight, 0};
     SceneNodeDesc root = node("Transform", contextOf(car), {});
-    SceneNodeDesc chassis = node("Transform", "Chassis", car.bodyCentre + lift);
-    chassis.children.push_back(meshNode(meshName(car, "body")));
+    SceneNodeDesc chassis = node("Mesh", "Chassis", car.bodyCentre + lift,
+                                 Formats::SceneMeshDesc{meshName(car, "body"), ""});
     SceneNodeDesc aerial = node("Transform", "aerial", aerialPlace(car));
     aerial.animName = idleAnimation;
     aerial.animObject = "aerial";
@@ -216,18 +217,7 @@ SceneNodeDesc carScene(const SampleCar& car) {
 }
 
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car) {
-    const Vector3 h = car.bodySize * 0.5f;
-    ShapeBuilder shape;
-    for (int32_t axis = 0; axis < 3; ++axis)
-        for (float side : {-1.0f, 1.0f}) {
-            Vector3 n{}, u{}, v{};
-            (&n.x)[axis] = side;
-            (&u.x)[(axis + 1) % 3] = (&h.x)[(axis + 1) % 3];
-            (&v.x)[(axis + 2) % 3] = (&h.x)[(axis + 2) % 3];
-            const Vector3 c = Vector3{n.x * h.x, n.y * h.y, n.z * h.z};
-            shape.addQuad({c - u - v, c + u - v, c + u + v, c - u + v}, n);
-        }
-    return shape.mesh("kerb", {0.95f, 0.8f, 0.1f});
+    return carBodyWithZones(car.bodySize, "kerb", {0.95f, 0.8f, 0.1f});
 }
 
 Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {

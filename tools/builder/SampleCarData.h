@@ -17,7 +17,7 @@ std::vector<std::string> sampleCarContexts();
 // The car of a context, null for other contexts.
 const SampleCar* carOfContext(const std::string& context);
 
-// The scene of a car standing on the ground at its origin: "Chassis" with the body, the four
+// The scene of a car standing on the ground at its origin: the body mesh "Chassis", the four
 // suspension nodes at the wheel centres with "WheelBase" and the turning "Wheel", the driver
 // figures "char1" to "char3", two "staticCamera"s (driver's eye, bonnet), and on the body an
 // "aerial" that sways in the clip "idle" of the animation "cars\idle".

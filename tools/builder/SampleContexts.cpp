@@ -8,6 +8,7 @@
 #include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleTechniques.h"
+#include "builder/SampleWheelTrace.h"
 #include "core/base/StreamEncoders.h"
 #include "formats/PackWriter.h"
 #include "formats/ParamTreeWriter.h"
@@ -52,6 +53,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     }
     addSampleLevelRecords(stage, context);
     addSampleCarRecords(stage, context);
+    addSampleWheelTraceRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -73,8 +75,10 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 // Techniques first, then images: what follows finds them in the cache. The
                 // city's scene, with its smoke and dust, is made in this context.
                 addGuiTechniques(pack, caps);
+                addWheelTraceTechnique(pack);
                 addParticleTechniques(pack, caps);
                 addSkinImages(pack);
+                addWheelTraceImage(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
                 addGameFonts(pack, caps);

@@ -3,6 +3,7 @@
 #include "builder/SampleCarData.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleWheelTrace.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
 
@@ -66,6 +67,7 @@ void writeSampleEntityData(const std::string& folder) {
     };
     addSampleLevel(data);
     addSampleCars(data);
+    addSampleWheelTrace(data);
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);
 }

@@ -442,6 +442,62 @@ Formats::TechniqueFileDesc particleTechnique() {
     return file;
 }
 
+// The skid marks: world vertices with two packed colours (the opacity in the first's alpha) and
+// one texture pair, blended over the road without writing depth.
+Formats::TechniqueFileDesc wheelTraceTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tTex0", lib.state("texture0")}, {"tTex1", lib.state("texture1")}};
+    using Element = P::VertexElement;
+    const std::vector<Element> elements = {
+        Library::positionElement(),
+        Element{0, 12, P::DeclType::Color, 0, P::DeclUsage::Color, 0},
+        Element{0, 16, P::DeclType::Color, 0, P::DeclUsage::Color, 1},
+        Element{0, 20, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0},
+    };
+    file.fixedStates = {
+        Record::declaration(lib.slot("declaration"), elements, {{28u}}),
+        Record::shader(false, lib.slot("vertexShader"),
+                       "layout(location = ATTR_POSITION) in vec3 position;\n"
+                       "layout(location = ATTR_COLOR0) in vec4 colourA;\n"
+                       "layout(location = ATTR_COLOR1) in vec4 colourB;\n"
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
+                       "out float opacity;\n"
+                       "out vec2 texcoord;\n"
+                       "void main() {\n"
+                       "    vec4 seen = vec4(position, 1.0) * mat4(vc[0], vc[1], vc[2], vc[3]);\n"
+                       "    gl_Position = seen * mat4(vc[4], vc[5], vc[6], vc[7]);\n"
+                       "    opacity = colourA.a;\n"
+                       "    texcoord = uv;\n"
+                       "}\n"),
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in float opacity;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() {\n"
+                       "    vec4 t = texture(s0, texcoord);\n"
+                       "    colour = vec4(t.rgb, t.a * opacity);\n"
+                       "}\n"),
+        // The world is the identity: world x view, then the projection.
+        Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
+        Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
+        renderState("cullMode", P::CullNone),
+        renderState("zWriteEnable", 0),
+        renderState("alphaBlendEnable", 1),
+        renderState("srcBlend", P::BlendSrcAlpha),
+        renderState("destBlend", P::BlendInvSrcAlpha),
+    };
+    for (const auto& [name, value] :
+         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressWrap},
+          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
+        Record sampler = lib.state(name);
+        sampler.value = value;
+        file.fixedStates.push_back(sampler);
+    }
+    return file;
+}
+
 Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
     Formats::TechniqueFileDesc file;
     file.fixedStates = {renderState("cullMode", mode)};
@@ -512,6 +568,11 @@ void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
         pack.addEntry({intValue(resTechnique), stringValue(name)},
                       {Formats::techniqueFileBytes(file)});
     addPostTechniques(pack);
+}
+
+void addWheelTraceTechnique(Formats::PackWriter& pack) {
+    pack.addEntry({Base::intValue(resTechnique), Base::stringValue("wheelTrace")},
+                  {Formats::techniqueFileBytes(wheelTraceTechnique())});
 }
 
 }  // namespace Builder

@@ -38,5 +38,7 @@ void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
 // Adds "cullNone", "cullCW" and "cullCCW", which set only the cull mode.
 void addCullTechniques(Formats::PackWriter& pack);
+// "wheelTrace", the skid marks' technique.
+void addWheelTraceTechnique(Formats::PackWriter& pack);
 
 }  // namespace Builder

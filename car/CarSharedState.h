@@ -1,0 +1,33 @@
+#pragma once
+
+#include "car/CarMotion.h"
+
+#include <cstdint>
+
+// The values the car's catalogue record gives the player's car: its condition (1 intact, never
+// below 0), the impact severity that damages it, and whether it is the catalogue's first car.
+struct CarCatalogueValues {
+    float condition = 1.0f;
+    float damageThreshold = 0.3f;
+    bool firstCar = true;
+};
+
+// The skid-mark image's columns: the width of one, and where surface 0 and surface 1 start.
+struct WheelTraceColumns {
+    float width = 0.5f;
+    float offset[2] = {0, 0.5f};
+};
+
+// What every car shares for the whole run. Tests start afresh with reset.
+struct CarSharedState {
+    // The engine group that plays: -1 none yet, 0 off the throttle, 1 on it.
+    int32_t engineSoundMode = -1;
+    // Skid-mark segments laid with some opacity; only grows.
+    float driftCounter = 0;
+    WheelTraceColumns traceColumns;
+    CarCatalogueValues catalogue;
+    CarMotionOutput motion;
+
+    static CarSharedState& instance();
+    static void reset();
+};
