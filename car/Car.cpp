@@ -30,14 +30,6 @@ const char* const driverNodeNames[3] = {"char1", "char2", "char3"};
 // The car's scenes cast and take shadows and are drawn with the body's materials.
 constexpr uint32_t carSceneFlags = 0x465;
 
-Transform frameOf(const Pose& pose) {
-    Transform frame;
-    frame.matrix = pose.rotation.toMatrix();
-    frame.translation = pose.position;
-    frame.flags = Transform::Rotated | Transform::Translated;
-    return frame;
-}
-
 Base::RCRef<Node::ITransform> childNamed(Node::ITransform& node, std::string_view name) {
     int32_t position = 0;
     return node.findNextByName(position, name, -1);
@@ -300,7 +292,7 @@ void Car::makeBodyBox() {
     bodyBox->extents.transform.translation.y += 0.2f;
     bodyBox->extents.halfExtents.y = std::max(bounds.halfExtents.y - 0.05f, 0.0f);
     bodyBox->body = &model->chassis.body;
-    bodyBox->transform = frameOf(model->chassis.body.getPose());
+    bodyBox->transform = Transform::fromPose(model->chassis.body.getPose());
 }
 
 void Car::disable() {
@@ -338,7 +330,7 @@ void Car::step(float time, float dt) {
     if (paused) return;
     controller->update(dt);
     model->step(*controller, time, dt);
-    if (bodyBox) bodyBox->transform = frameOf(model->chassis.body.getPose());
+    if (bodyBox) bodyBox->transform = Transform::fromPose(model->chassis.body.getPose());
     if (Application* application = Application::instance())
         if (application->inputMap().wasTriggered("stay", true)) recover();
 }
@@ -348,7 +340,7 @@ void Car::frameUpdate() {
     if (!node) return;
     CarSharedState::instance().motion.update(
         Application::instance() ? Application::instance()->getDeltaTime() : 0, *model);
-    node->setTransform(frameOf(model->chassis.body.getPose()), Node::SpaceLocal);
+    node->setTransform(Transform::fromPose(model->chassis.body.getPose()), Node::SpaceLocal);
     updateIdleAnimation();
     updateWheelNodes();
     node->execute();
@@ -415,13 +407,13 @@ void Car::updateWheelNodes() {
         const Vector3 travelDirection =
             wheel.joint ? wheel.joint->travelDirection : Vector3::unitY;
         suspension->setTransform(
-            frameOf({Quaternion(), wheel.hubAnchor + travelDirection * wheel.getTravel()}),
+            Transform::fromPose({Quaternion(), wheel.hubAnchor + travelDirection * wheel.getTravel()}),
             Node::SpaceLocal);
         const Base::RCRef<Node::ITransform> base = childNamed(*suspension, "WheelBase");
         if (!base) continue;
-        base->setTransform(frameOf({wheel.getSteerRotation(), {}}), Node::SpaceLocal);
+        base->setTransform(Transform::fromPose({wheel.getSteerRotation(), {}}), Node::SpaceLocal);
         if (const Base::RCRef<Node::ITransform> spinning = childNamed(*base, "Wheel"))
-            spinning->setTransform(frameOf(wheel.getSpinPose()), Node::SpaceLocal);
+            spinning->setTransform(Transform::fromPose(wheel.getSpinPose()), Node::SpaceLocal);
     }
 }
 

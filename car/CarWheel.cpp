@@ -36,14 +36,6 @@ Vector3 vectorOf(const dReal* v) {
     return {float(v[0]), float(v[1]), float(v[2])};
 }
 
-Transform frameOf(const Pose& pose) {
-    Transform frame;
-    frame.matrix = pose.rotation.toMatrix();
-    frame.translation = pose.position;
-    frame.flags = Transform::Rotated | Transform::Translated;
-    return frame;
-}
-
 }  // namespace
 
 const ParamTable& CarWheel::paramTable() {
@@ -113,7 +105,7 @@ void CarWheel::destroyBody() {
 void CarWheel::onCollideBeg(Base::RCRef<Base::Event>&) {
     contact.clear();
     // The tyre collides where the body stands now.
-    shape->setTransform(frameOf(body.getPose()));
+    shape->setTransform(Transform::fromPose(body.getPose()));
 }
 
 void CarWheel::onContact(Base::RCRef<Base::Event>& event) {

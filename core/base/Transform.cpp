@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+Transform Transform::fromPose(const Pose& pose) {
+    Transform frame;
+    frame.matrix = pose.rotation.toMatrix();
+    frame.translation = pose.position;
+    frame.flags = Rotated | Translated;
+    return frame;
+}
+
 Transform Transform::fromMatrix4(const Matrix4& m) {
     Transform t;
     for (int i = 0; i < 3; ++i)

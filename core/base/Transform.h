@@ -27,6 +27,8 @@ struct Transform {
     static const Transform identity;
 
     static Transform fromMatrix4(const Matrix4& m);
+    // The pose's rotation and position, flagged rotated and translated.
+    static Transform fromPose(const Pose& pose);
     Matrix4 toMatrix4() const;
 
     // This transform taken as the parent of child: child is applied first, then this.
