@@ -1,0 +1,171 @@
+// The scene's post effect on OpenGL with the sample game's techniques: a known picture goes in as
+// the effect's input, its exposure measure and its glow come out.
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/base/Variant.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/HdrAdaptation.h"
+#include "render/RENDER.h"
+#include "render/SceneEffectHDR.h"
+#include "support/FakeInputDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t screenSize = 256;
+constexpr int32_t argbFormat = 3;
+constexpr int32_t flatKind = 1;
+
+void setSetting(const char* section, const char* key, Base::Variant value) {
+    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
+}
+
+class GLSceneEffectHDRTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        setSetting("system", "resourcePath", Base::stringValue("."));
+        setSetting("display", "width", Base::intValue(screenSize));
+        setSetting("display", "height", Base::intValue(screenSize));
+        try {
+            window = std::make_unique<Platform::Window>("GLSceneEffectHDRTest", screenSize,
+                                                        screenSize, true);
+        } catch (const Base::Errors::Simple& error) {
+            GTEST_SKIP() << "no window: " << error.what();
+        }
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        application = std::make_unique<Application>(window.get(), &input);
+        application->update(0.01f);
+        ResourceMgr::instance().waitAll("");
+        RENDER& render = *RENDER::instance();
+        if (render.getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        // The application made the effect's targets and techniques at its start.
+        ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
+    }
+
+    void TearDown() override {
+        if (application) application->terminate();
+        application.reset();
+        RENDER::setSystemFactory(nullptr);
+        setSetting("display", "width", Base::intValue(previousWidth));
+        setSetting("display", "height", Base::intValue(previousHeight));
+        setSetting("system", "resourcePath", Base::stringValue(previousResourcePath));
+        std::filesystem::current_path(previousFolder);
+    }
+
+    // A screen-sized picture, each pixel's colour (0xRRGGBB) from its place.
+    Base::RCRef<IResTexture> picture(const std::function<uint32_t(int32_t, int32_t)>& colour) {
+        Base::RCRef<IResTexture> texture;
+        RENDER::instance()->createTexture(texture, screenSize, screenSize, 1, 1, argbFormat,
+                                          flatKind, false);
+        EXPECT_TRUE(texture);
+        if (!texture) return texture;
+        int32_t pitch = 0, slicePitch = 0;
+        auto* texels = static_cast<uint8_t*>(texture->lock(0, 0, pitch, slicePitch));
+        EXPECT_TRUE(texels);
+        if (!texels) return {};
+        for (int32_t y = 0; y < screenSize; ++y)
+            for (int32_t x = 0; x < screenSize; ++x) {
+                const uint32_t argb = 0xff000000u | colour(x, y);
+                std::memcpy(texels + y * pitch + x * 4, &argb, 4);
+            }
+        texture->unlock(0, 0);
+        return texture;
+    }
+
+    // The effect's output on the back buffer, 0xRRGGBB a pixel.
+    std::vector<uint32_t> composite(SceneEffectHDR& effect, const Base::RCRef<IResTexture>& source) {
+        effect.render(source);
+        Platform::GraphicsDevice& device = *RENDER::instance()->device();
+        std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
+        for (uint32_t& pixel : pixels) pixel &= 0xffffff;
+        return pixels;
+    }
+
+    // The photopic and scotopic luminance in the 1 x 1 exposure target.
+    std::array<float, 2> measured() {
+        IResTexture& last = *SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1);
+        int32_t pitch = 0, slicePitch = 0;
+        const void* texel = last.lock(0, 0, pitch, slicePitch);
+        EXPECT_TRUE(texel);
+        std::array<uint16_t, 2> halves{};
+        if (texel) std::memcpy(halves.data(), texel, sizeof halves);
+        last.unlock(0, 0);
+        return {Hdr::halfToFloat(halves[0]), Hdr::halfToFloat(halves[1])};
+    }
+
+    const int32_t previousWidth = Settings::instance().getInt("display", "width");
+    const int32_t previousHeight = Settings::instance().getInt("display", "height");
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    FakeInputDevice input;
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+};
+
+int32_t brightness(uint32_t colour) {
+    return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
+}
+
+}  // namespace
+
+TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTarget) {
+    struct Case {
+        uint32_t colour;
+        float photopic, scotopic;
+    };
+    const float grey = 128.0f / 255.0f, full = 1.0f;
+    const Case cases[] = {
+        {0x808080, grey, grey},
+        {0x00ff00, 0.7154f * full, 0.61f * full},
+        {0x0000ff, 0.0721f * full, 0.33f * full},
+    };
+    for (const Case& c : cases) {
+        SceneEffectHDR effect;
+        effect.setGlow(false);
+        composite(effect, picture([&](int32_t, int32_t) { return c.colour; }));
+        const auto [photopic, scotopic] = measured();
+        EXPECT_NEAR(photopic, c.photopic, 0.005f) << std::hex << c.colour;
+        EXPECT_NEAR(scotopic, c.scotopic, 0.005f) << std::hex << c.colour;
+    }
+}
+
+TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlone) {
+    // A white square in the middle of a dark grey picture.
+    constexpr int32_t low = 112, high = 144;
+    const auto source = picture([](int32_t x, int32_t y) {
+        return x >= low && x < high && y >= low && y < high ? 0xffffffu : 0x202020u;
+    });
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    effect.setGlow(false);
+    const std::vector<uint32_t> plain = composite(effect, source);
+    effect.setGlow(true);
+    const std::vector<uint32_t> glowing = composite(effect, source);
+    ASSERT_EQ(plain.size(), size_t(screenSize * screenSize));
+    ASSERT_EQ(glowing.size(), plain.size());
+    const auto at = [](int32_t x, int32_t y) { return size_t(y * screenSize + x); };
+    // 4 pixels off each side of the square: clearly brighter.
+    for (const auto& [x, y] : {std::pair{low - 4, 128}, {high + 3, 128}, {128, low - 4}, {128, high + 3}})
+        EXPECT_GT(brightness(glowing[at(x, y)]), brightness(plain[at(x, y)]) + 30)
+            << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
+            << x << ", " << y;
+    // The corners, far from it: about the same.
+    for (const auto& [x, y] : {std::pair{4, 4}, {251, 4}, {4, 251}, {251, 251}})
+        EXPECT_LE(std::abs(brightness(glowing[at(x, y)]) - brightness(plain[at(x, y)])), 6)
+            << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
+            << x << ", " << y;
+}
