@@ -26,6 +26,16 @@ using Library = TechniqueLibrary;
 
 const Library& library() { return TechniqueLibrary::instance(); }
 
+// Sampler states of the library by name ("s0.addressU"), with the values given.
+void addSamplerStates(std::vector<Record>& states,
+                      std::initializer_list<std::pair<const char*, uint32_t>> values) {
+    for (const auto& [name, value] : values) {
+        Record sampler = library().state(name);
+        sampler.value = value;
+        states.push_back(sampler);
+    }
+}
+
 Record renderState(const std::string& name, uint32_t value) {
     return library().state(name, value);
 }
@@ -100,7 +110,6 @@ Formats::TechniqueFileDesc texturedTechnique() {
 // States shared by screen-space techniques: pre-transformed pixels with their texture on
 // "tBase", blended over what is drawn, without depth or culling, filtered linearly and clamped.
 std::vector<Record> screenSpaceStates() {
-    const Library& lib = library();
     std::vector<Record> states = {
         renderState("cullMode", P::CullNone),
         renderState("zEnable", 0),
@@ -109,13 +118,10 @@ std::vector<Record> screenSpaceStates() {
         renderState("srcBlend", P::BlendSrcAlpha),
         renderState("destBlend", P::BlendInvSrcAlpha),
     };
-    for (const auto& [name, value] :
-         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressClamp},
-          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
-        Record sampler = lib.state(name);
-        sampler.value = value;
-        states.push_back(sampler);
-    }
+    addSamplerStates(states, {{"s0.addressU", P::AddressClamp},
+                              {"s0.addressV", P::AddressClamp},
+                              {"s0.magFilter", P::FilterLinear},
+                              {"s0.minFilter", P::FilterLinear}});
     return states;
 }
 
@@ -351,23 +357,17 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
         file.namedStates.push_back({"tShadow", lib.state("texture1")});
         file.fixedStates.push_back(vertexMatrix(40, worldView));
         file.fixedStates.push_back(vertexMatrix(44, textureTransform0));
-        for (const auto& [name, value] :
-             {std::pair{"s1.addressU", uint32_t(P::AddressClamp)}, {"s1.addressV", P::AddressClamp},
-              {"s1.magFilter", P::FilterLinear}, {"s1.minFilter", P::FilterLinear}}) {
-            Record sampler = lib.state(name);
-            sampler.value = value;
-            file.fixedStates.push_back(sampler);
-        }
+        addSamplerStates(file.fixedStates, {{"s1.addressU", P::AddressClamp},
+                                            {"s1.addressV", P::AddressClamp},
+                                            {"s1.magFilter", P::FilterLinear},
+                                            {"s1.minFilter", P::FilterLinear}});
     }
     // Texture coordinates run in metres: the textures repeat and are seen much reduced.
-    for (const auto& [name, value] :
-         {std::pair{"s0.addressU", uint32_t(P::AddressWrap)}, {"s0.addressV", P::AddressWrap},
-          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear},
-          {"s0.mipFilter", P::FilterLinear}}) {
-        Record sampler = lib.state(name);
-        sampler.value = value;
-        file.fixedStates.push_back(sampler);
-    }
+    addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressWrap},
+                                        {"s0.addressV", P::AddressWrap},
+                                        {"s0.magFilter", P::FilterLinear},
+                                        {"s0.minFilter", P::FilterLinear},
+                                        {"s0.mipFilter", P::FilterLinear}});
     return file;
 }
 
@@ -432,13 +432,10 @@ Formats::TechniqueFileDesc particleTechnique() {
         renderState("srcBlend", P::BlendSrcAlpha),
         renderState("destBlend", P::BlendInvSrcAlpha),
     };
-    for (const auto& [name, value] :
-         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressClamp},
-          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
-        Record sampler = lib.state(name);
-        sampler.value = value;
-        file.fixedStates.push_back(sampler);
-    }
+    addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressClamp},
+                                        {"s0.addressV", P::AddressClamp},
+                                        {"s0.magFilter", P::FilterLinear},
+                                        {"s0.minFilter", P::FilterLinear}});
     return file;
 }
 
@@ -488,13 +485,10 @@ Formats::TechniqueFileDesc wheelTraceTechnique() {
         renderState("srcBlend", P::BlendSrcAlpha),
         renderState("destBlend", P::BlendInvSrcAlpha),
     };
-    for (const auto& [name, value] :
-         {std::pair{"s0.addressU", uint32_t(P::AddressClamp)}, {"s0.addressV", P::AddressWrap},
-          {"s0.magFilter", P::FilterLinear}, {"s0.minFilter", P::FilterLinear}}) {
-        Record sampler = lib.state(name);
-        sampler.value = value;
-        file.fixedStates.push_back(sampler);
-    }
+    addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressClamp},
+                                        {"s0.addressV", P::AddressWrap},
+                                        {"s0.magFilter", P::FilterLinear},
+                                        {"s0.minFilter", P::FilterLinear}});
     return file;
 }
 
