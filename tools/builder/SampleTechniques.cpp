@@ -132,15 +132,12 @@ const char* const pixelsToClip =
     "                1.0 - position.y / targetSize.y * 2.0, 0.0, 1.0);\n"
     "}\n";
 
-// Screen-space text: pre-transformed vertices {x, y, z, rhw, u, v} in pixels of the render
-// target, the page on "tBase" with its coverage in alpha. Pixel centres fall on texel centres.
-Formats::TechniqueFileDesc fontTechnique() {
+// The "font" vertices {x, y, z, rhw, u, v} in pixels of the render target, to clip space.
+std::vector<Record> fontVertexStates() {
     const Library& lib = library();
-    Formats::TechniqueFileDesc file;
-    file.namedStates = {{"tBase", lib.state("texture0")}};
     const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
     const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
-    file.fixedStates = {
+    return {
         Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
         Record::shader(false, lib.slot("vertexShader"),
                        std::string("layout(location = ATTR_POSITION) in vec4 position;\n"
@@ -148,12 +145,21 @@ Formats::TechniqueFileDesc fontTechnique() {
                                    "out vec2 texcoord;\n") +
                            pixelsToClip +
                            "void main() { gl_Position = clipOf(position); texcoord = uv; }\n"),
-        Record::shader(true, lib.slot("pixelShader"),
-                       "uniform sampler2D s0;\n"
-                       "in vec2 texcoord;\n"
-                       "out vec4 colour;\n"
-                       "void main() { colour = texture(s0, texcoord); }\n"),
     };
+}
+
+// Screen-space text: pre-transformed vertices {x, y, z, rhw, u, v} in pixels of the render
+// target, the page on "tBase" with its coverage in alpha. Pixel centres fall on texel centres.
+Formats::TechniqueFileDesc fontTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    file.fixedStates = fontVertexStates();
+    file.fixedStates.push_back(Record::shader(true, lib.slot("pixelShader"),
+                                              "uniform sampler2D s0;\n"
+                                              "in vec2 texcoord;\n"
+                                              "out vec4 colour;\n"
+                                              "void main() { colour = texture(s0, texcoord); }\n"));
     for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
     return file;
 }
@@ -202,22 +208,13 @@ Formats::TechniqueFileDesc guiFontTechnique() {
     file.namedStates = {{"tBase", lib.state("texture0")},
                         {"fontColor", Record::pixelConst(lib.slot("pc0"), 0, {{1, 1, 1, 1}})}};
     file.parameters = {{"fontColor", white}};
-    const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
-    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
-    file.fixedStates = {
-        Record::declaration(lib.slot("declaration"), {position, uv}, {24}),
-        Record::shader(false, lib.slot("vertexShader"),
-                       std::string("layout(location = ATTR_POSITION) in vec4 position;\n"
-                                   "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-                                   "out vec2 texcoord;\n") +
-                           pixelsToClip +
-                           "void main() { gl_Position = clipOf(position); texcoord = uv; }\n"),
-        Record::shader(true, lib.slot("pixelShader"),
-                       "uniform sampler2D s0;\n"
-                       "in vec2 texcoord;\n"
-                       "out vec4 colour;\n"
-                       "void main() { colour = texture(s0, texcoord) * pc[0]; }\n"),
-    };
+    file.fixedStates = fontVertexStates();
+    file.fixedStates.push_back(Record::shader(true, lib.slot("pixelShader"),
+                                              "uniform sampler2D s0;\n"
+                                              "in vec2 texcoord;\n"
+                                              "out vec4 colour;\n"
+                                              "void main() { colour = texture(s0, texcoord) * "
+                                              "pc[0]; }\n"));
     for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
     return file;
 }
