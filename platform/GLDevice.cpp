@@ -128,8 +128,7 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     depthBuffer_ = std::make_unique<GLRenderbuffer>(parameters.depthStencilFormat,
                                                     parameters.backBufferWidth,
                                                     parameters.backBufferHeight);
-    gl.GenFramebuffers(1, &targetFramebuffer_);
-    gl.GenFramebuffers(1, &readFramebuffer_);
+    framebuffers_ = std::make_unique<GLFramebufferCache>();
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
     constexpr size_t clientRingBytes = 4 << 20;
@@ -213,8 +212,7 @@ GLDevice::~GLDevice() {
     clientIndices_.reset();
     clientVertices_.reset();
     gl.DeleteVertexArrays(1, &vertexArray_);
-    gl.DeleteFramebuffers(1, &readFramebuffer_);
-    gl.DeleteFramebuffers(1, &targetFramebuffer_);
+    framebuffers_.reset();
     backBuffer_.reset();
     depthBuffer_.reset();
     SDL_GL_DeleteContext(context_);
@@ -295,15 +293,17 @@ void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {
     if (!bytes || !format || format->compressed || to->desc().format != from->format() ||
         to->desc().width != from->width() || to->desc().height != from->height())
         return;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    from->attach(GL_READ_FRAMEBUFFER);
-    gl.ReadBuffer(from->isDepth() ? GL_NONE : GL_COLOR_ATTACHMENT0);
+    bindForReading(from);
     gl.ReadPixels(0, 0, from->width(), from->height(), format->format, format->type,
                   bytes->data());
-    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, from->attachment(), GL_RENDERBUFFER, 0);
-    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+void GLDevice::bindForReading(const GLSurface* surface) {
+    const GLuint framebuffer = surface->isDepth() ? framebuffers_->framebuffer(nullptr, surface)
+                                                  : framebuffers_->framebuffer(surface, nullptr);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    // A framebuffer made just now is bound for drawing too.
+    targetsChanged_ = true;
 }
 
 uint32_t GLDevice::renderState(uint32_t type) const {
@@ -493,11 +493,8 @@ void GLDevice::setViewport(const Viewport& viewport) {
 }
 
 void GLDevice::bindTargets() {
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
     if (!targetsChanged_) return;
-    colourTarget_->attach(GL_DRAW_FRAMEBUFFER);
-    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (depthTarget_) depthTarget_->attach(GL_DRAW_FRAMEBUFFER);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_->framebuffer(colourTarget_, depthTarget_));
     targetsChanged_ = false;
 }
 
@@ -777,15 +774,13 @@ void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
 
 void GLDevice::present() {
     // The back buffer's rows run from the top; the window's from the bottom.
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    backBuffer_->surface().attach(GL_READ_FRAMEBUFFER);
+    bindForReading(&backBuffer_->surface());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     gl.BlitFramebuffer(0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0, height,
                        width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
 }
 
 std::vector<uint32_t> GLDevice::readPixels(Surface* surface) {
@@ -793,9 +788,7 @@ std::vector<uint32_t> GLDevice::readPixels(Surface* surface) {
     std::vector<uint32_t> pixels;
     if (!source || source->isDepth()) return pixels;
     pixels.resize(size_t(source->width()) * size_t(source->height()));
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    source->attach(GL_READ_FRAMEBUFFER);
-    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    bindForReading(source);
     gl.ReadPixels(0, 0, source->width(), source->height(), GL_BGRA, GL_UNSIGNED_BYTE,
                   pixels.data());
     return pixels;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GLFixedFunction.h"
+#include "platform/GLFramebufferCache.h"
 #include "platform/GLResources.h"
 #include "platform/GLStreamRing.h"
 #include "platform/GraphicsDevice.h"
@@ -105,6 +106,8 @@ private:
 
     uint32_t renderState(uint32_t type) const;
     void bindTargets();
+    // Binds the framebuffer that reads this surface alone.
+    void bindForReading(const GLSurface* surface);
     void applyRenderStates();
     void prepareDraw(PrimitiveType type, const Stream* clientStream);
     struct LinkedProgram {
@@ -130,8 +133,7 @@ private:
     std::set<std::string> extensions_;
     std::unique_ptr<GLRenderbuffer> backBuffer_;
     std::unique_ptr<GLRenderbuffer> depthBuffer_;
-    GLuint targetFramebuffer_ = 0;
-    GLuint readFramebuffer_ = 0;
+    std::unique_ptr<GLFramebufferCache> framebuffers_;
     GLuint vertexArray_ = 0;
     std::unique_ptr<GLStreamRing> clientVertices_;
     std::unique_ptr<GLStreamRing> clientIndices_;

@@ -17,6 +17,15 @@ constexpr GLenum compressedDxt5 = 0x83F3;
 // Textures are made and filled on a unit of their own, so the stages' bindings stay as set.
 constexpr GLenum scratchUnit = GL_TEXTURE0 + 47;
 
+GLuint makeRenderbuffer(Format format, int32_t width, int32_t height) {
+    GLuint object = 0;
+    gl.GenRenderbuffers(1, &object);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, object);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, glFormatOf(format)->internalFormat, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    return object;
+}
+
 constexpr GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
 
 const GLFormat formats[formatCount] = {
@@ -59,13 +68,8 @@ void GLSurface::attach(GLenum framebuffer) const {
 }
 
 GLRenderbuffer::GLRenderbuffer(Format format, int32_t width, int32_t height)
-    : surface_(0, width, height, format) {
-    gl.GenRenderbuffers(1, &object_);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, object_);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, glFormatOf(format)->internalFormat, width, height);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-    surface_ = GLSurface(object_, width, height, format);
-}
+    : object_(makeRenderbuffer(format, width, height)),
+      surface_(token_, object_, width, height, format) {}
 
 GLRenderbuffer::~GLRenderbuffer() {
     gl.DeleteRenderbuffers(1, &object_);
@@ -77,7 +81,7 @@ GLTexture::GLTexture(const TextureDesc& desc) : desc_(desc) {
                                                  : GL_TEXTURE_2D;
     for (int32_t face = 0; face < faces(); ++face)
         for (int32_t level = 0; level < desc.levels; ++level)
-            surfaces_.emplace_back(this, faceTarget(face), level, levelSize(desc.width, level),
+            surfaces_.emplace_back(token_, this, faceTarget(face), level, levelSize(desc.width, level),
                                    levelSize(desc.height, level), desc.format);
 }
 

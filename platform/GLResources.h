@@ -4,6 +4,7 @@
 #include "platform/GraphicsDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,13 +29,15 @@ class GLTexture;
 // A render target or depth surface: a texture level (or cube face), or a renderbuffer.
 class GLSurface : public Surface {
 public:
-    GLSurface(GLuint renderbuffer, int32_t width, int32_t height, Format format)
-        : target_(GL_RENDERBUFFER), object_(renderbuffer), level_(0), width_(width),
-          height_(height), format_(format) {}
-    GLSurface(GLTexture* texture, GLenum target, int32_t level, int32_t width, int32_t height,
+    // A surface lives as long as its owner's token.
+    GLSurface(std::weak_ptr<const void> owner, GLuint renderbuffer, int32_t width, int32_t height,
               Format format)
-        : texture_(texture), target_(target), level_(level), width_(width), height_(height),
-          format_(format) {}
+        : owner_(std::move(owner)), target_(GL_RENDERBUFFER), object_(renderbuffer), level_(0),
+          width_(width), height_(height), format_(format) {}
+    GLSurface(std::weak_ptr<const void> owner, GLTexture* texture, GLenum target, int32_t level,
+              int32_t width, int32_t height, Format format)
+        : owner_(std::move(owner)), texture_(texture), target_(target), level_(level),
+          width_(width), height_(height), format_(format) {}
 
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
@@ -45,8 +48,11 @@ public:
     GLenum attachment() const;
     // Attaches this surface to the bound draw or read framebuffer, at its own attachment point.
     void attach(GLenum framebuffer) const;
+    // Expires with the texture or renderbuffer the surface belongs to.
+    const std::weak_ptr<const void>& owner() const { return owner_; }
 
 private:
+    std::weak_ptr<const void> owner_;
     GLTexture* texture_ = nullptr;
     GLenum target_;  // GL_RENDERBUFFER, GL_TEXTURE_2D or a cube face
     GLuint object_ = 0;
@@ -65,7 +71,8 @@ public:
     GLSurface& surface() { return surface_; }
 
 private:
-    GLuint object_ = 0;
+    std::shared_ptr<const void> token_ = std::make_shared<char>();
+    GLuint object_;
     GLSurface surface_;
 };
 
@@ -101,6 +108,7 @@ private:
     TextureDesc desc_;
     GLenum target_;
     GLuint object_ = 0;
+    std::shared_ptr<const void> token_ = std::make_shared<char>();
     std::vector<GLSurface> surfaces_;  // face-major, then level
     std::mutex mutex_;
     std::vector<Upload> pending_;

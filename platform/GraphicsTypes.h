@@ -28,6 +28,16 @@ enum class Format : uint32_t {
 };
 constexpr uint32_t formatCount = 17;
 
+// The format's name as the data spell it, for messages.
+inline const char* formatName(Format format) {
+    static const char* const names[formatCount] = {
+        "R5G6B5",  "A1R5G5B5", "A4R4G4B4", "A8R8G8B8", "A2B10G10R10", "L16",
+        "G16R16",  "A16B16G16R16", "A16B16G16R16F", "R32F", "G32R32F", "G16R16F",
+        "DXT1",    "DXT3",     "DXT5",     "D24S8",    "D16"};
+    const auto code = uint32_t(format);
+    return code < formatCount ? names[code] : "unknown format";
+}
+
 inline bool isDepthFormat(Format format) {
     return format == Format::D24S8 || format == Format::D16;
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/GLFunctions.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+class GLSurface;
+
+// One framebuffer object per pair of colour and depth surfaces, made and checked for
+// completeness at its first use, so that switching render targets is one bind.
+class GLFramebufferCache {
+public:
+    GLFramebufferCache() = default;
+    ~GLFramebufferCache();
+    GLFramebufferCache(const GLFramebufferCache&) = delete;
+    GLFramebufferCache& operator=(const GLFramebufferCache&) = delete;
+
+    // The framebuffer with these attachments (either may be null). Making one leaves it bound
+    // for drawing and reading. Throws Base::Errors::Simple naming the surfaces' formats and
+    // sizes when GL finds the pair incomplete.
+    GLuint framebuffer(const GLSurface* colour, const GLSurface* depth);
+    // Framebuffers alive, after those of deleted surfaces were dropped.
+    size_t size();
+
+private:
+    // Addresses are reused: a pair is dropped as soon as one of its surfaces is gone.
+    using Key = std::pair<const GLSurface*, const GLSurface*>;
+    struct Entry {
+        GLuint object;
+        std::vector<std::weak_ptr<const void>> owners;
+    };
+    void dropDead();
+    GLuint make(const GLSurface* colour, const GLSurface* depth);
+
+    std::map<Key, Entry> framebuffers_;
+};
+
+}  // namespace Platform
