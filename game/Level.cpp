@@ -110,13 +110,7 @@ void Level::destroy() {
 
 void Level::load(aistream& in) {
     readEntityRef(in, scene_);
-    const int32_t count = readInt32(in);
-    // Each reference takes at least four bytes.
-    if (count < 0 || count > (in.size() - in.tell()) / 4)
-        throw Base::Errors::Simple(
-            Base::formatString("Level state: %d locations in %d bytes", count,
-                               in.size() - in.tell()));
-    locations_.assign(size_t(count), LocationRecord{});
+    locations_.assign(size_t(readEntityRefCount(in, "locations")), LocationRecord{});
     for (LocationRecord& record : locations_) readEntityRef(in, record.entity);
 }
 

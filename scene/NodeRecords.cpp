@@ -165,9 +165,7 @@ void Transform::save(aostream& out) {
 }
 
 void Transform::load(aistream& in) {
-    int32_t count = readInt32(in);
-    checkCountFits(in, count, 4, "children");
-    std::vector<Base::RCRef<HEntity>> children(static_cast<size_t>(count));
+    std::vector<Base::RCRef<HEntity>> children(size_t(readEntityRefCount(in, "children")));
     for (Base::RCRef<HEntity>& child : children) readEntityRef(in, child);
     in >> local_;
     tag_ = readString(in);

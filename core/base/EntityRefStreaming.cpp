@@ -48,6 +48,19 @@ void readEntityRef(aistream& in, Base::RCRef<>& handle) {
     handle = table->handleAt(index);
 }
 
+int32_t readEntityRefCount(aistream& in, const char* what) {
+    const int32_t count = readInt32(in);
+    if (!currentHook.read) {
+        checkCountFits(in, count, 4, what);
+        return count;
+    }
+    const int64_t left = currentHook.left ? currentHook.left(currentHook.context) : 0;
+    if (count < 0 || count > left)
+        throw Base::Errors::Simple(Base::formatString("Bad count of %s: %d, with %lld references left",
+                                                      what, count, static_cast<long long>(left)));
+    return count;
+}
+
 void writeEntityRef(aostream& out, const Base::RCRef<>& handle) {
     if (currentHook.write) {
         currentHook.write(out, handle, currentHook.context);

@@ -16,9 +16,12 @@ namespace Base {
 struct EntityRefHook {
     using Reader = void (*)(aistream& in, RCRef<>& handle, void* context);
     using Writer = void (*)(aostream& out, const RCRef<>& handle, void* context);
+    // How many references the reader can still give.
+    using Left = int64_t (*)(const void* context);
 
     Reader read = nullptr;
     Writer write = nullptr;
+    Left left = nullptr;
     void* context = nullptr;
 };
 
@@ -48,3 +51,8 @@ void installEntityHandleTable(const EntityHandleTable* table);
 // A null reference reads back as null. An index outside the table throws Base::Errors::Simple.
 void readEntityRef(aistream& in, Base::RCRef<>& handle);
 void writeEntityRef(aostream& out, const Base::RCRef<>& handle);
+
+// Reads the count of a list of references that follows, checked against what the stream (or the
+// pass's hook, which keeps references outside the bytes) can still give. Throws
+// Base::Errors::Simple naming what for a count out of that range.
+int32_t readEntityRefCount(aistream& in, const char* what);

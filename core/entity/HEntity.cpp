@@ -35,7 +35,7 @@ public:
     class Frame {
     public:
         Frame(Base::EntityRefHook::Reader read, Base::EntityRefHook::Writer write, void* context)
-            : previous_(Base::installEntityRefHook({read, write, context})) {}
+            : previous_(Base::installEntityRefHook({read, write, left, context})) {}
         ~Frame() { Base::installEntityRefHook(previous_); }
         Frame(const Frame&) = delete;
         Frame& operator=(const Frame&) = delete;
@@ -55,6 +55,11 @@ public:
         HEntity* target = toHandle(reference);
         if (target) ++target->savedReferences_;
         block.references[block.nextReference++] = target;
+    }
+
+    static int64_t left(const void* context) {
+        const auto& block = *static_cast<const SavedBlock*>(context);
+        return int64_t(block.references.size() - block.nextReference);
     }
 
     // A reference beyond what the block holds reads as null.

@@ -228,3 +228,21 @@ TEST_F(NodeTree, DestroyDetachesTheChildrenAndDropsTheListeners) {
     root->destroy();
     EXPECT_FALSE(root->removeListener(Node::EventNodeLink::staticClassInfo(), recorder->handler()));
 }
+
+TEST_F(NodeTest, ANodeWithManyChildrenComesBackFromItsSavedBlockWithThemAll) {
+    RCRef<Node::Transform> root = make("root");
+    for (int i = 0; i < 30; ++i) makeUnder(root, "child" + std::to_string(i));
+    RCRef<HEntity> handle = handles.front();
+    root = nullptr;
+
+    handle->setWanted(false);
+    handle->setActive(0);
+    ASSERT_TRUE(handle->hasSavedBlock());
+    handle->setWanted(true);
+    handle->setActive(1);
+
+    auto restored = Base::dynamicRefCast<Node::Transform>(handle->getEntity());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->getChildCount(), 30);
+    EXPECT_EQ(nameOf(restored->getChild(29)), "child29");
+}

@@ -113,3 +113,27 @@ TEST(EntityRefStreaming, InstalledHookReplacesThePlainForm) {
     EXPECT_EQ(removed.context, &pass);
     EXPECT_EQ(readRef(indexBytes(-1)), nullptr);
 }
+
+TEST(EntityRefStreaming, ListCountsAreCheckedAgainstWhatTheFormCanGive) {
+    auto countOf = [](int32_t count, size_t padding) {
+        Bytes bytes = indexBytes(count);
+        bytes.resize(bytes.size() + padding);
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        return readEntityRefCount(in, "children");
+    };
+    EXPECT_EQ(countOf(2, 8), 2);
+    EXPECT_THROW(countOf(3, 8), Base::Errors::Simple);
+    EXPECT_THROW(countOf(-1, 8), Base::Errors::Simple);
+
+    // A pass keeps its references beside the bytes: only it knows how many are left.
+    int64_t left = 30;
+    Base::EntityRefHook hook;
+    hook.context = &left;
+    hook.read = [](aistream&, RCRef<>& handle, void*) { handle = nullptr; };
+    hook.left = [](const void* context) { return *static_cast<const int64_t*>(context); };
+    Base::EntityRefHook previous = Base::installEntityRefHook(hook);
+    EXPECT_EQ(countOf(30, 0), 30);
+    EXPECT_THROW(countOf(31, 0), Base::Errors::Simple);
+    EXPECT_THROW(countOf(-1, 0), Base::Errors::Simple);
+    Base::installEntityRefHook(previous);
+}
