@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace Base {
 
@@ -69,6 +70,11 @@ void EventDispatcher::unsubscribe(EventListener& listener, const ClassInfo* even
 }
 
 void EventDispatcher::dispatch(const RCRef<Event>& event) {
+    if (busy_ && queue_.size() >= maxEventsPerDelivery) {
+        // Reactions that keep sending would otherwise never let the delivery end.
+        if (!dropped_) dropped_ = event->getClassInfo();
+        return;
+    }
     queue_.push_back(event);
     if (busy_) return;
     busy_ = true;
@@ -80,6 +86,12 @@ void EventDispatcher::dispatch(const RCRef<Event>& event) {
             std::vector<RCRef<Event>> delivered = std::move(dispatcher.queue_);
             dispatcher.queue_.clear();
             dispatcher.busy_ = false;
+            if (dispatcher.dropped_)
+                writeDiagnostic(std::string("Events dropped after ") +
+                                std::to_string(maxEventsPerDelivery) +
+                                " in one delivery, the first a " +
+                                dispatcher.dropped_->name().c_str());
+            dispatcher.dropped_ = nullptr;
             dispatcher.settle();
         }
     } endDelivery{*this};

@@ -11,6 +11,9 @@ namespace Base {
 // out, in sending order, after the current one has reached all its listeners. Main thread only.
 class EventDispatcher {
 public:
+    // Events sent beyond this many in one delivery are dropped, with one line on standard error.
+    static constexpr size_t maxEventsPerDelivery = 1 << 16;
+
     // Built from the class registry on first use.
     static EventDispatcher& instance();
 
@@ -40,6 +43,7 @@ private:
     std::vector<std::pair<EventListener*, const ClassInfo*>> pendingSubscriptions_;
     std::vector<RCRef<Event>> queue_;
     bool busy_ = false;
+    const ClassInfo* dropped_ = nullptr;  // the first event dropped in this delivery
 };
 
 }  // namespace Base

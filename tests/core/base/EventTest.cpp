@@ -105,6 +105,35 @@ Base::Variant senderValue(Base::Event& event) {
     return value;
 }
 
+TEST_F(EventDispatch, ReactionsThatKeepSendingEndOnceTheDeliveryIsFull) {
+    // Answers every event with another: without a bound the delivery would never end.
+    class Echo : public Base::EventListener {
+    public:
+        explicit Echo(const Base::ClassInfo* eventClass) : eventClass(eventClass) {
+            subscribe(eventClass);
+        }
+        void receive(const RCRef<Base::Event>&) override {
+            ++received;
+            Base::Event::send(makeEvent(eventClass, "again"), nullptr);
+        }
+        const Base::ClassInfo* eventClass;
+        size_t received = 0;
+    } echo(base);
+
+    testing::internal::CaptureStderr();
+    Base::Event::send(makeEvent(base, "first"), nullptr);
+    const std::string diagnostic = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(echo.received, Base::EventDispatcher::maxEventsPerDelivery);
+    EXPECT_NE(diagnostic.find("EventTestBase"), std::string::npos) << diagnostic;
+
+    // The next delivery starts afresh.
+    echo.received = 0;
+    testing::internal::CaptureStderr();
+    Base::Event::send(makeEvent(base, "second"), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(echo.received, Base::EventDispatcher::maxEventsPerDelivery);
+}
+
 TEST_F(EventDispatch, AnEventKeepsItsSenderUntilItIsSentAgainOrGoes) {
     struct SenderProbe : Base::EventListener {
         void receive(const RCRef<Base::Event>& event) override {
