@@ -1,7 +1,5 @@
-#include "core/base/Errors.h"
-#include "platform/GLGraphicsSystem.h"
 #include "platform/GLResources.h"
-#include "platform/Window.h"
+#include "support/GLDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +34,11 @@ void writeHalf(Vertex* out, bool right, uint32_t colour) {
     for (int i = 0; i < 6; ++i) out[i] = corners[order[i]];
 }
 
-class GLBufferTest : public testing::Test {
+class GLBufferTest : public GLDeviceFixture {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Window>("GLBufferTest", screenSize, screenSize, true);
-            system = createGLGraphicsSystem(window.get());
-            PresentParameters parameters;
-            parameters.backBufferWidth = parameters.backBufferHeight = screenSize;
-            parameters.windowed = true;
-            device = system ? system->createDevice(parameters, VertexProcessing::Hardware)
-                            : nullptr;
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 context";
+        openDevice(screenSize);
+        if (!device) return;
         device->setRenderState(RenderState::CullMode, CullNone);
         device->setRenderState(RenderState::ZEnable, 0);
         device->setRenderState(RenderState::Lighting, 0);
@@ -79,9 +67,6 @@ protected:
         return device->readPixels(device->backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GraphicsSystem> system;
-    std::unique_ptr<GraphicsDevice> device;
     std::vector<std::unique_ptr<VertexBuffer>> buffers;
     std::unique_ptr<IndexBuffer> indices;
 };

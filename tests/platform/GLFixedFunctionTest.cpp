@@ -1,8 +1,6 @@
-#include "core/base/Errors.h"
 #include "platform/GLFixedFunction.h"
 #include "platform/GLFunctions.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
+#include "support/GLDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,24 +67,13 @@ LightDesc whiteLight(LightType type) {
     return light;
 }
 
-class GLFixedFunctionTest : public testing::Test {
+class GLFixedFunctionTest : public GLDeviceFixture {
 public:
     Format depthFormat = Format::D24S8;
 
     void SetUp() override {
-        try {
-            window = std::make_unique<Window>("GLFixedFunctionTest", screenSize, screenSize, true);
-            system = createGLGraphicsSystem(window.get());
-            PresentParameters parameters;
-            parameters.backBufferWidth = parameters.backBufferHeight = screenSize;
-            parameters.windowed = true;
-            parameters.depthStencilFormat = depthFormat;
-            device = system ? system->createDevice(parameters, VertexProcessing::Hardware)
-                            : nullptr;
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 context";
+        openDevice(screenSize, depthFormat);
+        if (!device) return;
         device->setRenderState(RenderState::CullMode, CullNone);
         device->setRenderState(RenderState::ZEnable, 0);
         device->clear(ClearTarget, background, 1, 0);
@@ -129,9 +116,6 @@ public:
         return device->readPixels(device->backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GraphicsSystem> system;
-    std::unique_ptr<GraphicsDevice> device;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Shader>> shaders;
 };

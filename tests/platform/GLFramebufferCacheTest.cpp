@@ -1,8 +1,7 @@
 #include "core/base/Errors.h"
 #include "platform/GLFramebufferCache.h"
-#include "platform/GLGraphicsSystem.h"
 #include "platform/GLResources.h"
-#include "platform/Window.h"
+#include "support/GLDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +14,9 @@ using namespace Platform;
 
 constexpr int32_t screenSize = 16;
 
-class GLFramebufferCacheTest : public testing::Test {
+class GLFramebufferCacheTest : public GLDeviceFixture {
 protected:
-    void SetUp() override {
-        try {
-            window = std::make_unique<Window>("GLFramebufferCacheTest", screenSize, screenSize,
-                                              true);
-            system = createGLGraphicsSystem(window.get());
-            PresentParameters parameters;
-            parameters.backBufferWidth = parameters.backBufferHeight = screenSize;
-            parameters.windowed = true;
-            device = system ? system->createDevice(parameters, VertexProcessing::Hardware)
-                            : nullptr;
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 context";
-    }
+    void SetUp() override { openDevice(screenSize); }
 
     std::unique_ptr<Texture> texture(Format format, TextureUsage usage) {
         return device->createTexture({.width = screenSize,
@@ -44,9 +29,6 @@ protected:
         return static_cast<const GLSurface*>(texture.surface(0, 0));
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GraphicsSystem> system;
-    std::unique_ptr<GraphicsDevice> device;
 };
 
 }  // namespace
