@@ -31,8 +31,9 @@ bool isSky(const Colour& c) {
 
 }  // namespace
 
-// The game in the sample folder on the GL device: the level's first frames are seen from its
-// "camera" over the city.
+// The game in the sample folder on the GL device: the level is seen from its "camera" over the
+// city, once the exposure has adapted to it as a player's eyes do (two seconds, five times the
+// slower of its time constants).
 TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
     const std::filesystem::path previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(SAMPLE_GAME_FOLDER);
@@ -53,7 +54,7 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
     }
     application->update(0.02f);
     switchCarOff();
-    for (int32_t frame = 1; frame < 3; ++frame) application->update(0.02f);
+    for (int32_t frame = 1; frame < 40; ++frame) application->update(0.05f);
 
     Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("glob\\Level"));
     Base::RCRef<Level> level = Base::dynamicRefCast<Level>(HEntity::entityOf(handle));

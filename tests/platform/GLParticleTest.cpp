@@ -84,6 +84,42 @@ protected:
         Settings::instance().set("system", "resourcePath", values);
     }
 
+    // The puff's node in front of the camera, its one particle born.
+    Base::RCRef<Node::Particle> puffNode() {
+        auto node = make<Node::Particle>("puff", "Particle");
+        Formats::Bytes bytes;
+        Formats::BytesOut out(bytes);
+        node->Node::Transform::save(out);
+        writeString(out, "onePuff");
+        writeString(out, "puff");
+        writeInt32(out, 4);  // the puff's atlas: frame 0 is its first cell
+        writeInt32(out, 2);
+        Base::RCRef<ParticleSystem> fresh = onePuff();
+        fresh->reset();
+        fresh->save(out);
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        node->load(in);
+        node->setPosition({0, 0, 10}, Node::SpaceLocal);
+        node->update(0);
+        // The camera at the origin looking along z; the quad spans a fifth of the view's width.
+        render->setCamera(1.0f, 1, 100, Matrix4::identity);
+        render->setTransform(0, Matrix4::identity);
+        node->advance(0.1f);
+        return node;
+    }
+
+    // A frame of the node lit by a white ambient light alone (no sun, no chosen light), drawn
+    // at the exposure, over a blue clear.
+    void drawLit(Node::Particle& node, float ambient, float exposure) {
+        render->setGlobalVector4(Base::Name("lightClrVS0"), 0, ambient, ambient, ambient);
+        render->setGlobalVector4(Base::Name("lightClrEnv"), 0, 0, 0, 0);
+        render->setGlobalFloat(Base::Name("hdrScale"), exposure);
+        render->beginFrame();
+        render->clear(0xff0000ff);
+        node.drawVisible(RenderContext{});
+        render->endFrame();
+    }
+
     uint32_t pixel(int32_t x, int32_t y) {
         Platform::GraphicsDevice& device = *render->device();
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
@@ -99,35 +135,33 @@ protected:
 }  // namespace
 
 TEST_F(GLParticleTest, APuffShowsItsColourWhereItProjects) {
-    auto node = make<Node::Particle>("puff", "Particle");
-    Formats::Bytes bytes;
-    Formats::BytesOut out(bytes);
-    node->Node::Transform::save(out);
-    writeString(out, "onePuff");
-    writeString(out, "puff");
-    writeInt32(out, 4);  // the puff's atlas: frame 0 is its first cell
-    writeInt32(out, 2);
-    Base::RCRef<ParticleSystem> fresh = onePuff();
-    fresh->reset();
-    fresh->save(out);
-    aimstream in(bytes.data(), int32_t(bytes.size()));
-    node->load(in);
-    node->setPosition({0, 0, 10}, Node::SpaceLocal);
-    node->update(0);
+    Base::RCRef<Node::Particle> node = puffNode();
     ASSERT_TRUE(node->system());
-
-    // The camera at the origin looking along z; the quad spans a fifth of the view's width.
-    render->setCamera(1.0f, 1, 100, Matrix4::identity);
-    render->setTransform(0, Matrix4::identity);
-    node->advance(0.1f);
     ASSERT_EQ(node->system()->getParticleCount(), 1);
-    render->beginFrame();
-    render->clear(0xff0000ff);
-    node->drawVisible(RenderContext{});
-    render->endFrame();
+    drawLit(*node, 100, 0.01f);
 
     const uint32_t centre = pixel(screenSize / 2, screenSize / 2);
     EXPECT_GE((centre >> 16) & 0xff, 0xe0u) << std::hex << centre;  // red
     EXPECT_LE(centre & 0xff, 0x20u) << std::hex << centre;           // the blue clear hidden
     EXPECT_EQ(pixel(2, 2), 0xff0000ffu);                              // beyond the quad
+}
+
+// The light is in the world's units: the exposure "hdrScale" brings it to the display's. The red
+// left over the blue clear against that of ambient 100 at 0.01.
+TEST_F(GLParticleTest, TheExposureScalesTheLitColour) {
+    Base::RCRef<Node::Particle> node = puffNode();
+    ASSERT_EQ(node->system()->getParticleCount(), 1);
+    const auto red = [this] { return double((pixel(screenSize / 2, screenSize / 2) >> 16) & 0xff); };
+    drawLit(*node, 100, 0.01f);
+    const double full = red();
+    ASSERT_GT(full, 200);
+    const struct {
+        float ambient, exposure;
+        double share;
+    } cases[] = {{100, 0.005f, 0.5}, {50, 0.01f, 0.5}, {400, 0.001f, 0.4}, {100, 0.02f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ambient << " at " << c.exposure);
+        drawLit(*node, c.ambient, c.exposure);
+        EXPECT_NEAR(red(), full * c.share, 1.5);
+    }
 }

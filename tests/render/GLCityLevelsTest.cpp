@@ -1,6 +1,8 @@
 // The sample city drawn by the game at the three hardware levels on OpenGL: the fixed-function
 // and shader-model-1 techniques stand in for the shader-model-2 ones, so the frames agree within
-// a tolerance (glow off; the lower levels light static surfaces by a fixed sky level).
+// a tolerance (glow off; the lower levels light static surfaces by a fixed sky level). Shader
+// model 2 draws at the exposure that shows the sun's light as white, as the lower levels do.
+#include "builder/SampleScenes.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
@@ -11,6 +13,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/FixedExposure.h"
 #include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,7 @@ protected:
         ResourceMgr::instance().waitAll("");
         // The city from its own camera: cars are drawn differently below shader model 2.
         switchCarOff();
+        fixExposure(1 / Builder::sunLight);
         for (int i = 0; i < 3; ++i) application.update(0.01f);
         EXPECT_EQ(RENDER::instance()->getCapsLevel(), std::string(caps) == "FFP"   ? 0
                                                       : std::string(caps) == "SM1" ? 1

@@ -1,6 +1,7 @@
 // The sample city as the game draws it, through its "camera" node, on OpenGL: the sky, a facade
 // and a street where worldToScreen puts known points of the plan.
 #include "builder/CityPlan.h"
+#include "builder/SampleScenes.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
@@ -12,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/LevelLocator.h"
 #include "support/FakeInputDevice.h"
+#include "support/FixedExposure.h"
 #include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +94,9 @@ protected:
     }
 
     // Three frames of the game in a fresh application, left running: the first runs the
-    // start-up, which loads the level; the others draw it. The overlay is the debug text in the
-    // top left corner.
+    // start-up, which loads the level; the others draw it, at the exposure that shows the sun's
+    // light as white (not the first frames' of an eye adapting, nor the last run's). The overlay
+    // is the debug text in the top left corner.
     std::vector<uint32_t> drawCity(bool overlay) {
         setSetting("display", "debugInfo", Base::intValue(overlay));
         // The scene as drawn, without the glow that brightens the sky beside bright facades.
@@ -102,6 +105,7 @@ protected:
         application->update(0.01f);
         ResourceMgr::instance().waitAll("");
         switchCarOff();
+        fixExposure(1 / Builder::sunLight);
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         if (!camera) return {};
         camera->setFov(exactFov);

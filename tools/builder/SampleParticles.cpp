@@ -1,5 +1,6 @@
 #include "builder/SampleParticles.h"
 
+#include "builder/SampleScenes.h"
 #include "core/res/Resource.h"
 #include "formats/ParticleWriter.h"
 #include "render/IMAGE.h"
@@ -51,7 +52,8 @@ void setCommon(ParticleEmitter& emitter, int32_t seed, float rate, float speed, 
     setValue(emitter, ::Particle::Stretch, 1);
     setValue(emitter, ::Particle::Opacity, 0.6f, 0.2f);
     setValue(emitter, ::Particle::Brightness1, 1);
-    setValue(emitter, ::Particle::Brightness2, 0.1f);
+    // A faint glow of its own, in the lights' units.
+    setValue(emitter, ::Particle::Brightness2, 0.1f * sunLight);
 }
 
 RCRef<ParticleSystem> smoke() {

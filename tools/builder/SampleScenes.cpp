@@ -94,18 +94,22 @@ Transform startPlace(const CityPlan& plan) {
     return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
 }
 
+SceneNodeDesc lightingInfo() {
+    // The lower hardware levels scale light colours by contrast / (2 pi).
+    Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
+                                      {"contrast", Base::floatValue(0.01f)},
+                                      {"saturation", Base::floatValue(1.0f)}}};
+    return sceneNode("Locator", "lighting_info", values);
+}
+
 }  // namespace
 
 std::vector<SceneNodeDesc> sceneLighting() {
-    // Contrast 2 pi: the lower hardware levels scale light colours by contrast / (2 pi).
-    Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
-                                      {"contrast", Base::floatValue(6.2831855f)},
-                                      {"saturation", Base::floatValue(1.0f)}}};
     SceneNodeDesc sun = sceneNode("Light", "env_light",
                                   Formats::SceneLightDesc{Node::ILight::Directional,
-                                                          {0, 1, 0.95f, 0.85f}, 1, {1, 0, 0}});
+                                                          {0, 1, 0.95f, 0.85f}, sunLight, {1, 0, 0}});
     sun.transform = looking({0, 100, 0}, {-0.4f, -0.8f, 0.45f});
-    return {sceneNode("Locator", "lighting_info", values), sun};
+    return {lightingInfo(), sun};
 }
 
 SceneNodeDesc cityScene(const CityPlan& plan) {
@@ -127,7 +131,8 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
 
     city.children.push_back(sceneNode(
         "Light", "ambient",
-        Formats::SceneLightDesc{Node::ILight::Ambient, {0, 0.8f, 0.85f, 1}, 0.35f, {1, 0, 0}}));
+        Formats::SceneLightDesc{Node::ILight::Ambient, {0, 0.8f, 0.85f, 1}, 0.35f * sunLight,
+                                {1, 0, 0}}));
     for (SceneNodeDesc& node : sceneLighting()) city.children.push_back(std::move(node));
     SceneNodeDesc particles = sceneNode("Transform", "particles");
     particles.children = cityParticleNodes(plan);
@@ -140,7 +145,8 @@ SceneNodeDesc districtScene(const CityPlan& plan, int32_t district, const std::s
     SceneNodeDesc scene = sceneNode("Transform", area.name);
     // The mesh is laid out in the city's frame; the location stands at the district's centre.
     scene.transform = placedAt({-area.bounds.centre().x, 0, -area.bounds.centre().y});
-    scene.children = sceneLighting();
+    // The sun is the city's: one per district would light a car once for every district shown.
+    scene.children = {lightingInfo()};
     SceneNodeDesc geometry = sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{mesh, ""});
     // Drawn, pickable and queryable: collision takes the district's triangles.
     geometry.flags = 7;

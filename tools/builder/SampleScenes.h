@@ -12,14 +12,20 @@ namespace Builder {
 // The scene of the whole city, "level1\city": per district a node tagged "level_loc" and named
 // after it, placed at the district's centre, whose child "bound" is scaled to the district's box
 // from the ground to its highest roof; the locator "start" on a street; the camera "camera" over
-// the city; an ambient light; and what every scene has (sceneLighting).
+// the city; an ambient light; and the lighting (sceneLighting).
 Formats::SceneNodeDesc cityScene(const CityPlan& plan);
 // The scene of one district, named after it, drawing the mesh of that name. The mesh is laid
 // out in the city's frame, so the root stands at minus the district's centre: placed at the
-// centre by its location, the mesh lies where the plan has it.
+// centre by its location, the mesh lies where the plan has it. It holds the locator
+// "lighting_info" and no sun: the city's lights it.
 Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district,
                                      const std::string& mesh);
-// What every scene holds: the locator "lighting_info" and the sun, the directional "env_light".
+// The sun's light in the scenes' units, those of the exposure's adaptation (about cd/m²). The
+// lower hardware levels draw a light at contrast 0.01 over 2 pi of its colour: the sun as white.
+constexpr float sunLight = 628.31853f;
+
+// What the city's and the cars' scenes hold: the locator "lighting_info" (contrast 0.01) and the
+// sun, the directional "env_light".
 std::vector<Formats::SceneNodeDesc> sceneLighting();
 
 // A "Transform" entity type that reads a scene ("light", then "scene").

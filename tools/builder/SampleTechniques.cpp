@@ -3,6 +3,7 @@
 #include "builder/SampleTechniques.h"
 
 #include "builder/LevelTechniques.h"
+#include "builder/SampleScenes.h"
 #include "builder/TechniqueLibrary.h"
 #include "core/res/Resource.h"
 #include "formats/TechniqueWriter.h"
@@ -224,7 +225,10 @@ Formats::TechniqueFileDesc guiFontTechnique() {
 constexpr uint32_t envDirectionRegister = 12;
 constexpr uint32_t envColourRegister = 13;
 constexpr uint32_t ambientRegister = 14;
+constexpr uint32_t exposureRegister = 15;
 constexpr uint32_t firstLightRegister = 16;  // six registers per light slot
+// The exposure until the scene's post effect first publishes "hdrScale".
+constexpr float firstExposure = 0.01f;
 constexpr int32_t lightSlots = 4;
 
 Record vertexMatrix(uint32_t firstRegister, uint32_t code) {
@@ -232,39 +236,63 @@ Record vertexMatrix(uint32_t firstRegister, uint32_t code) {
                                firstRegister, std::vector<std::array<float, 4>>(4), code);
 }
 
-std::pair<std::string, Record> boundGlobal(const std::string& name, uint32_t reg) {
+// The register holds the value given until the global is first set.
+std::pair<std::string, Record> boundGlobal(const std::string& name, uint32_t reg,
+                                           float before = 0) {
     return {name, Record::vertexConst(library().slot("vc" + std::to_string(reg)), reg,
-                                      {{0, 0, 0, 0}})};
+                                      {{before, 0, 0, 0}})};
 }
 
-// Light slot 0 is named for the pixel shader, slots 1-3 for the vertex shader.
+// The six values of the named lights first to first + count - 1 from the register on: index 0
+// is named for the pixel shader, the others for the vertex shader.
+void bindLights(std::vector<std::pair<std::string, Record>>& globals, int32_t first,
+                int32_t count, uint32_t reg) {
+    const char* const stems[] = {"lightDir", "lightPos", "lightClr", "lightAtt", "lightSC0",
+                                 "lightSC1"};
+    for (int32_t index = first; index < first + count; ++index)
+        for (const char* stem : stems)
+            globals.push_back(boundGlobal(
+                stem + (index == 0 ? std::string("PS") : "VS" + std::to_string(index)), reg++));
+}
+
 std::vector<std::pair<std::string, Record>> meshGlobals() {
     std::vector<std::pair<std::string, Record>> globals = {
         boundGlobal("lightDirEnv", envDirectionRegister),
         boundGlobal("lightClrEnv", envColourRegister),
         boundGlobal("lightClrVS0", ambientRegister),
+        boundGlobal("hdrScale", exposureRegister, firstExposure),
     };
-    const char* const stems[] = {"lightDir", "lightPos", "lightClr", "lightAtt", "lightSC0",
-                                 "lightSC1"};
-    for (int32_t slot = 0; slot < lightSlots; ++slot)
-        for (uint32_t i = 0; i < 6; ++i)
-            globals.push_back(boundGlobal(
-                stems[i] + (slot == 0 ? std::string("PS") : "VS" + std::to_string(slot)),
-                firstLightRegister + uint32_t(slot) * 6 + i));
+    bindLights(globals, 0, lightSlots, firstLightRegister);
     return globals;
 }
 
+// The light of the named set from its first register (direction, position, colour, attenuation,
+// the two spot factors) that reaches p, positions in the same space; l the way to the light.
+const char* const lightReaching =
+    "vec3 reaching(int r, vec3 p, out vec3 l) {\n"
+    "    vec3 offset = vc[r + 1].xyz - p;\n"
+    "    float d = length(offset);\n"
+    "    l = offset / max(d, 0.0001);\n"
+    "    vec3 att = vc[r + 3].xyz;\n"
+    "    float a = 1.0 / max(att.x + att.y * d + att.z * d * d, 0.0001);\n"
+    "    float spot = clamp((dot(-l, vc[r].xyz) + vc[r + 4].x) * vc[r + 5].x, 0.0, 1.0);\n"
+    "    return vc[r + 2].rgb * a * spot;\n"
+    "}\n";
+
 std::string meshVertexShader(MeshLighting lighting) {
     std::string body;
-    // A constant sky term keeps the faces turned from every light readable.
-    const std::string sky = "vec3(0.3, 0.32, 0.36) + vc[14].rgb";
+    // The sky's light, a share of the sun's, keeps the faces turned from every light readable.
+    const std::string sky = "vec3(" + std::to_string(0.3f * sunLight) + ", " +
+                            std::to_string(0.32f * sunLight) + ", " +
+                            std::to_string(0.36f * sunLight) + ") + vc[14].rgb";
     switch (lighting) {
         case MeshLighting::ambient: body = "    light = " + sky + ";\n"; break;
         case MeshLighting::environment:
             body = "    light = " + sky + " + vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n";
             break;
         case MeshLighting::direct:
-            body = "    light = " + sky + ";\n"
+            // The scene's ambient light stands in for the sky, as the device's lights have it.
+            body = "    light = vc[14].rgb;\n"
                    "    for (int slot = 0; slot < 4; ++slot) light += lit(16 + slot * 6, p, n);\n";
             break;
         case MeshLighting::additive: body = "    light = lit(16, p, n);\n"; break;
@@ -274,9 +302,12 @@ std::string meshVertexShader(MeshLighting lighting) {
             body = "    light = " + sky + ";\n"
                    "    sun = vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n"
                    "    vec3 seen = (vec4(position, 1.0) * mat4(vc[40], vc[41], vc[42], vc[43])).xyz;\n"
-                   "    shadowCoord = vec4(seen, 1.0) * mat4(vc[44], vc[45], vc[46], vc[47]);\n";
+                   "    shadowCoord = vec4(seen, 1.0) * mat4(vc[44], vc[45], vc[46], vc[47]);\n"
+                   "    sun *= vc[15].x;\n";
             break;
     }
+    // The lights are in the world's units: the exposure brings them to the display's.
+    if (lighting != MeshLighting::caster) body += "    light *= vc[15].x;\n";
     const std::string receiverOutputs =
         lighting == MeshLighting::receiver ? "out vec3 sun;\nout vec4 shadowCoord;\n" : "";
     return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
@@ -285,16 +316,11 @@ std::string meshVertexShader(MeshLighting lighting) {
                        "out vec2 texcoord;\n"
                        "out vec3 light;\n") +
            receiverOutputs + positionTransform +
-           // One light of the named set from its first register: direction, position from the
-           // camera, colour, attenuation, the two spot factors.
+           lightReaching +
            "vec3 lit(int r, vec3 p, vec3 n) {\n"
-           "    vec3 offset = vc[r + 1].xyz - p;\n"
-           "    float d = length(offset);\n"
-           "    vec3 l = offset / max(d, 0.0001);\n"
-           "    vec3 att = vc[r + 3].xyz;\n"
-           "    float a = 1.0 / max(att.x + att.y * d + att.z * d * d, 0.0001);\n"
-           "    float spot = clamp((dot(-l, vc[r].xyz) + vc[r + 4].x) * vc[r + 5].x, 0.0, 1.0);\n"
-           "    return vc[r + 2].rgb * max(dot(n, l), 0.0) * a * spot;\n"
+           "    vec3 l;\n"
+           "    vec3 reached = reaching(r, p, l);\n"
+           "    return reached * max(dot(n, l), 0.0);\n"
            "}\n"
            "void main() {\n"
            "    gl_Position = transformed(position);\n"
@@ -368,14 +394,33 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     return file;
 }
 
+// The particles' vertex registers: vc0-3 world x view, vc4-7 the projection, then the named
+// values: the ambient, the sun, the exposure and four lights in view space.
+constexpr uint32_t particleAmbientRegister = 8;
+constexpr uint32_t particleSunRegister = 9;
+constexpr uint32_t particleExposureRegister = 10;
+constexpr uint32_t particleFirstLightRegister = 12;
+
+std::vector<std::pair<std::string, Record>> particleGlobals() {
+    std::vector<std::pair<std::string, Record>> globals = {
+        boundGlobal("lightClrVS0", particleAmbientRegister),
+        boundGlobal("lightClrEnv", particleSunRegister),
+        boundGlobal("hdrScale", particleExposureRegister, firstExposure),
+    };
+    bindLights(globals, 1, lightSlots, particleFirstLightRegister);
+    return globals;
+}
+
 // Particle quads: world positions turned into view space, the corner offset added there so the
-// quads face the camera, the two atlas cells blended by the frame fraction, tinted by the first
-// colour and lit by the second, blended over the scene without writing depth. The technique gives
-// the declaration: the colours are four floats and the next cell comes along.
+// quads face the camera, the two atlas cells blended by the frame fraction, the first colour lit
+// by the ambient and the lights and the second glowing of itself, both brought to the display by
+// the exposure, blended over the scene without writing depth. The technique gives the
+// declaration: the colours are four floats and the next cell comes along.
 Formats::TechniqueFileDesc particleTechnique() {
     const Library& lib = library();
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
+    file.globalBindings = particleGlobals();
     using Element = P::VertexElement;
     const std::vector<Element> elements = {
         Library::positionElement(),
@@ -399,13 +444,22 @@ Formats::TechniqueFileDesc particleTechnique() {
                        "out vec4 tint;\n"
                        "out vec4 glow;\n"
                        "out vec2 texcoord;\n"
-                       "out vec2 texcoordNext;\n"
+                       "out vec2 texcoordNext;\n" +
+                       lightReaching +
                        "void main() {\n"
                        "    vec4 seen = vec4(position, 1.0) * mat4(vc[0], vc[1], vc[2], vc[3]);\n"
+                       "    vec3 direct = vec3(0.0), chosen = vec3(0.0), l;\n"
+                       "    for (int slot = 0; slot < 4; ++slot) {\n"
+                       "        direct += reaching(12 + slot * 6, seen.xyz, l);\n"
+                       "        chosen += vc[14 + slot * 6].rgb;\n"
+                       "    }\n"
+                       // Static scenes choose no lights: their particles take the sun, as their
+                       // surfaces do.
+                       "    vec3 light = vc[8].rgb + (any(greaterThan(chosen, vec3(0.0))) ? direct : vc[9].rgb);\n"
                        "    seen.xy += corner;\n"
                        "    gl_Position = seen * mat4(vc[4], vc[5], vc[6], vc[7]);\n"
-                       "    tint = colour1;\n"
-                       "    glow = colour2;\n"
+                       "    tint = vec4(colour1.rgb * light * vc[10].x, colour1.a);\n"
+                       "    glow = vec4(colour2.rgb * vc[10].x, colour2.a);\n"
                        "    texcoord = uv;\n"
                        "    texcoordNext = uvNext;\n"
                        "}\n"),

@@ -99,13 +99,18 @@ protected:
         EXPECT_EQ(ambient->getLightType(), Node::ILight::Ambient);
     }
 
-    // Every scene holds the lighting values and one sun.
-    static void expectLighting(ITransform& root) {
+    // Every scene holds the lighting values; the city one sun, the districts none, so that a
+    // car is not lit by one sun for every district shown.
+    static void expectLighting(ITransform& root, bool withSun) {
         auto info = Base::dynamicRefCast<Node::Locator>(named(root, "lighting_info"));
         ASSERT_TRUE(info);
         for (const char* key : {"gamma", "contrast", "saturation"})
             EXPECT_GT(info->getParameter(Base::Name(key)).asFloat(), 0) << key;
         auto sun = Base::dynamicRefCast<Node::Light>(named(root, "env_light"));
+        if (!withSun) {
+            EXPECT_FALSE(sun);
+            return;
+        }
         ASSERT_TRUE(sun);
         EXPECT_EQ(sun->getLightType(), Node::ILight::Directional);
         EXPECT_LT(sun->getDirection(Node::SpaceWorld).y, 0) << "the sun shines down";
@@ -122,7 +127,7 @@ TEST_F(SampleScenes, TheLevelHoldsTheCityAndShowsEachDistrictsScene) {
     RCRef<ITransform> city = level()->sceneNode();
     ASSERT_TRUE(city);
     expectCity(*city);
-    expectLighting(*city);
+    expectLighting(*city, true);
     const CityPlan& plan = CityPlan::sample();
     const std::vector<RCRef<ITransform>> scenes = districtScenes();
     ASSERT_EQ(scenes.size(), plan.districts.size());
@@ -130,7 +135,7 @@ TEST_F(SampleScenes, TheLevelHoldsTheCityAndShowsEachDistrictsScene) {
         SCOPED_TRACE(plan.districts[d].name);
         ASSERT_TRUE(scenes[d]);
         EXPECT_EQ(scenes[d]->getName(), plan.districts[d].name);
-        expectLighting(*scenes[d]);
+        expectLighting(*scenes[d], false);
     }
 }
 
@@ -171,6 +176,6 @@ TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsHiddenAndShown) {
     expectCity(*city);
     for (const RCRef<ITransform>& scene : districtScenes()) {
         ASSERT_TRUE(scene);
-        expectLighting(*scene);
+        expectLighting(*scene, false);
     }
 }
