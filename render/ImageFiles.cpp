@@ -214,11 +214,11 @@ void RIMAGE::readFrames(bool withTexture, bool tga, bool from24Bit) {
     for (int32_t f = 0; f < frameCount_; ++f) {
         ImageFrame& frame = frames_[size_t(f)];
         const int32_t face = cube ? f : -1;
-        if (withTexture) frame.texture = cube ? cubeTexture : makeTexture(0, false, false);
         if (withTexture && format_ == ImageFormat::compressed) {
-            readCompressedLevels(frame, face);
+            readCompressedLevels(frame, face, cubeTexture);
             continue;
         }
+        if (withTexture) frame.texture = cube ? cubeTexture : makeTexture(0, false, false);
         for (int32_t l = 0; l < codecLevels(); ++l) {
             frame.levels[size_t(l)] =
                 createCodec(format_, width_ >> l, height_ >> l, service_, tga, from24Bit);
@@ -246,14 +246,17 @@ void RIMAGE::readLevelIntoTexture(ImageFrame& frame, int32_t level, int32_t face
             *words++ = floats.getPixel(x, y).saturate().toUInt32();
 }
 
-// Level 0 is decoded into the texture; the further levels are 2 x 2 averages, made on a copy.
-void RIMAGE::readCompressedLevels(ImageFrame& frame, int32_t face) {
+// Level 0 is decoded first, so that a bad codestream fails before the texture's memory is
+// taken; the further levels are 2 x 2 averages, made on a copy.
+void RIMAGE::readCompressedLevels(ImageFrame& frame, int32_t face,
+                                  const Base::RCRef<IResTexture>& cubeTexture) {
     frame.levels[0] = createCodec(format_, width_, height_, service_);
     std::vector<uint32_t> scratch(size_t(width_) * size_t(height_));
+    frame.levels[0]->load(scratch.data());
+    frame.texture = cubeTexture ? cubeTexture : makeTexture(0, false, false);
     {
         LockedLevel level0(service_, *frame.texture, 0, face);
-        frame.levels[0]->load(level0.words());
-        std::memcpy(scratch.data(), level0.words(), scratch.size() * 4);
+        std::memcpy(level0.words(), scratch.data(), scratch.size() * 4);
     }
     int32_t aboveWidth = width_;
     for (int32_t t = 1; t < levelCount_; ++t) {

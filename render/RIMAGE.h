@@ -72,7 +72,9 @@ private:
     void readTga(bool withTexture);
     void readVolume();
     void readFrames(bool withTexture, bool tga, bool from24Bit);
-    void readCompressedLevels(ImageFrame& frame, int32_t face);
+    // Into the cube texture at that face, or into a texture of its own when there is none.
+    void readCompressedLevels(ImageFrame& frame, int32_t face,
+                              const Base::RCRef<IResTexture>& cubeTexture);
     void readLevelIntoTexture(ImageFrame& frame, int32_t level, int32_t face);
     void requireBytes(int64_t perFrame, int64_t frames) const;
     Base::RCRef<IResTexture> makeTexture(int32_t depth, bool cube, bool volume);
