@@ -81,8 +81,8 @@ SceneNodeDesc location(const CityPlan& plan, int32_t district) {
     return node;
 }
 
-// At the west end of the street along x nearest the middle, facing along it: the longest
-// straight run of the plan lies ahead.
+}  // namespace
+
 Transform startPlace(const CityPlan& plan) {
     const float middle = plan.bounds.centre().y;
     const CityStreet* along = nullptr;
@@ -93,8 +93,6 @@ Transform startPlace(const CityPlan& plan) {
     // A car placed there by its centre of mass drops onto its wheels.
     return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
 }
-
-}  // namespace
 
 std::vector<SceneNodeDesc> sceneLighting() {
     // Contrast 2 pi: the lower hardware levels scale light colours by contrast / (2 pi).

@@ -19,6 +19,9 @@ Formats::SceneNodeDesc cityScene(const CityPlan& plan);
 // centre by its location, the mesh lies where the plan has it.
 Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district,
                                      const std::string& mesh);
+// Where the car starts: at the west end of the street along x nearest the middle, 1 m above
+// the road, facing along it, so that the longest straight run of the plan lies ahead.
+Transform startPlace(const CityPlan& plan);
 // What every scene holds: the locator "lighting_info" and the sun, the directional "env_light".
 std::vector<Formats::SceneNodeDesc> sceneLighting();
 
