@@ -37,6 +37,7 @@ void Game::create() {
 void Game::destroy() {
     channel("realize").remove(this);
     channel("execute").remove(this);
+    signBox_.hide();
 }
 
 void Game::execute() {
@@ -47,6 +48,7 @@ void Game::execute() {
     }
     showLevel();
     setUpWheelTraces();
+    signBox_.update();
 }
 
 void Game::setUpWheelTraces() {

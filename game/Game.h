@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entity/Entity.h"
+#include "game/SignBox.h"
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -28,4 +29,5 @@ private:
     bool started_ = false;
     bool levelStarted_ = false;
     bool tracesSetUp_ = false;
+    SignBox signBox_;
 };

@@ -160,6 +160,8 @@ void begin(const RenderContext& context) {
         state.lightPass = scenes && scenes->getEnvLight() ? GeoDrawState::environment
                                                           : GeoDrawState::none;
         setLighting(false);
+        // No ambient, as in its shadow and light passes: not what a particle drawn last left.
+        if (scenes) scenes->setAmbient(Color{});
         return;
     }
     setLighting(true);

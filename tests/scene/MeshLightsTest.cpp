@@ -226,6 +226,16 @@ TEST_F(MeshLightsTest, AStaticElementDrawsTheEnvironmentPassOnlyWithASun) {
     EXPECT_EQ(null_->device->renderState(Platform::RenderState::Lighting), 0u);
 }
 
+TEST_F(MeshLightsTest, AStaticElementDrawsWithoutTheAmbientLeftBeforeIt) {
+    start("SM2");
+    SceneMgr::instance()->setAmbient({0.5f, 0.25f, 0.125f, 1});
+    DrawElement still;
+    RenderContext context;
+    context.element = &still;
+    Node::MeshLights::begin(context);
+    expectNear(global("lightClrVS0"), {0, 0, 0, 0});
+}
+
 TEST_F(MeshLightsTest, ASelfShadowingElementLitFirstByTheSunReceivesTheSelfMap) {
     start("SM2");
     sun_->setName("env_light");

@@ -93,6 +93,8 @@ const Combine textureTimesDiffuse{Op::Modulate, Arg::Texture, Arg::Diffuse,
                                   Op::Modulate, Arg::Texture, Arg::Diffuse};
 const Combine textureTimesFactor{Op::Modulate, Arg::Texture, Arg::Factor,
                                  Op::Modulate, Arg::Texture, Arg::Factor};
+const Combine textureOnly{Op::SelectArg1, Arg::Texture, Arg::Diffuse,
+                          Op::SelectArg1, Arg::Texture, Arg::Diffuse};
 
 std::vector<Record> samplerStates(uint32_t address, bool mipmaps) {
     std::vector<Record> states = {
@@ -193,11 +195,20 @@ Formats::TechniqueFileDesc levelMeshTechnique(const TechDefines& defines, int32_
     return file;
 }
 
+Formats::TechniqueFileDesc levelEmissiveTechnique(int32_t capsLevel) {
+    const TechniqueLibrary& lib = library();
+    Formats::TechniqueFileDesc file;
+    file.namedStates = {{"tBase", lib.state("texture0")}};
+    file.fixedStates = levelStages(textureOnly, capsLevel);
+    append(file.fixedStates, {lib.state("zEnable", 1), lib.state("zWriteEnable", 1),
+                              lib.state("alphaBlendEnable", 0)});
+    append(file.fixedStates, samplerStates(P::AddressWrap, true));
+    return file;
+}
+
 Formats::TechniqueFileDesc levelFontTechnique(int32_t capsLevel) {
     const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
-    const Combine texture{Op::SelectArg1, Arg::Texture, Arg::Diffuse,
-                          Op::SelectArg1, Arg::Texture, Arg::Diffuse};
-    return screenTechnique({pretransformed, uv}, 24, texture, capsLevel);
+    return screenTechnique({pretransformed, uv}, 24, textureOnly, capsLevel);
 }
 
 Formats::TechniqueFileDesc levelGuiImageTechnique(int32_t capsLevel) {
@@ -298,9 +309,7 @@ Formats::TechniqueFileDesc levelTexturedTechnique(int32_t capsLevel) {
     const P::VertexElement uv{0, 12, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
     file.fixedStates = {Record::declaration(lib.slot("declaration"),
                                             {TechniqueLibrary::positionElement(), uv}, {20})};
-    const Combine texture{Op::SelectArg1, Arg::Texture, Arg::Diffuse,
-                          Op::SelectArg1, Arg::Texture, Arg::Diffuse};
-    append(file.fixedStates, levelStages(texture, capsLevel));
+    append(file.fixedStates, levelStages(textureOnly, capsLevel));
     append(file.fixedStates, {lib.state("cullMode", P::CullNone),
                               lib.state("s0.addressU", P::AddressClamp),
                               lib.state("s0.addressV", P::AddressClamp)});

@@ -19,6 +19,9 @@ MeshLighting lightingOf(const TechDefines& defines);
 // scene manager sets them), otherwise a fixed sky level stands in; "PASS" "P1" is the
 // fixed-function level's reflection pass.
 Formats::TechniqueFileDesc levelMeshTechnique(const TechDefines& defines, int32_t capsLevel);
+// A surface that gives its own light (a lit sign): the base texture at full brightness, whatever
+// the lights.
+Formats::TechniqueFileDesc levelEmissiveTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelFontTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelGuiImageTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelGuiFontTechnique(int32_t capsLevel);

@@ -4,6 +4,7 @@
 #include "builder/SampleCarBody.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
+#include "builder/ShapeBuilder.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "core/res/Resource.h"
@@ -51,44 +52,6 @@ SceneNodeDesc node(const char* type, std::string name, const Vector3& position,
 SceneNodeDesc meshNode(const std::string& geometry) {
     return node("Mesh", "mesh", {}, Formats::SceneMeshDesc{geometry, ""});
 }
-
-// Quads of one material in one stream, each turned to face along its normal.
-class ShapeBuilder {
-public:
-    void addQuad(std::array<Vector3, 4> corners, const Vector3& normal) {
-        const Vector3 face = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
-        if (face.dot(normal) < 0) std::swap(corners[1], corners[3]);
-        const uint32_t first = uint32_t(stream_.positions.size());
-        for (const Vector3& p : corners)
-            stream_.addVertex(p, {normal.x, normal.y, normal.z, p.x + p.z, p.y});
-        triangles_.push_back({first, first + 1, first + 2});
-        triangles_.push_back({first, first + 2, first + 3});
-    }
-
-    // Textured by one of the city's images, tinted by the colour.
-    Formats::AgmMeshDesc mesh(const char* texture, std::array<float, 3> colour) const {
-        Formats::AgmMeshDesc mesh;
-        mesh.textures.push_back({texture, 0});
-        Formats::AgmMaterialDesc material;
-        material.name = texture;
-        material.values.diffuse = colour;
-        material.values.diffuseFactor = 1;
-        material.values.slots[GeoMaterial::base].reference = 0;
-        mesh.materials.push_back(material);
-        Formats::AgmPartDesc part;
-        part.values.flags = GeoPartFlags::drawn | GeoPartFlags::singleSided;
-        part.triangles = triangles_;
-        mesh.parts.push_back(part);
-        Formats::AgmStreamDesc stream = stream_;
-        stream.format = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
-        mesh.streams.push_back(std::move(stream));
-        return mesh;
-    }
-
-private:
-    Formats::AgmStreamDesc stream_;
-    std::vector<std::array<uint32_t, 3>> triangles_;
-};
 
 // A street of the plan for the car's own placement; the level's start moves it when shown.
 Transform streetPlace() {

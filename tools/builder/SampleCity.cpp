@@ -17,8 +17,8 @@ void addCityMesh(Formats::PackWriter& pack, const std::string& name,
                   {Formats::agmBytes(mesh)});
 }
 
-void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::AgmMeshDesc>& meshes,
-                       int32_t capsLevel) {
+std::set<std::pair<std::string, TechDefines>> meshTechniqueVariants(
+    const std::vector<Formats::AgmMeshDesc>& meshes, int32_t capsLevel) {
     std::set<std::pair<std::string, TechDefines>> variants;
     for (const Formats::AgmMeshDesc& mesh : meshes) {
         // No part is skinned and no mesh has vertex colours.
@@ -32,7 +32,13 @@ void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::Agm
             }
         }
     }
-    for (const auto& [name, defines] : variants) addMeshTechnique(pack, name, defines, capsLevel);
+    return variants;
+}
+
+void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::AgmMeshDesc>& meshes,
+                       int32_t capsLevel) {
+    for (const auto& [name, defines] : meshTechniqueVariants(meshes, capsLevel))
+        addMeshTechnique(pack, name, defines, capsLevel);
 }
 
 void addCityTechniques(Formats::PackWriter& pack, const Formats::AgmMeshDesc& mesh,

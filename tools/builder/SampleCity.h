@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/res/ResourceTypes.h"
 #include "formats/AgmWriter.h"
 #include "formats/PackWriter.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Builder {
@@ -12,6 +15,10 @@ namespace Builder {
 // instance, textures in "im\", no vertex colours).
 void addCityMesh(Formats::PackWriter& pack, const std::string& name,
                  const Formats::AgmMeshDesc& mesh);
+
+// The techniques (name and defines) the materials of the meshes ask for at that caps level.
+std::set<std::pair<std::string, TechDefines>> meshTechniqueVariants(
+    const std::vector<Formats::AgmMeshDesc>& meshes, int32_t capsLevel);
 
 // Adds every technique the materials of the meshes ask for at that caps level (0 fixed function).
 void addMeshTechniques(Formats::PackWriter& pack, const std::vector<Formats::AgmMeshDesc>& meshes,

@@ -1,6 +1,7 @@
 #include "builder/SampleContexts.h"
 
 #include "builder/SampleAnimations.h"
+#include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleFonts.h"
 #include "builder/SampleLevel.h"
@@ -54,6 +55,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleLevelRecords(stage, context);
     addSampleCarRecords(stage, context);
     addSampleWheelTraceRecords(stage, context);
+    addSampleBoxRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -83,6 +85,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addParticleSystems(pack);
                 addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
+                addSampleBoxPack(pack, caps);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);
             } else {

@@ -1,5 +1,6 @@
 #include "builder/SampleEntityData.h"
 
+#include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
@@ -68,6 +69,7 @@ void writeSampleEntityData(const std::string& folder) {
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
+    addSampleBox(data);
     std::filesystem::create_directories(folder + "/bin");
     Formats::saveEntityData(folder + "/bin/entity.bin", data);
 }

@@ -81,8 +81,16 @@ SceneNodeDesc location(const CityPlan& plan, int32_t district) {
     return node;
 }
 
-// At the west end of the street along x nearest the middle, facing along it: the longest
-// straight run of the plan lies ahead.
+SceneNodeDesc lightingInfo() {
+    // The lower hardware levels scale light colours by contrast / (2 pi).
+    Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
+                                      {"contrast", Base::floatValue(0.01f)},
+                                      {"saturation", Base::floatValue(1.0f)}}};
+    return sceneNode("Locator", "lighting_info", values);
+}
+
+}  // namespace
+
 Transform startPlace(const CityPlan& plan) {
     const float middle = plan.bounds.centre().y;
     const CityStreet* along = nullptr;
@@ -93,16 +101,6 @@ Transform startPlace(const CityPlan& plan) {
     // A car placed there by its centre of mass drops onto its wheels.
     return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
 }
-
-SceneNodeDesc lightingInfo() {
-    // The lower hardware levels scale light colours by contrast / (2 pi).
-    Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
-                                      {"contrast", Base::floatValue(0.01f)},
-                                      {"saturation", Base::floatValue(1.0f)}}};
-    return sceneNode("Locator", "lighting_info", values);
-}
-
-}  // namespace
 
 std::vector<SceneNodeDesc> sceneLighting() {
     SceneNodeDesc sun = sceneNode("Light", "env_light",

@@ -566,14 +566,18 @@ void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
                                                               : levelGuiFontTechnique(capsLevel))});
 }
 
-void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
-                      const TechDefines& defines, int32_t capsLevel) {
+Base::VariantList meshTechniqueKey(const std::string& name, const TechDefines& defines) {
     Base::VariantList key = {Base::intValue(resTechnique), Base::stringValue(name)};
     for (const auto& [define, value] : defines) {
         key.push_back(Base::stringValue(define));
         key.push_back(Base::stringValue(value));
     }
-    pack.addEntry(key, {Formats::techniqueFileBytes(capsLevel == 2 ? meshTechnique(defines)
+    return key;
+}
+
+void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,
+                      const TechDefines& defines, int32_t capsLevel) {
+    pack.addEntry(meshTechniqueKey(name, defines), {Formats::techniqueFileBytes(capsLevel == 2 ? meshTechnique(defines)
                                                               : levelMeshTechnique(defines, capsLevel))});
 }
 

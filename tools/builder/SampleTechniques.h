@@ -26,6 +26,9 @@ void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel);
 // texts, for the hardware level.
 void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
+// The pack key of a mesh material technique: its name, then each define and its value.
+Base::VariantList meshTechniqueKey(const std::string& name, const TechDefines& defines);
+
 // Adds a mesh material technique under its name and defines for the hardware level: the base
 // texture lit as the pass's "LIGHT" define asks (see LevelTechniques.h below shader model 2).
 void addMeshTechnique(Formats::PackWriter& pack, const std::string& name,

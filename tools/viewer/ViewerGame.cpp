@@ -34,6 +34,7 @@ void ViewerGame::create() {
 void ViewerGame::destroy() {
     executeChannel().remove(this);
     show(nullptr);
+    signBox_.hide();
 }
 
 void ViewerGame::execute() {
@@ -48,6 +49,7 @@ void ViewerGame::execute() {
             levelShown_ = true;
             level->start();
         }
+        signBox_.update();
         flyCamera(level->findLocator("camera"));
         return;
     }

@@ -2,15 +2,16 @@
 
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
+#include "game/SignBox.h"
 #include "scene/ITransform.h"
 #include "tools/viewer/FreeCamera.h"
 
 #include <optional>
 #include <string>
 
-// The viewer's "Game": runs the game data's start-up, then shows the city through its level, or
-// the scene of one entity type alone as a level shows its scenes, and flies a free camera
-// through it, starting at the level's "camera" node.
+// The viewer's "Game": runs the game data's start-up, then shows the city through its level with
+// the sign box, or the scene of one entity type alone as a level shows its scenes, and flies a
+// free camera through it, starting at the level's "camera" node.
 class ViewerGame : public Entity {
     BASE_OBJECT(ViewerGame)
 public:
@@ -35,6 +36,7 @@ private:
     bool levelShown_ = false;
     Base::RCRef<HEntity> spawned_;
     Base::RCRef<Node::ITransform> shown_;
+    SignBox signBox_;
     std::optional<FreeCamera> camera_;
     float fov_ = 1.0f, zNear_ = 0.1f, zFar_ = 6000.0f;
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -178,4 +179,46 @@ TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsHiddenAndShown) {
         ASSERT_TRUE(scene);
         expectLighting(*scene, false);
     }
+}
+
+TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFacingIt) {
+    auto box = Base::dynamicRefCast<ITransform>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
+    ASSERT_TRUE(box);
+    expectLighting(*box);
+    auto mesh = Base::dynamicRefCast<Node::Mesh>(named(*box, "mesh"));
+    ASSERT_TRUE(mesh);
+    ASSERT_TRUE(mesh->getGeometry());
+    ASSERT_TRUE(mesh->getGeometry()->geometry);
+    const IGEO& geometry = *mesh->getGeometry()->geometry;
+
+    // On the street, 5 to 30 m ahead of the start and beside the car's path, from the ground up.
+    RCRef<ITransform> start = named(*level()->sceneNode(), "start");
+    ASSERT_TRUE(start);
+    const ::Transform& from = start->getTransform(Node::SpaceWorld);
+    Extents bounds;
+    mesh->getBounds(bounds, Node::SpaceWorld, false);
+    const Vector3& centre = bounds.transform.translation;
+    const Vector3& half = bounds.halfExtents;
+    const Vector3 offset = centre - from.translation;
+    EXPECT_GT(offset.dot(from.matrix.row(2)), 5);
+    EXPECT_LT(offset.dot(from.matrix.row(2)), 30);
+    EXPECT_GT(std::fabs(offset.dot(from.matrix.row(0))), 1.5f);
+    EXPECT_NEAR(centre.y - half.y, 0, 1e-4f);
+    EXPECT_GT(2 * half.y, 1.5f);
+    const CityPlan& plan = CityPlan::sample();
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            EXPECT_TRUE(plan.onStreet({centre.x + sx * half.x, centre.z + sz * half.z}));
+
+    // One material gives its own light; the box's back, where it sits, faces the start.
+    int32_t signs = 0;
+    for (int32_t i = 0; i < int32_t(geometry.header().materialCount); ++i) {
+        const GeoMaterial& material = geometry.material(i);
+        if (material.technique < 0 || geometry.name(material.technique) != "signMtl") continue;
+        ++signs;
+        EXPECT_GT(material.emission, 1000);
+    }
+    EXPECT_EQ(signs, 1);
+    EXPECT_GT(mesh->getTransform(Node::SpaceWorld).matrix.row(2).dot(from.matrix.row(2)), 0.99f);
 }

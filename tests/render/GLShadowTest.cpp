@@ -1,0 +1,188 @@
+// A dynamic object's shadow on OpenGL with the sample game's techniques: the sign box on the
+// start street, under a 45-degree sun, seen from above with and without its scene casting.
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/base/Extents.h"
+#include "core/base/Variant.h"
+#include "core/entity/EntityMng.h"
+#include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/ISceneEffectHDR.h"
+#include "render/RENDER.h"
+#include "render/SceneMgr.h"
+#include "scene/Camera.h"
+#include "scene/LevelLocator.h"
+#include "support/FakeInputDevice.h"
+#include "support/LevelAlone.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// worldToScreen leaves the projection out: it is exact on a square screen whose field of view
+// has tan(fov / 2) = 1/2.
+constexpr int32_t screenSize = 256;
+const float exactFov = 2.0f * std::atan(0.5f);
+
+constexpr uint32_t casterFlags = 0x465;       // a car's
+constexpr uint32_t noCasterFlags = 0x465 & ~0x20u;
+
+void setSetting(const char* section, const char* key, Base::Variant value) {
+    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
+}
+
+// A placement at the eye whose z axis looks along the direction, its x axis level.
+::Transform looking(const Vector3& eye, const Vector3& direction) {
+    const Vector3 d = direction.normalized();
+    const Vector3 right = Vector3{0, 1, 0}.cross(d).normalized();
+    ::Transform t;
+    t.matrix.setRow(0, right);
+    t.matrix.setRow(1, d.cross(right));
+    t.matrix.setRow(2, d);
+    t.translation = eye;
+    t.flags = ::Transform::Rotated | ::Transform::Translated;
+    return t;
+}
+
+int32_t brightness(uint32_t colour) {
+    return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
+}
+
+class GLShadowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        setSetting("system", "resourcePath", Base::stringValue("."));
+        setSetting("display", "width", Base::intValue(screenSize));
+        setSetting("display", "height", Base::intValue(screenSize));
+        // No glow: the sign's would spread over the ground.
+        setSetting("display", "glow", Base::intValue(0));
+        try {
+            window = std::make_unique<Platform::Window>("GLShadowTest", screenSize, screenSize, true);
+        } catch (const Base::Errors::Simple& error) {
+            GTEST_SKIP() << "no window: " << error.what();
+        }
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        application = std::make_unique<Application>(window.get(), &input);
+        application->update(0.01f);
+        ResourceMgr::instance().waitAll("");
+        if (application->render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        switchCarOff();
+        box = Base::dynamicRefCast<Node::ITransform>(
+            HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
+        ASSERT_TRUE(box);
+        int32_t position = 0;
+        sun = Base::dynamicRefCast<Node::ILight>(box->findNextByName(position, "env_light", -1));
+        ASSERT_TRUE(sun);
+        camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
+        ASSERT_TRUE(camera);
+        Extents bounds;
+        box->getBounds(bounds, Node::SpaceWorld, true);
+        centre = bounds.transform.translation;
+        half = bounds.halfExtents;
+    }
+
+    void TearDown() override {
+        if (application) application->terminate();
+        application.reset();
+        RENDER::setSystemFactory(nullptr);
+        setSetting("display", "glow", Base::intValue(previousGlow));
+        setSetting("display", "width", Base::intValue(previousWidth));
+        setSetting("display", "height", Base::intValue(previousHeight));
+        setSetting("system", "resourcePath", Base::stringValue(previousResourcePath));
+        std::filesystem::current_path(previousFolder);
+    }
+
+    // The box's scene added again with those flags, its sun the scene manager's; a few frames
+    // to settle; then the frame, 0xRRGGBB a pixel.
+    std::vector<uint32_t> frameWithFlags(uint32_t flags) {
+        SceneMgr& scenes = *SceneMgr::instance();
+        scenes.removeScene(*box);
+        scenes.addScene(*box, flags, 0, 0, 4);
+        EXPECT_EQ(scenes.getEnvLight(), sun);
+        for (int i = 0; i < 3; ++i) {
+            application->update(0.01f);
+            ResourceMgr::instance().waitAll("");
+        }
+        Platform::GraphicsDevice& device = *RENDER::instance()->device();
+        std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
+        for (uint32_t& pixel : pixels) pixel &= 0xffffff;
+        return pixels;
+    }
+
+    // The pixel where a ground point shows, kept 4 pixels inside the screen.
+    std::optional<size_t> pixelOf(const Vector3& point) const {
+        float x = 0, y = 0;
+        application->render().worldToScreen(point, x, y);
+        if (x < 4 || y < 4 || x > screenSize - 5 || y > screenSize - 5) return std::nullopt;
+        return size_t(int32_t(y) * screenSize + int32_t(x));
+    }
+
+    const int32_t previousWidth = Settings::instance().getInt("display", "width");
+    const int32_t previousHeight = Settings::instance().getInt("display", "height");
+    const int32_t previousGlow = Settings::instance().getInt("display", "glow");
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    FakeInputDevice input;
+    std::unique_ptr<Platform::Window> window;
+    std::unique_ptr<Application> application;
+    Base::RCRef<Node::ITransform> box;
+    Base::RCRef<Node::ILight> sun;
+    Base::RCRef<Node::Camera> camera;
+    Vector3 centre, half;
+};
+
+}  // namespace
+
+TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsReachAlone) {
+    // The sun 45 degrees high, shining along +x; the shadow falls beyond the box's +x face.
+    const Vector3 sunward = Vector3{1, -1, 0}.normalized();
+    sun->setTransform(looking({0, 100, 0}, sunward), Node::SpaceLocal);
+    sun->execute();
+    const float top = centre.y + half.y;
+    const Vector3 ground{centre.x, 0, centre.z};
+    const Vector3 shadowed = ground + Vector3{half.x + top / 2, 0, 0};
+    // Seen from above, the box and its shadow in the middle of the screen.
+    camera->setFov(exactFov);
+    const Vector3 aim = ground + Vector3{top / 2, 0, 0};
+    const Vector3 eye = aim + Vector3{-4, 14, -4};
+    camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);
+    camera->execute();
+    // One exposure for both frames.
+    for (int i = 0; i < 5; ++i) application->update(0.01f);
+    auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
+        SceneMgr::instance()->findEffect(Base::Name("SceneEffectHDR")));
+    ASSERT_TRUE(effect);
+    effect->setAdaptive(false);
+
+    const std::vector<uint32_t> casting = frameWithFlags(casterFlags);
+    const std::vector<uint32_t> plain = frameWithFlags(noCasterFlags);
+    ASSERT_EQ(casting.size(), size_t(screenSize * screenSize));
+    ASSERT_EQ(plain.size(), casting.size());
+
+    // In the shadow: at most 80 % of the brightness of the same ground lit.
+    const std::optional<size_t> inShadow = pixelOf(shadowed);
+    ASSERT_TRUE(inShadow);
+    EXPECT_LT(brightness(casting[*inShadow]) * 5, brightness(plain[*inShadow]) * 4)
+        << std::hex << casting[*inShadow] << " " << plain[*inShadow];
+
+    // 6 m around it, beyond the receive volume's reach of under 2 m from its axis: unchanged,
+    // also on the street triangle behind the box, which the volume touches and so is drawn again
+    // whole.
+    for (const Vector3& offset : {Vector3{0, 0, 6}, Vector3{0, 0, -6}, Vector3{-6, 0, 0}}) {
+        const std::optional<size_t> far = pixelOf(shadowed + offset);
+        ASSERT_TRUE(far) << offset.x << ", " << offset.z;
+        EXPECT_LE(std::abs(brightness(casting[*far]) - brightness(plain[*far])), 3)
+            << std::hex << casting[*far] << " " << plain[*far] << " at " << std::dec << offset.x
+            << ", " << offset.z;
+    }
+}

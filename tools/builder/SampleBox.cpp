@@ -1,0 +1,153 @@
+#include "builder/SampleBox.h"
+
+#include "builder/CityPlan.h"
+#include "builder/SampleCity.h"
+#include "builder/SampleScenes.h"
+#include "builder/SampleTechniques.h"
+#include "builder/ShapeBuilder.h"
+#include "builder/SignTechnique.h"
+#include "core/base/StreamEncoders.h"
+#include "core/res/Resource.h"
+#include "formats/AtxWriter.h"
+#include "scene/ITransform.h"
+
+#include <cmath>
+#include <functional>
+
+namespace Builder {
+
+namespace {
+
+const char* const boxType = "world\\SignBox";
+const char* const geometryName = "props\\signBox";
+
+// Half sizes across the street and along it, and the height.
+constexpr float halfWidth = 0.75f, halfDepth = 0.5f, height = 2.2f;
+// How far ahead of the car's start and to its right the box stands.
+constexpr float ahead = 14, aside = 3.5f;
+
+// The six faces of a box between the two corners.
+void addBox(ShapeBuilder& shape, const Vector3& low, const Vector3& high) {
+    const auto face = [&](int axis, bool upper) {
+        Vector3 normal{};
+        (&normal.x)[axis] = upper ? 1.0f : -1.0f;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        std::array<Vector3, 4> corners;
+        for (size_t k = 0; k < 4; ++k) {
+            Vector3& c = corners[k];
+            (&c.x)[axis] = upper ? (&high.x)[axis] : (&low.x)[axis];
+            (&c.x)[u] = (k == 1 || k == 2) ? (&high.x)[u] : (&low.x)[u];
+            (&c.x)[v] = k >= 2 ? (&high.x)[v] : (&low.x)[v];
+        }
+        shape.addQuad(corners, normal);
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (bool upper : {false, true}) face(axis, upper);
+}
+
+// An A8R8G8B8 image of one level, each texel's colour (0xRRGGBB) from its place.
+void addImage(Formats::PackWriter& pack, const char* name, int32_t size,
+              const std::function<uint32_t(int32_t, int32_t)>& colour) {
+    std::vector<uint8_t> level;
+    level.reserve(size_t(size) * size * 4);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const uint32_t c = colour(x, y);
+            for (uint32_t shift : {0u, 8u, 16u}) level.push_back(uint8_t(c >> shift));
+            level.push_back(255);
+        }
+    const Formats::AtxHeader header{0, size, size, 3, 1, 1};
+    pack.addEntry({Base::intValue(resImage), Base::stringValue(name), Base::intValue(1)},
+                  {Formats::encodeAtx(header, {level})});
+}
+
+}  // namespace
+
+Formats::AgmMeshDesc signBoxMesh() {
+    ShapeBuilder body;
+    addBox(body, {-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth});
+    Formats::AgmMeshDesc mesh = body.mesh("signBox", {0.8f, 0.8f, 0.8f});
+    // The sign stands 2 cm off the back face, near the top.
+    ShapeBuilder sign;
+    const float z = -halfDepth - 0.02f;
+    sign.addQuad({Vector3{-0.65f, 1.5f, z}, {0.65f, 1.5f, z}, {0.65f, 2.05f, z}, {-0.65f, 2.05f, z}},
+                 {0, 0, -1});
+    Formats::AgmMeshDesc signMesh = sign.mesh("sign", {1, 1, 1});
+    Formats::AgmMaterialDesc material = signMesh.materials.front();
+    material.technique = signTechniqueName;
+    material.values.slots[GeoMaterial::base].reference = int32_t(mesh.textures.size());
+    // A Lambertian emitter of that luminance gives off pi times as much.
+    material.values.emission = signLuminance * float(M_PI);
+    Formats::AgmPartDesc part = signMesh.parts.front();
+    part.values.material = int32_t(mesh.materials.size());
+    part.values.stream = int32_t(mesh.streams.size());
+    mesh.textures.push_back(signMesh.textures.front());
+    mesh.materials.push_back(material);
+    mesh.streams.push_back(signMesh.streams.front());
+    mesh.parts.push_back(part);
+    return mesh;
+}
+
+Formats::SceneNodeDesc signBoxScene() {
+    const Transform start = startPlace(CityPlan::sample());
+    // Only moved: the sun of the scene keeps the city's direction.
+    Formats::SceneNodeDesc root;
+    root.type = "Transform";
+    root.name = "signBox";
+    root.flags = Node::FlagDrawn;
+    root.transform.translation =
+        start.translation + start.matrix.row(2) * ahead + start.matrix.row(0) * aside;
+    root.transform.translation.y = 0;
+    root.transform.flags = Transform::Translated;
+    // The mesh turned like the car at its start, so that the sign faces it.
+    Formats::SceneNodeDesc mesh;
+    mesh.type = "Mesh";
+    mesh.name = "mesh";
+    mesh.flags = Node::FlagDrawn;
+    mesh.transform.matrix = start.matrix;
+    mesh.transform.flags = Transform::Rotated;
+    mesh.payload = Formats::SceneMeshDesc{geometryName, ""};
+    root.children.push_back(mesh);
+    for (Formats::SceneNodeDesc& node : sceneLighting()) root.children.push_back(std::move(node));
+    return root;
+}
+
+void addSampleBox(Formats::EntityDataDesc& data) {
+    data.types.push_back(sceneType(boxType));
+    for (Formats::CommandListDesc& list : data.commandLists)
+        if (list.name == "startup")
+            list.commands.push_back(
+                {"create",
+                 {Base::nameValue(boxType), Base::nameValue("glob\\signBox"), Base::intValue(1),
+                  Base::nameValue("global"), Base::nameValue("global")}});
+}
+
+void addSampleBoxRecords(Formats::StageFilesDesc& stage, const std::string& context) {
+    if (context == "global") addSceneRecord(stage, boxType, signBoxScene());
+}
+
+void addSampleBoxPack(Formats::PackWriter& pack, int32_t capsLevel) {
+    const Formats::AgmMeshDesc mesh = signBoxMesh();
+    for (const auto& [name, defines] : meshTechniqueVariants({mesh}, capsLevel)) {
+        if (name == signTechniqueName)
+            addSignTechnique(pack, defines, capsLevel);
+        else
+            addMeshTechnique(pack, name, defines, capsLevel);
+    }
+    // The box loads before the city, whose pack brings these too.
+    addCullTechniques(pack);
+    // Painted steel in panels a quarter of a metre wide.
+    addImage(pack, "im\\signBox", 64, [](int32_t x, int32_t) {
+        return x % 16 == 0 ? 0x2a4a3a : 0x3c6b55;
+    });
+    // A light box: warm white with darker lines of lettering across it.
+    addImage(pack, "im\\sign", 64, [](int32_t x, int32_t y) {
+        const bool letter = (y / 8) % 2 == 1 && (x / 4) % 3 != 2;
+        return letter ? 0xc08020 : 0xfff2c0;
+    });
+    pack.addEntry({Base::intValue(resGeometry), Base::stringValue(geometryName),
+                   Base::stringValue(""), Base::stringValue("im\\"), Base::stringValue("")},
+                  {Formats::agmBytes(mesh)});
+}
+
+}  // namespace Builder
