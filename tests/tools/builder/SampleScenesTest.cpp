@@ -185,7 +185,7 @@ TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFaci
     auto box = Base::dynamicRefCast<ITransform>(
         HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
     ASSERT_TRUE(box);
-    expectLighting(*box);
+    expectLighting(*box, true);
     auto mesh = Base::dynamicRefCast<Node::Mesh>(named(*box, "mesh"));
     ASSERT_TRUE(mesh);
     ASSERT_TRUE(mesh->getGeometry());
