@@ -1,5 +1,7 @@
 #include "builder/SampleCarBody.h"
 
+#include "builder/ShapeBuilder.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,14 +78,7 @@ Formats::AgmPartDesc part(std::vector<std::array<uint32_t, 3>> triangles, std::s
 Formats::AgmMeshDesc carBodyWithZones(const Vector3& size, const char* texture,
                                       std::array<float, 3> colour) {
     BodyBuilder body(size * 0.5f);
-    Formats::AgmMeshDesc mesh;
-    mesh.textures.push_back({texture, 0});
-    Formats::AgmMaterialDesc material;
-    material.name = texture;
-    material.values.diffuse = colour;
-    material.values.diffuseFactor = 1;
-    material.values.slots[GeoMaterial::base].reference = 0;
-    mesh.materials.push_back(material);
+    Formats::AgmMeshDesc mesh = oneMaterialMesh(texture, colour);
 
     std::vector<std::array<uint32_t, 3>> plain = body.face({0, 1, 0}, 0);
     for (const auto& t : body.face({0, -1, 0}, 0)) plain.push_back(t);

@@ -394,6 +394,21 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     return file;
 }
 
+// World-space quads blended over the scene, both faces, without writing depth: vc0-3 world x
+// view (the world is the identity), vc4-7 the projection.
+std::vector<Record> blendedOverSceneStates() {
+    const Library& lib = library();
+    return {
+        Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
+        Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
+        renderState("cullMode", P::CullNone),
+        renderState("zWriteEnable", 0),
+        renderState("alphaBlendEnable", 1),
+        renderState("srcBlend", P::BlendSrcAlpha),
+        renderState("destBlend", P::BlendInvSrcAlpha),
+    };
+}
+
 // The particles' vertex registers: vc0-3 world x view, vc4-7 the projection, then the named
 // values: the ambient, the sun, the exposure and four lights in view space.
 constexpr uint32_t particleAmbientRegister = 8;
@@ -474,15 +489,8 @@ Formats::TechniqueFileDesc particleTechnique() {
                        "    vec4 t = mix(texture(s0, texcoord), texture(s0, texcoordNext), glow.a);\n"
                        "    colour = vec4(t.rgb * tint.rgb + glow.rgb * t.a, t.a * tint.a);\n"
                        "}\n"),
-        // The world is the identity: world x view, then the projection.
-        Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
-        Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
-        renderState("cullMode", P::CullNone),
-        renderState("zWriteEnable", 0),
-        renderState("alphaBlendEnable", 1),
-        renderState("srcBlend", P::BlendSrcAlpha),
-        renderState("destBlend", P::BlendInvSrcAlpha),
     };
+    for (Record& state : blendedOverSceneStates()) file.fixedStates.push_back(state);
     addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressClamp},
                                         {"s0.addressV", P::AddressClamp},
                                         {"s0.magFilter", P::FilterLinear},
@@ -527,15 +535,8 @@ Formats::TechniqueFileDesc wheelTraceTechnique() {
                        "    vec4 t = texture(s0, texcoord);\n"
                        "    colour = vec4(t.rgb, t.a * opacity);\n"
                        "}\n"),
-        // The world is the identity: world x view, then the projection.
-        Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
-        Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
-        renderState("cullMode", P::CullNone),
-        renderState("zWriteEnable", 0),
-        renderState("alphaBlendEnable", 1),
-        renderState("srcBlend", P::BlendSrcAlpha),
-        renderState("destBlend", P::BlendInvSrcAlpha),
     };
+    for (Record& state : blendedOverSceneStates()) file.fixedStates.push_back(state);
     addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressClamp},
                                         {"s0.addressV", P::AddressWrap},
                                         {"s0.magFilter", P::FilterLinear},

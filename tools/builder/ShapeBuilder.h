@@ -8,6 +8,19 @@
 
 namespace Builder {
 
+// A mesh of one material, named after its texture and tinted by the colour; no parts yet.
+inline Formats::AgmMeshDesc oneMaterialMesh(const char* texture, std::array<float, 3> colour) {
+    Formats::AgmMeshDesc mesh;
+    mesh.textures.push_back({texture, 0});
+    Formats::AgmMaterialDesc material;
+    material.name = texture;
+    material.values.diffuse = colour;
+    material.values.diffuseFactor = 1;
+    material.values.slots[GeoMaterial::base].reference = 0;
+    mesh.materials.push_back(material);
+    return mesh;
+}
+
 // Quads of one material in one stream, each turned to face along its normal; texture
 // coordinates run in metres (x + z across, y up).
 class ShapeBuilder {
@@ -24,14 +37,7 @@ public:
 
     // Textured by the image of that name, tinted by the colour.
     Formats::AgmMeshDesc mesh(const char* texture, std::array<float, 3> colour) const {
-        Formats::AgmMeshDesc mesh;
-        mesh.textures.push_back({texture, 0});
-        Formats::AgmMaterialDesc material;
-        material.name = texture;
-        material.values.diffuse = colour;
-        material.values.diffuseFactor = 1;
-        material.values.slots[GeoMaterial::base].reference = 0;
-        mesh.materials.push_back(material);
+        Formats::AgmMeshDesc mesh = oneMaterialMesh(texture, colour);
         Formats::AgmPartDesc part;
         part.values.flags = GeoPartFlags::drawn | GeoPartFlags::singleSided;
         part.triangles = triangles_;
