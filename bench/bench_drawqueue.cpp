@@ -1,10 +1,8 @@
-#include "builder/CityMesh.h"
-#include "core/base/Streams.h"
+#include "SampleCityMeshes.h"
 #include "render/DrawQueue.h"
 #include "render/GeoClipVol.h"
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
-#include "render/MemoryGeoService.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,19 +17,7 @@
 // (material, flags, stream), side by side.
 namespace {
 
-struct City {
-    City() {
-        const Builder::CityPlan& plan = Builder::CityPlan::sample();
-        for (size_t d = 0; d < plan.districts.size(); ++d) {
-            bytes.push_back(Formats::agmBytes(Builder::cityDistrictMesh(plan, int32_t(d))));
-            aimstream in(bytes.back().data(), int32_t(bytes.back().size()));
-            meshes.push_back(readMemoryGeometry(in, plan.districts[d].name));
-        }
-    }
-
-    std::vector<Formats::Bytes> bytes;
-    std::vector<std::shared_ptr<IGEO>> meshes;
-};
+using City = SampleCityMeshes;
 
 const City& city() {
     static const City instance;

@@ -1,6 +1,4 @@
-#include "builder/CityMesh.h"
-#include "core/base/Streams.h"
-#include "render/MemoryGeoService.h"
+#include "SampleCityMeshes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,27 +13,7 @@
 // trees and by brute force over every triangle, side by side.
 namespace {
 
-struct City {
-    City() {
-        const Builder::CityPlan& plan = Builder::CityPlan::sample();
-        for (size_t d = 0; d < plan.districts.size(); ++d) {
-            bytes.push_back(Formats::agmBytes(Builder::cityDistrictMesh(plan, int32_t(d))));
-            aimstream in(bytes.back().data(), int32_t(bytes.back().size()));
-            meshes.push_back(readMemoryGeometry(in, plan.districts[d].name));
-            for (int32_t t = 0; t < int32_t(meshes.back()->header().triangleCount); ++t) {
-                std::array<int32_t, 3> corners;
-                meshes.back()->triangle(t, corners);
-                triangles.push_back({meshes.back()->position(corners[0]),
-                                     meshes.back()->position(corners[1]),
-                                     meshes.back()->position(corners[2])});
-            }
-        }
-    }
-
-    std::vector<Formats::Bytes> bytes;
-    std::vector<std::shared_ptr<IGEO>> meshes;
-    std::vector<std::array<Vector3, 3>> triangles;
-};
+using City = SampleCityMeshes;
 
 const City& city() {
     static const City instance;

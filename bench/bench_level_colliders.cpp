@@ -1,11 +1,9 @@
-#include "builder/CityMesh.h"
-#include "core/base/Streams.h"
+#include "SampleCityMeshes.h"
 #include "physics/BoxBspCollider.h"
 #include "physics/GeomBSP.h"
 #include "physics/GeomBox.h"
 #include "physics/GeomTrimSphere.h"
 #include "physics/TrimSphereBspCollider.h"
-#include "render/MemoryGeoService.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,30 +18,17 @@
 // step collides them: through the meshes' query trees, and by testing every triangle.
 namespace {
 
-struct City {
+// The district meshes as the physics collides with them.
+struct City : SampleCityMeshes {
     City() {
-        const Builder::CityPlan& plan = Builder::CityPlan::sample();
-        for (size_t d = 0; d < plan.districts.size(); ++d) {
-            bytes.push_back(Formats::agmBytes(Builder::cityDistrictMesh(plan, int32_t(d))));
-            aimstream in(bytes.back().data(), int32_t(bytes.back().size()));
-            geometries.push_back(readMemoryGeometry(in, plan.districts[d].name));
-            IGEO& geometry = *geometries.back();
+        for (const std::shared_ptr<IGEO>& geometry : meshes) {
             Base::RCRef<GeomBSP> mesh(new GeomBSP);
-            mesh->geometry = dynamic_cast<LevelGeometry*>(&geometry);
-            meshes.push_back(mesh);
-            for (int32_t t = 0; t < int32_t(geometry.header().triangleCount); ++t) {
-                std::array<int32_t, 3> corners;
-                geometry.triangle(t, corners);
-                triangles.push_back({geometry.position(corners[0]), geometry.position(corners[1]),
-                                     geometry.position(corners[2])});
-            }
+            mesh->geometry = dynamic_cast<LevelGeometry*>(geometry.get());
+            bspMeshes.push_back(mesh);
         }
     }
 
-    std::vector<Formats::Bytes> bytes;
-    std::vector<std::shared_ptr<IGEO>> geometries;
-    std::vector<Base::RCRef<GeomBSP>> meshes;
-    std::vector<std::array<Vector3, 3>> triangles;
+    std::vector<Base::RCRef<GeomBSP>> bspMeshes;
 };
 
 const City& city() {
@@ -140,7 +125,7 @@ void BM_CarOnCityTree(benchmark::State& state) {
     for (auto _ : state) {
         int32_t contacts = 0;
         for (const Car& car : cars())
-            for (const auto& mesh : city().meshes) {
+            for (const auto& mesh : city().bspMeshes) {
                 boxCollider.collide(car.body.get(), mesh.get(), countContact, &contacts);
                 for (const auto& tyre : car.tyres)
                     tyreCollider.collide(tyre.get(), mesh.get(), countContact, &contacts);
