@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using Base::formatString;
 
@@ -251,12 +252,14 @@ void RIMAGE::readLevelIntoTexture(ImageFrame& frame, int32_t level, int32_t face
 void RIMAGE::readCompressedLevels(ImageFrame& frame, int32_t face,
                                   const Base::RCRef<IResTexture>& cubeTexture) {
     frame.levels[0] = createCodec(format_, width_, height_, service_);
-    std::vector<uint32_t> scratch(size_t(width_) * size_t(height_));
-    frame.levels[0]->load(scratch.data());
+    const size_t texels = size_t(width_) * size_t(height_);
+    // Not cleared: the decoder writes every texel, and clearing a large image costs as much.
+    const auto scratch = std::make_unique_for_overwrite<uint32_t[]>(texels);
+    frame.levels[0]->load(scratch.get());
     frame.texture = cubeTexture ? cubeTexture : makeTexture(0, false, false);
     {
         LockedLevel level0(service_, *frame.texture, 0, face);
-        std::memcpy(level0.words(), scratch.data(), scratch.size() * 4);
+        std::memcpy(level0.words(), scratch.get(), texels * 4);
     }
     int32_t aboveWidth = width_;
     for (int32_t t = 1; t < levelCount_; ++t) {
@@ -265,7 +268,7 @@ void RIMAGE::readCompressedLevels(ImageFrame& frame, int32_t face,
         // In place: texel (x, y) is written after its four sources, and never over a later one.
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {
-                const uint32_t word = averageWords(scratch.data(), aboveWidth, x, y);
+                const uint32_t word = averageWords(scratch.get(), aboveWidth, x, y);
                 scratch[size_t(y) * size_t(w) + size_t(x)] = word;
                 level.words()[size_t(y) * size_t(w) + size_t(x)] = word;
             }
