@@ -1,15 +1,13 @@
 // The sample game's system font drawn on OpenGL, as the debug overlay draws it.
 #include "builder/SampleFonts.h"
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +58,9 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
     const std::filesystem::path previousFolder = std::filesystem::current_path();
     const std::string previousResourcePath =
         Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
-    RENDER* render = nullptr;
-    try {
-        window = std::make_unique<Platform::Window>("GLFontTest", screenWidth, screenHeight, true);
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        render = RENDER::instance();
-        render->createDevice(screenWidth, screenHeight, true, true, window.get());
-    } catch (const Base::Errors::Simple& error) {
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
-        GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-    }
+    GLRenderDevice gl;
+    RENDER* render = gl.open(screenWidth, screenHeight);
+    if (!render) return;
     std::filesystem::current_path(SAMPLE_GAME_FOLDER);
     setResourcePath(".");
     g_render = render;
@@ -91,9 +80,7 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
         Platform::GraphicsDevice& device = *render->device();
         pixels = device.readPixels(device.backBuffer());
     }
-    render->releaseDevice();
-    RENDER::destroyInstance();
-    RENDER::setSystemFactory(nullptr);
+    gl.close();
     g_render = nullptr;
     std::filesystem::current_path(previousFolder);
     setResourcePath(previousResourcePath);

@@ -1,19 +1,16 @@
 // Every technique of every hardware level's sample packs, read as the game reads them and drawn
 // once on OpenGL: each program, data or generated, compiles and links.
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceLoaders.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
@@ -25,15 +22,8 @@ protected:
     void SetUp() override {
         previousCaps = Settings::instance().get("CAPS", "display");
         setSetting("display", "CAPS", capsName());
-        try {
-            window = std::make_unique<Platform::Window>("GLLevelTechniquesTest", screenSize,
-                                                        screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         setSetting("system", "resourcePath", ".");
         g_render = render;
@@ -49,9 +39,7 @@ protected:
 
     void TearDown() override {
         if (savedLoaders.loadTechnique) ResourceLoaders::instance() = savedLoaders;
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
         std::filesystem::current_path(previousFolder);
         Settings::instance().set("system", "resourcePath", previousResourcePath);
@@ -73,7 +61,7 @@ protected:
     Base::VariantList previousResourcePath = Settings::instance().get("resourcePath", "system");
     Base::VariantList previousCaps;
     ResourceLoaders savedLoaders;
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
 };
 

@@ -1,16 +1,14 @@
 // A lit surface drawn on OpenGL through the sample mesh technique: its light is in the world's
 // units, and the exposure "hdrScale" brings it to the display's.
 #include "builder/SampleTechniques.h"
-#include "core/base/Errors.h"
 #include "core/res/PackFolder.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "render/VertexBuffers.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +24,8 @@ constexpr uint32_t meshVertexFormat = 0x1 | 0x20 | 0x1000;
 class GLMeshExposureTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLMeshExposureTest", screenSize,
-                                                        screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         folder = std::make_unique<PackFolder>();
         setResourcePath(".");
         Builder::writeTechniqueLibrary(".");
@@ -72,9 +63,7 @@ protected:
         wall.reset();
         indices.reset();
         pack.reset();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         folder.reset();
         setResourcePath(previousResourcePath);
     }
@@ -104,7 +93,7 @@ protected:
     }
 
     std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;
     Base::RCRef<ResPack> pack;

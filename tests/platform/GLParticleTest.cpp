@@ -1,19 +1,17 @@
 // A particle node drawn on OpenGL through the sample "particle" technique and puff texture.
 #include "builder/SampleParticles.h"
 #include "builder/SampleTechniques.h"
-#include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "formats/BytesOut.h"
 #include "formats/ParticleWriter.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/NodeTestSupport.h"
 #include "scene/Particle.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +43,8 @@ Base::RCRef<ParticleSystem> onePuff() {
 class GLParticleTest : public NodeTest {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLParticleTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         folder = std::make_unique<PackFolder>();
         setResourcePath(".");
         g_render = render;
@@ -70,9 +62,7 @@ protected:
     void TearDown() override {
         handles.clear();
         pack.reset();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
         folder.reset();
         setResourcePath(previousResourcePath);
@@ -126,7 +116,7 @@ protected:
     }
 
     std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;
     Base::RCRef<ResPack> pack;
