@@ -3,16 +3,16 @@
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
-#include "core/res/Settings.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
 #include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,12 +24,6 @@ struct Rect {
 
     bool holds(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
-
-void setResourcePath(const std::string& path) {
-    Base::VariantList values(1);
-    values[0].setString(path);
-    Settings::instance().set("system", "resourcePath", values);
-}
 
 const std::array<float, 12> screenBox = {
     0, 0, 0, screenWidth, 0, 0, screenWidth, screenHeight, 0, 0, screenHeight, 0};
@@ -55,14 +49,10 @@ std::vector<Rect> glyphBoxes(const TextRun& run) {
 }  // namespace
 
 TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
     GLRenderDevice gl;
     RENDER* render = gl.open(screenWidth, screenHeight);
     if (!render) return;
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-    setResourcePath(".");
+    std::optional<SampleGameFolder> folder(std::in_place);
     g_render = render;
     std::vector<uint32_t> pixels;
     {
@@ -82,8 +72,7 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
     }
     gl.close();
     g_render = nullptr;
-    std::filesystem::current_path(previousFolder);
-    setResourcePath(previousResourcePath);
+    folder.reset();
 
     const std::vector<Rect> boxes = glyphBoxes(textRun(u"SM2: 60", 30));
     ASSERT_EQ(boxes.size(), 6u);

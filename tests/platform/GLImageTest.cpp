@@ -1,16 +1,15 @@
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTestSupport.h"
-#include "core/res/Settings.h"
 #include "render/ImageCache.h"
 #include "render/RENDER.h"
 #include "support/TexturedQuad.h"
 #include "render/RIMAGE.h"
 #include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 using namespace Platform;
@@ -25,10 +24,6 @@ constexpr float textureSize = 256;
 class GLImageTest : public testing::Test {
 protected:
     void SetUp() override {
-        Base::VariantList here(1);
-        here[0].setString(std::string("."));
-        Settings::instance().set("system", "resourcePath", here);
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         render = gl.open(screenSize, screenSize);
         if (!render) return;
         g_render = render;
@@ -50,10 +45,6 @@ protected:
         shaders = {};
         gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        Base::VariantList previous(1);
-        previous[0].setString(previousResourcePath);
-        Settings::instance().set("system", "resourcePath", previous);
     }
 
     static IMAGE* find(const Base::RCRef<ResPack>& pack, const std::string& name) {
@@ -98,9 +89,7 @@ protected:
         EXPECT_EQ(wrong, 0) << what;
     }
 
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
+    SampleGameFolder folder;
     GLRenderDevice gl;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;

@@ -3,10 +3,11 @@
 #include "core/res/ResPack.h"
 #include "core/res/ResourceLoaders.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,9 @@ constexpr int32_t screenSize = 16;
 class GLLevelTechniquesTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        previousCaps = Settings::instance().get("CAPS", "display");
-        setSetting("display", "CAPS", capsName());
+        settings.set("display", "CAPS", Base::stringValue(capsName()));
         render = gl.open(screenSize, screenSize);
         if (!render) return;
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setSetting("system", "resourcePath", ".");
         g_render = render;
         render->loadTechLibrary();
         // Only the techniques are read: the packs' other entries are skipped.
@@ -41,15 +39,6 @@ protected:
         if (savedLoaders.loadTechnique) ResourceLoaders::instance() = savedLoaders;
         gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        Settings::instance().set("system", "resourcePath", previousResourcePath);
-        Settings::instance().set("display", "CAPS", previousCaps);
-    }
-
-    static void setSetting(const char* section, const char* key, const std::string& value) {
-        Base::VariantList values(1);
-        values[0].setString(value);
-        Settings::instance().set(section, key, values);
     }
 
     std::string capsName() const {
@@ -57,9 +46,8 @@ protected:
         return level == "ffp" ? "FFP" : level == "sm1" ? "SM1" : "SM2";
     }
 
-    std::filesystem::path previousFolder = std::filesystem::current_path();
-    Base::VariantList previousResourcePath = Settings::instance().get("resourcePath", "system");
-    Base::VariantList previousCaps;
+    SampleGameFolder folder;
+    SettingChanges settings;
     ResourceLoaders savedLoaders;
     GLRenderDevice gl;
     RENDER* render = nullptr;

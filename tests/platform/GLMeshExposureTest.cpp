@@ -4,11 +4,11 @@
 #include "core/res/PackFolder.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "render/VertexBuffers.h"
 #include "support/GLRenderDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ protected:
         render = gl.open(screenSize, screenSize);
         if (!render) return;
         folder = std::make_unique<PackFolder>();
-        setResourcePath(".");
+        settings.set("system", "resourcePath", Base::stringValue("."));
         Builder::writeTechniqueLibrary(".");
         render->loadTechLibrary();
         Formats::PackWriter writer;
@@ -65,13 +65,7 @@ protected:
         pack.reset();
         gl.close();
         folder.reset();
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
+        settings.restore();
     }
 
     // The red of the wall's middle, drawn white under the ambient light at the exposure.
@@ -92,7 +86,7 @@ protected:
         return double((middle >> 16) & 0xff);
     }
 
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    SettingChanges settings;
     GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;

@@ -4,7 +4,6 @@
 #include "core/base/StreamEncoders.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "formats/BytesOut.h"
 #include "formats/ParticleWriter.h"
 #include "render/RENDER.h"
@@ -12,6 +11,7 @@
 #include "scene/NodeTestSupport.h"
 #include "scene/Particle.h"
 #include "support/GLRenderDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
         render = gl.open(screenSize, screenSize);
         if (!render) return;
         folder = std::make_unique<PackFolder>();
-        setResourcePath(".");
+        settings.set("system", "resourcePath", Base::stringValue("."));
         g_render = render;
         Builder::writeTechniqueLibrary(".");
         render->loadTechLibrary();
@@ -65,13 +65,7 @@ protected:
         gl.close();
         g_render = nullptr;
         folder.reset();
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
+        settings.restore();
     }
 
     // The puff's node in front of the camera, its one particle born.
@@ -115,7 +109,7 @@ protected:
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    SettingChanges settings;
     GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;

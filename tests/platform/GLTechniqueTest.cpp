@@ -2,15 +2,14 @@
 // start-up pack of the shader-model-2 level.
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -21,8 +20,6 @@ protected:
     void SetUp() override {
         render = gl.open(screenSize, screenSize);
         if (!render) return;
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setResourcePath(".");
         g_render = render;  // the pack's font pages are made into textures
         render->loadTechLibrary();
         pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
@@ -33,14 +30,6 @@ protected:
         pack.reset();
         gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
     }
 
     // The whole screen as a fan, (u, v) = (0, 0) at the top left.
@@ -57,8 +46,7 @@ protected:
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::filesystem::path previousFolder = std::filesystem::current_path();
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
+    SampleGameFolder folder;
     GLRenderDevice gl;
     RENDER* render = nullptr;
     Base::RCRef<ResPack> pack;

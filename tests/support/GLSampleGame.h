@@ -4,19 +4,18 @@
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 // The sample game run from its folder on a hidden square window, drawing through OpenGL. The
 // settings it changes and the working folder are put back on close. Where no window can be made,
@@ -30,14 +29,12 @@ public:
 
     // The setting's value until close.
     void set(const std::string& section, const std::string& key, Base::Variant value) {
-        saved.push_back({section, key, settings.get(key, section)});
-        settings.set(section, key, Base::VariantList{std::move(value)});
+        settings.set(section, key, std::move(value));
     }
 
     // False, with the test skipped, where there is no window.
     bool open(int32_t size) {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        set("system", "resourcePath", Base::stringValue("."));
+        folder.emplace();
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {
@@ -77,23 +74,13 @@ public:
         end();
         RENDER::setSystemFactory(nullptr);
         window.reset();
-        // Last change first: a setting changed twice gets its first value back.
-        for (auto change = saved.rbegin(); change != saved.rend(); ++change)
-            settings.set(change->section, change->key, change->values);
-        saved.clear();
-        std::filesystem::current_path(previousFolder);
+        settings.restore();
+        folder.reset();
     }
 
 private:
-    struct Saved {
-        std::string section, key;
-        Base::VariantList values;
-    };
-    // Made before the working directory changes, so that the settings the game saves on exit do
-    // not land in the sample folder.
-    Settings& settings = Settings::instance();
-    std::vector<Saved> saved;
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    SettingChanges settings;
+    std::optional<SampleGameFolder> folder;
     std::unique_ptr<Platform::Window> window;
     std::optional<FakeInputDevice> input;
     std::unique_ptr<Application> application_;
