@@ -3,11 +3,11 @@
 #include "formats/SkinWriter.h"
 #include "render/ITech.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
 #include "ui/GUIManager.h"
 
 #include "ui/GuiFixture.h"
 #include "ui/ImageComponent.h"
-#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "core/base/Streams.h"
 #include "formats/SkinWriter.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
 #include "ui/Button.h"
 #include "ui/GUIManager.h"
 #include "ui/ListBox.h"
 
 #include "ui/GuiFixture.h"
-#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
