@@ -1,9 +1,7 @@
-#include "core/base/Errors.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/ShaderGlobals.h"
 #include "support/DeviceTexture.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +16,15 @@ constexpr int32_t screenSize = 64;
 class GLDeviceTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLDeviceTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         device = render->device();
     }
 
     void TearDown() override {
         targets.clear();
         shaders.clear();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
     }
 
     Base::RCRef<IResTexture> target() {
@@ -73,7 +63,7 @@ protected:
         return device->readPixels(device->backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     Platform::GraphicsDevice* device = nullptr;
     std::vector<Base::RCRef<IResTexture>> targets;

@@ -1,20 +1,18 @@
 // The sample game's system font drawn on OpenGL, as the debug overlay draws it.
 #include "builder/SampleFonts.h"
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -26,12 +24,6 @@ struct Rect {
 
     bool holds(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
-
-void setResourcePath(const std::string& path) {
-    Base::VariantList values(1);
-    values[0].setString(path);
-    Settings::instance().set("system", "resourcePath", values);
-}
 
 const std::array<float, 12> screenBox = {
     0, 0, 0, screenWidth, 0, 0, screenWidth, screenHeight, 0, 0, screenHeight, 0};
@@ -57,23 +49,10 @@ std::vector<Rect> glyphBoxes(const TextRun& run) {
 }  // namespace
 
 TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
-    RENDER* render = nullptr;
-    try {
-        window = std::make_unique<Platform::Window>("GLFontTest", screenWidth, screenHeight, true);
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        render = RENDER::instance();
-        render->createDevice(screenWidth, screenHeight, true, true, window.get());
-    } catch (const Base::Errors::Simple& error) {
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
-        GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-    }
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-    setResourcePath(".");
+    GLRenderDevice gl;
+    RENDER* render = gl.open(screenWidth, screenHeight);
+    if (!render) return;
+    std::optional<SampleGameFolder> folder(std::in_place);
     g_render = render;
     std::vector<uint32_t> pixels;
     {
@@ -91,12 +70,9 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
         Platform::GraphicsDevice& device = *render->device();
         pixels = device.readPixels(device.backBuffer());
     }
-    render->releaseDevice();
-    RENDER::destroyInstance();
-    RENDER::setSystemFactory(nullptr);
+    gl.close();
     g_render = nullptr;
-    std::filesystem::current_path(previousFolder);
-    setResourcePath(previousResourcePath);
+    folder.reset();
 
     const std::vector<Rect> boxes = glyphBoxes(textRun(u"SM2: 60", 30));
     ASSERT_EQ(boxes.size(), 6u);

@@ -1,11 +1,9 @@
 // GUI images drawn with the "gui_normal" technique on OpenGL and read back.
-#include "core/base/Errors.h"
 #include "core/base/Streams.h"
 #include "formats/SkinWriter.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/ITech.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
 #include "ui/GUIManager.h"
 
 #include "ui/GuiFixture.h"
@@ -25,18 +23,8 @@ constexpr uint32_t clearColour = 0xff000000;
 class GLGuiDrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLGuiDrawTest", screenSize, screenSize,
-                                                        true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            RENDER::destroyInstance();
-            RENDER::setSystemFactory(nullptr);
-            render = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         fixture.emplace(*render);
         manager = std::make_unique<GUI::GUIManager>();
         ASSERT_TRUE(manager->drawer().init());
@@ -63,10 +51,7 @@ protected:
     void TearDown() override {
         manager.reset();
         fixture.reset();
-        if (!render) return;
-        render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
     }
 
     // The fixture's 32 x 32 quarters, read as a skin element.
@@ -88,7 +73,7 @@ protected:
         }
     }
 
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::optional<GuiFixture> fixture;
     std::unique_ptr<GUI::GUIManager> manager;

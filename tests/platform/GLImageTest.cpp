@@ -1,18 +1,15 @@
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTestSupport.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/ImageCache.h"
 #include "render/RENDER.h"
 #include "support/TexturedQuad.h"
 #include "render/RIMAGE.h"
+#include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 using namespace Platform;
@@ -27,18 +24,8 @@ constexpr float textureSize = 256;
 class GLImageTest : public testing::Test {
 protected:
     void SetUp() override {
-        Base::VariantList here(1);
-        here[0].setString(std::string("."));
-        Settings::instance().set("system", "resourcePath", here);
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        try {
-            window = std::make_unique<Window>("GLImageTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         g_render = render;
         render->loadTechLibrary();
         device = render->device();
@@ -56,14 +43,8 @@ protected:
         textured.reset();
         texels.reset();
         shaders = {};
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        Base::VariantList previous(1);
-        previous[0].setString(previousResourcePath);
-        Settings::instance().set("system", "resourcePath", previous);
     }
 
     static IMAGE* find(const Base::RCRef<ResPack>& pack, const std::string& name) {
@@ -108,10 +89,8 @@ protected:
         EXPECT_EQ(wrong, 0) << what;
     }
 
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Window> window;
+    SampleGameFolder folder;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;
     TexturedQuadShaders shaders;

@@ -1,19 +1,17 @@
 // Every technique of every hardware level's sample packs, read as the game reads them and drawn
 // once on OpenGL: each program, data or generated, compiles and links.
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceLoaders.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
@@ -23,19 +21,9 @@ constexpr int32_t screenSize = 16;
 class GLLevelTechniquesTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        previousCaps = Settings::instance().get("CAPS", "display");
-        setSetting("display", "CAPS", capsName());
-        try {
-            window = std::make_unique<Platform::Window>("GLLevelTechniquesTest", screenSize,
-                                                        screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setSetting("system", "resourcePath", ".");
+        settings.set("display", "CAPS", Base::stringValue(capsName()));
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         g_render = render;
         render->loadTechLibrary();
         // Only the techniques are read: the packs' other entries are skipped.
@@ -49,19 +37,8 @@ protected:
 
     void TearDown() override {
         if (savedLoaders.loadTechnique) ResourceLoaders::instance() = savedLoaders;
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        Settings::instance().set("system", "resourcePath", previousResourcePath);
-        Settings::instance().set("display", "CAPS", previousCaps);
-    }
-
-    static void setSetting(const char* section, const char* key, const std::string& value) {
-        Base::VariantList values(1);
-        values[0].setString(value);
-        Settings::instance().set(section, key, values);
     }
 
     std::string capsName() const {
@@ -69,11 +46,10 @@ protected:
         return level == "ffp" ? "FFP" : level == "sm1" ? "SM1" : "SM2";
     }
 
-    std::filesystem::path previousFolder = std::filesystem::current_path();
-    Base::VariantList previousResourcePath = Settings::instance().get("resourcePath", "system");
-    Base::VariantList previousCaps;
+    SampleGameFolder folder;
+    SettingChanges settings;
     ResourceLoaders savedLoaders;
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
 };
 

@@ -1,16 +1,14 @@
 // A lit surface drawn on OpenGL through the sample mesh technique: its light is in the world's
 // units, and the exposure "hdrScale" brings it to the display's.
 #include "builder/SampleTechniques.h"
-#include "core/base/Errors.h"
 #include "core/res/PackFolder.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "render/VertexBuffers.h"
+#include "support/GLRenderDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +24,10 @@ constexpr uint32_t meshVertexFormat = 0x1 | 0x20 | 0x1000;
 class GLMeshExposureTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLMeshExposureTest", screenSize,
-                                                        screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         folder = std::make_unique<PackFolder>();
-        setResourcePath(".");
+        settings.set("system", "resourcePath", Base::stringValue("."));
         Builder::writeTechniqueLibrary(".");
         render->loadTechLibrary();
         Formats::PackWriter writer;
@@ -72,17 +63,9 @@ protected:
         wall.reset();
         indices.reset();
         pack.reset();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         folder.reset();
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
+        settings.restore();
     }
 
     // The red of the wall's middle, drawn white under the ambient light at the exposure.
@@ -103,8 +86,8 @@ protected:
         return double((middle >> 16) & 0xff);
     }
 
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
+    SettingChanges settings;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;
     Base::RCRef<ResPack> pack;

@@ -1,14 +1,11 @@
-#include "core/base/Errors.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/AviFile.h"
+#include "support/GLRenderDevice.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -19,19 +16,11 @@ TEST(GLMovieCaptureTest, TheBackBufferIsRecordedTopUpAsPresented) {
     TempFolder folder;
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder / "");
-    std::unique_ptr<Platform::Window> window;
-    RENDER* render = nullptr;
-    try {
-        window = std::make_unique<Platform::Window>("GLMovieCaptureTest", screenSize, screenSize,
-                                                    true);
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        render = RENDER::instance();
-        render->createDevice(screenSize, screenSize, true, true, window.get());
-    } catch (const Base::Errors::Simple& error) {
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+    GLRenderDevice gl;
+    RENDER* render = gl.open(screenSize, screenSize);
+    if (!render) {
         std::filesystem::current_path(previous);
-        GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
+        return;
     }
     Platform::GraphicsDevice* device = render->device();
 
@@ -44,9 +33,7 @@ TEST(GLMovieCaptureTest, TheBackBufferIsRecordedTopUpAsPresented) {
     render->endFrame();
     render->beginFrame();
     render->toggleMovieCapture();
-    render->releaseDevice();
-    RENDER::destroyInstance();
-    RENDER::setSystemFactory(nullptr);
+    gl.close();
 
     AviFile file{TempFolder::readFile("movie.avi")};
     std::filesystem::current_path(previous);

@@ -1,19 +1,17 @@
 // A particle node drawn on OpenGL through the sample "particle" technique and puff texture.
 #include "builder/SampleParticles.h"
 #include "builder/SampleTechniques.h"
-#include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "formats/BytesOut.h"
 #include "formats/ParticleWriter.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/NodeTestSupport.h"
 #include "scene/Particle.h"
+#include "support/GLRenderDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +43,10 @@ Base::RCRef<ParticleSystem> onePuff() {
 class GLParticleTest : public NodeTest {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLParticleTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         folder = std::make_unique<PackFolder>();
-        setResourcePath(".");
+        settings.set("system", "resourcePath", Base::stringValue("."));
         g_render = render;
         Builder::writeTechniqueLibrary(".");
         render->loadTechLibrary();
@@ -70,18 +62,10 @@ protected:
     void TearDown() override {
         handles.clear();
         pack.reset();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
         folder.reset();
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
+        settings.restore();
     }
 
     // The puff's node in front of the camera, its one particle born.
@@ -125,8 +109,8 @@ protected:
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
+    SettingChanges settings;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::unique_ptr<PackFolder> folder;
     Base::RCRef<ResPack> pack;

@@ -1,19 +1,15 @@
 // The sample game's techniques on OpenGL: read as start-up reads them, from tech.bin and the
 // start-up pack of the shader-model-2 level.
-#include "core/base/Errors.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "support/GLRenderDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -22,16 +18,8 @@ constexpr int32_t screenSize = 64;
 class GLTechniqueTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLTechniqueTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setResourcePath(".");
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         g_render = render;  // the pack's font pages are made into textures
         render->loadTechLibrary();
         pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
@@ -40,18 +28,8 @@ protected:
 
     void TearDown() override {
         pack.reset();
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        setResourcePath(previousResourcePath);
-    }
-
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
     }
 
     // The whole screen as a fan, (u, v) = (0, 0) at the top left.
@@ -68,9 +46,8 @@ protected:
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::filesystem::path previousFolder = std::filesystem::current_path();
-    std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    std::unique_ptr<Platform::Window> window;
+    SampleGameFolder folder;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     Base::RCRef<ResPack> pack;
 };

@@ -1,9 +1,7 @@
-#include "core/base/Errors.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/TexturedQuad.h"
 #include "render/VertexBuffers.h"
+#include "support/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -98,23 +96,15 @@ std::vector<FormatCase> formatCases() {
 class GLTextureTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Window>("GLTextureTest", screenSize, screenSize, true);
-            RENDER::setSystemFactory(createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenSize, screenSize, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenSize, screenSize);
+        if (!render) return;
         device = render->device();
         shaders.use(*render);
     }
 
     void TearDown() override {
         shaders = {};
-        if (render) render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
     }
 
     // The whole target, u running from u0 to u1 left to right, v fixed.
@@ -143,7 +133,7 @@ protected:
         return device->readPixels(device->backBuffer())[size_t(y * screenSize + x)];
     }
 
-    std::unique_ptr<Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;
     TexturedQuadShaders shaders;

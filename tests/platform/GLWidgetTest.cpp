@@ -1,11 +1,9 @@
 // Buttons in their four states and a list with a selected row, drawn on OpenGL with the sample
 // game font and read back.
-#include "core/base/Errors.h"
 #include "core/base/Streams.h"
 #include "formats/SkinWriter.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
+#include "support/GLRenderDevice.h"
 #include "ui/Button.h"
 #include "ui/GUIManager.h"
 #include "ui/ListBox.h"
@@ -33,18 +31,8 @@ struct Rect {
 class GLWidgetTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            window = std::make_unique<Platform::Window>("GLWidgetTest", screenWidth, screenHeight,
-                                                        true);
-            RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-            render = RENDER::instance();
-            render->createDevice(screenWidth, screenHeight, true, true, window.get());
-        } catch (const Base::Errors::Simple& error) {
-            RENDER::destroyInstance();
-            RENDER::setSystemFactory(nullptr);
-            render = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
-        }
+        render = gl.open(screenWidth, screenHeight);
+        if (!render) return;
         fixture.emplace(*render, true);
         manager = std::make_unique<GUI::GUIManager>();
         const std::vector<uint8_t> skin =
@@ -100,10 +88,7 @@ protected:
     void TearDown() override {
         manager.reset();
         fixture.reset();
-        if (!render) return;
-        render->releaseDevice();
-        RENDER::destroyInstance();
-        RENDER::setSystemFactory(nullptr);
+        gl.close();
     }
 
     uint32_t pixel(int32_t x, int32_t y) const {
@@ -125,7 +110,7 @@ protected:
         return others;
     }
 
-    std::unique_ptr<Platform::Window> window;
+    GLRenderDevice gl;
     RENDER* render = nullptr;
     std::optional<GuiFixture> fixture;
     std::unique_ptr<GUI::GUIManager> manager;

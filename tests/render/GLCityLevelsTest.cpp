@@ -4,24 +4,16 @@
 // model 2 draws at the exposure that shows the sun's light as white, as the lower levels do.
 #include "builder/SampleScenes.h"
 #include "core/app/Application.h"
-#include "core/base/Errors.h"
 #include "core/base/Variant.h"
-#include "core/entity/EntityMng.h"
-#include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
-#include "support/FakeInputDevice.h"
 #include "support/FixedExposure.h"
+#include "support/GLSampleGame.h"
 #include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,40 +25,18 @@ constexpr uint32_t clearColour = 0xff204080;  // the scene manager's
 class GLCityLevelsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        set("system", "resourcePath", Base::stringValue("."));
-        set("display", "width", Base::intValue(screenSize));
-        set("display", "height", Base::intValue(screenSize));
-        set("display", "debugInfo", Base::intValue(0));
-        set("display", "glow", Base::intValue(0));
-        try {
-            window = std::make_unique<Platform::Window>("GLCityLevelsTest", screenSize,
-                                                        screenSize, true);
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        game.set("display", "debugInfo", Base::intValue(0));
+        game.set("display", "glow", Base::intValue(0));
+        game.open(screenSize);
     }
 
-    void TearDown() override {
-        RENDER::setSystemFactory(nullptr);
-        for (const auto& [section, key, values] : saved) settings.set(section, key, values);
-        std::filesystem::current_path(previousFolder);
-    }
-
-    void set(const std::string& section, const std::string& key, Base::Variant value) {
-        saved.push_back({section, key, settings.get(key, section)});
-        settings.set(section, key, Base::VariantList{std::move(value)});
-    }
+    void TearDown() override { game.close(); }
 
     // A few frames of the game at the level, in a fresh application: the first runs the
     // start-up, which loads the level; the others draw it.
     std::vector<uint32_t> drawCity(const char* caps) {
-        set("display", "CAPS", Base::stringValue(caps));
-        FakeInputDevice input;
-        Application application(window.get(), &input);
-        application.update(0.01f);
-        ResourceMgr::instance().waitAll("");
+        game.set("display", "CAPS", Base::stringValue(caps));
+        Application& application = game.start();
         // The city from its own camera: cars are drawn differently below shader model 2.
         switchCarOff();
         fixExposure(1 / Builder::sunLight);
@@ -76,20 +46,11 @@ protected:
                                                                                    : 2);
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
         std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
-        application.terminate();
+        game.end();
         return pixels;
     }
 
-    struct Saved {
-        std::string section, key;
-        Base::VariantList values;
-    };
-    // Made before the working directory changes, so that the settings the game saves on
-    // exit do not land in the sample folder.
-    Settings& settings = Settings::instance();
-    std::vector<Saved> saved;
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    std::unique_ptr<Platform::Window> window;
+    GLSampleGame game;
 };
 
 std::array<double, 3> meanColour(const std::vector<uint32_t>& pixels) {

@@ -3,28 +3,20 @@
 #include "builder/CityPlan.h"
 #include "builder/SampleScenes.h"
 #include "core/app/Application.h"
-#include "core/base/Errors.h"
 #include "core/base/Variant.h"
-#include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "scene/Camera.h"
 #include "scene/LevelLocator.h"
-#include "support/FakeInputDevice.h"
 #include "support/FixedExposure.h"
+#include "support/GLSampleGame.h"
 #include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -36,10 +28,6 @@ using Builder::CityPlan;
 constexpr int32_t screenSize = 256;
 const float exactFov = 2.0f * std::atan(0.5f);
 constexpr uint32_t clearColour = 0x204080;  // the scene manager's
-
-void setSetting(const char* section, const char* key, Base::Variant value) {
-    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
-}
 
 // A box the sight line may cross: a building, or the ground under the plan.
 struct Box {
@@ -79,16 +67,7 @@ bool crosses(const Box& box, const Vector3& from, const Vector3& direction) {
 class GLCityTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setSetting("system", "resourcePath", Base::stringValue("."));
-        setSetting("display", "width", Base::intValue(screenSize));
-        setSetting("display", "height", Base::intValue(screenSize));
-        try {
-            window = std::make_unique<Platform::Window>("GLCityTest", screenSize, screenSize, true);
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        if (!game.open(screenSize)) return;
         pixels = drawCity(false);
         ASSERT_EQ(pixels.size(), size_t(screenSize * screenSize));
     }
@@ -98,12 +77,10 @@ protected:
     // light as white (not the first frames' of an eye adapting, nor the last run's). The overlay
     // is the debug text in the top left corner.
     std::vector<uint32_t> drawCity(bool overlay) {
-        setSetting("display", "debugInfo", Base::intValue(overlay));
+        game.set("display", "debugInfo", Base::intValue(overlay));
         // The scene as drawn, without the glow that brightens the sky beside bright facades.
-        setSetting("display", "glow", Base::intValue(0));
-        application = std::make_unique<Application>(window.get(), &input);
-        application->update(0.01f);
-        ResourceMgr::instance().waitAll("");
+        game.set("display", "glow", Base::intValue(0));
+        Application& application = game.start();
         switchCarOff();
         fixExposure(1 / Builder::sunLight);
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
@@ -111,32 +88,18 @@ protected:
         camera->setFov(exactFov);
         const Matrix4 m = camera->getTransform(Node::SpaceWorld).toMatrix4();
         eye = {m.m[3][0], m.m[3][1], m.m[3][2]};
-        application->update(0.01f);
-        application->update(0.01f);
+        application.update(0.01f);
+        application.update(0.01f);
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
         return device.readPixels(device.backBuffer());
     }
 
-    void endApplication() {
-        if (application) application->terminate();
-        application.reset();
-    }
-
-    void TearDown() override {
-        endApplication();
-        setSetting("display", "debugInfo", Base::intValue(previousDebugInfo));
-        setSetting("display", "glow", Base::intValue(previousGlow));
-        RENDER::setSystemFactory(nullptr);
-        setSetting("display", "width", Base::intValue(previousWidth));
-        setSetting("display", "height", Base::intValue(previousHeight));
-        setSetting("system", "resourcePath", Base::stringValue(previousResourcePath));
-        std::filesystem::current_path(previousFolder);
-    }
+    void TearDown() override { game.close(); }
 
     // The pixel where the point shows, kept 4 pixels inside the screen; none off it.
     std::optional<std::pair<int32_t, int32_t>> screenPoint(const Vector3& point) const {
         float x = 0, y = 0;
-        application->render().worldToScreen(point, x, y);
+        game.application().render().worldToScreen(point, x, y);
         if (x < 4 || y < 4 || x > screenSize - 5 || y > screenSize - 5) return std::nullopt;
         return std::pair{int32_t(x), int32_t(y)};
     }
@@ -170,15 +133,7 @@ protected:
 
     const CityPlan& plan = CityPlan::sample();
     const std::vector<Box> boxes = cityBoxes(plan);
-    const int32_t previousWidth = Settings::instance().getInt("display", "width");
-    const int32_t previousHeight = Settings::instance().getInt("display", "height");
-    const int32_t previousDebugInfo = Settings::instance().getInt("display", "debugInfo");
-    const int32_t previousGlow = Settings::instance().getInt("display", "glow");
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    FakeInputDevice input;
-    std::unique_ptr<Platform::Window> window;
-    std::unique_ptr<Application> application;
+    GLSampleGame game;
     Vector3 eye;
     std::vector<uint32_t> pixels;
 };
@@ -264,7 +219,7 @@ TEST_F(GLCityTest, TheNearestStreetInSightIsGrey) {
 TEST_F(GLCityTest, TheOverlayDrawnLastLeavesTheNextFramesCityAsItWas) {
     // The text's technique clamps its sampling; the city's must not inherit that.
     const std::vector<uint32_t> plain = pixels;
-    endApplication();
+    game.end();
     const std::vector<uint32_t> withOverlay = drawCity(true);
     ASSERT_EQ(withOverlay.size(), plain.size());
     constexpr int32_t belowText = 64;

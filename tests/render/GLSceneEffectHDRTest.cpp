@@ -1,26 +1,17 @@
 // The scene's post effect on OpenGL with the sample game's techniques: a known picture goes in as
 // the effect's input, its exposure measure and its glow come out.
 #include "core/app/Application.h"
-#include "core/base/Errors.h"
-#include "core/base/Variant.h"
-#include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/HdrAdaptation.h"
 #include "render/RENDER.h"
 #include "render/SceneEffectHDR.h"
-#include "support/FakeInputDevice.h"
+#include "support/GLSampleGame.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -29,42 +20,16 @@ constexpr int32_t screenSize = 256;
 constexpr int32_t argbFormat = 3;
 constexpr int32_t flatKind = 1;
 
-void setSetting(const char* section, const char* key, Base::Variant value) {
-    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
-}
-
 class GLSceneEffectHDRTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setSetting("system", "resourcePath", Base::stringValue("."));
-        setSetting("display", "width", Base::intValue(screenSize));
-        setSetting("display", "height", Base::intValue(screenSize));
-        try {
-            window = std::make_unique<Platform::Window>("GLSceneEffectHDRTest", screenSize,
-                                                        screenSize, true);
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        application = std::make_unique<Application>(window.get(), &input);
-        application->update(0.01f);
-        ResourceMgr::instance().waitAll("");
-        RENDER& render = *RENDER::instance();
-        if (render.getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        if (!game.open(screenSize)) return;
+        if (game.start().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         // The application made the effect's targets and techniques at its start.
         ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
     }
 
-    void TearDown() override {
-        if (application) application->terminate();
-        application.reset();
-        RENDER::setSystemFactory(nullptr);
-        setSetting("display", "width", Base::intValue(previousWidth));
-        setSetting("display", "height", Base::intValue(previousHeight));
-        setSetting("system", "resourcePath", Base::stringValue(previousResourcePath));
-        std::filesystem::current_path(previousFolder);
-    }
+    void TearDown() override { game.close(); }
 
     // A screen-sized picture, each pixel's colour (0xRRGGBB) from its place.
     Base::RCRef<IResTexture> picture(const std::function<uint32_t(int32_t, int32_t)>& colour) {
@@ -107,13 +72,7 @@ protected:
         return {Hdr::halfToFloat(halves[0]), Hdr::halfToFloat(halves[1])};
     }
 
-    const int32_t previousWidth = Settings::instance().getInt("display", "width");
-    const int32_t previousHeight = Settings::instance().getInt("display", "height");
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    FakeInputDevice input;
-    std::unique_ptr<Platform::Window> window;
-    std::unique_ptr<Application> application;
+    GLSampleGame game;
 };
 
 int32_t brightness(uint32_t colour) {

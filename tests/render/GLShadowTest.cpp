@@ -1,27 +1,21 @@
 // A dynamic object's shadow on OpenGL with the sample game's techniques: the sign box on the
 // start street, under a 45-degree sun, seen from above with and without its scene casting.
 #include "core/app/Application.h"
-#include "core/base/Errors.h"
 #include "core/base/Extents.h"
 #include "core/base/Variant.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
-#include "platform/Window.h"
 #include "render/ISceneEffectHDR.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/Camera.h"
 #include "scene/LevelLocator.h"
-#include "support/FakeInputDevice.h"
+#include "support/GLSampleGame.h"
 #include "support/LevelAlone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +29,6 @@ const float exactFov = 2.0f * std::atan(0.5f);
 
 constexpr uint32_t casterFlags = 0x465;       // a car's
 constexpr uint32_t noCasterFlags = 0x465 & ~0x20u;
-
-void setSetting(const char* section, const char* key, Base::Variant value) {
-    Settings::instance().set(section, key, Base::VariantList{std::move(value)});
-}
 
 // A placement at the eye whose z axis looks along the direction, its x axis level.
 ::Transform looking(const Vector3& eye, const Vector3& direction) {
@@ -60,22 +50,10 @@ int32_t brightness(uint32_t colour) {
 class GLShadowTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        setSetting("system", "resourcePath", Base::stringValue("."));
-        setSetting("display", "width", Base::intValue(screenSize));
-        setSetting("display", "height", Base::intValue(screenSize));
         // No glow: the sign's would spread over the ground.
-        setSetting("display", "glow", Base::intValue(0));
-        try {
-            window = std::make_unique<Platform::Window>("GLShadowTest", screenSize, screenSize, true);
-        } catch (const Base::Errors::Simple& error) {
-            GTEST_SKIP() << "no window: " << error.what();
-        }
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        application = std::make_unique<Application>(window.get(), &input);
-        application->update(0.01f);
-        ResourceMgr::instance().waitAll("");
-        if (application->render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        game.set("display", "glow", Base::intValue(0));
+        if (!game.open(screenSize)) return;
+        if (game.start().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         switchCarOff();
         box = Base::dynamicRefCast<Node::ITransform>(
             HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
@@ -91,16 +69,7 @@ protected:
         half = bounds.halfExtents;
     }
 
-    void TearDown() override {
-        if (application) application->terminate();
-        application.reset();
-        RENDER::setSystemFactory(nullptr);
-        setSetting("display", "glow", Base::intValue(previousGlow));
-        setSetting("display", "width", Base::intValue(previousWidth));
-        setSetting("display", "height", Base::intValue(previousHeight));
-        setSetting("system", "resourcePath", Base::stringValue(previousResourcePath));
-        std::filesystem::current_path(previousFolder);
-    }
+    void TearDown() override { game.close(); }
 
     // The box's scene added again with those flags, its sun the scene manager's; a few frames
     // to settle; then the frame, 0xRRGGBB a pixel.
@@ -110,7 +79,7 @@ protected:
         scenes.addScene(*box, flags, 0, 0, 4);
         EXPECT_EQ(scenes.getEnvLight(), sun);
         for (int i = 0; i < 3; ++i) {
-            application->update(0.01f);
+            game.application().update(0.01f);
             ResourceMgr::instance().waitAll("");
         }
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
@@ -122,19 +91,12 @@ protected:
     // The pixel where a ground point shows, kept 4 pixels inside the screen.
     std::optional<size_t> pixelOf(const Vector3& point) const {
         float x = 0, y = 0;
-        application->render().worldToScreen(point, x, y);
+        game.application().render().worldToScreen(point, x, y);
         if (x < 4 || y < 4 || x > screenSize - 5 || y > screenSize - 5) return std::nullopt;
         return size_t(int32_t(y) * screenSize + int32_t(x));
     }
 
-    const int32_t previousWidth = Settings::instance().getInt("display", "width");
-    const int32_t previousHeight = Settings::instance().getInt("display", "height");
-    const int32_t previousGlow = Settings::instance().getInt("display", "glow");
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    FakeInputDevice input;
-    std::unique_ptr<Platform::Window> window;
-    std::unique_ptr<Application> application;
+    GLSampleGame game;
     Base::RCRef<Node::ITransform> box;
     Base::RCRef<Node::ILight> sun;
     Base::RCRef<Node::Camera> camera;
@@ -158,7 +120,7 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
     camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);
     camera->execute();
     // One exposure for both frames.
-    for (int i = 0; i < 5; ++i) application->update(0.01f);
+    for (int i = 0; i < 5; ++i) game.application().update(0.01f);
     auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
         SceneMgr::instance()->findEffect(Base::Name("SceneEffectHDR")));
     ASSERT_TRUE(effect);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/app/Application.h"
+#include "core/base/Errors.h"
+#include "core/base/Variant.h"
+#include "core/res/ResourceMgr.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/RENDER.h"
+#include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
+#include "support/SettingChanges.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The sample game run from its folder on a hidden square window, drawing through OpenGL. The
+// settings it changes and the working folder are put back on close. Where no window can be made,
+// the test is skipped.
+class GLSampleGame {
+public:
+    GLSampleGame() = default;
+    GLSampleGame(const GLSampleGame&) = delete;
+    GLSampleGame& operator=(const GLSampleGame&) = delete;
+    ~GLSampleGame() { close(); }
+
+    // The setting's value until close.
+    void set(const std::string& section, const std::string& key, Base::Variant value) {
+        settings.set(section, key, std::move(value));
+    }
+
+    // False, with the test skipped, where there is no window.
+    bool open(int32_t size) {
+        folder.emplace();
+        set("display", "width", Base::intValue(size));
+        set("display", "height", Base::intValue(size));
+        try {
+            window = std::make_unique<Platform::Window>(
+                testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(), size,
+                size, true);
+        } catch (const Base::Errors::Simple& error) {
+            // GTEST_SKIP returns from the function it stands in.
+            [&error] { GTEST_SKIP() << "no window: " << error.what(); }();
+            return false;
+        }
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        return true;
+    }
+
+    // A fresh application, the one before ended, through its first frame: the start-up, which
+    // loads the level.
+    Application& start() {
+        end();
+        input.emplace();
+        application_ = std::make_unique<Application>(window.get(), &*input);
+        application_->update(0.01f);
+        ResourceMgr::instance().waitAll("");
+        return *application_;
+    }
+
+    Application& application() const { return *application_; }
+
+    void end() {
+        if (application_) application_->terminate();
+        application_.reset();
+        input.reset();
+    }
+
+    // The application ended, the window closed, the settings and the working folder as they were.
+    void close() {
+        end();
+        RENDER::setSystemFactory(nullptr);
+        window.reset();
+        settings.restore();
+        folder.reset();
+    }
+
+private:
+    SettingChanges settings;
+    std::optional<SampleGameFolder> folder;
+    std::unique_ptr<Platform::Window> window;
+    std::optional<FakeInputDevice> input;
+    std::unique_ptr<Application> application_;
+};
