@@ -6,6 +6,7 @@
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "core/res/Settings.h"
 #include "physics/GeomBox.h"
 #include "physics/GeomScene.h"
 #include "physics/LevelMeshSupport.h"
@@ -42,6 +43,8 @@ class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
         std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        // The store may have been loaded elsewhere by an earlier test in this process.
+        Settings::instance() = Settings("settings.bin");
         application = std::make_unique<Application>(nullptr, &input);
         application->update(frameTime);  // "startup": the world, the camera, the hatch
         const Builder::CityPlan& plan = Builder::CityPlan::sample();
@@ -57,6 +60,7 @@ protected:
     ~CarSampleDrive() override {
         for (const auto& mesh : city) world->scene()->removeShape(mesh->shape);
         application->terminate();
+        Settings::instance() = previousSettings;
         std::filesystem::current_path(previous);
     }
 
@@ -99,6 +103,7 @@ protected:
     }
 
     const std::filesystem::path previous = std::filesystem::current_path();
+    const Settings previousSettings = Settings::instance();
     FakeInputDevice input;
     std::unique_ptr<Application> application;
     std::vector<std::unique_ptr<LevelMesh>> city;

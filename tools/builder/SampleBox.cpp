@@ -2,17 +2,16 @@
 
 #include "builder/CityPlan.h"
 #include "builder/SampleCity.h"
+#include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
 #include "builder/SampleTechniques.h"
 #include "builder/ShapeBuilder.h"
 #include "builder/SignTechnique.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/Resource.h"
-#include "formats/AtxWriter.h"
 #include "scene/ITransform.h"
 
 #include <cmath>
-#include <functional>
 
 namespace Builder {
 
@@ -43,22 +42,6 @@ void addBox(ShapeBuilder& shape, const Vector3& low, const Vector3& high) {
     };
     for (int axis = 0; axis < 3; ++axis)
         for (bool upper : {false, true}) face(axis, upper);
-}
-
-// An A8R8G8B8 image of one level, each texel's colour (0xRRGGBB) from its place.
-void addImage(Formats::PackWriter& pack, const char* name, int32_t size,
-              const std::function<uint32_t(int32_t, int32_t)>& colour) {
-    std::vector<uint8_t> level;
-    level.reserve(size_t(size) * size * 4);
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x) {
-            const uint32_t c = colour(x, y);
-            for (uint32_t shift : {0u, 8u, 16u}) level.push_back(uint8_t(c >> shift));
-            level.push_back(255);
-        }
-    const Formats::AtxHeader header{0, size, size, 3, 1, 1};
-    pack.addEntry({Base::intValue(resImage), Base::stringValue(name), Base::intValue(1)},
-                  {Formats::encodeAtx(header, {level})});
 }
 
 }  // namespace
@@ -137,11 +120,11 @@ void addSampleBoxPack(Formats::PackWriter& pack, int32_t capsLevel) {
     // The box loads before the city, whose pack brings these too.
     addCullTechniques(pack);
     // Painted steel in panels a quarter of a metre wide.
-    addImage(pack, "im\\signBox", 64, [](int32_t x, int32_t) {
+    addPlainImage(pack, "im\\signBox", 64, [](int32_t x, int32_t) {
         return x % 16 == 0 ? 0x2a4a3a : 0x3c6b55;
     });
     // A light box: warm white with darker lines of lettering across it.
-    addImage(pack, "im\\sign", 64, [](int32_t x, int32_t y) {
+    addPlainImage(pack, "im\\sign", 64, [](int32_t x, int32_t y) {
         const bool letter = (y / 8) % 2 == 1 && (x / 4) % 3 != 2;
         return letter ? 0xc08020 : 0xfff2c0;
     });

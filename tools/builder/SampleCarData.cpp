@@ -3,6 +3,7 @@
 #include "builder/CityPlan.h"
 #include "builder/SampleCarBody.h"
 #include "builder/SampleCity.h"
+#include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
 #include "builder/ShapeBuilder.h"
 #include "core/base/StreamEncoders.h"
@@ -180,7 +181,7 @@ SceneNodeDesc carScene(const SampleCar& car) {
 }
 
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car) {
-    return carBodyWithZones(car.bodySize, "kerb", {0.95f, 0.8f, 0.1f});
+    return carBodyWithZones(car.bodySize, "taxiPaint", {0.95f, 0.8f, 0.1f});
 }
 
 Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
@@ -258,6 +259,13 @@ void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& cont
     const int32_t phys = stage.addValue([&](aostream& out) { writeParamTree(out, car->phys); });
     stage.records.push_back(
         {carTypeOf(*car), {}, {{0, nothing}, {1, res}, {2, loc}, {3, passengers}, {4, phys}}});
+}
+
+void addTaxiPaint(Formats::PackWriter& pack) {
+    // Taxi yellow, with a darker seam every half metre.
+    addPlainImage(pack, "im\\taxiPaint", 64, [](int32_t x, int32_t y) {
+        return x % 32 == 0 || y % 32 == 0 ? 0xb89010 : 0xf0c020;
+    });
 }
 
 void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel) {

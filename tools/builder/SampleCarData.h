@@ -31,7 +31,10 @@ Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
 void addSampleCars(Formats::EntityDataDesc& data);
 // The values of a car context, or of the camera in the global context.
 void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context);
-// A car context's idle animation, meshes and their techniques (the city's textures colour them).
+// A car context's idle animation, meshes and their techniques (the city's textures colour the
+// wheels).
 void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel);
+// The taxis' paint "im\taxiPaint", for the global context's pack: every car's body wears it.
+void addTaxiPaint(Formats::PackWriter& pack);
 
 }  // namespace Builder

@@ -86,6 +86,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
+                addTaxiPaint(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);
             } else {
