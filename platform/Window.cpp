@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "core/base/Errors.h"
+#include "platform/DisplayLoss.h"
 #include "platform/KeyMapping.h"
 #include "platform/SdlInputDevice.h"
 #include "platform/TextInput.h"
@@ -48,6 +49,7 @@ Window::Window(const std::string& title, int width, int height, bool windowed)
             "Window: no display to open the window on (set DISPLAY or WAYLAND_DISPLAY, or "
             "SDL_VIDEODRIVER=offscreen to run without showing anything)");
     }
+    endAtOnceWhenTheDisplayIsLost();
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
