@@ -7,7 +7,7 @@
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
 #include "support/GLRenderDevice.h"
-#include "support/SampleGameFolder.h"
+#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
     GLRenderDevice gl;
     RENDER* render = gl.open(screenWidth, screenHeight);
     if (!render) return;
-    std::optional<SampleGameFolder> folder(std::in_place);
+    std::optional<GameFolder> folder(std::in_place, SAMPLE_GAME_FOLDER);
     g_render = render;
     std::vector<uint32_t> pixels;
     {

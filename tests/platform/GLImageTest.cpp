@@ -6,7 +6,7 @@
 #include "support/TexturedQuad.h"
 #include "render/RIMAGE.h"
 #include "support/GLRenderDevice.h"
-#include "support/SampleGameFolder.h"
+#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(wrong, 0) << what;
     }
 
-    SampleGameFolder folder;
+    GameFolder folder{SAMPLE_GAME_FOLDER};
     GLRenderDevice gl;
     RENDER* render = nullptr;
     GraphicsDevice* device = nullptr;

@@ -6,7 +6,7 @@
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "support/GLRenderDevice.h"
-#include "support/SampleGameFolder.h"
+#include "support/GameFolder.h"
 #include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ protected:
         return level == "ffp" ? "FFP" : level == "sm1" ? "SM1" : "SM2";
     }
 
-    SampleGameFolder folder;
+    GameFolder folder{SAMPLE_GAME_FOLDER};
     SettingChanges settings;
     ResourceLoaders savedLoaders;
     GLRenderDevice gl;

@@ -5,7 +5,7 @@
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "support/GLRenderDevice.h"
-#include "support/SampleGameFolder.h"
+#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
         return device.readPixels(device.backBuffer())[size_t(y * screenSize + x)];
     }
 
-    SampleGameFolder folder;
+    GameFolder folder{SAMPLE_GAME_FOLDER};
     GLRenderDevice gl;
     RENDER* render = nullptr;
     Base::RCRef<ResPack> pack;

@@ -3,13 +3,13 @@
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
-#include "core/res/Settings.h"
 #include "formats/AfnWriter.h"
 #include "formats/AtxWriter.h"
 #include "formats/PackWriter.h"
 #include "render/AFNSERV.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFont.h"
+#include "support/GameFolder.h"
 #include "support/NullRender.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -32,12 +33,6 @@ Platform::NullSystemOptions keepingVertices() {
     Platform::NullSystemOptions options;
     options.device.keepUserVertices = true;
     return options;
-}
-
-void setResourcePath(const std::string& path) {
-    Base::VariantList values(1);
-    values[0].setString(path);
-    Settings::instance().set("system", "resourcePath", values);
 }
 
 // The test font, its technique and its three pages in the pack "PC\fonts.pak" of a fresh game
@@ -57,8 +52,7 @@ protected:
         pack.write(folder / "PC/fonts.pak", false);
         TempFolder::writeFile(folder / "font/test.afn", Formats::afnBytes(testFontFile()));
 
-        std::filesystem::current_path(folder / "");
-        setResourcePath(".");
+        gameFolder.emplace(folder / "");
         g_render = null.render;
         null.render->loadTechLibrary();
         pack_ = ResourceMgr::instance().loadPack("fonts", false);
@@ -70,8 +64,6 @@ protected:
         resource.reset();
         pack_.reset();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder);
-        setResourcePath(previousResourcePath);
     }
 
     // The quads of the runs laid out in the box and drawn from top.
@@ -91,10 +83,8 @@ protected:
         return quads;
     }
 
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
     TempFolder folder;
+    std::optional<GameFolder> gameFolder;
     NullRender null{keepingVertices()};
     Base::RCRef<ResPack> pack_;
     Base::RCRef<ResFont> resource;

@@ -8,7 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
-#include "support/SampleGameFolder.h"
+#include "support/GameFolder.h"
 #include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ public:
 
     // False, with the test skipped, where there is no window.
     bool open(int32_t size) {
-        folder.emplace();
+        folder.emplace(SAMPLE_GAME_FOLDER);
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {
@@ -80,7 +80,7 @@ public:
 
 private:
     SettingChanges settings;
-    std::optional<SampleGameFolder> folder;
+    std::optional<GameFolder> folder;
     std::unique_ptr<Platform::Window> window;
     std::optional<FakeInputDevice> input;
     std::unique_ptr<Application> application_;

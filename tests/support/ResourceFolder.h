@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/base/Variant.h"
-#include "core/res/Settings.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/TechniqueWriter.h"
+#include "support/SettingChanges.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -13,27 +13,19 @@
 // data and an empty technique library, and back at the previous folder afterwards.
 class ResourceFolder {
 public:
-    explicit ResourceFolder(const Formats::EntityDataDesc& data = {})
-        : previous_(Settings::instance().getString("system", "resourcePath")) {
+    explicit ResourceFolder(const Formats::EntityDataDesc& data = {}) {
         std::filesystem::create_directories(folder_ / "bin");
         Formats::saveEntityData(folder_ / "bin/entity.bin", data);
         std::filesystem::create_directories(folder_ / "bin/PC");
         Formats::saveTechniqueLibrary(folder_ / "bin/PC/tech.bin", {});
-        setResourcePath(folder_ / "");
+        settings_.set("system", "resourcePath", Base::stringValue(folder_ / ""));
     }
-    ~ResourceFolder() { setResourcePath(previous_); }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
     std::string operator/(const std::string& name) const { return folder_ / name; }
 
 private:
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
-    }
-
     TempFolder folder_;
-    std::string previous_;
+    SettingChanges settings_;
 };

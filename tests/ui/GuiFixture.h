@@ -5,14 +5,15 @@
 #include "builder/SampleTechniques.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "formats/PackWriter.h"
 #include "render/IRender.h"
+#include "support/GameFolder.h"
 #include "support/NullRender.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A game folder whose pack "gui" holds the GUI techniques, a 32 x 32 image "gui\quarters" (red,
@@ -29,8 +30,7 @@ public:
         Builder::writeTechniqueLibrary(folder / "");
         guiPack(withFonts).write(folder / "PC/gui.pak", false);
 
-        std::filesystem::current_path(folder / "");
-        setResourcePath(".");
+        gameFolder_.emplace(folder / "");
         g_render = &render;
         render.loadTechLibrary();
         pack_ = ResourceMgr::instance().loadPack("gui", false);
@@ -40,8 +40,6 @@ public:
         pack_.reset();
         ResourceMgr::instance().clearCache();
         g_render = nullptr;
-        std::filesystem::current_path(previousFolder_);
-        setResourcePath(previousResourcePath_);
     }
     GuiFixture(const GuiFixture&) = delete;
     GuiFixture& operator=(const GuiFixture&) = delete;
@@ -70,15 +68,7 @@ private:
         return pack;
     }
 
-    static void setResourcePath(const std::string& path) {
-        Base::VariantList values(1);
-        values[0].setString(path);
-        Settings::instance().set("system", "resourcePath", values);
-    }
-
-    const std::filesystem::path previousFolder_ = std::filesystem::current_path();
-    const std::string previousResourcePath_ =
-        Settings::instance().getString("system", "resourcePath");
     TempFolder folder;
+    std::optional<GameFolder> gameFolder_;
     Base::RCRef<ResPack> pack_;
 };

@@ -3,32 +3,16 @@
 #include "builder/SampleSkin.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "render/IMAGE.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "support/GameFolder.h"
 #include "support/NullRender.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-namespace {
-
-void setResourcePath(const std::string& path) {
-    Base::VariantList values(1);
-    values[0].setString(path);
-    Settings::instance().set("system", "resourcePath", values);
-}
-
-}  // namespace
-
 TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-    setResourcePath(".");
+    const GameFolder folder(SAMPLE_GAME_FOLDER);
     {
         NullRender null;
         g_render = null.render;
@@ -55,6 +39,4 @@ TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
         }
         g_render = nullptr;
     }
-    std::filesystem::current_path(previousFolder);
-    setResourcePath(previousResourcePath);
 }
