@@ -76,6 +76,8 @@ public:
     virtual int32_t getCapsLevel() const = 0;
     // False when the sphere lies wholly outside a side plane.
     virtual bool isSphereVisible(float x, float y, float z, float radius) const = 0;
+    // The pixel a world point is drawn at through the kept view and projection; false for a point
+    // not in front of the camera.
     virtual bool worldToScreen(const Vector3& point, float& x, float& y) const = 0;
     virtual void screenToRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const = 0;
     virtual float getWidth() const = 0;

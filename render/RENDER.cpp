@@ -430,8 +430,7 @@ bool RENDER::isSphereVisible(float x, float y, float z, float radius) const {
 }
 
 bool RENDER::worldToScreen(const Vector3& point, float& x, float& y) const {
-    ViewMath::worldToScreen(transforms_[1], width_, height_, point, x, y);
-    return true;
+    return ViewMath::worldToScreen(transforms_[1], transforms_[2], width_, height_, point, x, y);
 }
 
 void RENDER::screenToRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const {

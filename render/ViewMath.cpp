@@ -13,11 +13,8 @@ Vector3 row(const Matrix4& matrix, int i) {
     return {matrix.m[i][0], matrix.m[i][1], matrix.m[i][2]};
 }
 
-Vector3 column(const Matrix4& matrix, int j) {
-    return {matrix.m[0][j], matrix.m[1][j], matrix.m[2][j]};
-}
-
-// Smallest |depth| a projected point divides by: a point in the eye's plane stays finite.
+// Smallest depth a projected point divides by: points in or behind the eye's plane have no place
+// on the screen.
 constexpr float minimumDepth = 1e-6f;
 
 }  // namespace
@@ -75,14 +72,16 @@ Matrix4 view(const Matrix4& camera) {
     return result;
 }
 
-void worldToScreen(const Matrix4& view, int32_t width, int32_t height, const Vector3& point,
-                   float& x, float& y) {
-    float xv = point.dot(column(view, 0)) + view.m[3][0];
-    float yv = point.dot(column(view, 1)) + view.m[3][1];
-    float zv = point.dot(column(view, 2)) + view.m[3][2];
-    if (std::fabs(zv) < minimumDepth) zv = zv < 0 ? -minimumDepth : minimumDepth;
-    x = float(width) * xv / zv + float(width / 2);
-    y = float(height / 2) - float(height) * yv / zv;
+bool worldToScreen(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,
+                   const Vector3& point, float& x, float& y) {
+    const Matrix4 m = view * projection;
+    float clip[4];
+    for (int j = 0; j < 4; ++j)
+        clip[j] = point.x * m.m[0][j] + point.y * m.m[1][j] + point.z * m.m[2][j] + m.m[3][j];
+    if (!(clip[3] > minimumDepth)) return false;
+    x = (clip[0] / clip[3] + 1.0f) * 0.5f * float(width);
+    y = (1.0f - clip[1] / clip[3]) * 0.5f * float(height);
+    return true;
 }
 
 void screenToRay(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,

@@ -21,9 +21,10 @@ Matrix4 view(const Matrix4& camera);
 // normal pointing inwards: a point p lies inside when a*x + b*y + c*z - d >= 0.
 std::array<FrustumPlane, 4> frustumPlanes(const Matrix4& view, const Matrix4& projection);
 
-// Screen position of a world point through the view alone, for a screen of that size.
-void worldToScreen(const Matrix4& view, int32_t width, int32_t height, const Vector3& point,
-                   float& x, float& y);
+// Screen position in pixels of a world point through the view and the projection, for a screen
+// of that size. False, with x and y left alone, for a point not in front of the camera.
+bool worldToScreen(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,
+                   const Vector3& point, float& x, float& y);
 
 // The world ray through a pixel: the camera position and a unit direction.
 void screenToRay(const Matrix4& view, const Matrix4& projection, int32_t width, int32_t height,

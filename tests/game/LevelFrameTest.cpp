@@ -1,3 +1,4 @@
+#include "builder/CityPlan.h"
 #include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
@@ -62,8 +63,11 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
     Base::RCRef<Node::ITransform> start = level->findLocator("start");
     ASSERT_TRUE(start);
     float x = -1, y = -1;
-    const bool onScreen =
-        application->render().worldToScreen(start->getPosition(Node::SpaceWorld), x, y);
+    // The start's street where the camera looks down on it, in the middle of the city: nothing
+    // stands between them there.
+    Vector3 road = start->getPosition(Node::SpaceWorld);
+    road.x = Builder::CityPlan::sample().bounds.centre().x;
+    const bool onScreen = application->render().worldToScreen(road, x, y);
     Platform::GraphicsDevice& device = *RENDER::instance()->device();
     const std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
     level = nullptr;

@@ -23,10 +23,9 @@ namespace {
 
 using Builder::CityPlan;
 
-// worldToScreen leaves the projection out: it is exact on a square screen whose field of view
-// has tan(fov / 2) = 1/2.
 constexpr int32_t screenSize = 256;
-const float exactFov = 2.0f * std::atan(0.5f);
+// About 69 degrees: where a world point lands depends on the projection.
+const float fieldOfView = 1.2f;
 constexpr uint32_t clearColour = 0x204080;  // the scene manager's
 
 // A box the sight line may cross: a building, or the ground under the plan.
@@ -85,7 +84,7 @@ protected:
         fixExposure(1 / Builder::sunLight);
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         if (!camera) return {};
-        camera->setFov(exactFov);
+        camera->setFov(fieldOfView);
         const Matrix4 m = camera->getTransform(Node::SpaceWorld).toMatrix4();
         eye = {m.m[3][0], m.m[3][1], m.m[3][2]};
         application.update(0.01f);

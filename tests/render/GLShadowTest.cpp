@@ -22,10 +22,9 @@
 
 namespace {
 
-// worldToScreen leaves the projection out: it is exact on a square screen whose field of view
-// has tan(fov / 2) = 1/2.
 constexpr int32_t screenSize = 256;
-const float exactFov = 2.0f * std::atan(0.5f);
+// About 53 degrees: the ground around the box fills the square screen.
+const float fieldOfView = 2.0f * std::atan(0.5f);
 
 constexpr uint32_t casterFlags = 0x465;       // a car's
 constexpr uint32_t noCasterFlags = 0x465 & ~0x20u;
@@ -114,7 +113,7 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
     const Vector3 ground{centre.x, 0, centre.z};
     const Vector3 shadowed = ground + Vector3{half.x + top / 2, 0, 0};
     // Seen from above, the box and its shadow in the middle of the screen.
-    camera->setFov(exactFov);
+    camera->setFov(fieldOfView);
     const Vector3 aim = ground + Vector3{top / 2, 0, 0};
     const Vector3 eye = aim + Vector3{-4, 14, -4};
     camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);

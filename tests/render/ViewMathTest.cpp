@@ -53,26 +53,34 @@ TEST(ViewMathTest, LookingStraightDownKeepsTheCamerasOwnUp) {
     expectVector({view.m[0][1], view.m[1][1], view.m[2][1]}, {0, 0, 1});
 }
 
-TEST(ViewMathTest, WorldToScreenUsesTheViewAlone) {
+TEST(ViewMathTest, WorldToScreenGoesThroughTheViewAndTheProjection) {
     Matrix4 view = ViewMath::view(cameraAlongX());
+    // 90 degrees across 800 pixels: one metre to the side at a depth of 10 is 40 pixels.
+    Matrix4 projection = ViewMath::projection(float(std::numbers::pi / 2), 1, 100, 800, 600);
+    const float up = projection.m[1][1] * 300 / 10;
     struct Case {
         Vector3 point;
         float x, y;
     };
     const Case cases[] = {
-        {{11, 2, 3}, 400, 300},  // straight ahead: the centre
-        {{11, 2, 2}, 480, 300},  // one to the right at depth 10
-        {{11, 3, 3}, 400, 240},  // one up
+        {{11, 2, 3}, 400, 300},       // straight ahead: the centre
+        {{11, 2, 2}, 440, 300},       // one to the right at depth 10
+        {{11, 3, 3}, 400, 300 - up},  // one up
+        {{6, 2, 2}, 480, 300},        // one to the right at depth 5
     };
     for (const Case& testCase : cases) {
         float x = 0, y = 0;
-        ViewMath::worldToScreen(view, 800, 600, testCase.point, x, y);
+        EXPECT_TRUE(ViewMath::worldToScreen(view, projection, 800, 600, testCase.point, x, y));
         EXPECT_NEAR(x, testCase.x, 1e-3f);
         EXPECT_NEAR(y, testCase.y, 1e-3f);
     }
-    float x = 0, y = 0;
-    ViewMath::worldToScreen(view, 800, 600, {1, 3, 2}, x, y);
-    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    // In the eye's plane and behind the camera: nowhere on the screen.
+    for (const Vector3& point : {Vector3{1, 3, 2}, Vector3{-9, 2, 3}}) {
+        float x = -1, y = -1;
+        EXPECT_FALSE(ViewMath::worldToScreen(view, projection, 800, 600, point, x, y));
+        EXPECT_EQ(x, -1);
+        EXPECT_EQ(y, -1);
+    }
 }
 
 TEST(ViewMathTest, ScreenToRayStartsAtTheCamera) {
