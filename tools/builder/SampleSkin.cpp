@@ -77,14 +77,17 @@ uint32_t fillColour(std::string name) {
     return 0xff000000u | channels[0] << 16 | channels[1] << 8 | channels[2];
 }
 
-// A filled panel with a lighter two-texel frame.
+// A filled panel with a lighter two-texel frame. The frame runs on one texel into the gap around
+// the element, so that a stretched element filters its own edge, not the empty gap.
 void paint(SkinAtlas& atlas, const Formats::SkinElementDesc& element) {
     const uint32_t fill = fillColour(element.name);
     const uint32_t frame = 0xff000000u | (((fill & 0xfefefe) >> 1) + 0x7f7f7f);
     const int32_t x0 = int32_t(element.x), y0 = int32_t(element.y);
     const int32_t w = int32_t(element.width), h = int32_t(element.height);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
+    for (int32_t y = -1; y <= h; ++y)
+        for (int32_t x = -1; x <= w; ++x) {
+            if (x0 + x < 0 || y0 + y < 0 || x0 + x >= atlas.width || y0 + y >= atlas.height)
+                continue;
             const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
             atlas.texels[size_t(y0 + y) * size_t(atlas.width) + size_t(x0 + x)] =
                 edge ? frame : fill;

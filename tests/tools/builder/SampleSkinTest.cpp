@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -57,6 +58,25 @@ TEST(SampleSkin, ElementsLieApartOnTheirPages) {
             const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
                                a.y + a.height <= b.y || b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << a.name << " and " << b.name;
+        }
+    }
+}
+
+TEST(SampleSkin, EachElementsEdgeRunsOnOneTexelIntoItsGap) {
+    for (const Formats::SkinElementDesc& element : Builder::sampleSkin().elements) {
+        const Builder::SkinAtlas& atlas = atlasOf(element);
+        const int32_t left = int32_t(element.x), top = int32_t(element.y);
+        const int32_t right = left + int32_t(element.width) - 1;
+        const int32_t bottom = top + int32_t(element.height) - 1;
+        const int32_t middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+        // Each side's edge texel and the texel beyond it, where the page has one.
+        const std::array<std::array<int32_t, 4>, 4> sides = {{{left, middleY, left - 1, middleY},
+                                                              {right, middleY, right + 1, middleY},
+                                                              {middleX, top, middleX, top - 1},
+                                                              {middleX, bottom, middleX, bottom + 1}}};
+        for (const auto& [x, y, outX, outY] : sides) {
+            if (outX < 0 || outY < 0 || outX >= atlas.width || outY >= atlas.height) continue;
+            EXPECT_EQ(texelAt(atlas, outX, outY), texelAt(atlas, x, y)) << element.name;
         }
     }
 }
