@@ -43,3 +43,25 @@ TEST_F(SampleStateMachine, RunsAfterItsFirstFrameUntilAborted) {
     Base::Event::send(Base::RCRef<Base::Event>(new EventAbort), nullptr);
     EXPECT_TRUE(machine.configuration().empty());
 }
+
+TEST_F(SampleStateMachine, ARestoredMachineRunsOnWhereItWas) {
+    application_->update(0.02f);
+    application_->update(0.02f);
+    Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("stateMachine"));
+    ASSERT_TRUE(handle && handle->entity());
+
+    handle->setWanted(false);
+    handle->setActive(0);
+    ASSERT_TRUE(handle->hasSavedBlock());
+    handle->setWanted(true);
+    handle->setActive(3);
+    ASSERT_TRUE(handle->entity());
+    auto& machine = dynamic_cast<StateMachine&>(*handle->entity());
+    EXPECT_EQ(machine.configuration(), std::vector<int32_t>{1});
+    ASSERT_EQ(machine.variables().size(), 1u);
+    EXPECT_EQ(machine.variables()[0].asInt(), 1);
+
+    // It still has its diagram: the abort ends it.
+    Base::Event::send(Base::RCRef<Base::Event>(new EventAbort), nullptr);
+    EXPECT_TRUE(machine.configuration().empty());
+}

@@ -1,5 +1,6 @@
 #include "builder/SampleStateMachine.h"
 
+#include "core/entity/EntityType.h"
 #include "formats/StateDiagramWriter.h"
 
 namespace Builder {
@@ -26,7 +27,12 @@ Formats::EntityTypeDesc sampleStateMachineType() {
     Formats::EntityTypeDesc type;
     type.className = "StateMachine";
     type.typeName = typeName;
-    type.values = {{-1, 0}};  // the diagram
+    // The diagram is the value of the type's one selection, under "dyn": selections are read
+    // again when a saved machine is restored, the main entry 0 only at a fresh start (where the
+    // machine ignores it under its parameter's name).
+    type.parameters = {"diagram"};
+    type.dependencies = {int32_t(EntityDependency::endBit)};  // the diagram affects nothing else
+    type.values = {{0, 0}, {-1, 0}};
     return type;
 }
 
