@@ -135,7 +135,8 @@ float Application::getDeltaTime() const {
 
 void Application::update(float dt) {
     dt_ = dt * timeScale_;
-    gameClock_ += getDeltaTime();
+    gameClock_.store(gameClock_.load(std::memory_order_relaxed) + getDeltaTime(),
+                     std::memory_order_relaxed);
     if (inputMap_->wasTriggered("movie", false)) {
         movieCapture_ = !movieCapture_;
         render_->toggleMovieCapture();

@@ -7,6 +7,7 @@
 #include "core/entity/Entity.h"
 #include "platform/InputDevice.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -57,7 +58,8 @@ public:
     float getDeltaTime() const;
     float getTimeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale; }
-    float gameClock() const { return gameClock_; }
+    // Read by the loader thread too (animated images).
+    float gameClock() const { return gameClock_.load(std::memory_order_relaxed); }
     bool quitRequested() const { return quitRequested_; }
     bool movieCapture() const { return movieCapture_; }
     void requestQuit() { quitRequested_ = true; }
@@ -86,7 +88,7 @@ private:
     Base::RCRef<Entity> game_;
     float dt_ = 0;
     float timeScale_ = 0;
-    float gameClock_ = 0;
+    std::atomic<float> gameClock_{0};
     bool quitRequested_ = false;
     bool movieCapture_ = false;
     bool debugInfo_ = false;

@@ -128,9 +128,12 @@ TEST_F(ResVideoSoundTest, PlayingMakesTheMoviesSoundAndStoppingLetsGoOfIt) {
     EXPECT_TRUE(sound->isStopped());
     EXPECT_EQ(system->findSource(logoPath), sound) << "the sound system keeps the sound";
 
-    // Stopping rewound the movie.
+    // Stopping rewound the movie. The stopped sound is replaced: its address may come back, so
+    // the new start shows as a playing sound.
     movie->setPlaying(true);
-    EXPECT_NE(system->findSource(logoPath), sound) << "a new sound for the new start";
+    auto* restarted = dynamic_cast<Sound::WMVSound*>(system->findSource(logoPath));
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_TRUE(restarted->isPlaying()) << "a sound for the new start";
     EXPECT_EQ(shownNumber(texels(movie->getFrame())), 0);
 
     // The movie goes while the sound system keeps its sound, which the sound thread updates.
