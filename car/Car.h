@@ -13,7 +13,7 @@
 #include "core/base/Variant.h"
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 #include "sound/SoundCue.h"
 
 #include <array>

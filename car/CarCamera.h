@@ -4,7 +4,7 @@
 #include "core/base/Matrix4.h"
 #include "core/base/Variant.h"
 #include "core/entity/Entity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <array>
 #include <cstdint>

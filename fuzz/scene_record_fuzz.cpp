@@ -5,7 +5,7 @@
 #include "core/base/Streams.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "core/base/Transform.h"
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "core/base/Transform.h"
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 // One district of a level: shows or hides its current detail variant's scene and announces it
 // to collision with EventLocSceneAdd and EventLocSceneRemove.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 // The sample's box with a lit sign, "glob\signBox", which the start-up makes: its scene is shown
 // with a car's scene flags (it casts and takes shadows) while its entity is live.

@@ -5,10 +5,11 @@
 #include "core/base/Name.h"
 #include "core/base/Object.h"
 #include "core/base/Vector3.h"
+#include "render/IDrawable.h"
+#include "render/ILightSource.h"
 #include "render/ISceneEffect.h"
+#include "render/ITransform.h"
 #include "render/Shadow.h"
-#include "scene/Light.h"
-#include "scene/Mesh.h"
 
 #include <array>
 #include <cstdint>
@@ -47,7 +48,8 @@ public:
                            int32_t order) = 0;
     virtual bool removeEffect(const Base::Name& className) = 0;
     virtual Base::RCRef<ISceneEffect> findEffect(const Base::Name& className) const = 0;
-    virtual Base::RCRef<Node::ILight> getEnvLight() const = 0;
+    // The sun of the registered scenes, held while its scene is; null when none.
+    virtual Node::ILightSource* getEnvLight() const = 0;
     // Red, green and blue times the scene contrast and the factor; alpha kept.
     virtual void scaleLightColor(Color& colour, float factor) const = 0;
     virtual void setAmbient(const Color& colour) = 0;
@@ -59,7 +61,8 @@ public:
 // transparent.
 struct DrawElement {
     int32_t kind = 0;
-    Base::RCRef<Node::IVisEntity> entity;
+    Base::RCRef<Node::ITransform> node;  // holds the entity
+    Node::IDrawable* entity = nullptr;
     Base::RCRef<ISceneMgr::SceneDesc> desc;
     Vector3 position;  // centre of the node's world bounds
     float scale = 0;   // their radius
@@ -76,7 +79,7 @@ struct RenderContext {
     static constexpr int32_t maxLights = 4;
 
     int32_t lightCount = 0;
-    std::array<Node::ILight*, maxLights> lights{};  // strongest first
+    std::array<Node::ILightSource*, maxLights> lights{};  // strongest first
     const DrawElement* element = nullptr;
     Vector3 cameraPosition;
 };

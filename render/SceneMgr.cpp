@@ -3,13 +3,11 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Event.h"
 #include "core/res/Settings.h"
-#include "render/ISceneEffect.h"
+#include "render/IParameterSource.h"
 #include "render/IResTexture.h"
+#include "render/ISceneEffect.h"
+#include "render/NodeEvents.h"
 #include "render/RENDER.h"
-#include "scene/Light.h"
-#include "scene/Locator.h"
-#include "scene/Mesh.h"
-#include "scene/NodeEvents.h"
 
 #include <algorithm>
 
@@ -127,21 +125,21 @@ void SceneMgr::onNodeUnlink(Base::RCRef<Base::Event>& event) {
 void SceneMgr::addNodeTree(Node::ITransform& node, const Base::RCRef<SceneDesc>& desc) {
     if (node.getKind() == Node::KindLocator && node.getName() == "lighting_info")
         readLightingInfo(node);
-    if (auto* entity = dynamic_cast<Node::IVisEntity*>(&node)) addElement(*entity, desc);
-    if (auto* light = dynamic_cast<Node::ILight*>(&node)) addLight(*light, *desc);
+    if (auto* entity = dynamic_cast<Node::IDrawable*>(&node)) addElement(node, *entity, desc);
+    if (auto* light = dynamic_cast<Node::ILightSource*>(&node)) addLight(node, *light, *desc);
     for (int32_t i = 0; i < node.getChildCount(); ++i)
         if (Base::RCRef<Node::ITransform> child = node.getChild(i)) addNodeTree(*child, desc);
 }
 
 void SceneMgr::removeNodeTree(Node::ITransform& node) {
-    if (auto* entity = dynamic_cast<Node::IVisEntity*>(&node)) removeElement(*entity);
-    if (auto* light = dynamic_cast<Node::ILight*>(&node)) removeLight(*light);
+    if (dynamic_cast<Node::IDrawable*>(&node)) removeElement(node);
+    if (dynamic_cast<Node::ILightSource*>(&node)) removeLight(node);
     for (int32_t i = 0; i < node.getChildCount(); ++i)
         if (Base::RCRef<Node::ITransform> child = node.getChild(i)) removeNodeTree(*child);
 }
 
 void SceneMgr::readLightingInfo(Node::ITransform& node) {
-    auto* locator = dynamic_cast<Node::ILocator*>(&node);
+    auto* locator = dynamic_cast<Node::IParameterSource*>(&node);
     if (!locator) return;
     const auto valueOf = [locator](const char* key, float fallback) {
         const Base::Variant& value = locator->getParameter(Base::Name(key));
@@ -155,10 +153,12 @@ void SceneMgr::readLightingInfo(Node::ITransform& node) {
     render.setGlobalFloat(Base::Name("sceneContrast"), contrast_);
 }
 
-void SceneMgr::addElement(Node::IVisEntity& entity, const Base::RCRef<SceneDesc>& desc) {
+void SceneMgr::addElement(Node::ITransform& node, Node::IDrawable& entity,
+                          const Base::RCRef<SceneDesc>& desc) {
     const bool transparent = entity.isTransparent();
     DrawElement element;
     element.kind = int32_t(desc->flags & SceneFlags::dynamic) + (transparent ? 2 : 0);
+    element.node = &node;
     element.entity = &entity;
     element.desc = desc;
     const int32_t layer = transparent ? desc->transparentLayer : desc->opaqueLayer;
@@ -172,52 +172,53 @@ void SceneMgr::addElement(Node::IVisEntity& entity, const Base::RCRef<SceneDesc>
     list->elements.insert(place, std::move(element));
 }
 
-void SceneMgr::removeElement(Node::IVisEntity& entity) {
+void SceneMgr::removeElement(const Node::ITransform& node) {
     for (auto* lists : {&mainLists_, &overlayLists_}) {
         for (DrawList& list : *lists)
             std::erase_if(list.elements,
-                          [&entity](const DrawElement& e) { return e.entity.get() == &entity; });
+                          [&node](const DrawElement& e) { return e.node.get() == &node; });
         std::erase_if(*lists, [](const DrawList& l) { return l.elements.empty(); });
     }
 }
 
 namespace {
 
-bool isEnvLight(const Node::ILight& light) {
-    return light.getName() == "env_light" && light.getLightType() != Node::ILight::Ambient;
+bool isEnvLight(const Node::ITransform& node, const Node::ILightSource& light) {
+    return node.getName() == "env_light" && light.getLightType() != Node::ILightSource::Ambient;
 }
 
 }  // namespace
 
-void SceneMgr::addLight(Node::ILight& light, const SceneDesc& desc) {
-    const int32_t dynamic = int32_t(desc.flags & SceneFlags::dynamic);
+void SceneMgr::addLight(Node::ITransform& node, Node::ILightSource& light, const SceneDesc& desc) {
+    const SceneLight entry{int32_t(desc.flags & SceneFlags::dynamic), &node, &light};
     const bool present = std::ranges::any_of(lights_, [&](const SceneLight& l) {
-        return l.dynamic == dynamic && l.light.get() == &light;
+        return l.dynamic == entry.dynamic && l.node.get() == &node;
     });
     if (!present) {
         auto place = std::upper_bound(
-            lights_.begin(), lights_.end(), dynamic,
+            lights_.begin(), lights_.end(), entry.dynamic,
             [](int32_t key, const SceneLight& l) { return key < l.dynamic; });
-        lights_.insert(place, {dynamic, Base::RCRef<Node::ILight>(&light)});
+        lights_.insert(place, entry);
     }
-    if (isEnvLight(light)) useEnvLight(&light);
+    if (isEnvLight(node, light)) useEnvLight(entry);
 }
 
-void SceneMgr::removeLight(Node::ILight& light) {
-    std::erase_if(lights_, [&light](const SceneLight& l) { return l.light.get() == &light; });
-    if (envLight_.get() != &light) return;
+void SceneMgr::removeLight(const Node::ITransform& node) {
+    std::erase_if(lights_, [&node](const SceneLight& l) { return l.node.get() == &node; });
+    if (envLight_.node.get() != &node) return;
     // Every scene brings its own sun: the next one registered takes over.
-    auto other = std::ranges::find_if(lights_,
-                                      [](const SceneLight& l) { return isEnvLight(*l.light); });
-    useEnvLight(other != lights_.end() ? other->light : nullptr);
+    auto other = std::ranges::find_if(
+        lights_, [](const SceneLight& l) { return isEnvLight(*l.node, *l.light); });
+    useEnvLight(other != lights_.end() ? *other : SceneLight{});
 }
 
-void SceneMgr::useEnvLight(const Base::RCRef<Node::ILight>& light) {
+void SceneMgr::useEnvLight(const SceneLight& light) {
     envLight_ = light;
-    if (!light) return;
+    if (!light.light) return;
     RENDER& render = *RENDER::instance();
-    render.setGlobalVector3(Base::Name("lightDirEnv"), light->getDirection(Node::SpaceWorld));
-    const Color colour = light->getColor().scale(light->getIntensity());
+    render.setGlobalVector3(Base::Name("lightDirEnv"),
+                            light.light->getDirection(Node::SpaceWorld));
+    const Color colour = light.light->getColor().scale(light.light->getIntensity());
     render.setGlobalVector4(Base::Name("lightClrEnv"), colour.a, colour.r, colour.g, colour.b);
 }
 

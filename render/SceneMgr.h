@@ -42,7 +42,7 @@ public:
                    int32_t order) override;
     bool removeEffect(const Base::Name& className) override;
     Base::RCRef<ISceneEffect> findEffect(const Base::Name& className) const override;
-    Base::RCRef<Node::ILight> getEnvLight() const override { return envLight_; }
+    Node::ILightSource* getEnvLight() const override { return envLight_.light; }
     void scaleLightColor(Color& colour, float factor) const override;
     void setAmbient(const Color& colour) override;
     float getLightThreshold() const override;
@@ -66,7 +66,8 @@ private:
     };
     struct SceneLight {
         int32_t dynamic = 0;
-        Base::RCRef<Node::ILight> light;
+        Base::RCRef<Node::ITransform> node;  // holds the light
+        Node::ILightSource* light = nullptr;
     };
     struct Effect {
         int32_t order = 0;
@@ -85,12 +86,14 @@ private:
     Scene* sceneOf(const Node::ITransform& root);
     void addNodeTree(Node::ITransform& node, const Base::RCRef<SceneDesc>& desc);
     void removeNodeTree(Node::ITransform& node);
-    void addElement(Node::IVisEntity& entity, const Base::RCRef<SceneDesc>& desc);
-    void removeElement(Node::IVisEntity& entity);
-    void addLight(Node::ILight& light, const SceneDesc& desc);
-    void removeLight(Node::ILight& light);
+    void addElement(Node::ITransform& node, Node::IDrawable& entity,
+                    const Base::RCRef<SceneDesc>& desc);
+    void removeElement(const Node::ITransform& node);
+    void addLight(Node::ITransform& node, Node::ILightSource& light, const SceneDesc& desc);
+    void removeLight(const Node::ITransform& node);
     void readLightingInfo(Node::ITransform& locator);
-    void useEnvLight(const Base::RCRef<Node::ILight>& light);
+    // Its dynamic value is not used.
+    void useEnvLight(const SceneLight& light);
 
     bool usesPostTargets() const;
     void runPostChain();
@@ -122,7 +125,7 @@ private:
     Base::RCRef<IResTexture> reflectionTarget_;
     float hdrScale_ = 0.01f;
     RenderContext context_;
-    Base::RCRef<Node::ILight> envLight_;
+    SceneLight envLight_;
     Vector3 cameraPosition_;
     Color ambient_;
     float gamma_ = 1.0f;

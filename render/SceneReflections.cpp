@@ -3,7 +3,6 @@
 #include "render/RENDER.h"
 #include "render/ReflectionSchedule.h"
 #include "render/SceneMgr.h"
-#include "scene/Mesh.h"
 
 #include <cmath>
 #include <numbers>
@@ -58,8 +57,8 @@ Matrix4 diagonal(float x, float y, float z) {
 }
 
 // Rows: the local z axis, the local x axis, the local y axis, the translation.
-Matrix4 planeFrame(Node::IVisEntity& entity) {
-    const Matrix4 world = entity.getTransform(Node::SpaceWorld).toMatrix4();
+Matrix4 planeFrame(Node::ITransform& node) {
+    const Matrix4 world = node.getTransform(Node::SpaceWorld).toMatrix4();
     Matrix4 frame;
     for (int32_t column = 0; column < 3; ++column) {
         frame.m[0][column] = world.m[2][column];
@@ -97,7 +96,7 @@ void SceneMgr::updateList(DrawList& list) {
             planarDone = true;
             if (ReflectionSchedule::instance().planarCount++ % 4 != 0) continue;
             setHdrScale(hdrScale_ * hdrReflectionScale);
-            renderPlanarReflection(planeFrame(*element.entity));
+            renderPlanarReflection(planeFrame(*element.node));
             setHdrScale(hdrScale_);
         }
     }

@@ -3,8 +3,6 @@
 #include "render/ISceneEffect.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
-#include "scene/Light.h"
-#include "scene/Mesh.h"
 
 #include <algorithm>
 
@@ -20,7 +18,7 @@ std::vector<const DrawElement*>& sortedElements() {
 
 struct WeightedLight {
     float weight;
-    Node::ILight* light;
+    Node::ILightSource* light;
 };
 
 std::vector<WeightedLight>& selectedLights() {
@@ -54,9 +52,9 @@ void SceneMgr::render() {
     const bool post = usesPostTargets();
     if (post) render.pushRenderTarget(postTargets_[0], 0);
     render.clear(clearColour);
-    if (envLight_) prepareShadows();
+    if (envLight_.light) prepareShadows();
     for (DrawList& list : mainLists_) updateList(list);
-    if (envLight_) buildShadows();
+    if (envLight_.light) buildShadows();
     sumAmbient();
     for (DrawList& list : mainLists_) drawList(list);
     if (post) runPostChain();
@@ -78,8 +76,8 @@ void SceneMgr::runPostChain() {
 void SceneMgr::sumAmbient() {
     ambient_ = {};
     for (const SceneLight& entry : lights_) {
-        const Node::ILight& light = *entry.light;
-        if (light.getLightType() != Node::ILight::Ambient) continue;
+        const Node::ILightSource& light = *entry.light;
+        if (light.getLightType() != Node::ILightSource::Ambient) continue;
         const Color colour = light.getColor().scale(light.getIntensity());
         ambient_.a += colour.a;
         ambient_.r += colour.r;
@@ -91,7 +89,7 @@ void SceneMgr::sumAmbient() {
 void SceneMgr::updatePositions(DrawList& list) {
     for (DrawElement& element : list.elements) {
         Extents bounds;
-        element.entity->getBounds(bounds, Node::SpaceWorld, true);
+        element.node->getBounds(bounds, Node::SpaceWorld, true);
         element.position = bounds.transform.translation;
         element.scale = bounds.halfExtents.length();
         element.shadows.clear();
@@ -138,8 +136,8 @@ void SceneMgr::selectLights(int32_t key) {
     selected.clear();
     for (const SceneLight& entry : lights_) {
         if (entry.dynamic != key) continue;
-        Node::ILight& light = *entry.light;
-        if (light.getLightType() == Node::ILight::Ambient ||
+        Node::ILightSource& light = *entry.light;
+        if (light.getLightType() == Node::ILightSource::Ambient ||
             !light.affectsSphere(element.position, element.scale, threshold))
             continue;
         const float weight = light.intensityAt(element.position);

@@ -9,7 +9,7 @@ void SceneMgr::prepareShadows() {
     for (const Scene& scene : scenes_)
         if (scene.desc && scene.desc->shadow)
             if (Node::ITransform* root = rootOf(scene))
-                scene.desc->shadow->prepare(*envLight_, *root);
+                scene.desc->shadow->prepare(*envLight_.light, *root);
 }
 
 void SceneMgr::buildShadows() {
@@ -19,7 +19,7 @@ void SceneMgr::buildShadows() {
 }
 
 void SceneMgr::assignShadows(DrawList& list) {
-    if (!envLight_) return;
+    if (!envLight_.light) return;
     for (DrawElement& element : list.elements) {
         const uint32_t flags = element.desc->flags;
         if ((flags & SceneFlags::dynamic) || !(flags & SceneFlags::receiver)) continue;

@@ -4,11 +4,12 @@
 #include "core/base/Transform.h"
 #include "core/res/Settings.h"
 #include "render/AutomaticMatrix.h"
+#include "render/IDrawable.h"
+#include "render/ILightSource.h"
 #include "render/ITech.h"
+#include "render/ITransform.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
-#include "scene/Light.h"
-#include "scene/Mesh.h"
 
 #include <algorithm>
 #include <map>
@@ -72,7 +73,7 @@ Shadow::~Shadow() {
     if (last) sharedBySize().erase(mapSize_);
 }
 
-void Shadow::prepare(Node::ILight& envLight, Node::ITransform& root) {
+void Shadow::prepare(Node::ILightSource& envLight, Node::ITransform& root) {
     direction = envLight.getDirection(Node::SpaceWorld);
     Extents bounds;
     root.getBounds(bounds, Node::SpaceWorld, true);
@@ -130,7 +131,7 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
 }
 
 void Shadow::drawCasters(Node::ITransform& node, const Vector3& eye) {
-    auto* entity = dynamic_cast<Node::IVisEntity*>(&node);
+    auto* entity = dynamic_cast<Node::IDrawable*>(&node);
     if (entity && (node.getFlags() & Node::FlagDrawn)) entity->drawShadowCaster({eye, nullptr});
     for (int32_t i = 0; i < node.getChildCount(); ++i)
         if (Base::RCRef<Node::ITransform> child = node.getChild(i)) drawCasters(*child, eye);

@@ -11,7 +11,7 @@
 class SceneMgr;
 
 namespace Node {
-class ILight;
+class ILightSource;
 class ITransform;
 }  // namespace Node
 
@@ -32,7 +32,7 @@ public:
     ~Shadow() override;
 
     // Refreshes the light direction, the root's bounds and both volumes.
-    void prepare(Node::ILight& envLight, Node::ITransform& root);
+    void prepare(Node::ILightSource& envLight, Node::ITransform& root);
     // Renders both maps and sets the texture matrix.
     void build(const SceneMgr& scenes, Node::ITransform& root);
 

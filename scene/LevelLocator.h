@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/RCObject.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <string>
 

@@ -1,46 +1,29 @@
 #pragma once
 
 #include "core/base/Color.h"
+#include "render/ILightSource.h"
 #include "scene/Transform.h"
 
 #include <array>
 
 namespace Node {
 
-// A light source: ambient (0), directional (1), point (2) or spot (3), shining along its node's
-// local z axis. Its colour is kept with the largest component at 1 and the brightness in the
-// intensity; its parameters may be driven by the animation that drives its node.
-class ILight : public Transform {
+// A light source node: its values as the renderer reads them, and their setters. Its parameters
+// may be driven by the animation that drives its node.
+class ILight : public Transform, public ILightSource {
     BASE_OBJECT(ILight)
 public:
-    enum Type : int32_t { Ambient = 0, Directional = 1, Point = 2, Spot = 3 };
-    static constexpr float fullCone = 6.2831855f;
-
-    virtual int32_t getLightType() const = 0;
     // Types below spot get the full cone, types below point no attenuation.
     virtual void setLightType(int32_t type) = 0;
-    virtual Vector3 getLightPosition(int32_t space) = 0;
     virtual void setLightPosition(const Vector3& position, int32_t space) = 0;
-    virtual Vector3 getDirection(int32_t space) = 0;
     // Turns the node to shine along the direction without roll; a zero direction is undefined.
     virtual void setDirection(const Vector3& direction, int32_t space) = 0;
-    virtual const Color& getColor() const = 0;
     virtual void setColor(const Color& colour) = 0;
-    virtual float getIntensity() const = 0;
     virtual void setIntensity(float intensity) = 0;
-    // Constant, linear and quadratic; kept non-negative.
-    virtual const std::array<float, 3>& getAttenuation() const = 0;
+    // Kept non-negative.
     virtual void setAttenuation(float constant, float linear, float quadratic) = 0;
-    // Full angles in radians of the inner cone and of the outer one.
-    virtual float getConeAngle() const = 0;
     virtual void setConeAngle(float angle) = 0;
-    virtual float getPenumbraAngle() const = 0;
     virtual void setPenumbraAngle(float angle) = 0;
-    // Whether the light reaches the sphere with at least the threshold's intensity.
-    virtual bool affectsSphere(const Vector3& centre, float radius, float threshold) = 0;
-    virtual float intensityAt(const Vector3& point) = 0;
-    // How far the intensity stays at or above the threshold; FLT_MAX for no limit.
-    virtual float rangeFor(float threshold) = 0;
 
 protected:
     explicit ILight(NodeKind kind) : Transform(kind) {}

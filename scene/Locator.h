@@ -2,6 +2,7 @@
 
 #include "core/base/Name.h"
 #include "core/base/Variant.h"
+#include "render/IParameterSource.h"
 #include "scene/Transform.h"
 
 #include <utility>
@@ -10,12 +11,8 @@
 namespace Node {
 
 // A named marker that places things and hands named values to the code.
-class ILocator : public Transform {
+class ILocator : public Transform, public IParameterSource {
     BASE_OBJECT(ILocator)
-public:
-    // The value under the key; an empty value for a key the locator does not hold.
-    virtual const Base::Variant& getParameter(const Base::Name& key) const = 0;
-
 protected:
     explicit ILocator(NodeKind kind) : Transform(kind) {}
 };

@@ -3,6 +3,7 @@
 #include "core/base/Name.h"
 #include "core/res/ResourceTypes.h"
 #include "render/GeoRecords.h"
+#include "render/IDrawable.h"
 #include "scene/Transform.h"
 
 class GeoClipVol;
@@ -10,26 +11,12 @@ struct RenderContext;
 
 namespace Node {
 
-class ILight;
-
-// What the shadow code draws a caster for: the light's eye and the shadow's reach, or none to
-// draw it whole.
-struct ShadowCaster {
-    Vector3 eye;
-    const GeoClipVol* volume = nullptr;
-};
+class ILightSource;
 
 // A node the scene manager draws.
-class IVisEntity : public Transform {
+class IVisEntity : public Transform, public IDrawable {
     BASE_OBJECT(IVisEntity)
 public:
-    // Draws the node for the scene manager's current element.
-    virtual void drawVisible(const RenderContext& context) = 0;
-    // Draws the node into a shadow map; a node that casts no shadow draws nothing.
-    virtual void drawShadowCaster(const ShadowCaster&) {}
-    // 0 none, 1 environment cube, 2 planar reflection.
-    virtual int32_t getReflectionKind() const = 0;
-    virtual bool isTransparent() const = 0;
     virtual Base::RCRef<ResGeo> getGeometry() const = 0;
 
 protected:
@@ -84,7 +71,7 @@ public:
     void drawProjected(const GeoClipVol& volume, const Vector3& eye);
     // A static surface's pass for a point or spot light bound in slot 0: the triangles within the
     // light's range for the threshold; no pass for other lights or a range of 0.
-    void drawLightPass(ILight& light, float threshold, const Vector3& eye);
+    void drawLightPass(ILightSource& light, float threshold, const Vector3& eye);
     // Each selected point or spot light of a static element bound in slot 0 and its pass drawn.
     void drawStaticLightPasses(const RenderContext& context);
     // The caster maps of the shadows falling on a static element, on the triangles they reach.

@@ -3,10 +3,10 @@
 #include "render/GeoClipVol.h"
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
+#include "render/ILightSource.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/ANIMATION.h"
-#include "scene/Light.h"
 #include "scene/Mesh.h"
 #include "scene/MeshLights.h"
 
@@ -97,9 +97,9 @@ void Mesh::drawProjected(const GeoClipVol& volume, const Vector3& eye) {
     queue.draw(*geometry_->service, *RENDER::instance(), world.toMatrix4());
 }
 
-void Mesh::drawLightPass(ILight& light, float threshold, const Vector3& eye) {
+void Mesh::drawLightPass(ILightSource& light, float threshold, const Vector3& eye) {
     const int32_t type = light.getLightType();
-    if (type != ILight::Point && type != ILight::Spot) return;
+    if (type != ILightSource::Point && type != ILightSource::Spot) return;
     GeoClipSphere reach;
     reach.radius = light.rangeFor(threshold);
     if (!(reach.radius > 0)) return;
@@ -112,9 +112,9 @@ void Mesh::drawStaticLightPasses(const RenderContext& context) {
     if (!scenes) return;
     const float threshold = scenes->getLightThreshold() * 0.5f;
     for (int32_t i = 0; i < context.lightCount; ++i) {
-        ILight& light = *context.lights[size_t(i)];
+        ILightSource& light = *context.lights[size_t(i)];
         const int32_t type = light.getLightType();
-        if (type != ILight::Point && type != ILight::Spot) continue;
+        if (type != ILightSource::Point && type != ILightSource::Spot) continue;
         MeshLights::beginLightPass(light, context);
         drawLightPass(light, threshold, context.cameraPosition);
         MeshLights::end();

@@ -1,9 +1,9 @@
 #include "scene/MeshLights.h"
 
 #include "render/GeoSrv.h"
+#include "render/ILightSource.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
-#include "scene/Light.h"
 
 #include <array>
 #include <cmath>
@@ -59,16 +59,16 @@ struct LightValues {
     float spot1 = noCone1;
 };
 
-LightValues valuesOf(ILight& light, const Vector3& elementPosition) {
+LightValues valuesOf(ILightSource& light, const Vector3& elementPosition) {
     LightValues values;
     values.type = light.getLightType();
     values.direction = light.getDirection(SpaceWorld);
-    values.position = values.type == ILight::Directional
+    values.position = values.type == ILightSource::Directional
                           ? elementPosition - values.direction * directionalDistance
                           : light.getLightPosition(SpaceWorld);
     values.colour = light.getColor().scale(light.getIntensity());
     values.attenuation = light.getAttenuation();
-    if (values.type == ILight::Spot) {
+    if (values.type == ILightSource::Spot) {
         const float outer = std::cos(light.getPenumbraAngle() / 2);
         const float spread = std::cos(light.getConeAngle() / 2) - outer;
         values.spot0 = -outer;
@@ -79,13 +79,13 @@ LightValues valuesOf(ILight& light, const Vector3& elementPosition) {
 
 Platform::LightType deviceType(int32_t type) {
     switch (type) {
-        case ILight::Point: return Platform::LightType::Point;
-        case ILight::Spot: return Platform::LightType::Spot;
+        case ILightSource::Point: return Platform::LightType::Point;
+        case ILightSource::Spot: return Platform::LightType::Spot;
         default: return Platform::LightType::Directional;
     }
 }
 
-void setDeviceLight(int32_t slot, ILight& light, const LightValues& values) {
+void setDeviceLight(int32_t slot, ILightSource& light, const LightValues& values) {
     Color colour = values.colour;
     if (SceneMgr* scenes = SceneMgr::instance()) scenes->scaleLightColor(colour, inverseTwoPi);
     Platform::LightDesc desc;
@@ -133,7 +133,7 @@ void setLighting(bool on) {
 
 }  // namespace
 
-void bindLight(int32_t slot, ILight* light, const Vector3& elementPosition,
+void bindLight(int32_t slot, ILightSource* light, const Vector3& elementPosition,
                const Vector3& cameraPosition) {
     const bool shaderModel2 = RENDER::instance()->getCapsLevel() == 2;
     if (!light) {
@@ -175,7 +175,7 @@ void begin(const RenderContext& context) {
     // Lit mainly by the sun, a self-shadowing scene receives its static occluders' shadow.
     const ISceneMgr::SceneDesc* desc = context.element->desc.get();
     if (desc && (desc->flags & SceneFlags::selfShadowing) && desc->shadow &&
-        context.lightCount > 0 && context.lights[0] == scenes->getEnvLight().get()) {
+        context.lightCount > 0 && context.lights[0] == scenes->getEnvLight()) {
         state.lightPass = GeoDrawState::none;
         state.shadowTexture = desc->shadow->selfMap;
         RENDER::instance()->setTransform(shadowTransform, desc->shadow->textureMatrix);
@@ -187,7 +187,7 @@ void beginShadowPass(const Shadow& shadow) {
     RENDER::instance()->setTransform(shadowTransform, shadow.textureMatrix);
 }
 
-void beginLightPass(ILight& light, const RenderContext& context) {
+void beginLightPass(ILightSource& light, const RenderContext& context) {
     setLighting(true);
     bindLight(0, &light, context.element ? context.element->position : Vector3{},
               context.cameraPosition);

@@ -1,6 +1,6 @@
 // The tree side of the nodes: the child set, changing parents, the link events and their
 // listeners, the searches, and the entity steps that reach the children.
-#include "scene/NodeEvents.h"
+#include "render/NodeEvents.h"
 #include "scene/Transform.h"
 
 namespace Node {

@@ -2,7 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/base/Object.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 #include "scene/ParticleRecord.h"
 
 #include <string>

@@ -1,8 +1,9 @@
 #include "scene/ParticleLights.h"
 
 #include "core/base/Name.h"
+#include "render/ILightSource.h"
 #include "render/IRender.h"
-#include "scene/Light.h"
+#include "render/ITransform.h"
 
 #include <algorithm>
 #include <array>
@@ -47,14 +48,14 @@ Vector3 directionTimes(const Vector3& d, const Matrix4& m) {
 
 }  // namespace
 
-void bindParticleLights(IRender& render, ILight* const* lights, int32_t count, const Vector3& at,
+void bindParticleLights(IRender& render, ILightSource* const* lights, int32_t count, const Vector3& at,
                         Color (*scaleLightColor)(const Color&, float)) {
     Matrix4 view;
     render.getTransform(view, 1);
     const bool scaled = render.getCapsLevel() < 2;
     for (int32_t slot = 0; slot < slotCount; ++slot) {
         const SlotNames& names = slotNames()[size_t(slot)];
-        ILight* light = slot < count ? lights[slot] : nullptr;
+        ILightSource* light = slot < count ? lights[slot] : nullptr;
         Vector3 direction{0, 0, 1}, position;
         Color colour;
         std::array<float, 3> attenuation{1, 0, 0};

@@ -6,7 +6,6 @@
 #include "scene/ANIMATION.h"
 #include "scene/SphereQuery.h"
 
-BASE_REGISTER_CLASS(Node::ITransform, "Node::ITransform", Entity)
 BASE_REGISTER_CLASS(Node::Transform, "Transform", Node::ITransform)
 
 namespace Node {

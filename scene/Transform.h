@@ -2,7 +2,7 @@
 
 #include "core/base/Event.h"
 #include "core/entity/HEntity.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <cstdint>
 #include <string>

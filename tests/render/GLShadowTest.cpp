@@ -9,6 +9,7 @@
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/LevelLocator.h"
 #include "support/GLSampleGame.h"
 #include "support/LevelAlone.h"
@@ -76,7 +77,7 @@ protected:
         SceneMgr& scenes = *SceneMgr::instance();
         scenes.removeScene(*box);
         scenes.addScene(*box, flags, 0, 0, 4);
-        EXPECT_EQ(scenes.getEnvLight(), sun);
+        EXPECT_EQ(scenes.getEnvLight(), sun.get());
         for (int i = 0; i < 3; ++i) {
             game.application().update(0.01f);
             ResourceMgr::instance().waitAll("");

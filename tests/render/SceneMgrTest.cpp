@@ -1,7 +1,7 @@
 #include "render/SceneMgrTestSupport.h"
 
 #include "core/base/Variant.h"
-#include "scene/NodeEvents.h"
+#include "render/NodeEvents.h"
 
 #include <string>
 #include <vector>
@@ -90,12 +90,12 @@ TEST_F(SceneMgrTest, ListsFollowNodesLinkedAndUnlinkedBelowTheRoot) {
     holder->setParent(root.getChild(0));
     ASSERT_EQ(manager().mainLists().size(), 2u);
     EXPECT_EQ(manager().mainLists()[1].layer, 2);
-    EXPECT_EQ(manager().mainLists()[1].elements[0].entity.get(), glass.get());
-    EXPECT_EQ(manager().getEnvLight().get(), sun.get());
+    EXPECT_EQ(manager().mainLists()[1].elements[0].node.get(), glass.get());
+    EXPECT_EQ(manager().getEnvLight(), dynamic_cast<Node::ILightSource*>(sun.get()));
 
     holder->setParent(nullptr);
     ASSERT_EQ(manager().mainLists().size(), 1u);
-    EXPECT_EQ(manager().mainLists()[0].elements[0].entity->getName(), "wall");
+    EXPECT_EQ(manager().mainLists()[0].elements[0].node->getName(), "wall");
     EXPECT_EQ(manager().getEnvLight(), nullptr);
 
     // After the scene is removed its root's links reach nothing.
@@ -114,13 +114,13 @@ TEST_F(SceneMgrTest, AnAmbientEnvLightIsNeverTheSunAndRemovingTheSunFallsBackToA
     manager().addScene(first, 0x180, 0, 0, 4);
     manager().addScene(second, 0x180, 0, 0, 4);
     auto* secondSun = dynamic_cast<Node::ILight*>(second.getChild(0).get());
-    EXPECT_EQ(manager().getEnvLight().get(), secondSun);
+    EXPECT_EQ(manager().getEnvLight(), secondSun);
     Base::Variant colour;
     ASSERT_TRUE(null_.render->getGlobal(Base::Name("lightClrEnv"), colour));
     EXPECT_FLOAT_EQ(colour.asFloat4()[1], 3.0f);
 
     manager().removeScene(second);
-    EXPECT_EQ(manager().getEnvLight().get(), first.getChild(0).get());
+    EXPECT_EQ(manager().getEnvLight(), dynamic_cast<Node::ILight*>(first.getChild(0).get()));
     manager().removeScene(first);
     EXPECT_EQ(manager().getEnvLight(), nullptr);
 }

@@ -19,7 +19,8 @@ bool& logViewForward() {
 void FakeVisEntity::drawVisible(const RenderContext& context) {
     std::string line = getName();
     for (int32_t i = 0; i < context.lightCount; ++i)
-        line += (i == 0 ? ":" : ",") + context.lights[size_t(i)]->getName();
+        line += (i == 0 ? ":" : ",") +
+                dynamic_cast<Node::ITransform&>(*context.lights[size_t(i)]).getName();
     if (logViewForward()) {
         Matrix4 view;
         RENDER::instance()->getTransform(view, 1);

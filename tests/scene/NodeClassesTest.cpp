@@ -1,5 +1,5 @@
 #include "core/base/ClassRegistry.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "core/res/PackFolder.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceTestSupport.h"
+#include "render/NodeEvents.h"
 #include "scene/ANIMATION.h"
-#include "scene/NodeEvents.h"
 #include "scene/Transform.h"
 
 #include <gtest/gtest.h>

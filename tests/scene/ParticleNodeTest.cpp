@@ -278,7 +278,7 @@ TEST_F(NodeTest, ParticleLightsGoToViewSpaceAndEmptySlotsAreNeutral) {
     light->setLightPosition({7, 1, 0}, Node::SpaceWorld);
     light->setColor({1, 0.5f, 0.25f, 1});
     light->setIntensity(2);
-    Node::ILight* lights[1] = {light.get()};
+    Node::ILightSource* lights[1] = {light.get()};
     Node::bindParticleLights(*device.render, lights, 1, {}, Node::scaleLightColor);
     Base::Variant value;
     ASSERT_TRUE(device.render->getGlobal(Base::Name("lightPosVS1"), value));

@@ -9,7 +9,7 @@
 #include "builder/SignTechnique.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/Resource.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 #include <cmath>
 

@@ -9,9 +9,9 @@
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "core/res/Resource.h"
-#include "scene/ITransform.h"
 #include "formats/AnimationWriter.h"
 #include "formats/ParamTreeWriter.h"
+#include "render/ITransform.h"
 
 #include <cmath>
 

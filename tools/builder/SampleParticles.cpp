@@ -4,9 +4,9 @@
 #include "core/res/Resource.h"
 #include "formats/ParticleWriter.h"
 #include "render/IMAGE.h"
+#include "render/ITransform.h"
 #include "render/MemoryImageService.h"
 #include "render/RIMAGE.h"
-#include "scene/ITransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
 #include "game/SignBox.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 #include "tools/viewer/FreeCamera.h"
 
 #include <optional>

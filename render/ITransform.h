@@ -44,7 +44,8 @@ enum Space : int32_t {
 // The interface of every scene node: an entity with a local and a world transform, a parent,
 // children, a name and a tag, a flag word and an optional animation, that announces changes of
 // its subtree to its listeners. Transforms and positions are asked in the spaces above; any other
-// space answers identity or zero and changes nothing.
+// space answers identity or zero and changes nothing. Declared here, below the scene graph that
+// implements it, because the scene manager and the shadows walk the registered trees through it.
 class ITransform : public Entity, public Base::EventSource {
     BASE_OBJECT(ITransform)
 public:

@@ -1,4 +1,4 @@
-#include "scene/NodeEvents.h"
+#include "render/NodeEvents.h"
 
 BASE_REGISTER_CLASS(Node::EventNode, "EventNode", Base::Event)
 BASE_REGISTER_CLASS(Node::EventNodeLink, "EventNodeLink", Node::EventNode)

@@ -2,7 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/base/Event.h"
-#include "scene/ITransform.h"
+#include "render/ITransform.h"
 
 namespace Node {
 
