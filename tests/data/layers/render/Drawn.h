@@ -1,0 +1,4 @@
+#pragma once
+
+#include "render/IDrawable.h"
+#include "scene/Mesh.h"

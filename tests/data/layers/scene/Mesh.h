@@ -1,0 +1,4 @@
+#pragma once
+
+#include "core/base/Name.h"
+#include "render/IDrawable.h"
