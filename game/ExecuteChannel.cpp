@@ -1,6 +1,6 @@
 #include "game/ExecuteChannel.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 
 namespace {
 

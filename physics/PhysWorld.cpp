@@ -1,6 +1,6 @@
 #include "physics/PhysWorld.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/Settings.h"

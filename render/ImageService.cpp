@@ -1,6 +1,6 @@
 #include "render/ImageService.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/res/ResFile.h"
 #include "core/res/ResourceMgr.h"

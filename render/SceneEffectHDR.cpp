@@ -1,6 +1,6 @@
 #include "render/SceneEffectHDR.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Name.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"

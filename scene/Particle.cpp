@@ -1,6 +1,6 @@
 #include "scene/Particle.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Extents.h"
 #include "core/base/StreamEncoders.h"

@@ -1,6 +1,6 @@
 #include "scene/StateMachine.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"

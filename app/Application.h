@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/EntityChannel.h"
-#include "core/app/InputMap.h"
+#include "app/EntityChannel.h"
+#include "app/InputMap.h"
 #include "core/base/Name.h"
 #include "core/base/RCObject.h"
 #include "core/entity/Entity.h"
