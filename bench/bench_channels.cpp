@@ -1,5 +1,5 @@
 // Per-frame overhead of walking a channel of 1,000 listeners.
-#include "core/app/EntityChannel.h"
+#include "app/EntityChannel.h"
 
 #include <benchmark/benchmark.h>
 

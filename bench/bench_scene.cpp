@@ -2,7 +2,7 @@
 // loop that replays the device calls recorded from one such frame: the gap is the engine's own
 // cost per frame.
 #include "RecordingDevice.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
 #include "core/res/ResourceMgr.h"

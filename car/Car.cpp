@@ -2,7 +2,7 @@
 
 #include "car/CarSharedState.h"
 #include "car/CarWheelEvents.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/ParamTree.h"
 #include "core/base/StreamEncoders.h"

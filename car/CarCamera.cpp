@@ -1,7 +1,7 @@
 #include "car/CarCamera.h"
 
-#include "core/app/Application.h"
-#include "core/app/EntityChannel.h"
+#include "app/Application.h"
+#include "app/EntityChannel.h"
 #include "core/base/EntityRefStreaming.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/HEntity.h"

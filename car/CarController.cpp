@@ -1,6 +1,6 @@
 #include "car/CarController.h"
 
-#include "core/app/InputMap.h"
+#include "app/InputMap.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "car/Car.h"
 #include "car/CarSharedState.h"
 #include "car/CarWheelContact.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 
 #include <algorithm>
 #include <cmath>

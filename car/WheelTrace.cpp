@@ -3,7 +3,7 @@
 #include "car/CarSharedState.h"
 #include "car/CarWheel.h"
 #include "car/CarWheelEvents.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"

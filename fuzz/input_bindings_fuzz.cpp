@@ -1,6 +1,6 @@
 // The input bindings in the "PC" sections of settings.bin, as the input map reads them at start-up
 // and then asks for every bound action, with keys held and a joystick at its extremes.
-#include "core/app/InputMap.h"
+#include "app/InputMap.h"
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "fuzz/support/HarnessEnvironment.h"

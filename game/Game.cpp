@@ -1,6 +1,6 @@
 #include "game/Game.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "game/Level.h"

@@ -3,11 +3,11 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityContext.h"
+#include "core/entity/EntityHost.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/EntitySlot.h"
 #include "core/res/Settings.h"
 #include "game/LevelDetail.h"
-#include "game/ExecuteChannel.h"
 #include "game/Location.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
@@ -86,11 +86,11 @@ void Level::execute() {
 }
 
 void Level::enable() {
-    joinExecute(*this);
+    joinHostChannel(executeChannelName(), *this);
 }
 
 void Level::disable() {
-    leaveExecute(*this);
+    leaveHostChannel(executeChannelName(), *this);
 }
 
 void Level::destroy() {

@@ -1,7 +1,7 @@
 #include "game/Location.h"
 
 #include "core/base/StreamEncoders.h"
-#include "game/ExecuteChannel.h"
+#include "core/entity/EntityHost.h"
 #include "physics/LocationSceneEvents.h"
 #include "render/SceneMgr.h"
 
@@ -96,7 +96,7 @@ void Location::show() {
         scenes->addScene(*node, locationSceneFlags, 0, 0, 4);
     if (shown_) return;
     // The channel keeps one entry per join, so a location joins once per showing.
-    joinExecute(*this);
+    joinHostChannel(executeChannelName(), *this);
     shown_ = true;
     Base::RCRef<EventLocSceneAdd> event(new EventLocSceneAdd);
     event->scene = node;
@@ -107,7 +107,7 @@ void Location::hide() {
     Base::RCRef<Node::ITransform> node = sceneNode();
     if (!node) return;
     if (SceneMgr* scenes = SceneMgr::instance()) scenes->removeScene(*node);
-    leaveExecute(*this);
+    leaveHostChannel(executeChannelName(), *this);
     if (!shown_) return;
     shown_ = false;
     Base::RCRef<EventLocSceneRemove> event(new EventLocSceneRemove);

@@ -1,5 +1,5 @@
 // The program's entry point: the game, run from the game folder (the working directory).
-#include "core/app/GameLoop.h"
+#include "app/GameLoop.h"
 
 int main() {
     return runGameLoop();

@@ -1,8 +1,8 @@
 #include "physics/PhysWorld.h"
 
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
+#include "core/entity/EntityHost.h"
 #include "core/res/Settings.h"
 #include "physics/GeomBSP.h"
 #include "physics/LevelSceneMeshes.h"
@@ -36,10 +36,6 @@ using LocationSceneTable =
 LocationSceneTable& locationScenes() {
     static LocationSceneTable scenes;
     return scenes;
-}
-
-EntityChannel& channel(const char* name) {
-    return Application::instance()->getChannel(Base::Name(name));
 }
 
 // The ODE body of a shape, or null for a static shape.
@@ -148,14 +144,14 @@ void PhysWorld::init(aistream& in, const Base::Name& parameter, int32_t) {
 }
 
 void PhysWorld::enable() {
-    channel("execute").add(this, 0);
-    channel("realize").add(this, 0);
+    joinHostChannel(executeChannelName(), *this);
+    joinHostChannel(realizeChannelName(), *this);
     subscribe(EventLocScene::staticClassInfo());
 }
 
 void PhysWorld::disable() {
-    channel("execute").remove(this);
-    channel("realize").remove(this);
+    leaveHostChannel(executeChannelName(), *this);
+    leaveHostChannel(realizeChannelName(), *this);
     unsubscribe();
 }
 
@@ -169,7 +165,7 @@ bool PhysWorld::removeListener(const Base::ClassInfo* eventClass,
 }
 
 void PhysWorld::execute() {
-    advance(Application::instance()->getDeltaTime());
+    advance(hostDeltaTime());
 }
 
 void PhysWorld::advance(float dt) {

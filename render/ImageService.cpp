@@ -1,7 +1,7 @@
 #include "render/ImageService.h"
 
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
+#include "core/entity/EntityHost.h"
 #include "core/res/ResFile.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
@@ -63,8 +63,7 @@ void ImageService::unlockLevel(IResTexture& texture, int32_t level, int32_t face
 void ImageService::animate(IMAGE& image) {
     const float rate = image.getFrameRate();
     if (rate == 0) return;
-    const Application* application = Application::instance();
-    const double clock = application ? application->gameClock() : 0.0;
+    const double clock = hostGameClock();
     const double frame = std::trunc(clock * double(rate) * 25.0);
     if (!std::isfinite(frame)) return;
     image.setFrame(int32_t(std::fmod(frame, double(image.getFrameCount()))));

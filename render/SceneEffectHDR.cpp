@@ -1,7 +1,7 @@
 #include "render/SceneEffectHDR.h"
 
-#include "core/app/Application.h"
 #include "core/base/Name.h"
+#include "core/entity/EntityHost.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
 
@@ -172,9 +172,8 @@ void SceneEffectHDR::downsample(IResTexture& source) {
     std::array<uint16_t, 2> halves{};
     std::memcpy(halves.data(), texel, sizeof halves);
     last.unlock(0, 0);
-    const Application* application = Application::instance();
     adapt(Hdr::halfToFloat(halves[0]) / exposure_, Hdr::halfToFloat(halves[1]) / exposure_,
-          application ? application->getDeltaTime() : 0);
+          hostDeltaTime());
 }
 
 void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {

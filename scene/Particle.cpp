@@ -1,9 +1,9 @@
 #include "scene/Particle.h"
 
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Extents.h"
 #include "core/base/StreamEncoders.h"
+#include "core/entity/EntityHost.h"
 #include "core/res/ResourceMgr.h"
 #include "render/IMAGE.h"
 #include "render/RENDER.h"
@@ -20,12 +20,6 @@ BASE_REGISTER_CLASS(Node::Particle, "Particle", Node::IParticle)
 namespace Node {
 
 namespace {
-
-EntityChannel* executeChannel() {
-    static const Base::Name name("execute");
-    Application* application = Application::instance();
-    return application ? &application->getChannel(name) : nullptr;
-}
 
 // The quad index buffer and the dynamic vertex buffer that every particle node draws from, made
 // on the main thread at the first draw on a device and kept for the process. Their device objects
@@ -93,17 +87,16 @@ void Particle::destroy() {
 
 void Particle::enable() {
     Transform::enable();
-    if (EntityChannel* channel = executeChannel()) channel->add(this, 0);
+    joinHostChannel(executeChannelName(), *this);
 }
 
 void Particle::disable() {
-    if (EntityChannel* channel = executeChannel()) channel->remove(this);
+    leaveHostChannel(executeChannelName(), *this);
     Transform::disable();
 }
 
 void Particle::execute() {
-    Application* application = Application::instance();
-    advance(application ? application->getDeltaTime() : 0);
+    advance(hostDeltaTime());
 }
 
 void Particle::advance(float dt) {

@@ -1,8 +1,8 @@
 #include "scene/StateMachine.h"
 
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
+#include "core/entity/EntityHost.h"
 #include "core/entity/EntityType.h"
 #include "core/entity/HEntity.h"
 #include "scene/StateEvents.h"
@@ -12,11 +12,6 @@ BASE_REGISTER_CLASS(StateMachine, "StateMachine", Entity)
 using Base::formatString;
 
 namespace {
-
-EntityChannel& executeChannel() {
-    static const Base::Name name("execute");
-    return Application::instance()->getChannel(name);
-}
 
 bool isHandle(const Base::RCObject* object) {
     return dynamic_cast<const HEntity*>(object) != nullptr;
@@ -99,13 +94,13 @@ void StateMachine::save(aostream& out) {
 }
 
 void StateMachine::enable() {
-    executeChannel().add(this, 0);
+    joinHostChannel(executeChannelName(), *this);
     subscribe(Base::Event::staticClassInfo());
 }
 
 void StateMachine::disable() {
     unsubscribe();
-    executeChannel().remove(this);
+    leaveHostChannel(executeChannelName(), *this);
 }
 
 void StateMachine::execute() {

@@ -1,7 +1,7 @@
 #include "ui/GUIManager.h"
 
-#include "core/app/Application.h"
-#include "core/app/InputMap.h"
+#include "app/Application.h"
+#include "app/InputMap.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/ResourceMgr.h"

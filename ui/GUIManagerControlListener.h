@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/CONTROLListener.h"
+#include "app/CONTROLListener.h"
 
 namespace GUI {
 class GUIManager;

@@ -1,6 +1,6 @@
 #include "fuzz/support/GameEnvironment.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "platform/NullGraphics.h"
 #include "render/IRender.h"
 #include "render/RENDER.h"

@@ -1,6 +1,6 @@
+#include "app/InputMap.h"
 #include "builder/SampleBindings.h"
 #include "car/CarController.h"
-#include "core/app/InputMap.h"
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeInputDevice.h"

@@ -1,5 +1,5 @@
+#include "app/Application.h"
 #include "builder/CityPlan.h"
-#include "core/app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"

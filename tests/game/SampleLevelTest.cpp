@@ -1,6 +1,6 @@
+#include "app/Application.h"
 #include "builder/CityMesh.h"
 #include "builder/CityPlan.h"
-#include "core/app/Application.h"
 #include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/EntitySlot.h"

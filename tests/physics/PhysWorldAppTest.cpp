@@ -1,4 +1,4 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
 #include "physics/PhysWorld.h"

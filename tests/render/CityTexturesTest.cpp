@@ -1,4 +1,4 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "render/IMAGE.h"

@@ -2,8 +2,8 @@
 // and shader-model-1 techniques stand in for the shader-model-2 ones, so the frames agree within
 // a tolerance (glow off; the lower levels light static surfaces by a fixed sky level). Shader
 // model 2 draws at the exposure that shows the sun's light as white, as the lower levels do.
+#include "app/Application.h"
 #include "builder/SampleScenes.h"
-#include "core/app/Application.h"
 #include "core/base/Variant.h"
 #include "render/RENDER.h"
 #include "support/FixedExposure.h"

@@ -1,8 +1,8 @@
 // The sample city as the game draws it, through its "camera" node, on OpenGL: the sky, a facade
 // and a street where worldToScreen puts known points of the plan.
+#include "app/Application.h"
 #include "builder/CityPlan.h"
 #include "builder/SampleScenes.h"
-#include "core/app/Application.h"
 #include "core/base/Variant.h"
 #include "render/RENDER.h"
 #include "scene/Camera.h"

@@ -1,6 +1,6 @@
 // The scene's post effect on OpenGL with the sample game's techniques: a known picture goes in as
 // the effect's input, its exposure measure and its glow come out.
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "render/HdrAdaptation.h"
 #include "render/RENDER.h"
 #include "render/SceneEffectHDR.h"

@@ -1,6 +1,6 @@
 // A dynamic object's shadow on OpenGL with the sample game's techniques: the sign box on the
 // start street, under a 45-degree sun, seen from above with and without its scene casting.
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Extents.h"
 #include "core/base/Variant.h"
 #include "core/entity/EntityMng.h"

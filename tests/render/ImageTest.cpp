@@ -1,4 +1,4 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "render/IMAGE.h"
 #include "support/FakeInputDevice.h"
 #include "support/ResourceFolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
 #include "core/res/ResourceMgr.h"

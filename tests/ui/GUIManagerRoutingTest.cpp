@@ -1,5 +1,5 @@
 // Mouse and key events from an input map through the manager's listener into the tree.
-#include "core/app/InputMap.h"
+#include "app/InputMap.h"
 #include "core/res/Settings.h"
 #include "ui/GUIManager.h"
 

@@ -1,7 +1,7 @@
 // scene_viewer <folder> [entity type] [--frames N]: the engine without the game, run from a game
 // folder, showing the city through its level, or one scene entity type alone, through a free
 // camera. "--frames" ends it after N frames.
-#include "core/app/GameLoop.h"
+#include "app/GameLoop.h"
 #include "core/base/Errors.h"
 #include "tools/viewer/ViewerGame.h"
 

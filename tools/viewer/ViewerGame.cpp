@@ -1,6 +1,6 @@
 #include "tools/viewer/ViewerGame.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "game/Level.h"

@@ -1,5 +1,5 @@
+#include "app/Application.h"
 #include "builder/CityMesh.h"
-#include "core/app/Application.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "render/GeometryTestSupport.h"

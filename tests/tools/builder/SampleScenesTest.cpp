@@ -1,5 +1,5 @@
+#include "app/Application.h"
 #include "builder/CityPlan.h"
-#include "core/app/Application.h"
 #include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "game/Level.h"

@@ -1,4 +1,4 @@
-#include "core/app/EntityChannel.h"
+#include "app/EntityChannel.h"
 
 #include <gtest/gtest.h>
 

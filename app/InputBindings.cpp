@@ -1,4 +1,4 @@
-#include "core/app/InputBindings.h"
+#include "app/InputBindings.h"
 
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"

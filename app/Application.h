@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/app/EntityChannel.h"
-#include "core/app/InputMap.h"
+#include "app/EntityChannel.h"
+#include "app/InputMap.h"
 #include "core/base/Name.h"
 #include "core/base/RCObject.h"
 #include "core/entity/Entity.h"
+#include "core/entity/EntityHost.h"
 #include "platform/InputDevice.h"
 
 #include <atomic>
@@ -34,8 +35,9 @@ struct DebugMessage {
 };
 
 // Starts the engine, runs one frame per update and shuts the engine down. One instance exists,
-// owned by the program's entry point, which measures the frame time and pumps the window.
-class Application {
+// owned by the program's entry point, which measures the frame time and pumps the window; while
+// it lives it is the engine's entity host.
+class Application : public EntityHost {
 public:
     // The input comes from the window's device unless another is given; without either there
     // is no input.
@@ -54,12 +56,12 @@ public:
     void removeFromAllChannels(Entity* listener);
     void addDebugMessage(float size, std::string text, float x, float y);
 
-    // The frame step as the simulation sees it.
-    float getDeltaTime() const;
+    void joinChannel(const Base::Name& channel, Entity& listener, int32_t priority) override;
+    void leaveChannel(const Base::Name& channel, Entity& listener) override;
+    float getDeltaTime() const override;
+    float gameClock() const override { return gameClock_.load(std::memory_order_relaxed); }
     float getTimeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale; }
-    // Read by the loader thread too (animated images).
-    float gameClock() const { return gameClock_.load(std::memory_order_relaxed); }
     bool quitRequested() const { return quitRequested_; }
     bool movieCapture() const { return movieCapture_; }
     void requestQuit() { quitRequested_ = true; }
@@ -73,6 +75,7 @@ public:
     ResFont* systemFont() const { return systemFont_.get(); }
 
 private:
+    static void setCurrent(Application* application);
     const char* levelFolder() const;
     Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
     void drawDebugOverlay();

@@ -1,4 +1,4 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 
 #include "core/base/ClassInfo.h"
 #include "core/base/ClassRegistry.h"
@@ -16,23 +16,9 @@
 
 Application* Application::current_ = nullptr;
 
-namespace {
-
-const Base::Name& executeChannel() {
-    static const Base::Name name("execute");
-    return name;
-}
-
-const Base::Name& realizeChannel() {
-    static const Base::Name name("realize");
-    return name;
-}
-
-}  // namespace
-
 Application::Application(Platform::Window* window, Platform::InputDevice* input)
     : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
-    current_ = this;
+    setCurrent(this);
     // A start-up that throws leaves nothing pointing at the half-made application.
     struct StartUpGuard {
         Application* application;
@@ -40,7 +26,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
         ~StartUpGuard() {
             if (done) return;
             if (application->window_) application->window_->setInputListener(nullptr);
-            current_ = nullptr;
+            setCurrent(nullptr);
         }
     } guard{this};
     Settings& settings = Settings::instance();
@@ -105,7 +91,13 @@ Base::RCRef<ResPack> Application::loadLevelStartupPack(bool compressPack) {
 
 Application::~Application() {
     if (window_) window_->setInputListener(nullptr);
-    if (current_ == this) current_ = nullptr;
+    if (current_ == this) setCurrent(nullptr);
+}
+
+// The current application is the entity host, and only it.
+void Application::setCurrent(Application* application) {
+    current_ = application;
+    install(application);
 }
 
 EntityChannel& Application::getChannel(const Base::Name& name) {
@@ -114,6 +106,14 @@ EntityChannel& Application::getChannel(const Base::Name& name) {
 
 void Application::removeFromAllChannels(Entity* listener) {
     for (auto& [name, channel] : channels_) channel.remove(listener);
+}
+
+void Application::joinChannel(const Base::Name& channel, Entity& listener, int32_t priority) {
+    getChannel(channel).add(&listener, priority);
+}
+
+void Application::leaveChannel(const Base::Name& channel, Entity& listener) {
+    getChannel(channel).remove(&listener);
 }
 
 void Application::addDebugMessage(float size, std::string text, float x, float y) {
@@ -148,11 +148,11 @@ void Application::update(float dt) {
 
     EntityMng::instance()->update();
 
-    getChannel(executeChannel()).walk([](Entity& listener) { listener.execute(); });
+    getChannel(executeChannelName()).walk([](Entity& listener) { listener.execute(); });
 
     render_->beginFrame();
     if (SceneMgr* scenes = SceneMgr::instance()) scenes->render();
-    getChannel(realizeChannel()).walk([](Entity& listener) { listener.realize(); });
+    getChannel(realizeChannelName()).walk([](Entity& listener) { listener.realize(); });
 
     static const Base::Name windowWidth("windowWidth"), windowHeight("windowHeight");
     render_->setGlobalFloat(windowWidth, render_->getWidth());

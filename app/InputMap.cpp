@@ -1,4 +1,4 @@
-#include "core/app/InputMap.h"
+#include "app/InputMap.h"
 
 #include "core/res/Settings.h"
 

@@ -1,5 +1,5 @@
 // The debug overlay of the sample game on the recording null device.
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
 #include "platform/NullGraphics.h"

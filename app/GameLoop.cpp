@@ -1,7 +1,7 @@
-#include "core/app/GameLoop.h"
+#include "app/GameLoop.h"
 
-#include "core/app/Application.h"
-#include "core/app/FrameTimer.h"
+#include "app/Application.h"
+#include "app/FrameTimer.h"
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/GLGraphicsSystem.h"

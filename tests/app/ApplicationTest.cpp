@@ -1,5 +1,6 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/base/Errors.h"
+#include "core/entity/EntityHost.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
@@ -61,7 +62,9 @@ protected:
         application = std::make_unique<Application>(nullptr, &input);
         frameLog.clear();
     }
-    ~ApplicationTest() override { application->terminate(); }
+    ~ApplicationTest() override {
+        if (application) application->terminate();
+    }
 
     FakeInputDevice input;
     ResourceFolder resources{startupData()};
@@ -180,6 +183,24 @@ TEST_F(ApplicationTest, StartUpReadsTheEntityDataAndTheFirstFrameRunsItsStartupL
     EXPECT_EQ(EntityMng::instance(), nullptr);
 }
 
+TEST_F(ApplicationTest, IsTheEntityHostWhileItLives) {
+    EXPECT_EQ(EntityHost::instance(), application.get());
+    Base::RCRef<Recorder> listener(new Recorder("listener"));
+    joinHostChannel(executeChannelName(), *listener, -1);
+    size_t index = 0;
+    EXPECT_EQ(application->getChannel(Base::Name("execute")).next(index).get(), listener.get());
+    leaveHostChannel(executeChannelName(), *listener);
+    EXPECT_EQ(listener->refCount(), 1);
+    application->setTimeScale(0.5f);
+    application->update(0.5f);
+    EXPECT_FLOAT_EQ(hostDeltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(hostGameClock(), 0.25f);
+
+    application->terminate();
+    application.reset();
+    EXPECT_EQ(EntityHost::instance(), nullptr);
+}
+
 TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
     ResourceFolder resources;
     std::filesystem::remove(resources / "bin/entity.bin");
@@ -190,6 +211,7 @@ TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
         EXPECT_NE(error.message().find("entity.bin"), std::string::npos) << error.message();
     }
     EXPECT_EQ(Application::instance(), nullptr);
+    EXPECT_EQ(EntityHost::instance(), nullptr);
 }
 
 TEST_F(ApplicationTest, EveryFrameAddsThePackLoadLine) {

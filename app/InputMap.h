@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/CONTROLListener.h"
-#include "core/app/InputBindings.h"
+#include "app/CONTROLListener.h"
+#include "app/InputBindings.h"
 #include "platform/InputDevice.h"
 #include "platform/WindowInputListener.h"
 
