@@ -54,7 +54,7 @@ void expectNear(const Vector3& actual, const Vector3& expected, float tolerance)
 class CarChassisTest : public PhysWorldTest {
 protected:
     Base::RCRef<CarModel> hatchWith(std::vector<ParamTreeEntry> overrides = {}) {
-        Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+        Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
         for (const ParamTreeEntry& tree : overrides) applyTree(*model, tree);
         return model;
     }

@@ -49,7 +49,7 @@ struct Phases : ICarModelListener {
 // The sample hatch's drive line, built and at rest, on two fake rear wheels.
 class CarDriveLineTest : public ::testing::Test {
 protected:
-    CarDriveLineTest() : model(sampleModel(sampleCar("hatch"))), line(model->driveLine) {
+    CarDriveLineTest() : model(sampleCarModel(sampleCar("hatch"))), line(model->driveLine) {
         CarModelNode::buildTree(line, true);
         line.reset();
         line.drivenLeft = &left;

@@ -1,116 +1,59 @@
 #include "car/CarFuel.h"
 #include "car/CarModel.h"
 #include "car/CarTestSupport.h"
-#include "car/ICarControls.h"
-#include "physics/GeomScene.h"
-#include "physics/LevelMeshSupport.h"
-#include "physics/PhysWorldTestSupport.h"
+#include "car_figures/PlaneDrive.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr float radPerSecondToRpm = 9.549296f;
 
-struct Pedals : ICarControls {
-    float getSteer() const override { return steer; }
-    float getThrottle() const override { return reversed ? brake : throttle; }
-    float getBrake() const override { return reversed ? throttle : brake; }
-    float getHandBrake() const override { return handBrake; }
-    bool setReverse(bool value) override { return reversed = value; }
-    bool isReverse() const override { return reversed; }
-    bool takeShiftUp() override { return false; }
-    bool takeShiftDown() override { return false; }
-
-    float steer = 0, throttle = 0, brake = 0, handBrake = 0;
-    bool reversed = false;
-};
-
-// The level ground: a 400 m square at y = 0 of two road triangles, facing up.
-std::vector<SurfaceTriangle> levelGround() {
-    const float h = 200;
-    return {{"road", {Vector3{-h, 0, -h}, Vector3{-h, 0, h}, Vector3{h, 0, -h}}},
-            {"road", {Vector3{h, 0, h}, Vector3{h, 0, -h}, Vector3{-h, 0, h}}}};
-}
-
-// The sample hatch on the level ground under gravity, stepped at the world's rate; its tyres
-// touch the ground through the scene's colliders.
-class CarDrivingTest : public PhysWorldTest {
+// The sample hatch at rest on the figures tool's flat plane, driven by scripted controls.
+class CarDrivingTest : public testing::Test {
 protected:
-    CarDrivingTest() : model(sampleModel(sampleCar("hatch"))), ground(levelGround()) {
-        setUpWorld();
-        placeCar();
-    }
-
-    void setUpWorld() {
-        readParameter("env", {0, -9.81f, 0});
-        world->scene()->addShape(ground.shape);
-    }
-
-    // The model in the world, at rest at the origin on its wheels.
-    void placeCar() {
-        model->createInWorld(world);
-        CarModelNode::resetTree(*model, true);
-        CarWheel& wheel = model->chassis.suspRear.wheelLeft;
-        model->chassis.setPose({{}, {0, wheel.radius - wheel.hubAnchor.y, 0}});
-    }
-    ~CarDrivingTest() override {
-        model->chassis.destroyBodies();
-        world->scene()->removeShape(ground.shape);
-    }
+    CarDrivingTest() : run(std::make_unique<PlaneDrive>(sampleCar("hatch"))) {}
 
     // Whole steps, each followed by the model's step; perStep runs after each.
     void drive(float seconds, const std::function<void()>& perStep = {}) {
-        for (int32_t i = int32_t(seconds / world->step() + 0.5f); i > 0; --i) {
-            world->advance(world->step());
-            model->step(pedals, float(world->simTime()), world->step());
+        for (int32_t i = int32_t(seconds / run->stepLength() + 0.5f); i > 0; --i) {
+            run->step();
             if (perStep) perStep();
         }
     }
-
-    // Steps until done holds, for at most the given time; false when it never came.
     bool driveUntil(const std::function<bool()>& done, float seconds) {
-        for (int32_t i = int32_t(seconds / world->step()); i > 0; --i) {
-            if (done()) return true;
-            drive(world->step());
-        }
-        return done();
+        return run->driveUntil(done, seconds);
     }
-    float forwardSpeed() const { return velocity().dot(forward()); }
+    float forwardSpeed() const { return run->forwardSpeed(); }
+    // Relative to where the car was placed.
+    Vector3 position() const { return run->position() - placed; }
+    Vector3 velocity() const { return run->velocity(); }
+    Vector3 forward() const { return run->forward(); }
 
-    Vector3 position() const { return model->chassis.body.getPose().position; }
-    Vector3 velocity() const {
-        const dReal* v = dBodyGetLinearVel(model->chassis.body.body);
-        return {float(v[0]), float(v[1]), float(v[2])};
-    }
-    // The chassis' forward axis in the world.
-    Vector3 forward() const {
-        dVector3 z;
-        dBodyVectorToWorld(model->chassis.body.body, 0, 0, 1, z);
-        return {float(z[0]), float(z[1]), float(z[2])};
-    }
     // Full throttle to 10 m/s, then the hand brake alone for half a second in the given gear.
     void handBrakeFromTenMetresPerSecond(int32_t gear) {
-        pedals.throttle = 1;
+        pedals().throttle = 1;
         ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 10; }, 20));
-        pedals.throttle = 0;
-        pedals.handBrake = 1;
-        model->driveLine.gearbox.gear = gear;
+        pedals().throttle = 0;
+        pedals().handBrake = 1;
+        model().driveLine.gearbox.gear = gear;
         drive(0.5f);
-        EXPECT_EQ(model->driveLine.gearbox.gear, gear);
+        EXPECT_EQ(model().driveLine.gearbox.gear, gear);
     }
-    std::vector<const CarWheel*> rearWheels() const {
-        return {&model->chassis.suspRear.wheelLeft, &model->chassis.suspRear.wheelRight};
+    std::vector<const CarWheel*> rearWheels() {
+        return {&model().chassis.suspRear.wheelLeft, &model().chassis.suspRear.wheelRight};
     }
-    float rpm() const { return model->driveLine.filteredEngineSpeed * radPerSecondToRpm; }
+    float rpm() { return model().driveLine.filteredEngineSpeed * radPerSecondToRpm; }
+    CarModel& model() { return *run->model; }
+    ScriptedControls& pedals() { return run->controls; }
 
-    Base::RCRef<CarModel> model;
-    LevelMesh ground;
-    Pedals pedals;
+    std::unique_ptr<PlaneDrive> run;
+    const Vector3 placed = run->position();
 };
 
 TEST_F(CarDrivingTest, AtRestTheCarSettlesWithTheEngineAtIdle) {
@@ -118,17 +61,17 @@ TEST_F(CarDrivingTest, AtRestTheCarSettlesWithTheEngineAtIdle) {
     const Vector3 start = position();
     drive(1);
     EXPECT_LT((position() - start).length(), 0.005f);
-    EXPECT_NEAR(rpm(), model->driveLine.engine.idleRPM, 0.05f * model->driveLine.engine.idleRPM);
-    EXPECT_EQ(model->driveLine.gearbox.gear, 0);
-    for (CarWheel* wheel : model->chassis.wheels()) EXPECT_TRUE(wheel->contact.inContact);
+    EXPECT_NEAR(rpm(), model().driveLine.engine.idleRPM, 0.05f * model().driveLine.engine.idleRPM);
+    EXPECT_EQ(model().driveLine.gearbox.gear, 0);
+    for (CarWheel* wheel : model().chassis.wheels()) EXPECT_TRUE(wheel->contact.inContact);
 }
 
 TEST_F(CarDrivingTest, FullThrottleShiftsUpThroughTheGearsStraightAhead) {
     drive(1);
-    pedals.throttle = 1;
+    pedals().throttle = 1;
     std::vector<int32_t> gears;
     drive(10, [&] {
-        const int32_t gear = model->driveLine.gearbox.gear;
+        const int32_t gear = model().driveLine.gearbox.gear;
         if (gears.empty() || gears.back() != gear) gears.push_back(gear);
     });
     ASSERT_GE(gears.size(), 3u);
@@ -143,30 +86,30 @@ TEST_F(CarDrivingTest, FullThrottleShiftsUpThroughTheGearsStraightAhead) {
 
 TEST_F(CarDrivingTest, TheBrakeHeldAtRestDrivesBackwards) {
     drive(1);
-    pedals.brake = 1;
+    pedals().brake = 1;
     drive(3);
-    EXPECT_EQ(model->driveLine.gearbox.gear, -1);
+    EXPECT_EQ(model().driveLine.gearbox.gear, -1);
     EXPECT_LT(forwardSpeed(), -0.5f);
 }
 
 TEST_F(CarDrivingTest, FuelBurnsWithTheThrottle) {
     CarFuel tank{10, 0.01f};
-    model->driveLine.fuel = &tank;
+    model().driveLine.fuel = &tank;
     drive(1);
     const float idle = tank.fuel;
-    pedals.throttle = 1;
+    pedals().throttle = 1;
     int32_t steps = 0;
     drive(3, [&] { ++steps; });
     // At idle the pedal is up: the idle throttle burns nothing.
     EXPECT_EQ(idle, 10);
-    EXPECT_NEAR(10 - tank.fuel, tank.consumption * float(steps) * world->step(), 1e-4f);
+    EXPECT_NEAR(10 - tank.fuel, tank.consumption * float(steps) * run->stepLength(), 1e-4f);
 }
 
 TEST_F(CarDrivingTest, TheBrakeStopsTheCarFromTwentyMetresPerSecond) {
-    pedals.throttle = 1;
+    pedals().throttle = 1;
     ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 20; }, 20));
-    pedals.throttle = 0;
-    pedals.brake = 1;
+    pedals().throttle = 0;
+    pedals().brake = 1;
     const Vector3 start = position();
     ASSERT_TRUE(driveUntil([&] { return forwardSpeed() <= 0; }, 10));
     EXPECT_LT((position() - start).length(), 35);
@@ -183,44 +126,38 @@ TEST_F(CarDrivingTest, TheHandBrakeLocksTheRearWheelsOutOfGear) {
 
 TEST_F(CarDrivingTest, InGearTheEngineKeepsTheHandBrakedWheelsRolling) {
     handBrakeFromTenMetresPerSecond(1);
-    ASSERT_GT(rpm(), model->driveLine.engine.clutchRPM);
-    const float rolling = forwardSpeed() / model->chassis.suspRear.wheelLeft.radius;
+    ASSERT_GT(rpm(), model().driveLine.engine.clutchRPM);
+    const float rolling = forwardSpeed() / model().chassis.suspRear.wheelLeft.radius;
     for (const CarWheel* wheel : rearWheels()) EXPECT_GT(wheel->getSpinRate(), 0.8f * rolling);
 }
 
 TEST_F(CarDrivingTest, FullLeftTurnsLeft) {
-    pedals.throttle = 1;
+    pedals().throttle = 1;
     ASSERT_TRUE(driveUntil([&] { return forwardSpeed() >= 5; }, 10));
-    pedals.throttle = 0;
-    pedals.steer = -1;
+    pedals().throttle = 0;
+    pedals().steer = -1;
     drive(1);
     EXPECT_LT(forward().x, -0.1f);
     EXPECT_LT(position().x, 0);
     // The left wheel is the inner one: it turns further, by the Ackermann factor.
-    const CarSuspFront& front = model->chassis.suspFront;
+    const CarSuspFront& front = model().chassis.suspFront;
     const float outer = front.wheelRight.joint->getSteerAngle();
     EXPECT_LT(outer, -0.1f);
     EXPECT_NEAR(front.wheelLeft.joint->getSteerAngle(), outer * front.ackerman, 0.01f);
 }
 
 TEST_F(CarDrivingTest, TwoEqualRunsEndTogether) {
-    const auto run = [&] {
-        pedals = Pedals();
+    const auto oneRun = [&] {
         drive(1);
-        pedals.throttle = 1;
+        pedals().throttle = 1;
         drive(3);
         return position();
     };
-    const Vector3 first = run();
+    const Vector3 first = oneRun();
     // A fresh world and car: the same times, other addresses.
-    model->chassis.destroyBodies();
-    world->destroy();
-    world->create();
-    readParameter("sim", {0});
-    setUpWorld();
-    model = sampleModel(sampleCar("hatch"));
-    placeCar();
-    EXPECT_LT((run() - first).length(), 0.001f);
+    run.reset();
+    run = std::make_unique<PlaneDrive>(sampleCar("hatch"));
+    EXPECT_LT((oneRun() - first).length(), 0.001f);
 }
 
 }  // namespace

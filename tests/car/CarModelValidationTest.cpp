@@ -59,7 +59,7 @@ TEST_F(CarModelValidationTest, TheSevenSampleCarsBuildValidatedChassis) {
     for (const Builder::SampleCar& car : Builder::sampleCars()) {
         SCOPED_TRACE(car.name);
         names.push_back(car.name);
-        Base::RCRef<CarModel> model = sampleModel(car);
+        Base::RCRef<CarModel> model = sampleCarModel(car);
         expectNamesEveryParameter(car.phys, *model, "");
         ASSERT_NO_THROW(model->createInWorld(world));
 
@@ -202,7 +202,7 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
 
     for (const auto& [trees, message] : all) {
         SCOPED_TRACE(message);
-        Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+        Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
         for (const ParamTreeEntry& tree : trees) applyTree(*model, tree);
         try {
             model->createInWorld(world);

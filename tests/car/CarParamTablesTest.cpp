@@ -5,6 +5,8 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
+#include "core/base/Streams.h"
+#include "support/EncodedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +151,7 @@ TEST(CarParamTables, EveryPartClassIsRegisteredWithItsParametersAndChildren) {
 }
 
 TEST(CarParamTables, CreateSetsDefaultsAndOwnersOverWhateverWasThere) {
-    Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+    Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
     model->applyDefaults(nullptr);
     EXPECT_EQ(model->owner(), nullptr);
     expectOwnersAreParents(*model);
@@ -176,7 +178,7 @@ TEST(CarParamTables, CreateSetsDefaultsAndOwnersOverWhateverWasThere) {
 }
 
 TEST(CarParamTables, ASecondTreeChangesOnlyWhatItNames) {
-    Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+    Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
     const CarEngine& engine = model->driveLine.engine;
     const float rpm2 = engine.pointRPM[2];
     const int32_t width = model->chassis.suspRear.wheelLeft.tire.width;
@@ -254,7 +256,7 @@ TEST(CarParamTables, NumbersOfTheOtherKindAreConvertedAndOtherValuesRefused) {
 }
 
 TEST(CarParamTables, ResetReachesOnlyTheDriveLineAndTheTyres) {
-    Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+    Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
     CarDriveLine& line = model->driveLine;
     auto disturb = [&] {
         line.gearbox.gear = 3;
@@ -315,7 +317,7 @@ TEST(CarParamTables, ATyreSavesAndLoadsItsSlipStates) {
 }
 
 TEST(CarParamTables, ClonesCopyPartsOrMakeFreshOnes) {
-    Base::RCRef<CarModel> model = sampleModel(sampleCar("hatch"));
+    Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
     auto cloneOf = [](const CarModelNode& part) {
         Base::RCRef<Base::Object> copy = part.clone();
         EXPECT_EQ(copy->getClassInfo(), part.getClassInfo());

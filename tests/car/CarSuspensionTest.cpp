@@ -52,7 +52,7 @@ protected:
     }
 
     CarModel& hatch(const std::vector<ParamTreeEntry>& overrides = {}) {
-        model = sampleModel(sampleCar("hatch"));
+        model = sampleCarModel(sampleCar("hatch"));
         for (const ParamTreeEntry& tree : overrides) applyTree(*model, tree);
         model->createInWorld(world);
         return *model;

@@ -11,7 +11,7 @@ namespace {
 class CarTireTest : public ::testing::Test {
 protected:
     CarTireTest()
-        : model(sampleModel(sampleCar("hatch"))), tire(model->chassis.suspFront.wheelLeft.tire) {
+        : model(sampleCarModel(sampleCar("hatch"))), tire(model->chassis.suspFront.wheelLeft.tire) {
         tire.build();
     }
 

@@ -17,7 +17,7 @@ constexpr float degrees = 0.0174533f;
 // The sample hatch standing unturned in a world without gravity; contacts are made by hand.
 class CarWheelContactTest : public PhysWorldTest {
 protected:
-    CarWheelContactTest() : model(sampleModel(sampleCar("hatch"))) {
+    CarWheelContactTest() : model(sampleCarModel(sampleCar("hatch"))) {
         model->createInWorld(world);
         level = new GeomBSP;
     }
