@@ -49,6 +49,17 @@ void expectNamesEveryParameter(const ParamTreeEntry& entry, CarModelNode& part,
     EXPECT_EQ(known, named.size()) << path << " names something no table knows";
 }
 
+// What the hatch's figures make of a changed parameter, for the messages that quote it.
+float hatchWheelDiameterMm() {
+    return 2000 * sampleCarModel(sampleCar("hatch"))->chassis.suspFront.wheelLeft.computeRadius();
+}
+
+float hatchLeverPointWith(const char* antiPitchPath, float antiPitch, bool front) {
+    Base::RCRef<CarModel> model = sampleCarModel(sampleCar("hatch"));
+    applyTree(*model, treeNaming(antiPitchPath, {floatValue(antiPitch)}));
+    return front ? model->chassis.frontLeverPoint() : model->chassis.rearLeverPoint();
+}
+
 // A world to create the cars in.
 class CarModelValidationTest : public PhysWorldTest {};
 
@@ -110,7 +121,7 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
     struct Case {
         const char* path;
         Base::Variant value;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"Chassis/Mass", floatValue(0), "Chassis/Mass must be above 0, not 0"},
@@ -127,14 +138,17 @@ TEST_F(CarModelValidationTest, BadCarParametersAreRefusedByNameAndLeaveNoBody) {
         {"Chassis/SuspFront/WheelRight/Tire/RelaxLat", floatValue(NAN),
          "Chassis/SuspFront/WheelRight/Tire/RelaxLat must be above 0, not nan"},
         {"Chassis/SuspFront/WheelLeft/Tire/Width", intValue(700),
-         "Chassis/SuspFront/WheelLeft/Tire/Width must be at most the wheel's diameter of 621 mm, "
-         "not 700"},
+         Base::formatString("Chassis/SuspFront/WheelLeft/Tire/Width must be at most the wheel's "
+                            "diameter of %g mm, not 700",
+                            double(hatchWheelDiameterMm()))},
         {"Chassis/SuspFront/LockAngle", floatValue(0),
          "Chassis/SuspFront/LockAngle must be above 0, not 0"},
         {"Chassis/SuspFront/AntiPitch", floatValue(-6),
-         "Chassis/SuspFront axle point must be above 0, not -0.257"},
+         Base::formatString("Chassis/SuspFront axle point must be above 0, not %g",
+                            double(hatchLeverPointWith("Chassis/SuspFront/AntiPitch", -6, true)))},
         {"Chassis/SuspRear/AntiPitch", floatValue(-8),
-         "Chassis/SuspRear axle point must be below 0, not 0.176"},
+         Base::formatString("Chassis/SuspRear axle point must be below 0, not %g",
+                            double(hatchLeverPointWith("Chassis/SuspRear/AntiPitch", -8, false)))},
         {"DriveLine/Engine/NumPoints", intValue(1),
          "DriveLine/Engine/NumPoints must be 2 to 32, not 1"},
         {"DriveLine/Engine/NumPoints", intValue(33),

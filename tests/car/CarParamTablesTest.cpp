@@ -324,10 +324,15 @@ TEST(CarParamTables, ClonesCopyPartsOrMakeFreshOnes) {
         return Base::dynamicRefCast<CarModelNode>(copy);
     };
     // Copies.
-    EXPECT_EQ(Base::dynamicRefCast<CarEngine>(cloneOf(model->driveLine.engine))->maxTorque, 150);
+    const float maxTorque = model->driveLine.engine.maxTorque;
     CarWheel& wheel = model->chassis.suspFront.wheelLeft;
-    EXPECT_EQ(Base::dynamicRefCast<CarTire>(cloneOf(wheel.tire))->width, 185);
-    EXPECT_EQ(Base::dynamicRefCast<CarRim>(cloneOf(wheel.rim))->diameter, 15);
+    ASSERT_GT(maxTorque, 0);
+    ASSERT_GT(wheel.tire.width, 0);
+    ASSERT_GT(wheel.rim.diameter, 0);
+    EXPECT_EQ(Base::dynamicRefCast<CarEngine>(cloneOf(model->driveLine.engine))->maxTorque,
+              maxTorque);
+    EXPECT_EQ(Base::dynamicRefCast<CarTire>(cloneOf(wheel.tire))->width, wheel.tire.width);
+    EXPECT_EQ(Base::dynamicRefCast<CarRim>(cloneOf(wheel.rim))->diameter, wheel.rim.diameter);
     // Fresh parts.
     EXPECT_EQ(Base::dynamicRefCast<CarChassis>(cloneOf(model->chassis))->mass, 0);
     EXPECT_EQ(Base::dynamicRefCast<CarSuspFront>(cloneOf(model->chassis.suspFront))->lockAngle, 0);
@@ -346,7 +351,7 @@ TEST(CarParamTables, ClonesCopyPartsOrMakeFreshOnes) {
     model->listener = &listener;
     auto copy = Base::dynamicRefCast<CarModel>(cloneOf(*model));
     EXPECT_EQ(copy->listener, &listener);
-    EXPECT_EQ(copy->driveLine.engine.maxTorque, 150);
+    EXPECT_EQ(copy->driveLine.engine.maxTorque, maxTorque);
     EXPECT_EQ(copy->driveLine.drivenLeft, nullptr);
     EXPECT_EQ(copy->chassis.mass, 0);
     EXPECT_EQ(copy->chassis.aeroRefWindVel, 1.0f);

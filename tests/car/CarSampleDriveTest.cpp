@@ -3,6 +3,7 @@
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
+#include "car/CarTestSupport.h"
 #include "car/WheelTrace.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
@@ -141,9 +142,10 @@ TEST_F(CarSampleDrive, TheJoysticksAxisDrivesAndStopsItToo) {
 
 TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
     ASSERT_TRUE(car && camera);
-    EXPECT_FLOAT_EQ(car->comHeight, 0.52f);
-    EXPECT_FLOAT_EQ(car->frontLoad, 0.6f);
-    EXPECT_FLOAT_EQ(car->rearLoad, 0.4f);
+    const Builder::SampleCar& hatch = sampleCar("hatch");
+    EXPECT_FLOAT_EQ(car->comHeight, hatch.comHeight);
+    EXPECT_FLOAT_EQ(car->frontLoad, hatch.frontWeight);
+    EXPECT_FLOAT_EQ(car->rearLoad, 1 - hatch.frontWeight);
     EXPECT_EQ(car->idleCues.size(), 8u);
     EXPECT_EQ(car->driveCues.size(), 8u);
     EXPECT_EQ(car->hitCues.size(), 3u);
@@ -157,10 +159,11 @@ TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
     EXPECT_NEAR(car->boardingPoint.translation.y, -car->comHeight, 1e-6f);
     const ::Transform boarding = car->getBoardingPoint();
     EXPECT_NEAR(boarding.translation.y, car->getTransform().translation.y - car->comHeight, 1e-4f);
-    EXPECT_FLOAT_EQ(car->model->chassis.mass, 1150);
-    EXPECT_FLOAT_EQ(car->model->driveLine.engine.idleRPM, 800);
-    EXPECT_NEAR(car->model->chassis.wheelbase, 2.5f, 1e-4f);
-    EXPECT_NEAR(car->model->chassis.suspFront.track, 1.46f, 1e-4f);
+    const Base::RCRef<CarModel> model = sampleCarModel(hatch);
+    EXPECT_FLOAT_EQ(car->model->chassis.mass, model->chassis.mass);
+    EXPECT_FLOAT_EQ(car->model->driveLine.engine.idleRPM, model->driveLine.engine.idleRPM);
+    EXPECT_NEAR(car->model->chassis.wheelbase, hatch.wheels[0].z - hatch.wheels[2].z, 1e-4f);
+    EXPECT_NEAR(car->model->chassis.suspFront.track, hatch.wheels[1].x - hatch.wheels[0].x, 1e-4f);
     EXPECT_EQ(camera->target, Base::RCRef<Base::Object>(car->scene));
     for (const auto& driver : car->driverNodes) {
         ASSERT_TRUE(driver);
