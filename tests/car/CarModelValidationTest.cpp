@@ -94,13 +94,17 @@ TEST_F(CarModelValidationTest, TheSevenSampleCarsBuildValidatedChassis) {
             EXPECT_LE(wheel->tire.width, 265);
             EXPECT_GE(wheel->rim.diameter, 12);
             EXPECT_LE(wheel->rim.diameter, 16);
-            EXPECT_GT(wheel->computeRadius(), -chassis.suspFront.hubHeight);
+            // On the ground, comHeight below the centre of mass.
+            const bool front = wheel == &chassis.suspFront.wheelLeft ||
+                               wheel == &chassis.suspFront.wheelRight;
+            const float hub = front ? chassis.suspFront.hubHeight : chassis.suspRear.hubHeight;
+            EXPECT_NEAR(hub - wheel->computeRadius(), -car.comHeight, 1e-5f);
         }
         EXPECT_EQ(model->driveLine.drivenLeft, &model->chassis.suspRear.wheelLeft);
         EXPECT_EQ(model->driveLine.drivenRight, &model->chassis.suspRear.wheelRight);
 
         const CarEngine& engine = model->driveLine.engine;
-        EXPECT_GE(engine.maxTorque, 80);
+        EXPECT_GE(engine.maxTorque, 50);
         EXPECT_LE(engine.maxTorque, 450);
         EXPECT_EQ(engine.numPoints, 8);
         EXPECT_EQ(engine.pointRPM[7], 7000);
@@ -111,6 +115,10 @@ TEST_F(CarModelValidationTest, TheSevenSampleCarsBuildValidatedChassis) {
         EXPECT_EQ(gearbox.ratio[1], 0);
         for (int32_t gear = 2; gear <= 5; ++gear)
             EXPECT_LT(gearbox.ratio[gear + 1], gearbox.ratio[gear]);
+        // Gears whose torque curves never cross get no upshift speed: the automatic box would
+        // leave the lower one at once.
+        for (int32_t gear = 1; gear < 5; ++gear)
+            EXPECT_GT(model->driveLine.upshiftSpeed[gear], 0) << gear;
         model->chassis.destroyBodies();
     }
     EXPECT_EQ(names, (std::vector<std::string>{"hatch", "limo", "sedan", "compact", "offroad",

@@ -17,14 +17,15 @@ struct Curve {
 };
 
 constexpr Curve petrolCurve{{500, 1500, 2500, 3500, 4500, 5500, 6500, 7000},
-                            {0.45f, 0.70f, 0.86f, 0.96f, 1.00f, 0.96f, 0.82f, 0.55f}};
+                            {0.55f, 0.80f, 0.92f, 0.98f, 1.00f, 0.96f, 0.84f, 0.55f}};
 constexpr Curve lowRevCurve{{500, 1200, 2000, 2800, 3600, 4500, 5500, 7000},
                             {0.55f, 0.82f, 0.97f, 1.00f, 0.96f, 0.86f, 0.66f, 0.35f}};
 constexpr Curve highRevCurve{{500, 1500, 2500, 3500, 4500, 5500, 6500, 7000},
                              {0.40f, 0.62f, 0.80f, 0.92f, 0.99f, 1.00f, 0.90f, 0.35f}};
 
 // A tyre size as written on its side: width in mm, height as a percentage of the width, rim in
-// inches.
+// inches. Every sample tyre is 0.29-0.31 m in radius: the game takes the driven wheels' spin
+// times 0.3 m for the road speed.
 struct Tyre {
     int32_t width;
     int32_t aspect;
@@ -44,7 +45,7 @@ struct CarNumbers {
     float wheelbase;    // m
     float frontWeight;  // share of the weight on the front axle
     float inertiaPitch;  // degrees between the principal axes and the body's
-    float maxTorque;    // N m
+    float maxTorque;    // N m, below a real engine's: the drive line loses nothing
     float idleRPM;
     float lockRPM;
     float engineInertia;  // kg m²
@@ -54,7 +55,7 @@ struct CarNumbers {
     float gears[5];
     float finalDrive;
     Tyre tyre;
-    float grip;
+    float grip;  // tyre friction; full braking slides the locked front tyres on it
     float frontDeflection;  // m of static spring deflection
     float rearDeflection;
     float stopTravel;  // m to the bump and rebound stops
@@ -64,27 +65,34 @@ struct CarNumbers {
 };
 
 const CarNumbers carNumbers[] = {
-    {"hatch", 1150, {1.70f, 1.30f, 3.95f}, 0.15f, 0.52f, 1.46f, 2.50f, 0.60f, 2, 150, 800, 6500,
-     0.12f, 0.45f, &petrolCurve, -3.30f, {3.45f, 1.95f, 1.30f, 0.97f, 0.78f}, 4.06f,
-     {185, 65, 15, 8, 7}, 1.05f, 0.080f, 0.090f, 0.10f, 35, 0.69f, 0.10f},
-    {"limo", 2100, {1.90f, 1.30f, 5.40f}, 0.16f, 0.58f, 1.60f, 3.30f, 0.55f, 1, 400, 650, 5800,
-     0.30f, 0.80f, &lowRevCurve, -3.00f, {3.20f, 1.90f, 1.30f, 1.00f, 0.75f}, 3.15f,
-     {225, 60, 16, 11, 10}, 1.00f, 0.110f, 0.110f, 0.11f, 33, 0.75f, 0.08f},
-    {"sedan", 1400, {1.75f, 1.30f, 4.60f}, 0.15f, 0.53f, 1.50f, 2.70f, 0.57f, 1.5f, 200, 750, 6500,
-     0.15f, 0.55f, &petrolCurve, -3.20f, {3.40f, 2.00f, 1.35f, 1.00f, 0.80f}, 3.90f,
-     {205, 60, 15, 9, 8}, 1.05f, 0.090f, 0.090f, 0.10f, 35, 0.66f, 0.08f},
-    {"compact", 1000, {1.65f, 1.30f, 3.70f}, 0.14f, 0.50f, 1.42f, 2.40f, 0.61f, 2, 120, 800, 6500,
-     0.10f, 0.40f, &petrolCurve, -3.40f, {3.60f, 2.05f, 1.35f, 1.00f, 0.82f}, 4.20f,
-     {165, 70, 14, 7, 6}, 1.00f, 0.080f, 0.085f, 0.10f, 36, 0.64f, 0.12f},
-    {"offroad", 2400, {1.95f, 1.55f, 4.70f}, 0.30f, 0.78f, 1.62f, 2.85f, 0.52f, 0, 450, 700, 5800,
-     0.35f, 0.90f, &lowRevCurve, -3.60f, {4.00f, 2.30f, 1.45f, 1.00f, 0.80f}, 3.73f,
-     {265, 75, 16, 15, 12}, 0.95f, 0.110f, 0.110f, 0.16f, 34, 1.22f, 0.15f},
-    {"roadster", 1100, {1.73f, 1.15f, 4.00f}, 0.12f, 0.45f, 1.50f, 2.35f, 0.50f, 0, 250, 850, 6800,
-     0.13f, 0.50f, &highRevCurve, -3.30f, {3.10f, 1.90f, 1.35f, 1.05f, 0.85f}, 3.70f,
-     {205, 55, 16, 9, 8}, 1.10f, 0.055f, 0.060f, 0.08f, 34, 0.59f, -0.05f},
-    {"micro", 700, {1.50f, 1.40f, 3.00f}, 0.15f, 0.50f, 1.28f, 2.00f, 0.62f, 3, 80, 850, 6500,
-     0.07f, 0.30f, &petrolCurve, -3.50f, {3.70f, 2.10f, 1.40f, 1.03f, 0.84f}, 4.40f,
-     {145, 80, 12, 6, 5}, 1.00f, 0.070f, 0.075f, 0.09f, 38, 0.65f, 0.12f},
+    // A family hatchback of about 1.5 l.
+    {"hatch", 1150, {1.70f, 1.30f, 3.95f}, 0.15f, 0.52f, 1.46f, 2.50f, 0.60f, 2, 112, 800, 6500,
+     0.09f, 0.45f, &petrolCurve, -3.30f, {3.45f, 1.95f, 1.30f, 0.97f, 0.78f}, 4.40f,
+     {185, 60, 15, 8, 7}, 1.09f, 0.080f, 0.090f, 0.10f, 35, 0.74f, 0.10f},
+    // A long executive saloon with a large engine.
+    {"limo", 2100, {1.90f, 1.30f, 5.40f}, 0.16f, 0.58f, 1.60f, 3.30f, 0.55f, 1, 380, 650, 5800,
+     0.20f, 0.80f, &lowRevCurve, -3.00f, {3.20f, 1.90f, 1.30f, 1.00f, 0.75f}, 3.15f,
+     {235, 45, 16, 11, 10}, 1.10f, 0.110f, 0.110f, 0.11f, 35.5f, 0.80f, 0.08f},
+    // A mid-size saloon.
+    {"sedan", 1400, {1.75f, 1.30f, 4.60f}, 0.15f, 0.53f, 1.50f, 2.70f, 0.57f, 1.5f, 172, 750, 6500,
+     0.12f, 0.55f, &petrolCurve, -3.20f, {3.40f, 2.00f, 1.35f, 1.00f, 0.80f}, 3.90f,
+     {195, 60, 15, 9, 8}, 1.10f, 0.090f, 0.090f, 0.10f, 33.5f, 0.72f, 0.08f},
+    // A small town car.
+    {"compact", 1000, {1.65f, 1.30f, 3.70f}, 0.14f, 0.50f, 1.42f, 2.40f, 0.61f, 2, 100, 800, 6500,
+     0.08f, 0.40f, &petrolCurve, -3.40f, {3.60f, 2.05f, 1.35f, 1.00f, 0.82f}, 4.20f,
+     {165, 70, 14, 7, 6}, 1.06f, 0.080f, 0.085f, 0.10f, 34, 0.70f, 0.12f},
+    // A large off-road estate with a big low-revving engine.
+    {"offroad", 2400, {1.95f, 1.55f, 4.70f}, 0.30f, 0.78f, 1.62f, 2.85f, 0.52f, 0, 345, 700, 5800,
+     0.25f, 0.90f, &lowRevCurve, -3.60f, {4.00f, 2.30f, 1.45f, 1.00f, 0.80f}, 3.73f,
+     {235, 55, 14, 12, 10}, 0.98f, 0.110f, 0.110f, 0.16f, 32, 1.22f, 0.15f},
+    // A two-seat sports car.
+    {"roadster", 1100, {1.73f, 1.15f, 4.00f}, 0.12f, 0.45f, 1.50f, 2.35f, 0.50f, 0, 270, 850, 6800,
+     0.10f, 0.50f, &highRevCurve, -3.30f, {3.10f, 1.90f, 1.35f, 1.02f, 0.80f}, 3.70f,
+     {225, 45, 16, 9, 8}, 1.23f, 0.055f, 0.060f, 0.08f, 32.5f, 0.59f, -0.05f},
+    // A city microcar.
+    {"micro", 700, {1.50f, 1.40f, 3.00f}, 0.15f, 0.50f, 1.28f, 2.00f, 0.62f, 3, 58, 850, 6500,
+     0.06f, 0.30f, &petrolCurve, -3.50f, {3.70f, 2.10f, 1.40f, 1.03f, 0.84f}, 4.40f,
+     {145, 80, 14, 6, 5}, 1.04f, 0.070f, 0.075f, 0.09f, 31.5f, 0.65f, 0.12f},
 };
 
 // Dynamic pressure at the reference air speed of 30 m/s, N/m².
@@ -146,6 +154,11 @@ std::vector<ParamTreeEntry> axle(const CarNumbers& car, bool front) {
     const float spring = share * car.mass * 4.905f / deflection;
     const float critical = 2 * std::sqrt(spring * share * car.mass / 2);
     const float brakeTorque = 5 * car.mass * tyreRadius(car.tyre);
+    // The front brakes lock their wheels. The rear ones stay a tenth below what the rear tyres
+    // hold (the brake share follows the axle's load as the car pitches): the drive line takes
+    // locked driven wheels for a car at rest and engages reverse, which releases the brakes.
+    const float rearGripTorque = car.grip * share * car.mass * 4.905f * tyreRadius(car.tyre);
+    const float brakeFactor = front ? 1.0f : 0.9f * rearGripTorque / brakeTorque;
     return {value("BumpStopLimit", car.stopTravel),
             value("BumpStopBounce", 0.2f),
             value("ReboundStopLimit", car.stopTravel),
@@ -155,7 +168,7 @@ std::vector<ParamTreeEntry> axle(const CarNumbers& car, bool front) {
             value("SuspSpring", spring),
             value("SwayBarSpring", (front ? 12.0f : 6.0f) * car.mass),
             value("BrakeTorque", brakeTorque),
-            value("BrakeFactor", front ? 1.0f : 0.6f),
+            value("BrakeFactor", brakeFactor),
             value("AntiPitch", front ? 0.1f : 0.15f),
             value("AntiRoll", 0.05f),
             value("BiasHeight", 0),
@@ -217,11 +230,11 @@ ParamTreeEntry driveLine(const CarNumbers& car) {
                         value("ClutchRPM", car.idleRPM + 900), value("LockRPM", car.lockRPM)}),
          ParamTreeEntry::group("Clutch", {value("MaxTorque", 1.6f * car.maxTorque),
                                           value("Inertia", 0.3f * car.engineInertia),
-                                          value("Time2Clutch", 0.35f),
-                                          value("Time2Declutch", 0.15f)}),
+                                          value("Time2Clutch", 0.2f),
+                                          value("Time2Declutch", 0.1f)}),
          ParamTreeEntry::group("Gearbox", {whole("NumGears", 5), values("Ratio", ratio),
                                            values("Inertia", inertia),
-                                           value("Time2Shift", 0.25f)}),
+                                           value("Time2Shift", 0.1f)}),
          differential("DiffCenter", 1, 0.01f), differential("DiffFront", car.finalDrive, 0.05f),
          differential("DiffRear", 1, 0.01f)});
 }

@@ -2,9 +2,9 @@
 
 #include "core/base/Errors.h"
 
-// The kinds: a family hatchback of about 1.5 l, a long luxury saloon, a mid-size saloon, a small
-// town car of the class above the micro, a large four-wheel-drive estate, a two-seat sports car
-// and a city microcar. The micro is the slowest and the roadster the quickest: their spans of
+// The kinds, as automatic cars on dry asphalt: a family hatchback of about 1.5 l, a long
+// executive saloon, a mid-size saloon, a small town car, a large off-road estate, a two-seat sports
+// car and a city microcar. The micro is the slowest and the roadster the quickest: their spans of
 // 0-100 km/h time and top speed lie beyond every other car's.
 const std::vector<CarFigureRanges>& carFigureRanges() {
     static const std::vector<CarFigureRanges> ranges = {
