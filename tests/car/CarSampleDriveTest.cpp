@@ -4,6 +4,7 @@
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
 #include "car/WheelTrace.h"
+#include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
@@ -36,6 +37,15 @@ float alike(const Quaternion& a, const Quaternion& b) {
 Vector3 rowOf(const Matrix4& m, int32_t i) {
     return {m.m[i][0], m.m[i][1], m.m[i][2]};
 }
+
+// The senders of the wheel-slip events, in their order.
+struct SlipSenders : Base::EventListener {
+    SlipSenders() { subscribe(Base::ClassRegistry::instance().find(Base::Name("EventCarWheel"))); }
+    void receive(const Base::RCRef<Base::Event>& event) override {
+        senders.push_back(event->sender().get());
+    }
+    std::vector<Base::Object*> senders;
+};
 
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
 // the city's meshes stand in the physics world as level shapes.
@@ -321,6 +331,33 @@ TEST_F(CarSampleDrive, TheSkidMarksServeTheHatch) {
     EXPECT_EQ(traces->records[0].car.get(), car);
     EXPECT_EQ(traces->slotBudget, 1000u);
     EXPECT_EQ(CarSharedState::instance().traceColumns.width, 0.5f);
+}
+
+// A sliding car sends its slip events from its entity handle; its traces and skid cues follow
+// the slipping wheels.
+TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesAndSkidCuesFollow) {
+    SlipSenders listener;
+    input.keysDown = {VirtualKey::Up};
+    run(3);
+    input.keysDown = {VirtualKey::Left, VirtualKey::Space};
+    run(1);
+    ASSERT_FALSE(listener.senders.empty());
+    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car"));
+    for (Base::Object* sender : listener.senders) EXPECT_EQ(sender, handle.get());
+
+    WheelTrace* traces = entity<WheelTrace>("glob\\wheelTrace");
+    ASSERT_NE(traces, nullptr);
+    ASSERT_EQ(traces->records.size(), 1u);
+    int32_t slipping = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(traces->records[0].slipping[i], car->slip.slipping[i]);
+        EXPECT_EQ(car->wheels[i].skidCue->isPlaying(), car->slip.slipping[i]);
+        if (!car->slip.slipping[i]) continue;
+        ++slipping;
+        EXPECT_GT(traces->records[0].slots[i].mainVertices, 0);
+    }
+    EXPECT_GT(slipping, 0);
 }
 
 }  // namespace
