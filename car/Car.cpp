@@ -92,7 +92,7 @@ void Car::init(aistream& in, const Base::Name& parameter, int32_t reason) {
     } else if (parameter == Base::Name("phys")) {
         Base::RCRef<ParamTree> tree(new ParamTree);
         tree->read(in);
-        model->apply(*tree, tree->root(), reason == StateSwitched);
+        model->applyParams(*tree, tree->root(), reason == StateSwitched);
     }
 }
 
