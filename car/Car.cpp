@@ -92,7 +92,7 @@ void Car::init(aistream& in, const Base::Name& parameter, int32_t reason) {
     } else if (parameter == Base::Name("phys")) {
         Base::RCRef<ParamTree> tree(new ParamTree);
         tree->read(in);
-        model->apply(*tree, tree->root(), reason == StateSwitched);
+        model->applyParams(*tree, tree->root(), reason == StateSwitched);
     }
 }
 
@@ -421,7 +421,8 @@ void Car::updateSlipEvents() {
     std::array<const CarWheelContact*, 4> contacts;
     for (size_t i = 0; i < wheels.size(); ++i) contacts[i] = &wheels[i].wheel->contact;
     const std::array<bool, 4> wasSlipping = slip.slipping;
-    slip.update(contacts, this);
+    // Listeners know the car by its entity handle: the entity object may be made again from it.
+    slip.update(contacts, handle());
     updateSkidCues(wasSlipping);
 }
 

@@ -54,7 +54,8 @@ public:
     // game time; the throttle is the raw "carThrottle" axis.
     void updateEngineSound();
     void updateEngineSound(float dt, bool throttlePressed);
-    // The slip events and skid cues of the wheels' last contacts.
+    // The slip events, sent from the car's entity handle, and the skid cues of the wheels' last
+    // contacts.
     void updateSlipEvents();
 
     // The damage zones of the "Chassis" mesh's parts; the levels start intact.

@@ -8,6 +8,7 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/base/Transform.h"
+#include "core/entity/HEntity.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "render/IMAGE.h"
@@ -138,9 +139,12 @@ void WheelTrace::receive(const Base::RCRef<Base::Event>& event) {
     const auto* wheelEvent = dynamic_cast<const EventCarWheel*>(event.get());
     if (!wheelEvent || wheelEvent->wheel < 0 || wheelEvent->wheel > 3) return;
     const bool begin = dynamic_cast<const EventCarWheelBeginSlip*>(event.get()) != nullptr;
+    // Cars send from their entity handles.
+    const auto* source = dynamic_cast<const HEntity*>(event->sender().get());
+    if (!source) return;
     const auto wheel = size_t(wheelEvent->wheel);
     for (CarRecord& record : records) {
-        if (record.car.get() != event->sender().get()) continue;
+        if (record.car.get() != source->entity()) continue;
         record.slipping[wheel] = begin;
         if (!begin) return;
         // A new ribbon starts where the wheel is, without bridging from the old one.

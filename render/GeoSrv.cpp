@@ -381,7 +381,7 @@ void GeoSrv::draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount,
     if ((part.flags & GeoPartFlags::singleSided) && cullMode_ != cullNone)
         cull = cullTechs_[cullMode_ == cullCounterClockwise ? 2 : 1].get();
     if (cull) cull->apply(0, false);
-    if (caps == 0 && currentMaterialRecord_) setDeviceMaterial(*currentMaterialRecord_);
+    if (caps < 2 && currentMaterialRecord_) setDeviceMaterial(*currentMaterialRecord_);
     render_.drawIndexed(0, baseVertex, uint32_t(3 * firstTriangle), uint32_t(triangleCount),
                         uint32_t(vertexCount));
     state.triangleCount += triangleCount;

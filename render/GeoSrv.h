@@ -118,7 +118,8 @@ private:
                                bool dynamic) const;
     void bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
                           bool dynamic, bool animatedOnly) const;
-    // The fixed-function level's material and second pass.
+    // The device material of the levels below shader model 2, whose device lights the meshes,
+    // and the fixed-function level's second pass.
     void setDeviceMaterial(const GeoMaterial& material) const;
     bool hasReflectionPass(const GeoMaterial& material) const;
     void drawReflectionPass(Tech& secondPass, Tech* cull, const GeoMaterial& material,

@@ -1,5 +1,5 @@
-// What a mesh draw adds at the fixed-function level: the device material its lighting reads, and
-// the reflection pass.
+// What a mesh draw adds below shader model 2: the device material its lighting reads, and at the
+// fixed-function level the reflection pass.
 #include "render/GeoSrv.h"
 
 #include "render/IRender.h"
@@ -24,13 +24,13 @@ void GeoSrv::setDeviceMaterial(const GeoMaterial& material) const {
     if (hasVertexColours_) {
         for (int c = 0; c < 4; ++c) desc.diffuse[c] = desc.ambient[c] = factor;
     } else {
+        // The ambient light reaches a surface as its diffuse light does: faces turned from
+        // every light are lit by it, as the shader-model-2 meshes are.
         const bool textured = holds(material, GeoMaterial::base);
-        for (int c = 0; c < 3; ++c) {
-            desc.diffuse[c] = textured ? factor : material.diffuse[size_t(c)] * factor;
-            desc.ambient[c] = 0;
-        }
-        desc.diffuse[3] = 1;
-        desc.ambient[3] = 0;
+        for (int c = 0; c < 3; ++c)
+            desc.diffuse[c] = desc.ambient[c] =
+                textured ? factor : material.diffuse[size_t(c)] * factor;
+        desc.diffuse[3] = desc.ambient[3] = 1;
     }
     device->setMaterial(desc);
 }

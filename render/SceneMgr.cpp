@@ -254,7 +254,8 @@ void SceneMgr::scaleLightColor(Color& colour, float factor) const {
 
 void SceneMgr::setAmbient(const Color& colour) {
     RENDER& render = *RENDER::instance();
-    if (render.getCapsLevel() == 0 && render.device())
+    // Below shader model 2 the device's vertex processing lights the meshes.
+    if (render.getCapsLevel() < 2 && render.device())
         render.device()->setRenderState(Platform::RenderState::Ambient,
                                         colour.saturate().toUInt32());
     render.setGlobalVector4(Base::Name("lightClrVS0"), colour.a, colour.r, colour.g, colour.b);

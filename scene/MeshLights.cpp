@@ -166,7 +166,8 @@ void begin(const RenderContext& context) {
     }
     setLighting(true);
     Color ambient = scenes->ambient();
-    if (RENDER::instance()->getCapsLevel() == 0) scenes->scaleLightColor(ambient, inverseTwoPi);
+    // Below shader model 2 the device lights the element: its ambient is scaled as its lights.
+    if (RENDER::instance()->getCapsLevel() < 2) scenes->scaleLightColor(ambient, inverseTwoPi);
     scenes->setAmbient(ambient);
     const Vector3& at = context.element->position;
     for (int32_t slot = 0; slot < slotCount; ++slot)

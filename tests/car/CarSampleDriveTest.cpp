@@ -5,6 +5,7 @@
 #include "car/CarSharedState.h"
 #include "car/CarTestSupport.h"
 #include "car/WheelTrace.h"
+#include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
@@ -17,10 +18,12 @@
 #include "render/IGEO.h"
 #include "render/IRender.h"
 #include "render/ViewMath.h"
+#include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -37,6 +40,15 @@ float alike(const Quaternion& a, const Quaternion& b) {
 Vector3 rowOf(const Matrix4& m, int32_t i) {
     return {m.m[i][0], m.m[i][1], m.m[i][2]};
 }
+
+// The senders of the wheel-slip events, in their order.
+struct SlipSenders : Base::EventListener {
+    SlipSenders() { subscribe(Base::ClassRegistry::instance().find(Base::Name("EventCarWheel"))); }
+    void receive(const Base::RCRef<Base::Event>& event) override {
+        senders.push_back(event->sender().get());
+    }
+    std::vector<Base::Object*> senders;
+};
 
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
 // the city's meshes stand in the physics world as level shapes.
@@ -74,6 +86,20 @@ protected:
     void run(float seconds) {
         for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i)
             application->update(frameTime);
+    }
+
+    // The car's "phys" property as its entity data would give it, read for the reason given.
+    void initPhys(const ParamTreeEntry& phys, int32_t reason) {
+        const std::vector<uint8_t> bytes =
+            encodedBytes([&](aostream& out) { writeParamTree(out, phys); });
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        car->init(in, Base::Name("phys"), reason);
+    }
+
+    float bodyMass() {
+        dMass mass;
+        dBodyGetMass(car->model->chassis.body.body, &mass);
+        return float(mass.mass);
     }
 
     // The car's way from the start along the start's heading and across it.
@@ -324,6 +350,85 @@ TEST_F(CarSampleDrive, TheSkidMarksServeTheHatch) {
     EXPECT_EQ(traces->records[0].car.get(), car);
     EXPECT_EQ(traces->slotBudget, 1000u);
     EXPECT_EQ(CarSharedState::instance().traceColumns.width, 0.5f);
+}
+
+// A sliding car sends its slip events from its entity handle; its traces and skid cues follow
+// the slipping wheels.
+TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesAndSkidCuesFollow) {
+    SlipSenders listener;
+    input.keysDown = {VirtualKey::Up};
+    run(3);
+    input.keysDown = {VirtualKey::Left, VirtualKey::Space};
+    run(1);
+    ASSERT_FALSE(listener.senders.empty());
+    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car"));
+    for (Base::Object* sender : listener.senders) EXPECT_EQ(sender, handle.get());
+
+    WheelTrace* traces = entity<WheelTrace>("glob\\wheelTrace");
+    ASSERT_NE(traces, nullptr);
+    ASSERT_EQ(traces->records.size(), 1u);
+    int32_t slipping = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(traces->records[0].slipping[i], car->slip.slipping[i]);
+        EXPECT_EQ(car->wheels[i].skidCue->isPlaying(), car->slip.slipping[i]);
+        if (!car->slip.slipping[i]) continue;
+        ++slipping;
+        EXPECT_GT(traces->records[0].slots[i].mainVertices, 0);
+    }
+    EXPECT_GT(slipping, 0);
+}
+
+// "phys" goes through the model's validation and builds every part before its children: a
+// switched state's parameters reach the running model, or are refused by name.
+TEST_F(CarSampleDrive, ASwitchedPhysIsValidatedAndBuiltParentsFirst) {
+    ASSERT_TRUE(car);
+    run(0.1f);
+    const struct {
+        ParamTreeEntry phys;
+        const char* error;
+    } refused[] = {
+        {treeNaming("Chassis/Mass", {Base::floatValue(0)}),
+         "Car model: Chassis/Mass must be above 0, not 0"},
+        {treeNaming("DriveLine/Gearbox/NumGears", {Base::intValue(0)}),
+         "Car model: DriveLine/Gearbox/NumGears must be 1 to 6, not 0"},
+    };
+    for (const auto& each : refused) {
+        SCOPED_TRACE(each.error);
+        try {
+            initPhys(each.phys, Entity::StateSwitched);
+            ADD_FAILURE() << "accepted";
+        } catch (const Base::Errors::Simple& error) {
+            EXPECT_EQ(error.message(), each.error);
+        }
+        // The refused value stays in the parameters until good ones come; the body keeps its own.
+        EXPECT_EQ(bodyMass(), 1150);
+        initPhys(sampleCar("hatch").phys, Entity::StateSwitched);
+    }
+
+    initPhys(treeNaming("Chassis/Mass", {Base::floatValue(900)}), Entity::StateSwitched);
+    EXPECT_EQ(bodyMass(), 900);
+    // The wheels' spring preload follows the new mass: the chassis was built before its axles.
+    const CarChassis& chassis = car->model->chassis;
+    for (const CarSuspension* axle : {static_cast<const CarSuspension*>(&chassis.suspFront),
+                                      static_cast<const CarSuspension*>(&chassis.suspRear)}) {
+        EXPECT_FLOAT_EQ(axle->staticDeflection,
+                        axle->loadShare / axle->suspSpring * 900 * 4.905f);
+        EXPECT_EQ(axle->wheelLeft.joint->preload, axle->staticDeflection);
+    }
+}
+
+// Every sample car's "phys" passes the validation and rebuilds the running car, which drives on.
+TEST_F(CarSampleDrive, EverySampleCarsPhysLoads) {
+    input.keysDown = {VirtualKey::Up};
+    for (const Builder::SampleCar& sample : Builder::sampleCars()) {
+        SCOPED_TRACE(sample.name);
+        EXPECT_NO_THROW(initPhys(sample.phys, Entity::StateSwitched));
+        EXPECT_EQ(bodyMass(), car->model->chassis.mass);
+        run(0.2f);
+        EXPECT_TRUE(std::isfinite(speed()));
+    }
+    EXPECT_GT(along(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 inline void applyTree(CarModel& model, const ParamTreeEntry& root) {
     Base::RCRef<ParamTree> tree = readParamTree(root);
-    model.apply(*tree, tree->root(), false);
+    model.applyParams(*tree, tree->root(), false);
 }
 
 // A tree that names one parameter by its path, such as "Chassis/SuspFront/LockAngle".

@@ -1,8 +1,4 @@
-#include "car/CarSharedState.h"
-#include "car/CarWheel.h"
-#include "car/CarWheelEvents.h"
-#include "car/WheelTrace.h"
-#include "core/base/ClassRegistry.h"
+#include "car/WheelTraceTestSupport.h"
 #include "formats/TechniqueWriter.h"
 #include "render/BaseTech.h"
 #include "render/RTech.h"
@@ -16,86 +12,7 @@
 
 namespace {
 
-// A car that answers the four script methods the traces call: every wheel at its own point,
-// rolling along +z on flat ground.
-class TraceTestCar : public Entity {
-    BASE_OBJECT(TraceTestCar)
-public:
-    static void bindScript(Base::ClassBinder<TraceTestCar>& binder) {
-        binder.method<&TraceTestCar::getWheelOpac>("getWheelOpac");
-        binder.method<&TraceTestCar::getWheelSlip>("getWheelSlip");
-        binder.method<&TraceTestCar::getWheelFrame>("getWheelFrame");
-        binder.method<&TraceTestCar::getWheelVel>("getWheelVel");
-    }
-    Base::RCRef<Base::Object> clone() const override { return new TraceTestCar; }
-    void execute() override {}
-    void realize() override {}
-    void enable() override {}
-    void disable() override {}
-
-    void getWheelOpac(Base::VariantList*, Base::Variant* result) { result->setFloat(opacity); }
-    void getWheelSlip(Base::VariantList*, Base::Variant* result) { result->setFloat(slip); }
-    void getWheelFrame(Base::VariantList* arguments, Base::Variant* result) {
-        const Vector3 at = position + Vector3{float((*arguments)[0].asInt()) * 2, 0, 0};
-        // Rows: along the rolling direction, across it, the normal, the point.
-        Matrix4 m = Matrix4::identity;
-        m.m[0][0] = 0, m.m[0][2] = 1;
-        m.m[1][0] = 1, m.m[1][1] = 0;
-        m.m[2][1] = 1, m.m[2][2] = 0;
-        m.m[3][0] = at.x, m.m[3][1] = at.y, m.m[3][2] = at.z;
-        result->setMatrix4(m);
-    }
-    void getWheelVel(Base::VariantList*, Base::Variant* result) { result->setVector3(velocity); }
-
-    Vector3 position;
-    Vector3 velocity{3, 0, 0};
-    float opacity = 0.5f;
-    float slip = 0.5f;
-};
-
-}  // namespace
-
-BASE_REGISTER_CLASS(TraceTestCar, "WheelTraceTestCar", Entity)
-
-namespace {
-
-class WheelTraceTest : public testing::Test {
-protected:
-    WheelTraceTest() {
-        CarSharedState::reset();
-        lastWheelWidth = 0.4f;
-        trace->create();
-        trace->budget = 4000;
-        trace->setUp({car});
-        trace->subscribe(Base::ClassRegistry::instance().find(Base::Name("EventCarWheel")));
-    }
-    ~WheelTraceTest() override {
-        trace->unsubscribe();
-        CarSharedState::reset();
-    }
-
-    void slip(int32_t wheel, bool begin) {
-        Base::RCRef<EventCarWheel> event;
-        if (begin)
-            event = new EventCarWheelBeginSlip;
-        else
-            event = new EventCarWheelEndSlip;
-        event->wheel = wheel;
-        Base::Event::send(event, car.get());
-    }
-    // Moves the car along +z and runs one frame.
-    void drive(float metres, int32_t frames = 1) {
-        for (int32_t i = 0; i < frames; ++i) {
-            car->position.z += metres;
-            trace->step(0);
-        }
-    }
-    const WheelTrace::Slot& slot(int32_t k) const { return trace->records[0].slots[size_t(k)]; }
-    const TraceVertex& vertex(size_t i) const { return trace->vertices[i]; }
-
-    Base::RCRef<TraceTestCar> car{new TraceTestCar};
-    Base::RCRef<WheelTrace> trace{new WheelTrace};
-};
+using WheelTraceTest = WheelTraceFixture;
 
 }  // namespace
 
@@ -207,6 +124,26 @@ TEST_F(WheelTraceTest, AnEndStopsTheRibbonAndABeginFarAwayStartsWithoutABridge) 
     ASSERT_EQ(slot(0).mainVertices, 16);
     EXPECT_NEAR((vertex(13).position - vertex(12).position).length(), 0.1f, 1e-4f);
     EXPECT_EQ(vertex(12).t, 0);
+}
+
+// Cars send from their entity handles: the car object itself, another entity's handle and a
+// handle whose entity is gone are no car of the traces.
+TEST_F(WheelTraceTest, OnlyTheCarsHandleStartsItsRibbon) {
+    Base::RCRef<HEntity> other = HEntity::spawnLike(Base::Name("WheelTraceTestCar"), nullptr, 3);
+    Base::RCRef<HEntity> gone = HEntity::spawnLike(Base::Name("WheelTraceTestCar"), nullptr, 3);
+    gone->clear();
+    for (Base::Object* sender : {static_cast<Base::Object*>(car.get()),
+                                 static_cast<Base::Object*>(other.get()),
+                                 static_cast<Base::Object*>(gone.get())}) {
+        slip(0, true, sender);
+        drive(0.1f);
+        EXPECT_FALSE(trace->records[0].slipping[0]);
+        EXPECT_EQ(slot(0).mainVertices, 0);
+    }
+    slip(0, true);
+    drive(0.1f);
+    EXPECT_TRUE(trace->records[0].slipping[0]);
+    EXPECT_EQ(slot(0).mainVertices, 4);
 }
 
 TEST_F(WheelTraceTest, DriftCountsOnlySegmentsAboveATenthOpacity) {

@@ -1,5 +1,5 @@
-// A mesh drawn at the fixed-function level on the null device, through the sample techniques of
-// that level: the device material its lighting reads.
+// A mesh drawn at the two levels below shader model 2 on the null device, through the sample
+// techniques of the level: the device material its lighting reads.
 #include "builder/SampleTechniques.h"
 #include "core/base/Streams.h"
 #include "core/res/PackFolder.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,10 +46,16 @@ Formats::AgmMeshDesc triangleMesh(bool textured) {
     return mesh;
 }
 
-class GeoSrvFixedFunctionTest : public testing::Test {
+// The level's name and number.
+struct Level {
+    const char* caps;
+    int32_t number;
+};
+
+class GeoSrvFixedFunctionTest : public testing::TestWithParam<Level> {
 protected:
     GeoSrvFixedFunctionTest() {
-        Settings::instance().set("display", "CAPS", text("FFP"));
+        Settings::instance().set("display", "CAPS", text(GetParam().caps));
         Settings::instance().set("system", "resourcePath", text("."));
         null_ = std::make_unique<NullRender>();
         Builder::writeTechniqueLibrary(".");
@@ -69,7 +76,7 @@ protected:
                 writer, "generalMtl",
                 materialPassDefines(materialDefines(mesh.materials[0].values, false, true),
                                     MaterialPass(p)),
-                0);
+                GetParam().number);
         Builder::addCullTechniques(writer);
         folder_.writePack("techniques", writer);
         pack_ = ResourceMgr::instance().loadPack("techniques", false);
@@ -93,13 +100,14 @@ protected:
 
 }  // namespace
 
-TEST_F(GeoSrvFixedFunctionTest, AnUntexturedMaterialLightsWithItsDiffuseColourTimesTheFactor) {
+// The ambient light takes the diffuse colour too.
+TEST_P(GeoSrvFixedFunctionTest, AnUntexturedMaterialLightsWithItsDiffuseColourTimesTheFactor) {
     draw(triangleMesh(false));
     const Platform::MaterialDesc& material = null_->device->material();
     const float diffuse[4] = {0.4f, 0.2f, 0.8f, 1};
     for (int c = 0; c < 4; ++c) {
         EXPECT_FLOAT_EQ(material.diffuse[c], diffuse[c]) << c;
-        EXPECT_FLOAT_EQ(material.ambient[c], 0) << c;
+        EXPECT_FLOAT_EQ(material.ambient[c], diffuse[c]) << c;
         EXPECT_FLOAT_EQ(material.specular[c], 0) << c;
         EXPECT_FLOAT_EQ(material.emissive[c], 0) << c;
     }
@@ -108,9 +116,18 @@ TEST_F(GeoSrvFixedFunctionTest, AnUntexturedMaterialLightsWithItsDiffuseColourTi
     EXPECT_EQ(null_->calls({"DrawIndexedPrimitive"}).size(), 1u);
 }
 
-TEST_F(GeoSrvFixedFunctionTest, ATexturedMaterialTakesTheFactorAlone) {
+TEST_P(GeoSrvFixedFunctionTest, ATexturedMaterialTakesTheFactorAlone) {
     draw(triangleMesh(true));
     const Platform::MaterialDesc& material = null_->device->material();
     const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
-    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(material.diffuse[c], diffuse[c]) << c;
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(material.diffuse[c], diffuse[c]) << c;
+        EXPECT_FLOAT_EQ(material.ambient[c], diffuse[c]) << c;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsBelowShaderModel2, GeoSrvFixedFunctionTest,
+                         testing::Values(Level{"FFP", 0}, Level{"SM1", 1}),
+                         [](const testing::TestParamInfo<Level>& info) {
+                             return std::string(info.param.caps);
+                         });

@@ -208,6 +208,21 @@ TEST_P(MeshDeviceLightsTest, LowerLevelsSetDeviceLightsWithScaledColours) {
     EXPECT_EQ(null_->device->renderState(Platform::RenderState::Lighting), 1u);
 }
 
+// The device's vertex processing adds the scene's ambient light, on the scale of its lights.
+TEST_P(MeshDeviceLightsTest, LowerLevelsSetTheDeviceAmbientWithTheLightsScale) {
+    start(GetParam());
+    RCRef<Node::ILight> fill = light(Node::ILight::Ambient, {}, {0, -1, 0});
+    fill->setIntensity(100);
+    SceneMgr::instance()->addScene(*fill, 0x180, 0, 0, 4);
+    SceneMgr::instance()->render();
+    Node::MeshLights::begin(twoLights());
+    const float scale = 0.01f * inverseTwoPi;
+    const Color ambient{0, 100 * scale, 50 * scale, 25 * scale};
+    EXPECT_EQ(null_->device->renderState(Platform::RenderState::Ambient), ambient.toUInt32());
+    Node::MeshLights::end();
+    EXPECT_EQ(null_->device->renderState(Platform::RenderState::Ambient), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, MeshDeviceLightsTest, testing::Values("FFP", "SM1"));
 
 TEST_F(MeshLightsTest, AStaticElementDrawsTheEnvironmentPassOnlyWithASun) {

@@ -284,7 +284,8 @@ Formats::TechniqueFileDesc levelParticleTechnique(int32_t capsLevel) {
     append(file.fixedStates,
            {Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
             Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
-            lib.state("cullMode", P::CullNone), lib.state("zWriteEnable", 0),
+            lib.state("cullMode", P::CullNone), lib.state("zEnable", 1),
+            lib.state("zWriteEnable", 0),
             lib.state("alphaBlendEnable", 1), lib.state("srcBlend", P::BlendSrcAlpha),
             lib.state("destBlend", P::BlendInvSrcAlpha)});
     append(file.fixedStates, samplerStates(P::AddressClamp, false));

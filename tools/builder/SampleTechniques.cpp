@@ -394,14 +394,16 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     return file;
 }
 
-// World-space quads blended over the scene, both faces, without writing depth: vc0-3 world x
-// view (the world is the identity), vc4-7 the projection.
+// World-space quads blended over the scene, both faces, hidden behind what is nearer without
+// writing depth: vc0-3 world x view (the world is the identity), vc4-7 the projection. Depth
+// testing is set, not assumed: the post effects before them leave it off.
 std::vector<Record> blendedOverSceneStates() {
     const Library& lib = library();
     return {
         Record::vertexConst(lib.slot("vc0"), 0, std::vector<std::array<float, 4>>(4), 13),
         Record::vertexConst(lib.slot("vc4"), 4, std::vector<std::array<float, 4>>(4), 1),
         renderState("cullMode", P::CullNone),
+        renderState("zEnable", 1),
         renderState("zWriteEnable", 0),
         renderState("alphaBlendEnable", 1),
         renderState("srcBlend", P::BlendSrcAlpha),
