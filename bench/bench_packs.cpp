@@ -1,10 +1,12 @@
 // Reading 64 MB packs through the file layer, beside the limit each one has: inflating the same
 // zlib blocks from memory, and a plain read of the same file; then through the whole resource
-// manager.
+// manager. Last, the sample game's own packs read compressed and plain: what the builder's
+// choice to compress them costs the game.
 #include "core/res/FileLayer.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/HostFile.h"
+#include "core/res/Settings.h"
 #include "formats/PackWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +48,7 @@ public:
         }
         writer.write("PC/plain.pak", false);
         writer.write("PC/packed.pak", true);
+        for (const char* pack : samplePacks) copySamplePack(pack);
     }
     ~BenchPacks() {
         std::error_code ignored;
@@ -53,7 +56,34 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
 
+    // The packs of the sample game that the benchmarks read.
+    static constexpr const char* samplePacks[] = {"global", "city_zavodskoy_H"};
+
 private:
+    // The sample's shader-model-2 pack of that name as PC/<name>_plain.pak and
+    // PC/<name>_packed.pak; the sample's settings say whether its packs are zlib blocks.
+    static void copySamplePack(const std::string& name) {
+        const std::filesystem::path sample(SAMPLE_GAME_FOLDER);
+        static const bool compressed =
+            Settings((sample / "settings.bin").string()).getBool("system", "compressPack");
+        const std::string path = (sample / "PC" / "sm2" / (name + ".pak")).string();
+        setMbPerSec(1.0e6f);  // unthrottled
+        AFILE file;
+        if (!openFile(file, path, compressed ? modeRead | modeAsync | modeCompressed
+                                             : modeRead | modeAsync))
+            throw std::runtime_error("no sample pack " + path);
+        Formats::Bytes content(size_t(file.size));
+        if (file.read(content.data(), uint32_t(content.size())) != content.size())
+            throw std::runtime_error("short sample pack " + path);
+        writeBytes("PC/" + name + "_plain.pak", content);
+        writeBytes("PC/" + name + "_packed.pak", Formats::compressPack(content));
+    }
+
+    static void writeBytes(const std::string& path, const Formats::Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
     std::filesystem::path folder_;
 };
 
@@ -80,21 +110,23 @@ uint8_t* warmContent() {
 }
 
 // The pack through the file layer, as the manager reads it: a file at a time.
-void readPackContent(benchmark::State& state, const char* path, uint32_t mode) {
+void readPackContent(benchmark::State& state, const std::string& path, uint32_t mode) {
     benchPacks();
     setMbPerSec(1.0e6f);  // unthrottled
     uint8_t* content = warmContent();
+    size_t size = 0;
     for (auto _ : state) {
         AFILE pack;
         if (!openFile(pack, path, mode)) state.SkipWithError("no pack");
-        for (size_t offset = 0; offset < size_t(pack.size);) {
-            const auto count = uint32_t(std::min(fileBytes, pack.size - offset));
+        size = size_t(pack.size);
+        for (size_t offset = 0; offset < size;) {
+            const auto count = uint32_t(std::min(fileBytes, size - offset));
             offset += pack.read(content + offset, count);
         }
         pack.close();
         benchmark::DoNotOptimize(content);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(packBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
 void BM_CompressedPackRead(benchmark::State& state) {
@@ -165,8 +197,20 @@ void BM_PlainPackThroughManager(benchmark::State& state) {
     readPackThroughManager(state, "plain", false);
 }
 
+void readSamplePack(benchmark::State& state, const char* name, bool compressed) {
+    const std::string path = std::string("PC\\") + name + (compressed ? "_packed" : "_plain");
+    readPackContent(state, path + ".pak",
+                    compressed ? modeRead | modeAsync | modeCompressed : modeRead | modeAsync);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(readSamplePack, global_compressed, "global", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSamplePack, global_plain, "global", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSamplePack, city_compressed, "city_zavodskoy_H", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSamplePack, city_plain, "city_zavodskoy_H", false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressedPackRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateSameBlocksFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPackRead)->Unit(benchmark::kMillisecond);

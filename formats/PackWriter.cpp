@@ -38,7 +38,8 @@ void PackWriter::addEntry(const Base::VariantList& header, const std::vector<Byt
 void PackWriter::write(const std::string& path, bool compressed) const {
     std::filesystem::path host(path);
     if (host.has_parent_path()) std::filesystem::create_directories(host.parent_path());
-    const Bytes& bytes = compressed ? compressPack(content_) : content_;
+    const Bytes packed = compressed ? compressPack(content_) : Bytes();
+    const Bytes& bytes = compressed ? packed : content_;
     std::ofstream out(host, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out.flush()) throw Base::Errors::Simple("Writing the pack " + path + " failed");

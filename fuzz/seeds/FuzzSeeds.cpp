@@ -5,6 +5,7 @@
 #include "core/base/StreamEncoders.h"
 #include "core/base/Vector3.h"
 #include "core/entity/EntityType.h"
+#include "core/res/FileLayer.h"
 #include "core/res/HostFile.h"
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -250,10 +252,26 @@ Formats::PackWriter filePack() {
     return pack;
 }
 
+// A sample pack's content, inflated where the sample's settings tell the game its packs are
+// zlib blocks.
+Bytes samplePackContent(const SeedWriter& seeds, const fs::path& file) {
+    static const bool compressed = Settings((seeds.sample() / "settings.bin").string())
+                                       .getBool("system", "compressPack");
+    if (!compressed) return fileBytes(file);
+    setMbPerSec(1.0e6f);  // unthrottled
+    AFILE pack;
+    if (!openFile(pack, file.string(), modeRead | modeAsync | modeCompressed))
+        throw std::runtime_error("The sample pack " + file.string() + " cannot be opened");
+    Bytes content(size_t(pack.size));
+    if (pack.read(content.data(), uint32_t(content.size())) != content.size())
+        throw std::runtime_error("The sample pack " + file.string() + " ends early");
+    return content;
+}
+
 void packSeeds(const SeedWriter& seeds) {
     std::vector<std::pair<std::string, Bytes>> packs = {{"files", filePack().content()}};
     for (const fs::path& file : sampleFiles(seeds.sample() / "PC", ".pak")) {
-        Bytes content = fileBytes(file);
+        Bytes content = samplePackContent(seeds, file);
         if (content.empty()) continue;
         std::string name = fs::relative(file, seeds.sample()).string();
         std::replace(name.begin(), name.end(), '/', '_');

@@ -1,10 +1,12 @@
 // The debug overlay of the sample game on the recording null device.
 #include "app/Application.h"
+#include "builder/SamplePacks.h"
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@ class DebugOverlayTest : public testing::Test {
 protected:
     void start(bool debugInfo) {
         setSetting("display", "debugInfo", {Base::boolValue(debugInfo)});
+        samplePacks.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
         RENDER::setSystemFactory([](Platform::Window*) {
             Platform::NullSystemOptions options;
             options.device.keepUserVertices = true;
@@ -88,6 +91,7 @@ protected:
         std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         return folder;
     }();
+    SettingChanges samplePacks;
     FakeInputDevice input;
     std::unique_ptr<Application> application;
 };

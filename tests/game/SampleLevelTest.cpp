@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "builder/CityMesh.h"
 #include "builder/CityPlan.h"
+#include "builder/SamplePacks.h"
 #include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/EntitySlot.h"
@@ -237,7 +238,8 @@ TEST_F(LevelInSample, TheShownDistrictsGiveCollisionTheirGround) {
 TEST_F(LevelInSample, TheCityLivesInTheDistrictPacksOnly) {
     auto kinds = [](const char* pack) {
         std::vector<int32_t> found;
-        Base::RCRef<ResPack> loaded = ResourceMgr::instance().loadPack(pack, false);
+        Base::RCRef<ResPack> loaded =
+            ResourceMgr::instance().loadPack(pack, Builder::samplePacksCompressed);
         if (loaded)
             for (const auto& resource : loaded->resources()) found.push_back(resource->typeId());
         return found;

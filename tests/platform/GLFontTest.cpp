@@ -1,5 +1,6 @@
 // The sample game's system font drawn on OpenGL, as the debug overlay draws it.
 #include "builder/SampleFonts.h"
+#include "builder/SamplePacks.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
@@ -57,7 +58,8 @@ TEST(GLFontTest, TheSystemFontDrawsItsGlyphsInsideTheirBoxesOnly) {
     std::vector<uint32_t> pixels;
     {
         render->loadTechLibrary();
-        Base::RCRef<ResPack> pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
+        Base::RCRef<ResPack> pack =
+            ResourceMgr::instance().loadPack("sm2\\startup", Builder::samplePacksCompressed);
         Base::RCRef<ResFont> font = ResourceMgr::instance().getFont("font\\sysFont", true);
         ASSERT_TRUE(font && font->font);
         const TextRun run = textRun(u"SM2: 60", 30);

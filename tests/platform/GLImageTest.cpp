@@ -1,3 +1,4 @@
+#include "builder/SamplePacks.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTestSupport.h"
@@ -31,12 +32,12 @@ protected:
         device = render->device();
         shaders.use(*render);
 
-        textured = manager.loadPack("sm2\\city_zavodskoy_H", false);
+        textured = manager.loadPack("sm2\\city_zavodskoy_H", Builder::samplePacksCompressed);
         loaders->loadImage = [](const std::string& name, int32_t) -> std::shared_ptr<IMAGE> {
             return {ImageCache::instance().load(name, false),
                     [](IMAGE* image) { ImageCache::instance().release(image); }};
         };
-        texels = manager.loadPack("sm2\\city_zavodskoy_H", false);
+        texels = manager.loadPack("sm2\\city_zavodskoy_H", Builder::samplePacksCompressed);
     }
 
     void TearDown() override {

@@ -1,5 +1,6 @@
 // Every technique of every hardware level's sample packs, read as the game reads them and drawn
 // once on OpenGL: each program, data or generated, compiles and links.
+#include "builder/SamplePacks.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceLoaders.h"
 #include "core/res/ResourceMgr.h"
@@ -72,7 +73,8 @@ TEST_P(GLLevelTechniquesTest, EveryTechniqueOfTheLevelsPacksLinks) {
         if (file.path().extension() != ".pak") continue;
         ++packs;
         Base::RCRef<ResPack> pack =
-            ResourceMgr::instance().loadPack(level + "\\" + file.path().stem().string(), false);
+            ResourceMgr::instance().loadPack(level + "\\" + file.path().stem().string(),
+                                             Builder::samplePacksCompressed);
         for (const Base::RCRef<Resource>& resource : pack->resources()) {
             auto* cached = dynamic_cast<ResTech*>(resource.get());
             if (!cached) continue;

@@ -1,5 +1,6 @@
 // The sample game's techniques on OpenGL: read as start-up reads them, from tech.bin and the
 // start-up pack of the shader-model-2 level.
+#include "builder/SamplePacks.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
 #include "render/RENDER.h"
@@ -22,7 +23,7 @@ protected:
         if (!render) return;
         g_render = render;  // the pack's font pages are made into textures
         render->loadTechLibrary();
-        pack = ResourceMgr::instance().loadPack("sm2\\startup", false);
+        pack = ResourceMgr::instance().loadPack("sm2\\startup", Builder::samplePacksCompressed);
         for (int32_t kind = 0; kind < 3; ++kind) render->setTransform(kind, Matrix4::identity);
     }
 

@@ -1,9 +1,11 @@
 #include "app/Application.h"
+#include "builder/SamplePacks.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
 #include "render/IMAGE.h"
 #include "render/IResTexture.h"
 #include "support/FakeInputDevice.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@ TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
     Base::VariantList here(1);
     here[0].setString(std::string("."));
     Settings::instance().set("system", "resourcePath", here);
+    SettingChanges samplePacks;
+    samplePacks.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
     std::filesystem::current_path(SAMPLE_GAME_FOLDER);
     {
         FakeInputDevice input;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
+#include "builder/SamplePacks.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
 #include "core/res/ResourceMgr.h"
@@ -35,6 +36,7 @@ public:
     // False, with the test skipped, where there is no window.
     bool open(int32_t size) {
         folder.emplace(SAMPLE_GAME_FOLDER);
+        set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {

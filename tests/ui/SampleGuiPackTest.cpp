@@ -1,5 +1,6 @@
 // The sample game's global packs hold what the GUI asks for: its techniques and every element's
 // page.
+#include "builder/SamplePacks.h"
 #include "builder/SampleSkin.h"
 #include "core/res/ResPack.h"
 #include "core/res/ResourceMgr.h"
@@ -20,7 +21,8 @@ TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
         for (const char* level : {"ffp", "sm1", "sm2"}) {
             SCOPED_TRACE(level);
             Base::RCRef<ResPack> pack =
-                ResourceMgr::instance().loadPack(std::string(level) + "\\global", false);
+                ResourceMgr::instance().loadPack(std::string(level) + "\\global",
+                                                 Builder::samplePacksCompressed);
             Base::RCRef<Tech> image = Tech::find("gui_normal");
             Base::RCRef<Tech> font = Tech::find("guiFont");
             ASSERT_TRUE(image && font);

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
         Builder::writeSampleMusic(folder);
         Builder::writeSampleMovies(folder);
         Builder::writeTechniqueLibrary(folder);
-        Builder::writeSamplePacks(folder, false);  // the sample settings ask for plain packs
-        Builder::writeSampleContexts(folder, false);
+        Builder::writeSamplePacks(folder, Builder::samplePacksCompressed);
+        Builder::writeSampleContexts(folder, Builder::samplePacksCompressed);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

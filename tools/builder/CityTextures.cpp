@@ -1,7 +1,6 @@
 #include "builder/CityTextures.h"
 
-#include "core/base/Variant.h"
-#include "core/res/Resource.h"
+#include "builder/SampleImages.h"
 #include "render/IMAGE.h"
 #include "render/MemoryImageService.h"
 #include "render/RIMAGE.h"
@@ -121,11 +120,9 @@ void addCityTextures(Formats::PackWriter& pack) {
         {"facade", ImageFormat::compressed, facade}, {"roof", ImageFormat::dxt1, roof},
     };
     MemoryImageService service;
-    for (const Material& material : materials) {
-        pack.addEntry({Base::intValue(resImage),
-                       Base::stringValue(std::string("im\\") + material.name), Base::intValue(1)},
-                      {encode(service, material)});
-    }
+    for (const Material& material : materials)
+        addSampleImage(pack, std::string("im\\") + material.name,
+                       [&] { return encode(service, material); });
 }
 
 }  // namespace Builder

@@ -2,6 +2,7 @@
 // file); the game itself only reads the .afn files and pages made here.
 #include "builder/SampleFonts.h"
 
+#include "builder/SampleImages.h"
 #include "builder/SampleTechniques.h"
 #include "core/base/Errors.h"
 #include "core/res/Resource.h"
@@ -13,6 +14,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace Builder {
@@ -148,14 +150,17 @@ Formats::Bytes encodePage(const std::string& name, const std::vector<uint8_t>& c
     return service.files.at(name + ".atx");
 }
 
+// A font is rendered once per build, on its first use: the packs of every hardware level carry
+// the same pages. As with images, a name is one font.
 void addSampleFont(Formats::PackWriter& pack, const std::string& name, int32_t pixelSize) {
-    using Base::intValue;
-    using Base::stringValue;
-    const SampleFont font = renderSampleFont(name, pixelSize);
+    static std::map<std::string, SampleFont> rendered;
+    auto found = rendered.find(name);
+    if (found == rendered.end())
+        found = rendered.emplace(name, renderSampleFont(name, pixelSize)).first;
+    const SampleFont& font = found->second;
     for (size_t page = 0; page < font.pages.size(); ++page)
-        pack.addEntry({intValue(resImage), stringValue(name + std::to_string(page)), intValue(1)},
-                      {font.pages[page]});
-    pack.addEntry({intValue(resFont), stringValue(name), Base::boolValue(true)},
+        addImageEntry(pack, name + std::to_string(page), font.pages[page]);
+    pack.addEntry({Base::intValue(resFont), Base::stringValue(name), Base::boolValue(true)},
                   {Formats::afnBytes(font.file)});
 }
 

@@ -4,11 +4,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Builder {
 
-// Adds an A8R8G8B8 image of one level as the image entry (3, name, 1), each texel's colour
-// (0xRRGGBB, opaque) from its place.
+// Adds the image entry (3, name, 1) with its .atx file.
+void addImageEntry(Formats::PackWriter& pack, const std::string& name, const Formats::Bytes& atx);
+
+// Adds one of the sample's images: the .atx file that encode makes the first time the name is
+// added, the same bytes every later time. A name is one image in the whole game folder, as it is
+// one key of the game's image cache, so every pack that carries it (each hardware level's, each
+// district's) shares one drawing and encoding per build.
+void addSampleImage(Formats::PackWriter& pack, const std::string& name,
+                    const std::function<Formats::Bytes()>& encode);
+
+// Adds an A8R8G8B8 sample image of one level, each texel's colour (0xRRGGBB, opaque) from its
+// place.
 void addPlainImage(Formats::PackWriter& pack, const char* name, int32_t size,
                    const std::function<uint32_t(int32_t x, int32_t y)>& colour);
 

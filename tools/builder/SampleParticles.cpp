@@ -1,5 +1,6 @@
 #include "builder/SampleParticles.h"
 
+#include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
 #include "core/res/Resource.h"
 #include "formats/ParticleWriter.h"
@@ -169,9 +170,10 @@ void addParticleSystems(Formats::PackWriter& pack) {
                       {Formats::encodeParticleSystem(*system)});
 }
 
-void addPuffTexture(Formats::PackWriter& pack) {
+namespace {
+
+Formats::Bytes puffAtx(const std::string& name) {
     MemoryImageService service;
-    const std::string name = "im\\puff";
     RIMAGE drawn(service, name, 4 * puffCell, 2 * puffCell, ImageFormat::a8r8g8b8, 1, 1);
     for (int32_t y = 0; y < 2 * puffCell; ++y)
         for (int32_t x = 0; x < 4 * puffCell; ++x) {
@@ -180,8 +182,14 @@ void addPuffTexture(Formats::PackWriter& pack) {
         }
     drawn.buildMipmaps(imageMaxLevels);
     drawn.save(false, 10);
-    pack.addEntry({Base::intValue(resImage), Base::stringValue(name), Base::intValue(1)},
-                  {service.files.at(name + ".atx")});
+    return service.files.at(name + ".atx");
+}
+
+}  // namespace
+
+void addPuffTexture(Formats::PackWriter& pack) {
+    const std::string name = "im\\puff";
+    addSampleImage(pack, name, [&] { return puffAtx(name); });
 }
 
 std::vector<Formats::SceneNodeDesc> cityParticleNodes(const CityPlan& plan) {

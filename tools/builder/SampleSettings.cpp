@@ -1,6 +1,7 @@
 #include "builder/SampleSettings.h"
 
 #include "builder/SampleBindings.h"
+#include "builder/SamplePacks.h"
 
 #include "core/res/Settings.h"
 
@@ -12,6 +13,7 @@ void writeSampleSettings(const std::string& folder) {
     settings.set("sound", "enabled", {Base::intValue(1)});
     // Frames per second and the load line on screen, while the game draws nothing else.
     settings.set("display", "debugInfo", {Base::intValue(1)});
+    settings.set("system", "compressPack", {Base::intValue(samplePacksCompressed)});
     writeSampleBindings(settings);
     settings.save(folder + "/settings.bin");
 }

@@ -1,7 +1,6 @@
 #include "builder/SampleSkin.h"
 
-#include "core/base/Variant.h"
-#include "core/res/Resource.h"
+#include "builder/SampleImages.h"
 #include "formats/AtxWriter.h"
 
 #include <algorithm>
@@ -146,7 +145,7 @@ const SampleSkin& sampleSkin() {
     return skin;
 }
 
-void addArgbImage(Formats::PackWriter& pack, const SkinAtlas& atlas) {
+Formats::Bytes argbAtx(const SkinAtlas& atlas) {
     std::vector<uint8_t> level(atlas.texels.size() * 4);
     for (size_t i = 0; i < atlas.texels.size(); ++i) {
         const uint32_t texel = atlas.texels[i];
@@ -155,12 +154,16 @@ void addArgbImage(Formats::PackWriter& pack, const SkinAtlas& atlas) {
         std::memcpy(&level[4 * i], bytes, 4);
     }
     const Formats::AtxHeader header{0, atlas.width, atlas.height, 3, 1, 1};
-    pack.addEntry({Base::intValue(resImage), Base::stringValue(atlas.name), Base::intValue(1)},
-                  {Formats::encodeAtx(header, {level})});
+    return Formats::encodeAtx(header, {level});
+}
+
+void addArgbImage(Formats::PackWriter& pack, const SkinAtlas& atlas) {
+    addImageEntry(pack, atlas.name, argbAtx(atlas));
 }
 
 void addSkinImages(Formats::PackWriter& pack) {
-    for (const SkinAtlas& atlas : sampleSkin().atlases) addArgbImage(pack, atlas);
+    for (const SkinAtlas& atlas : sampleSkin().atlases)
+        addSampleImage(pack, atlas.name, [&] { return argbAtx(atlas); });
 }
 
 }  // namespace Builder

@@ -28,6 +28,8 @@ const SampleSkin& sampleSkin();
 // The pages of the sample skin as images (key kind, name, 1): for the global context's packs.
 void addSkinImages(Formats::PackWriter& pack);
 
+// The .atx file of an A8R8G8B8 image of one level.
+Formats::Bytes argbAtx(const SkinAtlas& atlas);
 // An image entry of A8R8G8B8 texels under (kind image, name, 1).
 void addArgbImage(Formats::PackWriter& pack, const SkinAtlas& atlas);
 

@@ -1,8 +1,8 @@
 #include "builder/SampleWheelTrace.h"
 
+#include "builder/SampleImages.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
-#include "core/res/Resource.h"
 #include "formats/AtxWriter.h"
 
 #include <algorithm>
@@ -52,7 +52,9 @@ void addSampleWheelTraceRecords(Formats::StageFilesDesc& stage, const std::strin
     stage.records.push_back({traceType, {}, {{0, nothing}, {1, params}}});
 }
 
-void addWheelTraceImage(Formats::PackWriter& pack) {
+namespace {
+
+Formats::Bytes wheelTraceAtx() {
     std::vector<uint8_t> level;
     level.reserve(size_t(imageSize) * imageSize * 4);
     for (int32_t y = 0; y < imageSize; ++y)
@@ -63,8 +65,13 @@ void addWheelTraceImage(Formats::PackWriter& pack) {
             for (uint8_t byte : {uint8_t(24), uint8_t(24), uint8_t(28), alpha}) level.push_back(byte);
         }
     const Formats::AtxHeader header{0, imageSize, imageSize, 3, 1, 1};
-    pack.addEntry({Base::intValue(resImage), Base::stringValue("im\\wtrace"), Base::intValue(1)},
-                  {Formats::encodeAtx(header, {level})});
+    return Formats::encodeAtx(header, {level});
+}
+
+}  // namespace
+
+void addWheelTraceImage(Formats::PackWriter& pack) {
+    addSampleImage(pack, "im\\wtrace", wheelTraceAtx);
 }
 
 }  // namespace Builder
