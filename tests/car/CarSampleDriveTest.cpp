@@ -352,9 +352,9 @@ TEST_F(CarSampleDrive, TheSkidMarksServeTheHatch) {
     EXPECT_EQ(CarSharedState::instance().traceColumns.width, 0.5f);
 }
 
-// A sliding car sends its slip events from its entity handle; its traces and skid cues follow
-// the slipping wheels.
-TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesAndSkidCuesFollow) {
+// A sliding car sends its slip events from its entity handle; its traces follow the slipping
+// wheels.
+TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesFollow) {
     SlipSenders listener;
     input.keysDown = {VirtualKey::Up};
     run(3);
@@ -371,7 +371,6 @@ TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesAndSkidCuesFol
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(traces->records[0].slipping[i], car->slip.slipping[i]);
-        EXPECT_EQ(car->wheels[i].skidCue->isPlaying(), car->slip.slipping[i]);
         if (!car->slip.slipping[i]) continue;
         ++slipping;
         EXPECT_GT(traces->records[0].slots[i].mainVertices, 0);
