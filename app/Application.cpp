@@ -134,6 +134,8 @@ float Application::getDeltaTime() const {
 }
 
 void Application::update(float dt) {
+    // The frame's one point where what the loader thread let go is destroyed.
+    ResourceMgr::instance().releaseLoaderReferences();
     dt_ = dt * timeScale_;
     gameClock_.store(gameClock_.load(std::memory_order_relaxed) + getDeltaTime(),
                      std::memory_order_relaxed);
@@ -217,6 +219,7 @@ void Application::terminate() {
     // The scene lists hold nodes: they go before the entities.
     SceneMgr::terminate();
     ResourceMgr::instance().waitAll("");
+    ResourceMgr::instance().releaseLoaderReferences();
     Settings::instance().save();
     EntityMng::setInstance(nullptr);
     if (game_) {

@@ -2,12 +2,17 @@
 
 #include "core/res/ResourceMgr.h"
 
+#include <utility>
+
 BASE_REGISTER_CLASS(ResPack, "ResPack", Resource)
 
-ResPack::~ResPack() {
-    if (!manager_) return;
+ResPack::~ResPack() { leaveCache(); }
+
+void ResPack::leaveCache() {
+    ResourceMgr* manager = std::exchange(manager_, nullptr);
+    if (!manager) return;
     for (const Base::RCRef<Resource>& resource : resources_)
-        if (resource) manager_->uncache(resource.get());
+        if (resource) manager->uncache(resource.get());
 }
 
 Base::RCRef<Base::Object> ResPack::clone() const {

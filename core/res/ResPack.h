@@ -19,6 +19,9 @@ public:
 
     void append(Base::RCRef<Resource> resource) { resources_.push_back(std::move(resource)); }
     const std::vector<Base::RCRef<Resource>>& resources() const { return resources_; }
+    // Takes the resources out of the cache now rather than when the last reference goes; the
+    // pack still holds them.
+    void leaveCache();
 
 private:
     ResourceMgr* manager_ = nullptr;

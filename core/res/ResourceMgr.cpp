@@ -45,6 +45,8 @@ ResourceMgr::~ResourceMgr() {
     }
     wake_.notify_all();
     loader_.join();
+    // While the cache the packs leave still exists.
+    releaseLoaderReferences();
 }
 
 Base::RCRef<Resource> ResourceMgr::findCached(const Base::VariantList& key) const {
@@ -249,10 +251,11 @@ void ResourceMgr::loaderLoop() {
                     Base::writeDiagnostic("Pack \"" + name + "\" callback failed: " + error.what());
                 }
             }
+            // Before the request leaves the queue: a waitAll that returns finds it handed over.
+            handToMainThread(std::move(pack));
             queue_.pop_front();
             if (queue_.empty()) idle_.notify_all();
         }
-        pack.reset();
         queue.lock();
     }
 }
@@ -260,10 +263,26 @@ void ResourceMgr::loaderLoop() {
 // A pack that fails to read is reported and handed on empty, so that its requester still hears
 // of it.
 Base::RCRef<ResPack> ResourceMgr::loadRequested(const std::string& packName, bool compressed) {
+    Base::RCRef<ResPack> pack(new ResPack(this));
     try {
-        return loadPack(packName, compressed);
+        readPack(packName, compressed, *pack);
+        return pack;
     } catch (const std::exception& error) {
         Base::writeDiagnostic(error.what());
+        handToMainThread(std::move(pack));
         return Base::RCRef<ResPack>(new ResPack(this));
     }
+}
+
+void ResourceMgr::handToMainThread(Base::RCRef<ResPack> pack) {
+    // Packs are never cached: a pack only the loader holds stays so.
+    if (pack->refCount() == 1) pack->leaveCache();
+    std::lock_guard letGo(letGoLock_);
+    letGo_.push_back(std::move(pack));
+}
+
+void ResourceMgr::releaseLoaderReferences() {
+    std::vector<Base::RCRef<ResPack>> released;  // destroyed after the lock
+    std::lock_guard letGo(letGoLock_);
+    released.swap(letGo_);
 }

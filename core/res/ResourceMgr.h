@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,12 @@ public:
     void uncache(const Resource* resource);
     size_t cacheSize() const;
 
+    // Drops the packs the loader thread has let go of since the last call. The main thread calls
+    // it at a fixed point of its frame: a resource whose last reference the loader held is
+    // destroyed there, never on the loader thread, since destroying techniques and meshes
+    // touches the main thread's device state.
+    void releaseLoaderReferences();
+
 private:
     struct CacheEntry {
         Base::RCRef<Resource> resource;
@@ -86,6 +93,11 @@ private:
 
     void loaderLoop();
     Base::RCRef<ResPack> loadRequested(const std::string& packName, bool compressed);
+    // Fills the pack with the entries of "PC\<name>.pak"; on a read error it holds those read.
+    void readPack(const std::string& packName, bool compressed, ResPack& into);
+    // Keeps the loader's reference for releaseLoaderReferences. A pack nobody else holds leaves
+    // the cache at once, as it would had it been destroyed.
+    void handToMainThread(Base::RCRef<ResPack> pack);
 
     ReentrantLock mainLock_;
     ReentrantLock queueLock_;
@@ -97,5 +109,7 @@ private:
     const float givenRate_;
     std::atomic<float> rate_{0.0f};
     std::vector<CacheEntry> cache_;
+    std::mutex letGoLock_;  // taken last, after any of the locks above
+    std::vector<Base::RCRef<ResPack>> letGo_;
     std::thread loader_;  // last: it starts once everything above exists
 };

@@ -80,15 +80,20 @@ void ResourceMgr::setLoadRate(float mbPerSec) {
 }
 
 Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool compressed) {
-    useConfiguredRate();
     Base::RCRef<ResPack> pack(new ResPack(this));
+    readPack(packName, compressed, *pack);
+    return pack;
+}
+
+void ResourceMgr::readPack(const std::string& packName, bool compressed, ResPack& into) {
+    useConfiguredRate();
     const std::string path = "PC\\" + packName + ".pak";
     aifstream in;
     try {
         if (!in.open(getFile(path, compressed ? modeRead | modeAsync | modeCompressed
                                               : modeRead | modeAsync))) {
             Base::writeDiagnostic("Pack \"" + path + "\" cannot be opened: read as empty");
-            return pack;
+            return;
         }
     } catch (const Base::Errors::Unknown& error) {
         throw Base::Errors::Simple("Pack \"" + path + "\": " + error.what());
@@ -113,18 +118,17 @@ Base::RCRef<ResPack> ResourceMgr::loadPack(const std::string& packName, bool com
                 for (int32_t file = filesOfLoader(type); file > 0; --file) skipPackFile();
                 Base::writeDiagnostic(entryName() + ": no loader of " + kind +
                                       " is registered; skipped with its files");
-                pack->append(nullptr);
+                into.append(nullptr);
                 continue;
             }
             resource = createPackEntry(header, entries);
         } catch (const Base::Errors::Unknown& error) {
             throw Base::Errors::Simple(entryName() + ": " + error.what());
         }
-        pack->append(resource);
+        into.append(resource);
         entries.push_back({resource, header});
         addToCache(entries.back());
     }
-    return pack;
 }
 
 Base::RCRef<Resource> ResourceMgr::createPackEntry(const Base::VariantList& header,

@@ -1,3 +1,4 @@
+#include "core/base/Errors.h"
 #include "core/res/FileStreams.h"
 #include "core/res/PackFolder.h"
 #include "core/res/ResFile.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +129,72 @@ TEST_F(LoaderThreadTest, FilesOpenedOnTheMainThreadDuringABackgroundLoadComeFrom
     EXPECT_EQ(static_cast<FakeContent&>(*static_cast<ResParticle&>(*packs[0]->resources()[0]).system)
                   .generation,
               4);
+}
+
+// A particle system that notes the thread its last reference went on.
+struct ThreadRecordingContent : FakeContent {
+    explicit ThreadRecordingContent(std::promise<std::thread::id>& destroyedOn)
+        : FakeContent("p"), destroyedOn(destroyedOn) {}
+    ~ThreadRecordingContent() override { destroyedOn.set_value(std::this_thread::get_id()); }
+    std::promise<std::thread::id>& destroyedOn;
+};
+
+TEST_F(LoaderThreadTest, WhatTheLoaderLetsGoIsDestroyedOnTheMainThreadAtTheRelease) {
+    enum class Ending { notKept, cancelledWhileRead, failedAfterIt };
+    const std::pair<Ending, const char*> cases[] = {
+        {Ending::notKept, "the requester does not keep the pack"},
+        {Ending::cancelledWhileRead, "the request is cancelled while the entry is read"},
+        {Ending::failedAfterIt, "a later entry fails"},
+    };
+    for (const auto& [ending, what] : cases) {
+        SCOPED_TRACE(what);
+        std::promise<std::thread::id> destroyedOn;
+        std::promise<void> reading, cancelled;
+        loaders->loadParticleSystem = [&](const std::string& name) -> Base::RCRef<Base::RCObject> {
+            aifstream in;
+            EXPECT_TRUE(in.open("", inMemory));
+            if (name == "bad") throw Base::Errors::Simple("unreadable");
+            if (name != "p") return Base::RCRef<Base::RCObject>(new FakeContent(name));
+            if (ending == Ending::cancelledWhileRead) {
+                reading.set_value();
+                cancelled.get_future().wait();
+            }
+            return Base::RCRef<Base::RCObject>(new ThreadRecordingContent(destroyedOn));
+        };
+        PackWriter writer;
+        writer.addEntry({intValue(resParticle), stringValue("p")}, {Bytes{1}});
+        writer.addEntry({intValue(resParticle),
+                         stringValue(ending == Ending::failedAfterIt ? "bad" : "q")},
+                        {Bytes{2}});
+        folder.writePack("recorded", writer);
+
+        manager.requestPack(
+            "recorded", [](const std::string&, void*, const Base::RCRef<ResPack>&) {}, nullptr,
+            false);
+        if (ending == Ending::cancelledWhileRead) {
+            reading.get_future().wait();
+            manager.cancelPack("recorded");
+            cancelled.set_value();
+        }
+        manager.waitAll("");
+        std::future<std::thread::id> destroyed = destroyedOn.get_future();
+        EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+            << "destroyed before the release";
+        EXPECT_EQ(manager.cacheSize(), 0u) << "the pack leaves the cache when the loader lets go";
+
+        manager.releaseLoaderReferences();
+        ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+        EXPECT_EQ(destroyed.get(), std::this_thread::get_id());
+    }
+}
+
+TEST_F(LoaderThreadTest, APackTheRequesterKeepsStaysCachedUntilItsLastReferenceGoes) {
+    manager.requestPack("A", recorder(), nullptr, false);
+    manager.waitAll("");
+    manager.releaseLoaderReferences();
+    EXPECT_TRUE(manager.getFile("A", inMemory)->isOpen());
+    packs.clear();
+    EXPECT_FALSE(manager.getFile("A", inMemory)->isOpen());
 }
 
 }  // namespace
