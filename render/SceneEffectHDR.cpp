@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 BASE_REGISTER_CLASS(ISceneEffectHDR, "ISceneEffectHDR", ISceneEffect)
 BASE_REGISTER_CLASS(SceneEffectHDR, "SceneEffectHDR", ISceneEffectHDR)
@@ -94,13 +95,16 @@ void SceneEffectHDR::initialize() {
         render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
         render.createTexture(held.glowB[level], w, h, 1, 1, glowFormat, flatKind, true);
     }
-    held.exposeScr = Tech::find("exposeScr");
-    held.exposeAvg4_0 = Tech::find("exposeAvg4_0");
-    held.exposeAvg4_1 = Tech::find("exposeAvg4_1");
-    held.glowScr = Tech::find("glowScr");
-    held.glowAvg4_0 = Tech::find("glowAvg4_0");
-    held.glowAvg2_1 = Tech::find("glowAvg2_1");
-    held.glowBlur = Tech::find("glowBlur");
+    // Only the start-up pack holds the techniques: an initialisation after start-up (a new
+    // display size) keeps those found before.
+    const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
+        {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
+        {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"},
+        {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
+        {&held.glowBlur, "glowBlur"},
+    };
+    for (const auto& [technique, name] : techniques)
+        if (!*technique) *technique = Tech::find(name);
 }
 
 void SceneEffectHDR::terminate() { resources() = {}; }

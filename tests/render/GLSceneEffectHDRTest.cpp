@@ -20,6 +20,10 @@ constexpr int32_t screenSize = 256;
 constexpr int32_t argbFormat = 3;
 constexpr int32_t flatKind = 1;
 
+int32_t brightness(uint32_t colour) {
+    return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
+}
+
 class GLSceneEffectHDRTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -72,12 +76,34 @@ protected:
         return {Hdr::halfToFloat(halves[0]), Hdr::halfToFloat(halves[1])};
     }
 
+    // The pixels 4 off each side of a white square on dark grey clearly brighter with the glow
+    // than without; the corners, far from it, about the same.
+    void expectGlowAroundABrightSquare() {
+        constexpr int32_t low = 112, high = 144;
+        const auto source = picture([](int32_t x, int32_t y) {
+            return x >= low && x < high && y >= low && y < high ? 0xffffffu : 0x202020u;
+        });
+        SceneEffectHDR effect;
+        effect.setAdaptive(false);
+        effect.setGlow(false);
+        const std::vector<uint32_t> plain = composite(effect, source);
+        effect.setGlow(true);
+        const std::vector<uint32_t> glowing = composite(effect, source);
+        ASSERT_EQ(plain.size(), size_t(screenSize * screenSize));
+        ASSERT_EQ(glowing.size(), plain.size());
+        const auto at = [](int32_t x, int32_t y) { return size_t(y * screenSize + x); };
+        for (const auto& [x, y] : {std::pair{low - 4, 128}, {high + 3, 128}, {128, low - 4}, {128, high + 3}})
+            EXPECT_GT(brightness(glowing[at(x, y)]), brightness(plain[at(x, y)]) + 30)
+                << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
+                << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{4, 4}, {251, 4}, {4, 251}, {251, 251}})
+            EXPECT_LE(std::abs(brightness(glowing[at(x, y)]) - brightness(plain[at(x, y)])), 6)
+                << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
+                << x << ", " << y;
+    }
+
     GLSampleGame game;
 };
-
-int32_t brightness(uint32_t colour) {
-    return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
-}
 
 }  // namespace
 
@@ -103,28 +129,19 @@ TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTar
 }
 
 TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlone) {
-    // A white square in the middle of a dark grey picture.
-    constexpr int32_t low = 112, high = 144;
-    const auto source = picture([](int32_t x, int32_t y) {
-        return x >= low && x < high && y >= low && y < high ? 0xffffffu : 0x202020u;
-    });
+    expectGlowAroundABrightSquare();
+}
+
+// A new display size initialises the effect again, long after the start-up pack that held its
+// techniques was released.
+TEST_F(GLSceneEffectHDRTest, AnInitialisationAfterStartUpKeepsTheTechniques) {
+    SceneEffectHDR::initialize();
+    expectGlowAroundABrightSquare();
     SceneEffectHDR effect;
-    effect.setAdaptive(false);
     effect.setGlow(false);
-    const std::vector<uint32_t> plain = composite(effect, source);
-    effect.setGlow(true);
-    const std::vector<uint32_t> glowing = composite(effect, source);
-    ASSERT_EQ(plain.size(), size_t(screenSize * screenSize));
-    ASSERT_EQ(glowing.size(), plain.size());
-    const auto at = [](int32_t x, int32_t y) { return size_t(y * screenSize + x); };
-    // 4 pixels off each side of the square: clearly brighter.
-    for (const auto& [x, y] : {std::pair{low - 4, 128}, {high + 3, 128}, {128, low - 4}, {128, high + 3}})
-        EXPECT_GT(brightness(glowing[at(x, y)]), brightness(plain[at(x, y)]) + 30)
-            << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
-            << x << ", " << y;
-    // The corners, far from it: about the same.
-    for (const auto& [x, y] : {std::pair{4, 4}, {251, 4}, {4, 251}, {251, 251}})
-        EXPECT_LE(std::abs(brightness(glowing[at(x, y)]) - brightness(plain[at(x, y)])), 6)
-            << std::hex << plain[at(x, y)] << " " << glowing[at(x, y)] << " at " << std::dec
-            << x << ", " << y;
+    const std::vector<uint32_t> shown =
+        composite(effect, picture([](int32_t, int32_t) { return 0x808080u; }));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[shown.size() / 2], 0x808080u) << "the scene is copied to the screen";
+    EXPECT_NEAR(measured()[0], 128.0f / 255.0f, 0.005f) << "and measured";
 }
