@@ -1,5 +1,6 @@
 #include "render/HdrAdaptation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -35,6 +36,18 @@ float scotopicThreshold(float luminance) {
     if (l <= -3.94f) return std::pow(10.0f, -2.86f);
     if (l >= -1.44f) return std::pow(10.0f, l - 0.395f);
     return std::pow(10.0f, std::pow(0.405f * l + 1.6f, 2.18f) - 2.86f);
+}
+
+AdaptedScales adaptedScales(float photopic, float scotopic, float displayAdaptation,
+                            float displayMax) {
+    const float display = photopicThreshold(displayAdaptation);
+    return {display / (photopicThreshold(photopic) * displayMax),
+            display / (scotopicThreshold(scotopic) * displayMax),
+            mesopicWeight(scotopic, displayMax)};
+}
+
+float mesopicWeight(float scotopic, float displayMax) {
+    return std::max(0.0f, (displayMax - 0.25f * scotopic) / (displayMax + scotopic));
 }
 
 float lagStep(float input, float previous, float state, float timeConstant, float dt) {

@@ -19,6 +19,20 @@ BlurKernel blurKernel();
 float photopicThreshold(float luminance);
 float scotopicThreshold(float luminance);
 
+// Where a long stay at the adaptation luminances (cd/m²) brings the eye, for a display of
+// displayMax adapted to displayAdaptation: the photopic and scotopic scales and the mesopic
+// weight of the scotopic one.
+struct AdaptedScales {
+    float cone;
+    float rod;
+    float mesopic;
+    float exposure() const { return cone + mesopic * rod; }
+};
+AdaptedScales adaptedScales(float photopic, float scotopic, float displayAdaptation,
+                            float displayMax);
+// How much the rods count at that scotopic luminance.
+float mesopicWeight(float scotopic, float displayMax);
+
 // The exact response of a first-order lag of time constant T whose input moved linearly from
 // previous to input during the frame dt.
 float lagStep(float input, float previous, float state, float timeConstant, float dt);

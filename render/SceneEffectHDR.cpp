@@ -23,6 +23,9 @@ constexpr std::array<int32_t, 4> exposureSizes{64, 16, 4, 1};
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
+// Before its first measure the eye counts as adapted to a daylit street (cd/m², the unit of the
+// scenes' lights), so that the first frame is drawn near the exposure the measure then confirms.
+constexpr float startLuminance = 200;
 
 struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> exposure;
@@ -73,7 +76,16 @@ void SceneEffectHDR::bindScript(Base::ClassBinder<SceneEffectHDR>& binder) {
     binder.staticMethod<&SceneEffectHDR::terminate>("terminate");
 }
 
-SceneEffectHDR::SceneEffectHDR() : kernel_(Hdr::blurKernel()) {}
+SceneEffectHDR::SceneEffectHDR()
+    : exposure_(Hdr::adaptedScales(startLuminance, startLuminance, displayMax_ * displayFactor_,
+                                   displayMax_)
+                    .exposure()),
+      coneState_(exposure_),
+      conePrev_(exposure_),
+      kernel_(Hdr::blurKernel()) {
+    // The scene of the first frame is drawn with the exposure its measure is divided by.
+    RENDER::instance()->setGlobalFloat(Base::Name("hdrScale"), exposure_);
+}
 
 void SceneEffectHDR::initialize() {
     RENDER& render = *RENDER::instance();
@@ -182,25 +194,30 @@ void SceneEffectHDR::downsample(IResTexture& source) {
 
 void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
     if (dt > 0 && std::isfinite(photopic) && std::isfinite(scotopic)) {
-        const float adaptation = displayMax_ * displayFactor_;
-        const float display = Hdr::photopicThreshold(adaptation);
-        const float cone = display / (Hdr::photopicThreshold(photopic) * displayMax_);
-        const float rod = display / (Hdr::scotopicThreshold(scotopic) * displayMax_);
-        const float nextCone = Hdr::lagStep(cone, conePrev_, coneState_, coneTime_, dt);
-        const float nextRod = Hdr::lagStep(rod, rodPrev_, rodState_, rodTime_, dt);
-        const float k = std::max(0.0f, (displayMax_ - 0.25f * scotopic) / (displayMax_ + scotopic));
-        const float exposure = nextCone + k * nextRod;
+        const Hdr::AdaptedScales target =
+            Hdr::adaptedScales(photopic, scotopic, displayMax_ * displayFactor_, displayMax_);
+        float coneState = coneState_, conePrev = conePrev_, rodState = rodState_, rodPrev = rodPrev_;
+        // The first measure is taken at once: lagging from the start exposure would show the
+        // first frames far too bright or too dark.
+        if (!measured_) {
+            coneState = conePrev = target.cone;
+            rodState = rodPrev = target.rod;
+        }
+        const float nextCone = Hdr::lagStep(target.cone, conePrev, coneState, coneTime_, dt);
+        const float nextRod = Hdr::lagStep(target.rod, rodPrev, rodState, rodTime_, dt);
+        const float exposure = nextCone + target.mesopic * nextRod;
         if (std::isfinite(exposure) && exposure > 0) {
             coneState_ = nextCone;
             rodState_ = nextRod;
-            conePrev_ = cone;
-            rodPrev_ = rod;
+            conePrev_ = target.cone;
+            rodPrev_ = target.rod;
             exposure_ = exposure;
-            publishTint(k * rodState_ / exposure_);
+            measured_ = true;
+            publishTint(target.mesopic * rodState_ / exposure_);
             return;
         }
     }
-    const float k = std::max(0.0f, (displayMax_ - 0.25f * scotopic) / (displayMax_ + scotopic));
+    const float k = Hdr::mesopicWeight(scotopic, displayMax_);
     publishTint(std::isfinite(k) ? k * rodState_ / exposure_ : 0);
 }
 

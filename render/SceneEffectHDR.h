@@ -14,6 +14,7 @@ class SceneEffectHDR final : public ISceneEffectHDR {
 public:
     static constexpr int32_t levels = 5;
 
+    // Starts at the exposure of a daylit street and publishes it as "hdrScale".
     SceneEffectHDR();
 
     // The process-wide targets and techniques (shader model 2 only).
@@ -44,7 +45,8 @@ public:
 
     // One adaptation step from the measured photopic and scotopic luminance (already divided by
     // the exposure the scene was drawn with) over the frame time; publishes "hdrScaleClr". A
-    // frame time of 0 or less, or a measure that is not finite, keeps the previous exposure.
+    // frame time of 0 or less, or a measure that is not finite, keeps the previous exposure. The
+    // first measure of the effect is taken at once, the later ones through the filters.
     void adapt(float photopic, float scotopic, float dt);
     const Hdr::BlurKernel& kernel() const { return kernel_; }
     float coneState() const { return coneState_; }
@@ -63,10 +65,11 @@ private:
     float displayFactor_ = 0.3f;
     float coneTime_ = 0.1f;
     float rodTime_ = 0.4f;
-    float exposure_ = 0.01f;
-    float coneState_ = 0.01f;
+    float exposure_;
+    float coneState_;
     float rodState_ = 0;
-    float conePrev_ = 0.01f;
+    float conePrev_;
     float rodPrev_ = 0;
+    bool measured_ = false;
     Hdr::BlurKernel kernel_;
 };

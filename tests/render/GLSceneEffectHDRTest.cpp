@@ -102,6 +102,15 @@ protected:
                 << x << ", " << y;
     }
 
+    // The back buffer's mean brightness, 0 to 255.
+    static double meanBrightness() {
+        Platform::GraphicsDevice& device = *RENDER::instance()->device();
+        const std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
+        double sum = 0;
+        for (uint32_t pixel : pixels) sum += brightness(pixel & 0xffffff);
+        return pixels.empty() ? 0 : sum / (3.0 * double(pixels.size()));
+    }
+
     GLSampleGame game;
 };
 
@@ -144,4 +153,14 @@ TEST_F(GLSceneEffectHDRTest, AnInitialisationAfterStartUpKeepsTheTechniques) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[shown.size() / 2], 0x808080u) << "the scene is copied to the screen";
     EXPECT_NEAR(measured()[0], 128.0f / 255.0f, 0.005f) << "and measured";
+}
+
+// The first frame, which starts the level, is drawn at the exposure the eye settles at, not
+// blown out while it adapts.
+TEST_F(GLSceneEffectHDRTest, TheFirstFrameIsAsBrightAsTheHundredth) {
+    const double first = meanBrightness();
+    for (int frame = 2; frame <= 100; ++frame) game.application().update(1.0f / 30);
+    const double hundredth = meanBrightness();
+    ASSERT_GT(hundredth, 0);
+    EXPECT_NEAR(first, hundredth, 0.1 * hundredth);
 }

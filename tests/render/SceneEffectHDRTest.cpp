@@ -53,9 +53,11 @@ TEST(HdrHalfFloatTest, ConvertsNormalsSubnormalsAndSpecials) {
     EXPECT_TRUE(std::isnan(Hdr::halfToFloat(0x7e00)));
 }
 
-// The adaptation filter written out once more, independently of the effect.
+// The adaptation filter written out once more, independently of the effect: the first measure
+// is taken at once, the next ones through the lag.
 struct ClosedForm {
-    float coneState = 0.01f, rodState = 0, conePrev = 0.01f, rodPrev = 0;
+    bool measured = false;
+    float coneState = 0, rodState = 0, conePrev = 0, rodPrev = 0;
 
     static float lag(float u, float p, float y, float t, float dt) {
         return p + (u - p) * (1 - t / dt) + (y - p + (u - p) * t / dt) * std::exp(-dt / t);
@@ -64,6 +66,11 @@ struct ClosedForm {
         const float display = Hdr::photopicThreshold(30.0f);
         const float mp = display / (Hdr::photopicThreshold(x) * 100);
         const float ms = display / (Hdr::scotopicThreshold(y) * 100);
+        if (!measured) {
+            coneState = conePrev = mp;
+            rodState = rodPrev = ms;
+            measured = true;
+        }
         coneState = lag(mp, conePrev, coneState, 0.1f, dt);
         rodState = lag(ms, rodPrev, rodState, 0.4f, dt);
         conePrev = mp;
@@ -103,6 +110,31 @@ TEST_F(HdrAdaptationTest, StepsFollowTheClosedForm) {
         EXPECT_NEAR(tint()[1], 1.05f * q, 1e-4f);
         EXPECT_NEAR(tint()[3], 1.27f * q, 1e-4f);
     }
+}
+
+TEST_F(HdrAdaptationTest, StartsAtADaylitStreetsExposureAndPublishesIt) {
+    const float daylight = Hdr::adaptedScales(200, 200, 30, 100).exposure();
+    EXPECT_NEAR(effect.getExposure(), daylight, daylight * 1e-6f);
+    EXPECT_EQ(effect.coneState(), effect.getExposure());
+    Base::Variant scale;
+    ASSERT_TRUE(null.render->getGlobal(Base::Name("hdrScale"), scale));
+    EXPECT_EQ(scale.asFloat(), effect.getExposure());
+}
+
+TEST_F(HdrAdaptationTest, OnlyTheFirstValidMeasureIsTakenAtOnce) {
+    const float first = Hdr::adaptedScales(50, 40, 30, 100).exposure();
+    effect.adapt(NAN, 40, 0.02f);
+    effect.adapt(50, 40, 0);
+    effect.adapt(50, 40, 0.02f);
+    EXPECT_NEAR(effect.getExposure(), first, first * 1e-5f) << "a measure that is kept is the first";
+    effect.adapt(2000, 40, 0.02f);
+    EXPECT_LT(effect.getExposure(), first);
+    EXPECT_GT(effect.getExposure(), 2 * Hdr::adaptedScales(2000, 40, 30, 100).exposure())
+        << "later measures go through the filters";
+    effect.setExposure(0.25f);
+    effect.setAdaptive(true);
+    effect.adapt(50, 40, 0.02f);
+    EXPECT_GT(effect.getExposure(), 2 * first) << "a restart lags from the current exposure";
 }
 
 TEST_F(HdrAdaptationTest, ZeroFrameTimeAndNonFiniteMeasuresKeepTheExposure) {

@@ -114,6 +114,7 @@ TEST_F(ScenePassesTest, EffectsAreKeptByOrderAndFoundByClassName) {
 TEST_F(ScenePassesTest, LightsAreChosenByWeightUpToTheSceneMaximum) {
     // Lights of dynamic scenes light static elements and the other way round. At shader model 2
     // the threshold is 0.25 / 0.01 / 2: the dim light is below it, ambient lights never count.
+    null_.render->setGlobalFloat(Base::Name("hdrScale"), 0.01f);
     Node::Transform& lights = sceneOf({lightNode("a", 1, 20), lightNode("b", 1, 40),
                                  lightNode("c", 1, 20), lightNode("d", 1, 30),
                                  lightNode("dim", 1, 5), lightNode("amb", 0, 100)});
