@@ -206,8 +206,13 @@ void addInside(std::vector<MeshTriangle>& out, const BodyProfile& body,
         out.push_back(turnedInside(t.triangle));
         out.push_back(turnedInside(mirrored(t.triangle)));
     }
-    const float w = body.half.x - 0.08f, top = body.belt - 0.01f, bottom = body.belt - 0.25f;
+    const float w = body.half.x - 0.08f, top = body.belt - 0.01f;
     const float front = body.windscreenBase, back = body.windscreenBase - 0.3f;
+    // Over a wheel (a short bonnet) the dashboard keeps above the arch.
+    float bottom = body.belt - 0.25f;
+    for (const WheelArch& arch : body.arches)
+        if (back < arch.z + arch.radius && front > arch.z - arch.radius)
+            bottom = std::max(bottom, arch.top());
     const auto corner = [](const Vector3& p, const Vector3& n) {
         return MeshVertex{p, n, p.x, p.y};
     };
