@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -137,9 +138,9 @@ BodyProfile::BodyProfile(const SampleCar& car) {
 
     const float cabin = windscreenTop - roofEnd;
     signZ = windscreenTop - 0.3f * cabin;
-    const auto windows = int32_t(cabin / windowSpan);
-    for (int32_t i = 1; i < windows + 1 && windows > 0; ++i) {
-        const float z = windscreenTop - cabin * float(i) / float(windows + 1);
+    const auto windows = std::max(int32_t(std::ceil(cabin / windowSpan)), 1);
+    for (int32_t i = 1; i < windows; ++i) {
+        const float z = windscreenTop - cabin * float(i) / float(windows);
         pillars.push_back({z + pillarHalfWidth, z - pillarHalfWidth});
     }
     const float doorFront = arches[0].z - arches[0].radius;
