@@ -37,9 +37,8 @@ Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& p
     for (int32_t s = 0; s < surfaceCount; ++s)
         mesh.addMaterial(bodyMaterialNames[s], bodyImages[s] ? bodyImages[s] : paint);
     const SurfaceTriangles panels = bodyPanels(body);
-    for (int32_t s = 0; s < surfaceCount; ++s) {
+    for (int32_t s = 0; s < surfaceCount; ++s)
         mesh.addTriangles(mesh.addPart("Body", bodyMaterialNames[s], s, true), panels[size_t(s)]);
-    }
     const auto addZonePart = [&](const char* piece, int32_t level, Surface surface,
                                  const std::vector<MeshTriangle>& triangles) {
         mesh.addTriangles(

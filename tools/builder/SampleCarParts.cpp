@@ -40,7 +40,7 @@ constexpr uint32_t figureColours[figureCells][figureCells] = {
     {0xe0b090, 0x30343c, 0x181818, 0x505860},  // skin, trousers, shoes, cap
     {0x3060a0, 0xa03828, 0x3c7040, 0x808080},  // each driver's shirt
     {0x3a2a1a, 0xc8a060, 0x909090, 0x808080},  // each driver's hair
-    {0x808080, 0x808080, 0x808080, 0x808080},
+    {0x808080, 0x808080, 0x808080, 0x808080},  // unused
 };
 
 // A box from a to b, `width` across along x and `depth` across the other way, of one colour.
