@@ -1,96 +1,86 @@
 #include "builder/SampleCarBody.h"
 
-#include "builder/ShapeBuilder.h"
+#include "builder/CarBodyShell.h"
+#include "builder/MeshParts.h"
+#include "builder/SampleImages.h"
 
-#include <string>
-#include <utility>
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
 namespace Builder {
 
 namespace {
 
-// How far each level pushes the middle of a side in.
+// How far each level pushes the middle of a zone in, m.
 constexpr float dentDepth[3] = {0, 0.06f, 0.16f};
+constexpr float frontVariantOut = 0.03f;
 
-struct Side {
-    const char* zone;
-    Vector3 normal;
-};
+// The images of the materials after the paint.
+const char* const bodyImages[surfaceCount] = {nullptr,       "carGlass",    "carTrim",
+                                              "carHeadLamp", "carTailLamp", "carTaxiSign"};
 
-const Side zoneSides[4] = {
-    {"front", {0, 0, 1}}, {"rear", {0, 0, -1}}, {"left", {-1, 0, 0}}, {"right", {1, 0, 0}}};
-
-class BodyBuilder {
-public:
-    explicit BodyBuilder(const Vector3& half) : half_(half) {}
-
-    // The face of the box on that side, its middle moved by the offset along the normal, as
-    // four triangles about the middle.
-    std::vector<std::array<uint32_t, 3>> face(const Vector3& normal, float offset) {
-        const std::array<Vector3, 4> c = corners(normal);
-        const Vector3 middle = (c[0] + c[1] + c[2] + c[3]) * 0.25f + normal * offset;
-        std::vector<std::array<uint32_t, 3>> triangles;
-        for (size_t i = 0; i < 4; ++i) {
-            std::array<Vector3, 3> t = {c[i], c[(i + 1) % 4], middle};
-            if ((t[1] - t[0]).cross(t[2] - t[0]).dot(normal) < 0) std::swap(t[1], t[2]);
-            const auto first = uint32_t(stream_.positions.size());
-            for (const Vector3& p : t)
-                stream_.addVertex(p, {normal.x, normal.y, normal.z, p.x + p.z, p.y});
-            triangles.push_back({first, first + 1, first + 2});
-        }
-        return triangles;
+// Blends two 0xRRGGBB colours, t from 0 (the first) to 1.
+uint32_t blend(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int32_t shift : {16, 8, 0}) {
+        const float from = float((a >> shift) & 0xff), to = float((b >> shift) & 0xff);
+        out |= uint32_t(std::lround(from + (to - from) * t)) << shift;
     }
-
-    Formats::AgmStreamDesc stream() const {
-        Formats::AgmStreamDesc stream = stream_;
-        stream.format = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
-        return stream;
-    }
-
-private:
-    std::array<Vector3, 4> corners(const Vector3& normal) const {
-        // The two axes across the normal, scaled to the box.
-        const int32_t axis = normal.x != 0 ? 0 : normal.y != 0 ? 1 : 2;
-        Vector3 u{}, v{};
-        (&u.x)[(axis + 1) % 3] = (&half_.x)[(axis + 1) % 3];
-        (&v.x)[(axis + 2) % 3] = (&half_.x)[(axis + 2) % 3];
-        const Vector3 c{normal.x * half_.x, normal.y * half_.y, normal.z * half_.z};
-        return {c - u - v, c + u - v, c + u + v, c - u + v};
-    }
-
-    Vector3 half_;
-    Formats::AgmStreamDesc stream_;
-};
-
-Formats::AgmPartDesc part(std::vector<std::array<uint32_t, 3>> triangles, std::string first,
-                          std::string second, bool drawn) {
-    Formats::AgmPartDesc desc;
-    desc.values.flags = GeoPartFlags::singleSided | (drawn ? GeoPartFlags::drawn : 0u);
-    desc.triangles = std::move(triangles);
-    desc.firstName = std::move(first);
-    desc.secondName = std::move(second);
-    return desc;
+    return out;
 }
 
 }  // namespace
 
-Formats::AgmMeshDesc carBodyWithZones(const Vector3& size, const char* texture,
-                                      std::array<float, 3> colour) {
-    BodyBuilder body(size * 0.5f);
-    Formats::AgmMeshDesc mesh = oneMaterialMesh(texture, colour);
-
-    std::vector<std::array<uint32_t, 3>> plain = body.face({0, 1, 0}, 0);
-    for (const auto& t : body.face({0, -1, 0}, 0)) plain.push_back(t);
-    mesh.parts.push_back(part(std::move(plain), "Body", "body", true));
-    for (const Side& side : zoneSides)
+Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& paint) {
+    const BodyProfile body(car);
+    MeshParts mesh;
+    for (int32_t s = 0; s < surfaceCount; ++s)
+        mesh.addMaterial(bodyMaterialNames[s], bodyImages[s] ? bodyImages[s] : paint);
+    const SurfaceTriangles panels = bodyPanels(body);
+    for (int32_t s = 0; s < surfaceCount; ++s)
+        mesh.addTriangles(mesh.addPart("Body", bodyMaterialNames[s], s, true), panels[size_t(s)]);
+    const auto addZonePart = [&](const char* piece, int32_t level, Surface surface,
+                                 const std::vector<MeshTriangle>& triangles) {
+        mesh.addTriangles(
+            mesh.addPart(piece, "dmg_" + std::to_string(level), int32_t(surface), level == 0),
+            triangles);
+    };
+    // The zones in the order the engine lists them: front, rear, left, right.
+    for (bool front : {true, false})
         for (int32_t level = 0; level < 3; ++level)
-            mesh.parts.push_back(part(body.face(side.normal, -dentDepth[level]),
-                                      std::string("Def_") + side.zone,
-                                      "dmg_" + std::to_string(level), level == 0));
-    mesh.parts.push_back(part(body.face(zoneSides[0].normal, 0.03f), "Def_front_1", "dmg_0", false));
-    mesh.streams.push_back(body.stream());
-    return mesh;
+            addZonePart(front ? "Def_front" : "Def_rear", level, Surface::trim,
+                        bumper(body, front, dentDepth[level], 0));
+    for (bool left : {true, false})
+        for (int32_t level = 0; level < 3; ++level)
+            addZonePart(left ? "Def_left" : "Def_right", level, Surface::paint,
+                        sidePanel(body, left, dentDepth[level]));
+    mesh.addTriangles(mesh.addPart("Def_front_1", "dmg_0", int32_t(Surface::trim), false),
+                      bumper(body, true, 0, frontVariantOut));
+    return mesh.mesh();
+}
+
+void addCarBodyImages(Formats::PackWriter& pack) {
+    // Tinted glass, lighter at the top where it mirrors the sky.
+    addPlainImage(pack, "im\\carGlass", 32, [](int32_t, int32_t y) {
+        return blend(0x6f8296, 0x141a22, std::min(float(y) / 20, 1.0f));
+    });
+    // Dark grey plastic.
+    addPlainImage(pack, "im\\carTrim", 16, [](int32_t, int32_t) { return 0x2a2c2e; });
+    // Lamps: a lens in a chrome rim, brightest at its middle.
+    const auto lamp = [](uint32_t middle, uint32_t edge) {
+        return [=](int32_t x, int32_t y) {
+            const float dx = (float(x) - 15.5f) / 16, dy = (float(y) - 15.5f) / 16;
+            if (std::fabs(dx) > 0.85f || std::fabs(dy) > 0.8f) return 0xb0b4b8u;
+            return blend(middle, edge, std::min(std::sqrt(dx * dx + dy * dy), 1.0f));
+        };
+    };
+    addPlainImage(pack, "im\\carHeadLamp", 32, lamp(0xfffbf0, 0xc8ccd2));
+    addPlainImage(pack, "im\\carTailLamp", 32, lamp(0xff3020, 0x901010));
+    // Black and white chequers over the top half (the faces show two rows), lit yellow below.
+    addPlainImage(pack, "im\\carTaxiSign", 32, [](int32_t x, int32_t y) {
+        if (y >= 16) return 0xffe890u;
+        return (x / 4 + y / 4) % 2 == 0 ? 0x141414u : 0xf4f4f4u;
+    });
 }
 
 }  // namespace Builder

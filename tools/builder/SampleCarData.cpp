@@ -1,11 +1,12 @@
 #include "builder/SampleCarData.h"
 
+#include "builder/CarBodyProfile.h"
 #include "builder/CityPlan.h"
 #include "builder/SampleCarBody.h"
+#include "builder/SampleCarParts.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
-#include "builder/ShapeBuilder.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "core/res/Resource.h"
@@ -24,6 +25,7 @@ using Base::nameValue;
 using Formats::SceneNodeDesc;
 
 const char* const suspensionNames[4] = {"SuspFL", "SuspFR", "SuspRL", "SuspRR"};
+const char* const driverNames[3] = {"char1", "char2", "char3"};
 
 std::string contextOf(const SampleCar& car) {
     return "car_" + car.name;
@@ -166,13 +168,16 @@ SceneNodeDesc carScene(const SampleCar& car) {
         suspension.children.push_back(base);
         root.children.push_back(suspension);
     }
-    // The driver sits on the left, at the front axle's third of the wheelbase from the middle.
-    const Vector3 seat{-car.bodySize.x / 4, car.bodyCentre.y + lift.y, car.wheels[0].z * 0.1f};
-    for (const char* name : {"char1", "char2", "char3"})
-        root.children.push_back(node("Transform", name, seat));
+    // The driver sits on the left; the first camera looks through the figure's eyes.
+    const DriverSeat seat = driverSeat(BodyProfile(car));
+    for (const char* name : driverNames) {
+        SceneNodeDesc figure = node("Transform", name, car.bodyCentre + lift + seat.hip);
+        figure.children.push_back(meshNode(meshName(car, name)));
+        root.children.push_back(figure);
+    }
     const Formats::SceneCameraDesc lens{1.2f, 0, 0.1f, 1000.0f};
     root.children.push_back(
-        node("Camera", "staticCamera", seat + Vector3{0, car.bodySize.y * 0.3f, 0}, lens));
+        node("Camera", "staticCamera", car.bodyCentre + lift + seat.eye, lens));
     root.children.push_back(node(
         "Camera", "staticCamera",
         {0, car.bodyCentre.y + lift.y + car.bodySize.y / 2 + 0.05f, car.wheels[0].z}, lens));
@@ -181,29 +186,7 @@ SceneNodeDesc carScene(const SampleCar& car) {
 }
 
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car) {
-    return carBodyWithZones(car.bodySize, "taxiPaint", {0.95f, 0.8f, 0.1f});
-}
-
-Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
-    // An octagonal disc about the x axis, as wide as a tyre.
-    constexpr int32_t sides = 8;
-    const float r = car.wheelRadius;
-    const float w = 0.1f;
-    ShapeBuilder shape;
-    const auto rim = [&](int32_t k, float x) {
-        const float angle = 2 * float(M_PI) * float(k) / sides;
-        return Vector3{x, r * std::cos(angle), r * std::sin(angle)};
-    };
-    for (int32_t k = 0; k < sides; ++k) {
-        const float mid = 2 * float(M_PI) * (float(k) + 0.5f) / sides;
-        shape.addQuad({rim(k, -w), rim(k + 1, -w), rim(k + 1, w), rim(k, w)},
-                      {0, std::cos(mid), std::sin(mid)});
-    }
-    for (float x : {-w, w})
-        for (int32_t k = 0; k < sides; k += 2)
-            shape.addQuad({Vector3{x, 0, 0}, rim(k, x), rim(k + 1, x), rim(k + 2, x)},
-                          {x > 0 ? 1.0f : -1.0f, 0, 0});
-    return shape.mesh("asphalt", {0.15f, 0.15f, 0.15f});
+    return carBodyWithZones(car, "taxiPaint");
 }
 
 void addSampleCars(Formats::EntityDataDesc& data) {
@@ -261,23 +244,26 @@ void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& cont
         {carTypeOf(*car), {}, {{0, nothing}, {1, res}, {2, loc}, {3, passengers}, {4, phys}}});
 }
 
-void addTaxiPaint(Formats::PackWriter& pack) {
-    // Taxi yellow, with a darker seam every half metre.
-    addPlainImage(pack, "im\\taxiPaint", 64, [](int32_t x, int32_t y) {
-        return x % 32 == 0 || y % 32 == 0 ? 0xb89010 : 0xf0c020;
-    });
+void addCarImages(Formats::PackWriter& pack) {
+    addPlainImage(pack, "im\\taxiPaint", 16, [](int32_t, int32_t) { return 0xe6b820; });
+    addCarBodyImages(pack);
+    addCarPartImages(pack);
 }
 
 void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel) {
     const SampleCar* car = carOfContext(context);
     if (!car) return;
-    const Formats::AgmMeshDesc meshes[2] = {carBodyMesh(*car), carWheelMesh(*car)};
-    addMeshTechniques(pack, {meshes[0], meshes[1]}, capsLevel);
+    // The body, the wheel, then the drivers.
+    const char* const parts[5] = {"body", "wheel", driverNames[0], driverNames[1], driverNames[2]};
+    std::vector<Formats::AgmMeshDesc> meshes = {carBodyMesh(*car), carWheelMesh(*car)};
+    for (int32_t driver = 0; driver < 3; ++driver) meshes.push_back(driverMesh(*car, driver));
+    // The car's nodes are neither picked nor queried: its meshes need no query tree.
+    for (Formats::AgmMeshDesc& mesh : meshes) mesh.queryTree = false;
+    addMeshTechniques(pack, meshes, capsLevel);
     pack.addEntry({intValue(resAnimation), Base::stringValue(idleAnimation)},
                   {Formats::encodeAnimationObjects(idleObjects(*car)),
                    Formats::encodeAnimationClips(idleClips())});
-    const char* const parts[2] = {"body", "wheel"};
-    for (size_t i = 0; i < 2; ++i)
+    for (size_t i = 0; i < meshes.size(); ++i)
         pack.addEntry({intValue(resGeometry), Base::stringValue(meshName(*car, parts[i])),
                        Base::stringValue(""), Base::stringValue("im\\"), Base::stringValue("")},
                       {Formats::agmBytes(meshes[i])});

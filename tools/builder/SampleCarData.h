@@ -19,22 +19,23 @@ const SampleCar* carOfContext(const std::string& context);
 
 // The scene of a car standing on the ground at its origin: the body mesh "Chassis", the four
 // suspension nodes at the wheel centres with "WheelBase" and the turning "Wheel", the driver
-// figures "char1" to "char3", two "staticCamera"s (driver's eye, bonnet), and on the body an
-// "aerial" that sways in the clip "idle" of the animation "cars\idle".
+// figures "char1" to "char3" on the driver's seat, two "staticCamera"s (driver's eye, bonnet),
+// and on the body an "aerial" that sways in the clip "idle" of the animation "cars\idle".
 Formats::SceneNodeDesc carScene(const SampleCar& car);
-// The body box and the wheel of a car; "cars\<name>\body" and "cars\<name>\wheel".
+// The body of a car in the taxis' paint; "cars\<name>\body".
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car);
-Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
 
 // The car and scene types, the camera "glob\Camera", the slot and contexts, and per car the
 // command list "car_<name>" creating it; "startup" runs "car_hatch".
 void addSampleCars(Formats::EntityDataDesc& data);
 // The values of a car context, or of the camera in the global context.
 void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context);
-// A car context's idle animation, meshes and their techniques (the city's textures colour the
-// wheels).
+// A car context's idle animation, meshes ("cars\<name>\" and "body", "wheel", "char1" to
+// "char3") and their techniques.
 void addSampleCarPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel);
-// The taxis' paint "im\taxiPaint", for the global context's pack: every car's body wears it.
-void addTaxiPaint(Formats::PackWriter& pack);
+// The cars' images, for the global context's pack: the taxis' paint "im\taxiPaint", which every
+// car wears (the catalogue does not say which cars are taxis), and the images of the glass, trim,
+// lamps, wheels and drivers.
+void addCarImages(Formats::PackWriter& pack);
 
 }  // namespace Builder

@@ -86,7 +86,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
-                addTaxiPaint(pack);
+                addCarImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);
             } else {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "builder/SampleCars.h"
+#include "formats/AgmWriter.h"
+#include "formats/PackWriter.h"
+
+#include <cstdint>
+
+namespace Builder {
+
+// A wheel of the car about the x axis: the tyre, dark, of the car's tyre size, and on both faces
+// a light rim with spokes.
+Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
+
+// Driver 0, 1 or 2 sitting in the car, the hip at the origin and facing forward (z): a simple
+// figure in clothes of its own, sized to the car's cabin.
+Formats::AgmMeshDesc driverMesh(const SampleCar& car, int32_t driver);
+
+// The images of the tyres, the rims and the drivers, for the global context's pack.
+void addCarPartImages(Formats::PackWriter& pack);
+
+}  // namespace Builder
