@@ -3,10 +3,13 @@
 // cost per frame.
 #include "RecordingDevice.h"
 #include "app/Application.h"
+#include "car/CarCamera.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
+#include "game/Level.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
@@ -15,7 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <filesystem>
@@ -30,12 +35,12 @@ void setSetting(const char* section, const char* key, Base::Variant value) {
     Settings::instance().set(section, key, Base::VariantList{std::move(value)});
 }
 
-// A copy of the sample game folder as the working directory, so that the settings the engine
-// writes back on exit land in the copy.
+// A copy of a game folder, the sample's unless told, as the working directory, so that the
+// settings the engine writes back on exit land in the copy.
 class GameFolderCopy {
 public:
-    GameFolderCopy() {
-        std::filesystem::copy(SAMPLE_GAME_FOLDER, folder_,
+    explicit GameFolderCopy(const char* source = SAMPLE_GAME_FOLDER) {
+        std::filesystem::copy(source, folder_,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::current_path(folder_);
@@ -193,3 +198,100 @@ static void cityFrameWithGlowAndShadow(benchmark::State& state) {
     state.counters["ratio"] = withoutTime / withTime;
 }
 BENCHMARK(cityFrameWithGlowAndShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+namespace {
+
+// Unbinds the car's camera and puts it 70 m above the level's start, looking along the start's
+// street and 25 degrees down; false, the benchmark skipped, without a start or a car camera.
+bool viewOverTheRoofs(benchmark::State& state) {
+    const Base::RCRef<Level> level = Level::live();
+    const Base::RCRef<Node::ITransform> start = level ? level->findLocator("start") : nullptr;
+    const auto camera = Base::dynamicRefCast<CarCamera>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\Camera"))));
+    if (!start || !camera) {
+        state.SkipWithError("no start place or car camera");
+        return false;
+    }
+    // Unbound, the camera stays where it is put.
+    Base::VariantList nothing(1);
+    Base::Variant result;
+    camera->callMethod(Base::Name("bind"), &nothing, &result);
+    ::Transform view = start->getTransform(Node::SpaceWorld);
+    const Vector3 ahead = view.matrix.row(2);
+    const float down = 25 * float(M_PI) / 180;
+    view.translation.y += 70;
+    view.matrix.setRow(1, Vector3{0, std::cos(down), 0} + ahead * std::sin(down));
+    view.matrix.setRow(2, Vector3{0, -std::sin(down), 0} + ahead * std::cos(down));
+    camera->matrix = view.toMatrix4();
+    return true;
+}
+
+// Seconds of the wall clock and of the processor, the latter summed over every thread of the
+// process (llvmpipe draws on threads of its own): on a busy machine the wall clock says more of
+// the neighbours than of the frame.
+struct Seconds {
+    double wall = 0, processor = 0;
+
+    static Seconds now() {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count(),
+                double(std::clock()) / CLOCKS_PER_SEC};
+    }
+    Seconds operator-(const Seconds& earlier) const {
+        return {wall - earlier.wall, processor - earlier.processor};
+    }
+};
+
+}  // namespace
+
+// The city frame at shader model 2 with the glow and the shadows, on the grown sample plan beside
+// the same frame on the small plan: from behind the car at its start, and (argument 1) from over
+// the roofs. The goal is a grown city at no less than 0.8 of the small one's frame rate.
+static void grownCityBesideSmall(benchmark::State& state) {
+    const bool overRoofs = state.range(0) == 1;
+    state.SetLabel(overRoofs ? "over the roofs" : "at the start");
+    const auto setUp = [&](RunningCity& city) {
+        if (!city.application || (overRoofs && !viewOverTheRoofs(state))) return false;
+        city.framesTime(5);
+        return true;
+    };
+    const auto useSettings = [] {
+        setSetting("display", "width", Base::intValue(width));
+        setSetting("display", "height", Base::intValue(height));
+        setSetting("display", "CAPS", Base::stringValue("SM2"));
+        setSetting("display", "glow", Base::boolValue(true));
+    };
+    Seconds grown, small;
+    {
+        GameFolderCopy folder(SAMPLE_GAME_FOLDER);
+        useSettings();
+        RunningCity city(state);
+        if (!setUp(city)) return;
+        const Seconds start = Seconds::now();
+        for (auto _ : state) city.framesTime(1);
+        grown = Seconds::now() - start;
+    }
+    {
+        GameFolderCopy folder(SMALL_GAME_FOLDER);
+        useSettings();
+        RunningCity city(state);
+        if (!setUp(city)) return;
+        const Seconds start = Seconds::now();
+        city.framesTime(state.iterations());
+        small = Seconds::now() - start;
+    }
+    const double frames = double(state.iterations());
+    state.counters["frames/s"] = frames / grown.wall;
+    state.counters["small frames/s"] = frames / small.wall;
+    // The grown city's frame rate over the small one's, by the clock and by the processor time
+    // a frame takes.
+    state.counters["ratio"] = small.wall / grown.wall;
+    state.counters["CPU ms"] = 1000 * grown.processor / frames;
+    state.counters["small CPU ms"] = 1000 * small.processor / frames;
+    state.counters["CPU ratio"] = small.processor / grown.processor;
+}
+BENCHMARK(grownCityBesideSmall)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(120);

@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "builder/CityMesh.h"
+#include "builder/CityPlan.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
@@ -9,9 +9,8 @@
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
+#include "game/Level.h"
 #include "physics/GeomBox.h"
-#include "physics/GeomScene.h"
-#include "physics/LevelMeshSupport.h"
 #include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
 #include "scene/Mesh.h"
@@ -23,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -51,7 +52,7 @@ struct SlipSenders : Base::EventListener {
 };
 
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
-// the city's meshes stand in the physics world as level shapes.
+// the level's shown districts stand in the physics world as level shapes.
 class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
@@ -60,18 +61,12 @@ protected:
         Settings::instance() = Settings("settings.bin");
         application = std::make_unique<Application>(nullptr, &input);
         application->update(frameTime);  // "startup": the world, the camera, the hatch
-        const Builder::CityPlan& plan = Builder::CityPlan::sample();
-        for (size_t d = 0; d < plan.districts.size(); ++d)
-            city.push_back(std::make_unique<LevelMesh>(Builder::cityDistrictMesh(plan, int32_t(d))));
-        world = PhysWorld::instance();
-        for (const auto& mesh : city) world->scene()->addShape(mesh->shape);
         car = entity<Car>("car");
         camera = entity<CarCamera>("glob\\Camera");
         start = car->getTransform();
         car->setTransform(start);
     }
     ~CarSampleDrive() override {
-        for (const auto& mesh : city) world->scene()->removeShape(mesh->shape);
         application->terminate();
         Settings::instance() = previousSettings;
         std::filesystem::current_path(previous);
@@ -133,8 +128,6 @@ protected:
     const Settings previousSettings = Settings::instance();
     FakeInputDevice input;
     std::unique_ptr<Application> application;
-    std::vector<std::unique_ptr<LevelMesh>> city;
-    Base::RCRef<PhysWorld> world;
     Car* car = nullptr;
     CarCamera* camera = nullptr;
     ::Transform start;
@@ -429,5 +422,68 @@ TEST_F(CarSampleDrive, EverySampleCarsPhysLoads) {
     }
     EXPECT_GT(along(), 1);
 }
+
+// The ring's south side, the street along x farthest south, at the middle of the plan: from there
+// the car drives at full throttle towards the wall beyond the belt, at that angle to the ring.
+class CarIntoTheWall : public CarSampleDrive, public testing::WithParamInterface<float> {
+protected:
+    const Builder::CityPlan& plan = Builder::CityPlan::sample();
+
+    const Builder::CityStreet& ringSouth() const {
+        const Builder::CityStreet* south = nullptr;
+        for (const Builder::CityStreet& street : plan.streets)
+            if (street.from.y == street.to.y && (!south || street.from.y < south->from.y))
+                south = &street;
+        return *south;
+    }
+
+    // How far the ground point is from the nearest building beyond the ring.
+    float fromTheWall(const Vector2& p) const {
+        float nearest = std::numeric_limits<float>::max();
+        for (const Builder::CityBlock& block : plan.blocks) {
+            if (block.bounds.maxZ > ringSouth().from.y) continue;
+            for (const Builder::CityBuilding& building : block.buildings) {
+                const Builder::GroundRect& f = building.footprint;
+                const float dx = std::max({f.minX - p.x, 0.0f, p.x - f.maxX});
+                const float dz = std::max({f.minZ - p.y, 0.0f, p.y - f.maxZ});
+                nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+            }
+        }
+        return nearest;
+    }
+};
+
+TEST_P(CarIntoTheWall, StopsAtTheWallInsideThePlanNeverUnderTheGround) {
+    ASSERT_TRUE(car);
+    const float angle = GetParam() * float(M_PI) / 180;
+    const Vector3 heading{std::cos(angle), 0, -std::sin(angle)};
+    ::Transform place = start;
+    place.translation = {plan.bounds.centre().x, start.translation.y, ringSouth().from.y};
+    place.matrix.setRow(0, {heading.z, 0, -heading.x});
+    place.matrix.setRow(1, {0, 1, 0});
+    place.matrix.setRow(2, heading);
+    car->setTransform(place);
+    // The car stands on the ring and the level has loaded what the view from there wants: the
+    // level's collision is the same in every run.
+    run(0.5f);
+    Level::live()->updateLod(rowOf(camera->matrix, 3), true);
+
+    input.keysDown = {VirtualKey::Up};
+    const Builder::GroundRect& bounds = plan.bounds;
+    float nearest = std::numeric_limits<float>::max();
+    for (int32_t frame = 0; frame < int32_t(12 / frameTime); ++frame) {
+        application->update(frameTime);
+        const Vector3& at = car->getTransform().translation;
+        ASSERT_TRUE(bounds.contains({at.x, at.z})) << at.x << ", " << at.z << " at frame " << frame;
+        ASSERT_GT(at.y, -1) << "at frame " << frame;
+        nearest = std::min(nearest, fromTheWall({at.x, at.z}));
+    }
+    EXPECT_LT(nearest, 2.5f) << "the car reached the wall";
+    EXPECT_GT(std::fabs(rowOf(car->getTransform().toMatrix4(), 1).y), 0.7f)
+        << "upright or on its roof";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CarIntoTheWall, testing::Values(90.0f, 60.0f, 30.0f),
+                         [](const auto& info) { return std::to_string(int(info.param)) + "deg"; });
 
 }  // namespace

@@ -111,7 +111,10 @@ protected:
     RCRef<Level> level_;
 };
 
-const Vector3 origin{0, 0, 0}, midway{0, 300, 0}, far{0, 2000, 0};
+// Over the middle of the city: on the ground every district is near; half as high as the plan is
+// wide every one is in the middle distances; twice as high as it is wide all are far.
+const float planWidth = CityPlan::sample().bounds.maxX - CityPlan::sample().bounds.minX;
+const Vector3 origin{0, 0, 0}, midway{0, planWidth / 2, 0}, far{0, 2 * planWidth, 0};
 
 }  // namespace
 

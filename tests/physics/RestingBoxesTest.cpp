@@ -97,9 +97,9 @@ public:
     std::set<std::string> surfaces;
 };
 
-// Crates dropped on the sample city's streets, one where two districts' meshes meet.
-TEST_F(RestingBoxesTest, CratesDroppedOnTheSampleCityRestOnItsStreets) {
-    const Builder::CityPlan& plan = Builder::CityPlan::sample();
+// Crates dropped on the small city's streets, one where two districts' meshes meet.
+TEST_F(RestingBoxesTest, CratesDroppedOnTheSmallCityRestOnItsStreets) {
+    const Builder::CityPlan& plan = Builder::CityPlan::small();
     std::vector<std::unique_ptr<LevelMesh>> districts;
     for (size_t d = 0; d < plan.districts.size(); ++d) {
         districts.push_back(

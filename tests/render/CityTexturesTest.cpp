@@ -34,6 +34,7 @@ TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
         const Case cases[] = {
             {"im\\asphalt", ImageFormat::dxt1, 12}, {"im\\road", ImageFormat::a8r8g8b8, 3},
             {"im\\pavement", ImageFormat::dxt1, 12}, {"im\\kerb", ImageFormat::dxt1, 12},
+            {"im\\grass", ImageFormat::dxt1, 12},
             {"im\\facade", ImageFormat::compressed, 3}, {"im\\roof", ImageFormat::dxt1, 12},
         };
         for (const Case& c : cases) {

@@ -132,7 +132,7 @@ void expectQueueMatches(const IGEO& geometry, const DrawQueue& queue, const Brut
 // surely touches the volume, nothing the triangle test refuses, each once, grouped and laid out
 // as the brute force groups them.
 TEST(DrawQueueTest, CityMatchesBruteForceForSpheresAndCapsules) {
-    const Builder::CityPlan& plan = Builder::CityPlan::sample();
+    const Builder::CityPlan& plan = Builder::CityPlan::small();
     for (size_t d = 0; d < plan.districts.size(); ++d) {
         LoadedMesh mesh(Builder::cityDistrictMesh(plan, int32_t(d)));
         const AgmHeader& h = mesh.geometry.header();
@@ -172,7 +172,7 @@ TEST(DrawQueueTest, CityMatchesBruteForceForSpheresAndCapsules) {
 }
 
 TEST(DrawQueueTest, AVolumeOutsideTheMeshCollectsNothing) {
-    const Builder::CityPlan& plan = Builder::CityPlan::sample();
+    const Builder::CityPlan& plan = Builder::CityPlan::small();
     LoadedMesh mesh(Builder::cityDistrictMesh(plan, 0));
     const Volume v = sphere(mesh.geometry.header().centre + Vector3{0, 500, 0}, 10);
     DrawQueue queue;

@@ -1,4 +1,6 @@
-// Writes the sample game folder: every data file the game reads, made procedurally.
+// Writes the sample game folder: every data file the game reads, made procedurally. "--small"
+// writes it on the small city plan instead, for the benchmark that compares the two.
+#include "builder/CityPlan.h"
 #include "builder/SampleCarSounds.h"
 #include "builder/SampleContexts.h"
 #include "builder/SampleEntityData.h"
@@ -13,13 +15,16 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: build_game_data <game folder>\n";
+    const bool small = argc == 3 && std::string_view(argv[1]) == "--small";
+    if (argc != 2 + small) {
+        std::cerr << "usage: build_game_data [--small] <game folder>\n";
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[argc - 1];
+    if (small) Builder::CityPlan::choose(Builder::CityPlan::small());
     try {
         std::filesystem::create_directories(folder);
         Builder::writeSampleSettings(folder);

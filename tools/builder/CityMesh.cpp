@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 #include <set>
 
 namespace Builder {
@@ -15,14 +17,17 @@ struct SurfaceStyle {
 };
 
 // The surface names are also the textures' and what collision reports. A road's texture spans
-// its street's width; a facade's four rows of windows make 3 m floors.
-constexpr std::array<SurfaceStyle, 6> styles = {{
-    {"asphalt", {0.25f, 0.25f, 0.27f}, 4},
-    {"road", {0.3f, 0.3f, 0.32f}, CityPlan::streetWidth},
-    {"kerb", {0.6f, 0.6f, 0.58f}, 1},
-    {"pavement", {0.55f, 0.52f, 0.5f}, 2},
+// its street's width; a facade's four rows of windows make 3 m floors. In drawing order: the
+// buildings first and the ground last, so that the depth test throws away the ground they hide
+// before it is shaded.
+constexpr std::array<SurfaceStyle, 7> styles = {{
     {"facade", {0.75f, 0.68f, 0.55f}, 12},
     {"roof", {0.35f, 0.3f, 0.3f}, 8},
+    {"kerb", {0.6f, 0.6f, 0.58f}, 1},
+    {"pavement", {0.55f, 0.52f, 0.5f}, 2},
+    {"grass", {0.35f, 0.5f, 0.25f}, 4},
+    {"road", {0.3f, 0.3f, 0.32f}, CityPlan::streetWidth},
+    {"asphalt", {0.25f, 0.25f, 0.27f}, 4},
 }};
 
 // How a quad's texture lies. Its coordinates in metres are x and z on the level, along the wall
@@ -32,7 +37,7 @@ struct TexturePlacement {
     bool turned = false;
     float shift = 0;
 };
-enum Surface { asphalt, road, kerb, pavement, facade, roof };
+enum Surface { facade, roof, kerb, pavement, grass, road, asphalt };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
 
@@ -128,19 +133,109 @@ std::array<Side, 4> rectSides(const GroundRect& r) {
              {{r.minX, r.maxZ}, {r.minX, r.minZ}, -Vector3::unitX}}};
 }
 
+// The coordinates from low to high: both ends and those given that lie between them.
+std::vector<float> cutsWithin(std::set<float> at, float low, float high) {
+    at.insert({low, high});
+    std::vector<float> kept;
+    std::copy_if(at.begin(), at.end(), std::back_inserter(kept),
+                 [&](float v) { return v >= low && v <= high; });
+    return kept;
+}
+
 // The cells of a rectangle cut at every given coordinate inside it.
-std::vector<GroundRect> cells(const GroundRect& area, std::set<float> xs, std::set<float> zs) {
-    xs.insert({area.minX, area.maxX});
-    zs.insert({area.minZ, area.maxZ});
-    std::vector<float> x, z;
-    std::copy_if(xs.begin(), xs.end(), std::back_inserter(x),
-                 [&](float v) { return v >= area.minX && v <= area.maxX; });
-    std::copy_if(zs.begin(), zs.end(), std::back_inserter(z),
-                 [&](float v) { return v >= area.minZ && v <= area.maxZ; });
+std::vector<GroundRect> cells(const GroundRect& area, const std::set<float>& xs,
+                              const std::set<float>& zs) {
+    const std::vector<float> x = cutsWithin(xs, area.minX, area.maxX);
+    const std::vector<float> z = cutsWithin(zs, area.minZ, area.maxZ);
     std::vector<GroundRect> result;
     for (size_t i = 0; i + 1 < x.size(); ++i)
-        for (size_t j = 0; j + 1 < z.size(); ++j) result.push_back({x[i], z[j], x[i + 1], z[j + 1]});
+        for (size_t j = 0; j + 1 < z.size(); ++j)
+            result.push_back({x[i], z[j], x[i + 1], z[j + 1]});
     return result;
+}
+
+bool built(const CityBlock& block, const Vector2& p) {
+    return std::any_of(
+        block.buildings.begin(), block.buildings.end(),
+        [&](const CityBuilding& building) { return building.footprint.contains(p); });
+}
+
+// Rectangles over the cells of a grid (columns between the xs, rows between the zs) by their
+// labels, row by row: each grows along its row, then over the rows above, as far as its label
+// runs, so that neighbouring cells of one label make few rectangles. Cells labelled -1 are left
+// uncovered.
+std::vector<std::pair<GroundRect, int32_t>> mergedCells(const std::vector<float>& x,
+                                                        const std::vector<float>& z,
+                                                        std::vector<int32_t> labels) {
+    const size_t columns = x.size() - 1, rows = z.size() - 1;
+    const auto label = [&](size_t column, size_t row) -> int32_t& {
+        return labels[row * columns + column];
+    };
+    std::vector<std::pair<GroundRect, int32_t>> merged;
+    for (size_t j = 0; j < rows; ++j)
+        for (size_t i = 0; i < columns; ++i) {
+            const int32_t kind = label(i, j);
+            if (kind < 0) continue;
+            size_t lastColumn = i, lastRow = j;
+            while (lastColumn + 1 < columns && label(lastColumn + 1, j) == kind) ++lastColumn;
+            const auto rowRuns = [&](size_t row) {
+                for (size_t c = i; c <= lastColumn; ++c)
+                    if (label(c, row) != kind) return false;
+                return true;
+            };
+            while (lastRow + 1 < rows && rowRuns(lastRow + 1)) ++lastRow;
+            // Covered now: later rectangles pass over these cells.
+            for (size_t row = j; row <= lastRow; ++row)
+                for (size_t c = i; c <= lastColumn; ++c) label(c, row) = -1;
+            merged.push_back({{x[i], z[j], x[lastColumn + 1], z[lastRow + 1]}, kind});
+        }
+    return merged;
+}
+
+bool facesStreet(const CityPlan& plan, const Side& side) {
+    const Vector2 middle = (side.a + side.b) * 0.5f;
+    return plan.onStreet(middle + Vector2{side.outward.x, side.outward.z} * 0.5f);
+}
+
+// The block within its pavements: they run along the sides that face a street.
+GroundRect withinPavements(const CityPlan& plan, const CityBlock& block) {
+    GroundRect inner = block.bounds;
+    const float w = CityPlan::pavementWidth;
+    for (const Side& side : rectSides(block.bounds)) {
+        if (!facesStreet(plan, side)) continue;
+        if (side.outward.x < 0) inner.minX += w;
+        if (side.outward.x > 0) inner.maxX -= w;
+        if (side.outward.z < 0) inner.minZ += w;
+        if (side.outward.z > 0) inner.maxZ -= w;
+    }
+    return inner;
+}
+
+// A block's open ground at kerb height: pavement, and a park's grass within its pavements. The
+// block is cut at its pavements' inner edges and, when they stand on it, along its buildings'
+// walls; its cells merge into larger rectangles, so that a block of many buildings does not
+// shatter its ground into slivers.
+void addGround(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block,
+               bool aroundBuildings) {
+    const GroundRect& b = block.bounds;
+    const GroundRect lot = withinPavements(plan, block);
+    std::set<float> xs{lot.minX, lot.maxX}, zs{lot.minZ, lot.maxZ};
+    if (aroundBuildings)
+        for (const CityBuilding& building : block.buildings) {
+            xs.insert({building.footprint.minX, building.footprint.maxX});
+            zs.insert({building.footprint.minZ, building.footprint.maxZ});
+        }
+    const std::vector<float> x = cutsWithin(xs, b.minX, b.maxX), z = cutsWithin(zs, b.minZ, b.maxZ);
+    std::vector<int32_t> surfaces;
+    for (size_t j = 0; j + 1 < z.size(); ++j)
+        for (size_t i = 0; i + 1 < x.size(); ++i) {
+            const Vector2 centre{(x[i] + x[i + 1]) / 2, (z[j] + z[j + 1]) / 2};
+            surfaces.push_back(aroundBuildings && built(block, centre)   ? -1
+                               : block.park && lot.contains(centre) ? grass
+                                                                    : pavement);
+        }
+    for (const auto& [cell, surface] : mergedCells(x, z, std::move(surfaces)))
+        builder.addLevel(Surface(surface), cell, CityPlan::kerbHeight);
 }
 
 // Road cells: the district cut along every street edge; a cell on two streets is a crossing.
@@ -165,60 +260,101 @@ void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& ar
     }
 }
 
-// A block's pavement around its buildings, its kerb on every side that faces a street, and its
-// buildings.
+// A block's kerb on every side that faces a street.
+void addKerbs(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    for (const Side& side : rectSides(block.bounds))
+        if (facesStreet(plan, side))
+            builder.addWall(kerb, side.a, side.b, 0, CityPlan::kerbHeight, side.outward);
+}
+
+// Where another building stands against a side: the stretch of the side it covers, as distances
+// from the side's start, and its height.
+struct Neighbour {
+    float from, to, height;
+};
+
+std::vector<Neighbour> neighbours(const CityPlan& plan, const Side& side) {
+    const bool alongX = side.a.y == side.b.y;
+    const float line = alongX ? side.a.y : side.a.x;
+    const float start = alongX ? side.a.x : side.a.y, end = alongX ? side.b.x : side.b.y;
+    const float low = std::min(start, end), high = std::max(start, end);
+    std::vector<Neighbour> found;
+    for (const CityBlock& block : plan.blocks)
+        for (const CityBuilding& other : block.buildings) {
+            const GroundRect& f = other.footprint;
+            // Its facing side on the line, on the outward side of it.
+            const float facing = alongX ? (side.outward.z > 0 ? f.minZ : f.maxZ)
+                                        : (side.outward.x > 0 ? f.minX : f.maxX);
+            const float from = std::max(low, alongX ? f.minX : f.minZ);
+            const float to = std::min(high, alongX ? f.maxX : f.maxZ);
+            if (facing != line || from >= to) continue;
+            const float fromStart = std::fabs(from - start), toStart = std::fabs(to - start);
+            found.push_back(
+                {std::min(fromStart, toStart), std::max(fromStart, toStart), other.height});
+        }
+    return found;
+}
+
+// A building's walls from the kerb's height up, where another building stands against one only
+// above that one's roof (a wall of buildings shows no faces inside it), and its roof.
+void addBuilding(MeshBuilder& builder, const CityPlan& plan, const CityBuilding& building) {
+    for (const Side& side : rectSides(building.footprint)) {
+        const std::vector<Neighbour> against = neighbours(plan, side);
+        const float length = (side.b - side.a).length();
+        std::set<float> cuts{0, length};
+        for (const Neighbour& n : against) cuts.insert({n.from, n.to});
+        const Vector2 direction = (side.b - side.a) * (1 / length);
+        for (auto cut = cuts.begin(); std::next(cut) != cuts.end(); ++cut) {
+            const float from = *cut, to = *std::next(cut), middle = (from + to) / 2;
+            float bottom = CityPlan::kerbHeight;
+            for (const Neighbour& n : against)
+                if (n.from <= middle && middle <= n.to) bottom = std::max(bottom, n.height);
+            if (bottom < building.height)
+                builder.addWall(facade, side.a + direction * from, side.a + direction * to, bottom,
+                                building.height, side.outward);
+        }
+    }
+    builder.addLevel(roof, building.footprint, building.height);
+}
+
+void addBuildings(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    for (const CityBuilding& building : block.buildings) addBuilding(builder, plan, building);
+}
+
 void addBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
-    const GroundRect& b = block.bounds;
-    const float top = CityPlan::kerbHeight;
-    std::set<float> xs, zs;
-    for (const CityBuilding& building : block.buildings) {
-        xs.insert({building.footprint.minX, building.footprint.maxX});
-        zs.insert({building.footprint.minZ, building.footprint.maxZ});
-    }
-    for (const GroundRect& cell : cells(b, xs, zs)) {
-        const bool built = std::any_of(
-            block.buildings.begin(), block.buildings.end(),
-            [&](const CityBuilding& building) { return building.footprint.contains(cell.centre()); });
-        if (!built) builder.addLevel(pavement, cell, top);
-    }
-
-    for (const Side& side : rectSides(b)) {
-        const Vector2 middle = (side.a + side.b) * 0.5f;
-        if (plan.onStreet(middle + Vector2{side.outward.x, side.outward.z} * 0.5f))
-            builder.addWall(kerb, side.a, side.b, 0, top, side.outward);
-    }
-    for (const CityBuilding& building : block.buildings) {
-        for (const Side& side : rectSides(building.footprint))
-            builder.addWall(facade, side.a, side.b, top, building.height, side.outward);
-        builder.addLevel(roof, building.footprint, building.height);
-    }
+    addGround(builder, plan, block, true);
+    addKerbs(builder, plan, block);
+    addBuildings(builder, plan, block);
 }
 
-// The low-detail block: its pavement whole at kerb height without kerbs, and a box per building.
-void addLowBlock(MeshBuilder& builder, const CityBlock& block) {
-    builder.addLevel(pavement, block.bounds, CityPlan::kerbHeight);
-    for (const CityBuilding& building : block.buildings) {
-        for (const auto& [a, b, outward] : rectSides(building.footprint))
-            builder.addWall(facade, a, b, CityPlan::kerbHeight, building.height, outward);
-        builder.addLevel(roof, building.footprint, building.height);
-    }
+// The low-detail block: its ground without kerbs, under a box per building.
+void addLowBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    addGround(builder, plan, block, false);
+    addBuildings(builder, plan, block);
 }
 
-// The base block: one box from the ground to its highest roof.
-void addBlockBox(MeshBuilder& builder, const CityBlock& block) {
-    float top = CityPlan::kerbHeight;
-    for (const CityBuilding& building : block.buildings) top = std::max(top, building.height);
+// The base block: one box from the ground to its buildings' mean roof height, weighted by their
+// footprints, so that one tower does not raise the whole block; an open block stays flat.
+void addBlockBox(MeshBuilder& builder, const CityPlan&, const CityBlock& block) {
+    float volume = 0, area = 0;
+    for (const CityBuilding& building : block.buildings) {
+        const GroundRect& f = building.footprint;
+        const float footprint = (f.maxX - f.minX) * (f.maxZ - f.minZ);
+        volume += footprint * building.height;
+        area += footprint;
+    }
+    const float top = area > 0 ? volume / area : CityPlan::kerbHeight;
     for (const auto& [a, b, outward] : rectSides(block.bounds))
         builder.addWall(facade, a, b, 0, top, outward);
     builder.addLevel(roof, block.bounds, top);
 }
 
 Formats::AgmMeshDesc districtMesh(const CityPlan& plan, int32_t district,
-                                  void (*addOne)(MeshBuilder&, const CityBlock&)) {
+                                  void (*addOne)(MeshBuilder&, const CityPlan&, const CityBlock&)) {
     MeshBuilder builder;
     addStreets(builder, plan, plan.districts[size_t(district)].bounds);
     for (const CityBlock& block : plan.blocks)
-        if (block.district == district) addOne(builder, block);
+        if (block.district == district) addOne(builder, plan, block);
     return builder.mesh();
 }
 
@@ -233,11 +369,7 @@ Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district
 }
 
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district) {
-    MeshBuilder builder;
-    addStreets(builder, plan, plan.districts[size_t(district)].bounds);
-    for (const CityBlock& block : plan.blocks)
-        if (block.district == district) addBlock(builder, plan, block);
-    return builder.mesh();
+    return districtMesh(plan, district, addBlock);
 }
 
 std::string cityMeshName(const CityDistrict& district, const char* variant) {

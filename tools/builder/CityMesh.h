@@ -8,16 +8,17 @@
 namespace Builder {
 
 // The mesh of one district of the plan: its road surfaces ("road" between crossings, "asphalt"
-// on them) at the ground, its blocks' "pavement" at kerb height with their "kerb" faces, and its
-// buildings' "facade" walls and "roof"s. One part per material, each material textured by the
-// image of its own name; positions, normals and texture coordinates in metres; front faces
-// clockwise seen from outside.
+// on them) at the ground, its blocks' "pavement" (and a park's "grass") at kerb height with their
+// "kerb" faces, and its buildings' "facade" walls and "roof"s. One part per material, each
+// material textured by the image of its own name; positions, normals and texture coordinates in
+// metres; front faces clockwise seen from outside.
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district);
 
-// The district's low-detail mesh: the same streets, its blocks' pavement flat at kerb height
+// The district's low-detail mesh: the same streets, its blocks' ground whole at kerb height
 // without kerbs, and a box per building.
 Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district);
-// The district's base mesh: the same streets and a box per block up to its highest roof.
+// The district's base mesh: the same streets and a box per block up to its buildings' mean roof
+// height.
 Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district);
 
 // The resource name of a district's mesh: "city\<district>" and the variant's suffix ("" for

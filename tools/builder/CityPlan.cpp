@@ -1,29 +1,128 @@
 #include "builder/CityPlan.h"
 
+#include "builder/CityBuildings.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace Builder {
 
 namespace {
 
-// Street centre lines cross at these coordinates in x and in z; the outer two make a ring.
-constexpr std::array<float, 5> streetLines = {-88, -44, 0, 44, 88};
-constexpr float planHalf = 100;
-constexpr float ringOuter = 88 + CityPlan::streetWidth / 2;
+// The centre lines of the streets: in x the streets along z, named west to east, and in z the
+// streets along x, named south to north. The outer two each way make the ring; the districts
+// meet on the middle ones.
+struct StreetGrid {
+    std::vector<float> xs, zs;
+    std::vector<const char*> alongZ, alongX;
+    float planHalf = 0;
 
-// Named west to east (streets along z) and south to north (streets along x).
-constexpr std::array<const char*, 5> northSouthNames = {"Zapadnaya", "Gagarina", "Mira",
-                                                        "Chekhova", "Vostochnaya"};
-constexpr std::array<const char*, 5> eastWestNames = {"Yuzhnaya", "Sadovaya", "Lenina",
-                                                      "Pushkina", "Severnaya"};
+    float ringOuter() const { return xs.back() + CityPlan::streetWidth / 2; }
+};
 
-// Building heights in metres, 8 to 30, taken in turn.
-constexpr std::array<float, 11> heights = {12, 24, 9, 18, 30, 15, 8, 21, 27, 11, 16};
+const StreetGrid smallGrid = {{-88, -44, 0, 44, 88},
+                              {-88, -44, 0, 44, 88},
+                              {"Zapadnaya", "Gagarina", "Mira", "Chekhova", "Vostochnaya"},
+                              {"Yuzhnaya", "Sadovaya", "Lenina", "Pushkina", "Severnaya"},
+                              100};
+
+// 105 to 120 m apart; Lenina, in the middle, carries the garage's entrance on its eastbound lane.
+const StreetGrid sampleGrid = {
+    {-450, -340, -225, -110, 0, 115, 230, 340, 450},
+    {-450, -330, -215, -100, 12, 125, 235, 345, 450},
+    {"Zapadnaya", "Gagarina", "Lermontova", "Tolstogo", "Mira", "Chekhova", "Gorkogo", "Kirova",
+     "Vostochnaya"},
+    {"Yuzhnaya", "Sadovaya", "Shkolnaya", "Zavodskaya", "Lenina", "Pushkina", "Sovetskaya",
+     "Komsomolskaya", "Severnaya"},
+    500};
+
+// The grown plan's blocks without buildings, by column (west to east) and row (south to north):
+// a park and a square in each district.
+struct OpenBlock {
+    size_t column, row;
+    bool park;
+};
+constexpr std::array<OpenBlock, 8> openBlocks = {{
+    {1, 1, true}, {3, 1, false}, {6, 2, true}, {5, 0, false},
+    {1, 6, true}, {2, 5, false}, {6, 6, true}, {4, 4, false},
+}};
+
+// How deep the wall along the grown plan's edge is.
+constexpr float wallDepth = 20;
+
+GroundRect overlap(const GroundRect& a, const GroundRect& b) {
+    return {std::max(a.minX, b.minX), std::max(a.minZ, b.minZ), std::min(a.maxX, b.maxX),
+            std::min(a.maxZ, b.maxZ)};
+}
+
+bool isEmpty(const GroundRect& r) { return r.minX >= r.maxX || r.minZ >= r.maxZ; }
+
+// The streets from ring to ring on every line, the districts as the quarters between the middle
+// lines, named as the game's districts.
+CityPlan gridPlan(const StreetGrid& grid) {
+    CityPlan city;
+    const float half = grid.planHalf;
+    city.bounds = {-half, -half, half, half};
+    const float mx = grid.xs[grid.xs.size() / 2], mz = grid.zs[grid.zs.size() / 2];
+    city.districts = {{"zavodskoy", {-half, -half, mx, mz}},
+                      {"vokzalny", {mx, -half, half, mz}},
+                      {"zarechny", {-half, mz, mx, half}},
+                      {"tsentralny", {mx, mz, half, half}}};
+    const float west = grid.xs.front(), east = grid.xs.back();
+    const float south = grid.zs.front(), north = grid.zs.back();
+    for (size_t i = 0; i < grid.xs.size(); ++i)
+        city.streets.push_back(
+            {grid.alongZ[i], {grid.xs[i], south}, {grid.xs[i], north}, CityPlan::streetWidth});
+    for (size_t j = 0; j < grid.zs.size(); ++j)
+        city.streets.push_back(
+            {grid.alongX[j], {west, grid.zs[j]}, {east, grid.zs[j]}, CityPlan::streetWidth});
+    return city;
+}
+
+// A block between each two neighbouring lines each way, filled by its column and row.
+void addGridBlocks(CityPlan& city, const StreetGrid& grid,
+                   const std::function<void(CityBlock&, size_t, size_t)>& fill) {
+    const float half = CityPlan::streetWidth / 2;
+    for (size_t i = 0; i + 1 < grid.xs.size(); ++i)
+        for (size_t j = 0; j + 1 < grid.zs.size(); ++j) {
+            CityBlock block;
+            block.bounds = {grid.xs[i] + half, grid.zs[j] + half, grid.xs[i + 1] - half,
+                            grid.zs[j + 1] - half};
+            block.district = city.districtAt(block.bounds.centre());
+            fill(block, i, j);
+            city.blocks.push_back(std::move(block));
+        }
+}
+
+// The ground outside the ring, in pieces that each lie in one district: per district the cells
+// of its ground cut along the ring's outer edge that lie outside it.
+std::vector<GroundRect> borderPieces(const CityPlan& city, float ringOuter) {
+    std::vector<GroundRect> pieces;
+    for (const CityDistrict& district : city.districts) {
+        const GroundRect& d = district.bounds;
+        const auto cuts = [&](float low, float high) {
+            std::vector<float> at = {low};
+            for (float edge : {-ringOuter, ringOuter})
+                if (edge > low && edge < high) at.push_back(edge);
+            at.push_back(high);
+            return at;
+        };
+        const std::vector<float> xs = cuts(d.minX, d.maxX), zs = cuts(d.minZ, d.maxZ);
+        for (size_t i = 0; i + 1 < xs.size(); ++i)
+            for (size_t j = 0; j + 1 < zs.size(); ++j) {
+                const GroundRect cell{xs[i], zs[j], xs[i + 1], zs[j + 1]};
+                const Vector2 c = cell.centre();
+                if (std::fabs(c.x) > ringOuter || std::fabs(c.y) > ringOuter)
+                    pieces.push_back(cell);
+            }
+    }
+    return pieces;
+}
 
 // Lots inside a block's pavement: four towers, two slabs, or one large house.
-std::vector<GroundRect> lots(const GroundRect& inner, int32_t pattern) {
+std::vector<GroundRect> smallLots(const GroundRect& inner, int32_t pattern) {
     const float gap = 2, x0 = inner.minX, z0 = inner.minZ, x1 = inner.maxX, z1 = inner.maxZ;
     const float mx = (x0 + x1) / 2, mz = (z0 + z1) / 2;
     switch (pattern) {
@@ -36,6 +135,60 @@ std::vector<GroundRect> lots(const GroundRect& inner, int32_t pattern) {
         default: return {{x0 + 3, z0 + 3, x1 - 3, z1 - 3}};
     }
 }
+
+CityPlan makeSmall() {
+    // Building heights in metres, 8 to 30, taken in turn.
+    constexpr std::array<float, 11> heights = {12, 24, 9, 18, 30, 15, 8, 21, 27, 11, 16};
+    CityPlan city = gridPlan(smallGrid);
+    size_t heightIndex = 0;
+    addGridBlocks(city, smallGrid, [&](CityBlock& block, size_t i, size_t j) {
+        const GroundRect inner = block.bounds.shrunk(CityPlan::pavementWidth);
+        for (const GroundRect& lot : smallLots(inner, int32_t(i + 2 * j) % 3))
+            block.buildings.push_back({lot, heights[heightIndex++ % heights.size()]});
+    });
+    for (const GroundRect& piece : borderPieces(city, smallGrid.ringOuter()))
+        city.blocks.push_back({piece, city.districtAt(piece.centre()), {}, false});
+    return city;
+}
+
+CityPlan makeSample() {
+    CityPlan city = gridPlan(sampleGrid);
+    addGridBlocks(city, sampleGrid, [](CityBlock& block, size_t i, size_t j) {
+        const auto at = [&](const OpenBlock& b) { return b.column == i && b.row == j; };
+        const auto open = std::find_if(openBlocks.begin(), openBlocks.end(), at);
+        if (open != openBlocks.end()) {
+            block.park = open->park;
+            return;
+        }
+        const uint32_t seed = uint32_t(i * 16 + j);
+        const int32_t count = 2 + int32_t(7 * planVariation(seed, 0, 0));
+        block.buildings =
+            edgeBuildings(block.bounds.shrunk(CityPlan::pavementWidth), count, seed);
+    });
+    // The wall stands on a square band along the plan's edge, a belt of grass between it and the
+    // ring: its runs in each border piece.
+    const float wallOuter = sampleGrid.planHalf, wallInner = wallOuter - wallDepth;
+    const std::array<GroundRect, 4> wallBands = {{
+        {-wallOuter, -wallOuter, wallOuter, -wallInner},
+        {-wallOuter, wallInner, wallOuter, wallOuter},
+        {-wallOuter, -wallInner, -wallInner, wallInner},
+        {wallInner, -wallInner, wallOuter, wallInner},
+    }};
+    for (const GroundRect& piece : borderPieces(city, sampleGrid.ringOuter())) {
+        CityBlock border{piece, city.districtAt(piece.centre()), {}, true};
+        for (const GroundRect& band : wallBands) {
+            const GroundRect run = overlap(piece, band);
+            if (isEmpty(run)) continue;
+            const auto seed = uint32_t(1000 + city.blocks.size() * 4 + border.buildings.size());
+            for (const CityBuilding& building : wallBuildings(run, seed))
+                border.buildings.push_back(building);
+        }
+        city.blocks.push_back(std::move(border));
+    }
+    return city;
+}
+
+const CityPlan* chosenPlan = nullptr;
 
 }  // namespace
 
@@ -56,62 +209,22 @@ bool CityPlan::onStreet(const Vector2& p) const {
                        [&p](const CityStreet& street) { return street.surface().contains(p); });
 }
 
-// About 200 x 200 m: a ring road with three streets each way inside it, 4 x 4 blocks between
-// them, a pavement border outside the ring, and four districts that meet on the middle streets.
-const CityPlan& CityPlan::sample() {
-    static const CityPlan plan = [] {
-        CityPlan city;
-        city.bounds = {-planHalf, -planHalf, planHalf, planHalf};
-        city.districts = {{"zavodskoy", {-planHalf, -planHalf, 0, 0}},
-                          {"vokzalny", {0, -planHalf, planHalf, 0}},
-                          {"zarechny", {-planHalf, 0, 0, planHalf}},
-                          {"tsentralny", {0, 0, planHalf, planHalf}}};
-        const float first = streetLines.front(), last = streetLines.back();
-        for (size_t i = 0; i < streetLines.size(); ++i) {
-            const float at = streetLines[i];
-            city.streets.push_back({northSouthNames[i], {at, first}, {at, last}, streetWidth});
-            city.streets.push_back({eastWestNames[i], {first, at}, {last, at}, streetWidth});
-        }
-
-        const float half = streetWidth / 2;
-        size_t heightIndex = 0;
-        for (size_t i = 0; i + 1 < streetLines.size(); ++i) {
-            for (size_t j = 0; j + 1 < streetLines.size(); ++j) {
-                CityBlock block;
-                block.bounds = {streetLines[i] + half, streetLines[j] + half,
-                                streetLines[i + 1] - half, streetLines[j + 1] - half};
-                GroundRect inner = block.bounds;
-                inner.minX += pavementWidth;
-                inner.minZ += pavementWidth;
-                inner.maxX -= pavementWidth;
-                inner.maxZ -= pavementWidth;
-                for (const GroundRect& lot : lots(inner, int32_t(i + 2 * j) % 3))
-                    block.buildings.push_back({lot, heights[heightIndex++ % heights.size()]});
-                city.blocks.push_back(block);
-            }
-        }
-        // The border outside the ring, in pieces that each lie in one district: two strips and a
-        // corner per quarter.
-        for (float sx : {-1.0f, 1.0f}) {
-            for (float sz : {-1.0f, 1.0f}) {
-                auto rect = [](float ax, float az, float bx, float bz) {
-                    return GroundRect{std::min(ax, bx), std::min(az, bz), std::max(ax, bx),
-                                      std::max(az, bz)};
-                };
-                for (const GroundRect& piece :
-                     {rect(0, sz * ringOuter, sx * ringOuter, sz * planHalf),
-                      rect(sx * ringOuter, 0, sx * planHalf, sz * ringOuter),
-                      rect(sx * ringOuter, sz * ringOuter, sx * planHalf, sz * planHalf)}) {
-                    CityBlock border;
-                    border.bounds = piece;
-                    city.blocks.push_back(border);
-                }
-            }
-        }
-        for (CityBlock& block : city.blocks) block.district = city.districtAt(block.bounds.centre());
-        return city;
-    }();
+const CityPlan& CityPlan::small() {
+    static const CityPlan plan = makeSmall();
     return plan;
+}
+
+const CityPlan& CityPlan::sample() {
+    static const CityPlan plan = makeSample();
+    return plan;
+}
+
+const CityPlan& CityPlan::chosen() {
+    return chosenPlan ? *chosenPlan : sample();
+}
+
+void CityPlan::choose(const CityPlan& plan) {
+    chosenPlan = &plan;
 }
 
 }  // namespace Builder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Vector2.h"
+#include "core/base/Vector3.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ struct GroundRect {
         return p.x >= minX && p.x <= maxX && p.y >= minZ && p.y <= maxZ;
     }
     Vector2 centre() const { return {(minX + maxX) / 2, (minZ + maxZ) / 2}; }
+    // The rectangle moved in by that much on every side (out for a negative margin).
+    GroundRect shrunk(float margin) const {
+        return {minX + margin, minZ + margin, maxX - margin, maxZ - margin};
+    }
 };
 
 // A straight two-way street between two ends of its centre line.
@@ -36,10 +41,13 @@ struct CityBuilding {
 };
 
 // The ground between streets up to the kerb line: a pavement along its edges, buildings inside.
+// A park's open ground inside its pavement is grass; any other block's is paved, and a block
+// without buildings that is no park is a square.
 struct CityBlock {
     GroundRect bounds;
     int32_t district = 0;
     std::vector<CityBuilding> buildings;
+    bool park = false;
 };
 
 struct CityDistrict {
@@ -53,8 +61,20 @@ struct CityPlan {
     static constexpr float streetWidth = 12;
     static constexpr float pavementWidth = 3;
     static constexpr float kerbHeight = 0.15f;
+    // Where the garage's entrance stands: on a lane of a street, clear of its crossings, in
+    // both plans.
+    static constexpr Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
 
+    // About 1,000 x 1,000 m: a ring road around a grid of streets, blocks of buildings along
+    // their edges with parks and squares among them, and beyond the ring a belt of ground
+    // closed by a wall of buildings.
     static const CityPlan& sample();
+    // About 200 x 200 m: a ring road and three streets each way, 4 x 4 blocks, open at its edge.
+    static const CityPlan& small();
+
+    // The plan the builder writes the game folder from: sample() unless another was chosen.
+    static const CityPlan& chosen();
+    static void choose(const CityPlan& plan);
 
     // The district that holds a ground point, -1 outside the plan.
     int32_t districtAt(const Vector2& p) const;

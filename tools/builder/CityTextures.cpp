@@ -74,6 +74,17 @@ Color kerb(int32_t x, int32_t y) {
     return grey(joint ? 0.35f : arris ? 0.8f : 0.7f + 0.06f * smoothNoise(x, y, 8, 6));
 }
 
+// Mown grass: blades of fine noise over patches of lighter and darker green, with worn spots.
+Color grass(int32_t x, int32_t y) {
+    const float patch = smoothNoise(x, y, 32, 9);
+    const float worn = std::clamp((smoothNoise(x, y, 64, 10) - 0.7f) * 4, 0.0f, 0.5f);
+    const float blade = 0.15f * hash(x, y, 11);
+    const Color green = tinted(0.28f, 0.45f, 0.18f, 0.75f + 0.35f * patch + blade);
+    const Color soil = tinted(0.42f, 0.36f, 0.26f, 0.85f + blade);
+    return Color{1, std::lerp(green.r, soil.r, worn), std::lerp(green.g, soil.g, worn),
+                 std::lerp(green.b, soil.b, worn)};
+}
+
 // Dark tar sheets in strips of 32 texels.
 Color roof(int32_t x, int32_t y) {
     const bool seam = y % 32 < 2;
@@ -117,7 +128,8 @@ void addCityTextures(Formats::PackWriter& pack) {
     const Material materials[] = {
         {"asphalt", ImageFormat::dxt1, asphalt},     {"road", ImageFormat::a8r8g8b8, road},
         {"pavement", ImageFormat::dxt1, pavement},   {"kerb", ImageFormat::dxt1, kerb},
-        {"facade", ImageFormat::compressed, facade}, {"roof", ImageFormat::dxt1, roof},
+        {"grass", ImageFormat::dxt1, grass},         {"facade", ImageFormat::compressed, facade},
+        {"roof", ImageFormat::dxt1, roof},
     };
     MemoryImageService service;
     for (const Material& material : materials)

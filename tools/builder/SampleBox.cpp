@@ -22,8 +22,9 @@ const char* const geometryName = "props\\signBox";
 
 // Half sizes across the street and along it, and the height.
 constexpr float halfWidth = 0.75f, halfDepth = 0.5f, height = 2.2f;
-// How far ahead of the car's start and to its right the box stands.
-constexpr float ahead = 14, aside = 3.5f;
+// How far ahead of the car's start and to its right the box stands: on the road at the edge of
+// the car's lane, a quarter of a metre short of the kerb.
+constexpr float ahead = 14, aside = CityPlan::streetWidth / 4 - halfWidth - 0.25f;
 
 // The six faces of a box between the two corners.
 void addBox(ShapeBuilder& shape, const Vector3& low, const Vector3& high) {
@@ -72,7 +73,7 @@ Formats::AgmMeshDesc signBoxMesh() {
 }
 
 Formats::SceneNodeDesc signBoxScene() {
-    const Transform start = startPlace(CityPlan::sample());
+    const Transform start = startPlace(CityPlan::chosen());
     // Only moved: the sun of the scene keeps the city's direction.
     Formats::SceneNodeDesc root;
     root.type = "Transform";

@@ -40,7 +40,7 @@ std::string contextName(const CityDistrict& district, const DistrictVariant& var
 
 // The district and variant of a district context; false for any other context.
 bool findContext(const std::string& context, int32_t& district, size_t& variant) {
-    const CityPlan& plan = CityPlan::sample();
+    const CityPlan& plan = CityPlan::chosen();
     for (size_t d = 0; d < plan.districts.size(); ++d)
         for (size_t v = 0; v < variants.size(); ++v)
             if (contextName(plan.districts[d], variants[v]) == context) {
@@ -78,7 +78,7 @@ Formats::EntityTypeDesc locationType() {
 
 std::vector<std::string> sampleLevelContexts() {
     std::vector<std::string> names;
-    for (const CityDistrict& district : CityPlan::sample().districts)
+    for (const CityDistrict& district : CityPlan::chosen().districts)
         for (const DistrictVariant& variant : variants)
             names.push_back(contextName(district, variant));
     return names;
@@ -88,7 +88,7 @@ std::string locationSceneType(const std::string& context) {
     int32_t district = 0;
     size_t variant = 0;
     if (!findContext(context, district, variant)) return {};
-    return "level1\\" + CityPlan::sample().districts[size_t(district)].name +
+    return "level1\\" + CityPlan::chosen().districts[size_t(district)].name +
            variants[variant].scene;
 }
 
@@ -96,7 +96,7 @@ void addSampleLevel(Formats::EntityDataDesc& data) {
     data.types.push_back(levelType());
     data.types.push_back(locationType());
     data.types.push_back(sceneType(cityType));
-    for (const CityDistrict& district : CityPlan::sample().districts) {
+    for (const CityDistrict& district : CityPlan::chosen().districts) {
         const std::string slot = contextName(district, variants[0]);
         data.slots.push_back(slot);
         for (const DistrictVariant& variant : variants) {
@@ -116,7 +116,7 @@ void addSampleLevel(Formats::EntityDataDesc& data) {
 }
 
 void addSampleLevelRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    const CityPlan& plan = CityPlan::sample();
+    const CityPlan& plan = CityPlan::chosen();
     const int32_t nothing = stage.addValue([](aostream&) {});
     if (context == levelContext) {
         const int32_t res = stage.addValue([](aostream& out) { writeString(out, cityType); });
@@ -137,7 +137,7 @@ void addSampleLevelRecords(Formats::StageFilesDesc& stage, const std::string& co
 }
 
 void addLocationPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel) {
-    const CityPlan& plan = CityPlan::sample();
+    const CityPlan& plan = CityPlan::chosen();
     int32_t district = 0;
     size_t variant = 0;
     if (!findContext(context, district, variant)) return;

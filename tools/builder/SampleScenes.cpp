@@ -98,8 +98,11 @@ Transform startPlace(const CityPlan& plan) {
         if (street.from.y == street.to.y &&
             (!along || std::fabs(street.from.y - middle) < std::fabs(along->from.y - middle)))
             along = &street;
-    // A car placed there by its centre of mass drops onto its wheels.
-    return looking({std::min(along->from.x, along->to.x), startHeight, along->from.y}, {1, 0, 0});
+    // Clear of the crossing at its west end, on the middle of the eastbound lane: to the right
+    // of the centre line, which looking along +x is towards -z. A car placed there by its centre
+    // of mass drops onto its wheels.
+    const float west = std::min(along->from.x, along->to.x) + along->width;
+    return looking({west, startHeight, along->from.y - along->width / 4}, {1, 0, 0});
 }
 
 std::vector<SceneNodeDesc> sceneLighting() {
@@ -119,11 +122,12 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
     start.transform = startPlace(plan);
     city.children.push_back(start);
 
-    // Behind the south edge and high above it, looking down at the middle.
+    // Behind the south edge and high above it, looking down at the middle, the far edge in sight.
     const Vector2 middle = plan.bounds.centre();
-    const Vector3 eye{middle.x, 150, plan.bounds.minZ - 60};
-    SceneNodeDesc camera =
-        sceneNode("Camera", "camera", Formats::SceneCameraDesc{1.0f, 0, 1.0f, 1000.0f});
+    const float depth = plan.bounds.maxZ - plan.bounds.minZ;
+    const Vector3 eye{middle.x, 0.75f * depth, plan.bounds.minZ - 0.3f * depth};
+    SceneNodeDesc camera = sceneNode(
+        "Camera", "camera", Formats::SceneCameraDesc{1.0f, 0, 1.0f, std::max(1000.0f, 2 * depth)});
     camera.transform = looking(eye, Vector3{middle.x, 0, middle.y} - eye);
     city.children.push_back(camera);
 

@@ -20,8 +20,9 @@ Formats::SceneNodeDesc cityScene(const CityPlan& plan);
 // "lighting_info" and no sun: the city's lights it.
 Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district,
                                      const std::string& mesh);
-// Where the car starts: at the west end of the street along x nearest the middle, 1 m above
-// the road, facing along it, so that the longest straight run of the plan lies ahead.
+// Where the car starts: at the west end of the street along x nearest the middle, past its
+// crossing, on its eastbound lane 1 m above the road, facing along it, so that the longest
+// straight run of the plan lies ahead.
 Transform startPlace(const CityPlan& plan);
 // The sun's light in the scenes' units, those of the exposure's adaptation (about cd/m²). The
 // lower hardware levels draw a light at contrast 0.01 over 2 pi of its colour: the sun as white.

@@ -4,6 +4,7 @@
 
 #include "builder/CityMesh.h"
 #include "render/GeometryTestSupport.h"
+#include "tools/builder/CityProbes.h"
 
 namespace {
 
@@ -21,17 +22,21 @@ std::pair<float, std::string> lookDown(RGEO& geometry, const Vector2& p) {
     return {float(100 - 200 * t), geometry.name(material.secondKey)};
 }
 
-float highestRoof(const Builder::CityBlock& block) {
-    float top = CityPlan::kerbHeight;
-    for (const Builder::CityBuilding& building : block.buildings)
-        top = std::max(top, building.height);
-    return top;
+// The buildings' roof height, the mean over their footprints; kerb height for an open block.
+float meanRoof(const Builder::CityBlock& block) {
+    float volume = 0, area = 0;
+    for (const Builder::CityBuilding& building : block.buildings) {
+        const Builder::GroundRect& f = building.footprint;
+        volume += (f.maxX - f.minX) * (f.maxZ - f.minZ) * building.height;
+        area += (f.maxX - f.minX) * (f.maxZ - f.minZ);
+    }
+    return area > 0 ? volume / area : CityPlan::kerbHeight;
 }
 
 }  // namespace
 
-// The low and base variants keep the full mesh's streets; the low one its pavements and
-// buildings as boxes, the base one a box per block.
+// The low and base variants keep the full mesh's streets; the low one its pavements, parks and
+// buildings as boxes, the base one a box per block at its mean roof height.
 TEST(CityMeshVariants, KeepTheStreetsAndStandTheBlocksAsBoxes) {
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         SCOPED_TRACE(plan().districts[d].name);
@@ -49,11 +54,16 @@ TEST(CityMeshVariants, KeepTheStreetsAndStandTheBlocksAsBoxes) {
                 EXPECT_EQ(lookDown(low.geometry, street).second,
                           lookDown(base.geometry, street).second);
             }
-            const Vector2 pavement{b.minX + 1, b.minZ + 1.5f};
-            EXPECT_EQ(lookDown(low.geometry, pavement),
-                      std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
-            EXPECT_NEAR(lookDown(base.geometry, pavement).first, highestRoof(block), 1e-4);
-            EXPECT_EQ(lookDown(base.geometry, pavement).second, "roof");
+            if (const auto pavement = pavementPoint(plan(), block)) {
+                EXPECT_EQ(lookDown(low.geometry, *pavement),
+                          std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
+                EXPECT_NEAR(lookDown(base.geometry, *pavement).first, meanRoof(block), 1e-3);
+                EXPECT_EQ(lookDown(base.geometry, *pavement).second, "roof");
+            }
+            if (block.park && block.buildings.empty()) {
+                EXPECT_EQ(lookDown(low.geometry, b.centre()),
+                          std::make_pair(CityPlan::kerbHeight, std::string("grass")));
+            }
             for (const Builder::CityBuilding& building : block.buildings) {
                 const auto [height, surface] = lookDown(low.geometry, building.footprint.centre());
                 EXPECT_NEAR(height, building.height, 1e-4);

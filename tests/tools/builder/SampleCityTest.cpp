@@ -3,6 +3,7 @@
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "render/GeometryTestSupport.h"
+#include "tools/builder/CityProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,11 @@ bool inside(const GroundRect& inner, const GroundRect& outer) {
 
 float area(const GroundRect& r) { return (r.maxX - r.minX) * (r.maxZ - r.minZ); }
 
-bool builtAt(const Vector2& p) {
+// Whether the point lies inside a building: over its footprint and below its roof.
+bool builtAt(const Vector2& p, float y = 0) {
     for (const Builder::CityBlock& block : plan().blocks)
         for (const Builder::CityBuilding& building : block.buildings)
-            if (building.footprint.contains(p)) return true;
+            if (building.footprint.contains(p) && y < building.height) return true;
     return false;
 }
 
@@ -51,7 +53,17 @@ std::vector<GroundProbe> probes(int32_t district) {
     for (const Builder::CityBlock& block : plan().blocks) {
         if (block.district != district) continue;
         const GroundRect& b = block.bounds;
-        found.push_back({{b.minX + 1, b.minZ + 1.5f}, "pavement", CityPlan::kerbHeight});
+        if (const auto pavement = pavementPoint(plan(), block))
+            found.push_back({*pavement, "pavement", CityPlan::kerbHeight});
+        // A park's grass where no building stands inside its pavements.
+        const GroundRect lot = b.shrunk(CityPlan::pavementWidth + 1);
+        bool grass = false;
+        for (float x = lot.minX; block.park && !grass && x < lot.maxX; x += 4)
+            for (float z = lot.minZ; !grass && z < lot.maxZ; z += 4)
+                if (!builtAt({x, z})) {
+                    found.push_back({{x, z}, "grass", CityPlan::kerbHeight});
+                    grass = true;
+                }
         for (const Builder::CityBuilding& building : block.buildings)
             found.push_back({building.footprint.centre(), "roof", building.height});
         // Out on the street beyond the block's corner and beside its side.
@@ -66,51 +78,93 @@ std::vector<GroundProbe> probes(int32_t district) {
 
 }  // namespace
 
-TEST(CityPlan, HasTheBlocksStreetsBuildingsAndDistrictsOfTheSampleCity) {
-    const GroundRect& bounds = plan().bounds;
-    EXPECT_NEAR(bounds.maxX - bounds.minX, 200, 20);
-    EXPECT_NEAR(bounds.maxZ - bounds.minZ, 200, 20);
+// Each plan as its size and its buildings' range of heights.
+struct PlanCase {
+    const char* name;
+    const CityPlan& (*plan)();
+    float size, lowest, highest;
+};
+
+class EachCityPlan : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(EachCityPlan, HasTheBlocksStreetsBuildingsAndDistrictsOfACity) {
+    const CityPlan& city = GetParam().plan();
+    const GroundRect& bounds = city.bounds;
+    EXPECT_NEAR(bounds.maxX - bounds.minX, GetParam().size, GetParam().size / 10);
+    EXPECT_NEAR(bounds.maxZ - bounds.minZ, GetParam().size, GetParam().size / 10);
+    EXPECT_EQ(bounds.centre().x, 0);
+    EXPECT_EQ(bounds.centre().y, 0);
 
     int builtBlocks = 0;
-    for (const Builder::CityBlock& block : plan().blocks) {
-        EXPECT_TRUE(inside(block.bounds, plan().districts[size_t(block.district)].bounds));
-        for (const Builder::CityStreet& street : plan().streets)
+    for (const Builder::CityBlock& block : city.blocks) {
+        EXPECT_TRUE(inside(block.bounds, city.districts[size_t(block.district)].bounds));
+        for (const Builder::CityStreet& street : city.streets)
             EXPECT_FALSE(overlaps(block.bounds, street.surface())) << street.name;
-        GroundRect lot = block.bounds;
-        lot.minX += CityPlan::pavementWidth;
-        lot.minZ += CityPlan::pavementWidth;
-        lot.maxX -= CityPlan::pavementWidth;
-        lot.maxZ -= CityPlan::pavementWidth;
         for (const Builder::CityBuilding& building : block.buildings) {
-            EXPECT_TRUE(inside(building.footprint, lot));
-            EXPECT_GE(building.height, 8);
-            EXPECT_LE(building.height, 30);
+            EXPECT_TRUE(inside(building.footprint, block.bounds));
+            // A pavement runs between every building and the street.
+            for (const Builder::CityStreet& street : city.streets)
+                EXPECT_FALSE(overlaps(building.footprint.shrunk(-CityPlan::pavementWidth),
+                                      street.surface()))
+                    << street.name;
+            for (const Builder::CityBuilding& other : block.buildings) {
+                if (&other != &building) {
+                    EXPECT_FALSE(overlaps(building.footprint, other.footprint));
+                }
+            }
+            EXPECT_GE(building.height, GetParam().lowest);
+            EXPECT_LE(building.height, GetParam().highest);
         }
         builtBlocks += !block.buildings.empty();
     }
     EXPECT_GE(builtBlocks, 9);
-    for (const Builder::CityStreet& street : plan().streets) {
+    for (const Builder::CityStreet& street : city.streets) {
         EXPECT_EQ(street.width, 12) << street.name;
         EXPECT_TRUE(inside(street.surface(), bounds)) << street.name;
     }
 
-    ASSERT_GE(plan().districts.size(), 4u);
+    ASSERT_EQ(city.districts.size(), 4u);
     std::set<std::string> names;
     float covered = 0;
-    for (const Builder::CityDistrict& district : plan().districts) {
+    for (const Builder::CityDistrict& district : city.districts) {
         names.insert(district.name);
         covered += area(district.bounds);
-        for (const Builder::CityDistrict& other : plan().districts) {
+        EXPECT_NEAR(area(district.bounds), area(bounds) / 4, area(bounds) / 40) << "a quarter";
+        for (const Builder::CityDistrict& other : city.districts) {
             if (&other == &district) continue;
             EXPECT_FALSE(overlaps(district.bounds, other.bounds));
         }
     }
-    EXPECT_EQ(names.size(), plan().districts.size());
+    EXPECT_EQ(names, (std::set<std::string>{"zavodskoy", "vokzalny", "zarechny", "tsentralny"}));
     EXPECT_EQ(covered, area(bounds)) << "the districts tile the plan";
 }
 
+// The garage's entrance stands in a lane: on one street only, clear of its crossings, and
+// between its centre line and its kerb.
+TEST_P(EachCityPlan, PutsTheGarageEntranceOnALane) {
+    const CityPlan& city = GetParam().plan();
+    const Vector2 entrance{CityPlan::garageEntrance.x, CityPlan::garageEntrance.z};
+    std::vector<const Builder::CityStreet*> under;
+    for (const Builder::CityStreet& street : city.streets)
+        if (street.surface().contains(entrance)) under.push_back(&street);
+    ASSERT_EQ(under.size(), 1u);
+    const Builder::CityStreet& street = *under.front();
+    const bool alongX = street.from.y == street.to.y;
+    const float fromCentre =
+        std::fabs(alongX ? entrance.y - street.from.y : entrance.x - street.from.x);
+    EXPECT_GT(fromCentre, 1) << street.name;
+    EXPECT_LT(fromCentre, street.width / 2 - 1) << street.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EachCityPlan,
+                         testing::Values(PlanCase{"sample", &CityPlan::sample, 1000, 6, 60},
+                                         PlanCase{"small", &CityPlan::small, 200, 8, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
-    const std::vector<std::string> surfaces = {"asphalt", "road", "kerb", "pavement", "facade", "roof"};
+    // The buildings first: drawn before the ground, they hide it from the shading.
+    const std::vector<std::string> surfaces = {"facade", "roof", "kerb",   "pavement",
+                                               "grass",  "road", "asphalt"};
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         SCOPED_TRACE(plan().districts[d].name);
         LoadedMesh mesh(Builder::cityDistrictMesh(plan(), int32_t(d)));
@@ -136,7 +190,8 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
                                  Agm::loadFloat(data + layout.normal + 4),
                                  Agm::loadFloat(data + layout.normal + 8)};
             EXPECT_GT((b - a).cross(c - a).normalized().dot(normal), 0.999f) << t;
-            // Normals point out: up from level surfaces, out of buildings, from kerbs to streets.
+            // Normals point out: up from level surfaces, out of buildings into the open (not into
+            // a building standing against them), from kerbs to streets.
             const std::string& surface =
                 geometry.name(geometry.material(geometry.part(geometry.triangle(t, corners)).material)
                                   .secondKey);
@@ -144,7 +199,8 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
             if (surface == "kerb") {
                 EXPECT_TRUE(plan().onStreet({beyond.x, beyond.z})) << t;
             } else if (surface == "facade") {
-                EXPECT_FALSE(builtAt({beyond.x, beyond.z})) << t;
+                EXPECT_FALSE(builtAt({beyond.x, beyond.z}, beyond.y))
+                    << t << " at " << beyond.x << ", " << beyond.y << ", " << beyond.z;
             } else {
                 EXPECT_EQ(normal.y, 1) << t;
             }
@@ -187,7 +243,7 @@ TEST(SampleLevel, RaysDownMeetStreetsPavementsAndRoofsAtThePlansHeights) {
             EXPECT_EQ(geometry.name(material.secondKey), probe.surface);
             seen.insert(probe.surface);
         }
-        EXPECT_EQ(seen, (std::set<std::string>{"asphalt", "road", "pavement", "roof"}));
+        EXPECT_EQ(seen, (std::set<std::string>{"asphalt", "road", "pavement", "grass", "roof"}));
     }
 
     application->terminate();
