@@ -174,8 +174,9 @@ TEST_F(GLCityLevelsTest, TheCarAndTheSignBoxAreLitAtEachLevelAsAtShaderModel2) {
         return kept;
     };
     const std::vector<uint32_t> reference = masked(frames[0].shown);
-    // The two stand close in front of the camera.
-    ASSERT_GT(reference.size(), mask.size() / 10);
+    // The two stand close in front of the camera: the car's shaped body, its glass and wheels
+    // leave about a tenth of the view to compare.
+    ASSERT_GT(reference.size(), mask.size() / 20);
     const double referenceBrightness = brightness(meanColour(reference));
     for (size_t level = 0; level < frames.size(); ++level) {
         SCOPED_TRACE(levels[level]);
