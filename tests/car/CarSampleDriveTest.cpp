@@ -13,12 +13,13 @@
 #include "physics/GeomBox.h"
 #include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
-#include "scene/Mesh.h"
 #include "render/IGEO.h"
 #include "render/IRender.h"
 #include "render/ViewMath.h"
+#include "scene/Mesh.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,6 @@ struct SlipSenders : Base::EventListener {
 class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         // The store may have been loaded elsewhere by an earlier test in this process.
         Settings::instance() = Settings("settings.bin");
         application = std::make_unique<Application>(nullptr, &input);
@@ -69,7 +69,6 @@ protected:
     ~CarSampleDrive() override {
         application->terminate();
         Settings::instance() = previousSettings;
-        std::filesystem::current_path(previous);
     }
 
     template <class T>
@@ -124,7 +123,7 @@ protected:
         EXPECT_TRUE(stopped);
     }
 
-    const std::filesystem::path previous = std::filesystem::current_path();
+    SampleGameFolder sampleFolder;
     const Settings previousSettings = Settings::instance();
     FakeInputDevice input;
     std::unique_ptr<Application> application;

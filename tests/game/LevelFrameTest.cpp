@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/LevelAlone.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,7 @@ bool isSky(const Colour& c) {
 // city, once the exposure has adapted to it as a player's eyes do (two seconds, five times the
 // slower of its time constants).
 TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    SampleGameFolder folder;
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
     const Settings& settings = Settings::instance();
@@ -50,7 +50,6 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
     } catch (const Base::Errors::Simple& error) {
         application.reset();
         RENDER::setSystemFactory(nullptr);
-        std::filesystem::current_path(previousFolder);
         GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
     }
     application->update(0.02f);
@@ -75,7 +74,6 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
     application->terminate();
     application.reset();
     RENDER::setSystemFactory(nullptr);
-    std::filesystem::current_path(previousFolder);
 
     ASSERT_EQ(pixels.size(), size_t(width * height));
     const auto sky = std::count_if(pixels.begin(), pixels.end(),

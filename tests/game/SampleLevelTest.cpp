@@ -14,6 +14,7 @@
 #include "physics/PhysWorld.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,6 @@ public:
 class LevelInSample : public testing::Test {
 protected:
     LevelInSample() {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
         handle_ = EntityMng::instance()->find(Base::Name("glob\\Level"));
@@ -60,7 +60,6 @@ protected:
         level_ = nullptr;
         handle_ = nullptr;
         application_->terminate();
-        std::filesystem::current_path(previous_);
     }
 
     static RCRef<Location> location(const LocationRecord& record) {
@@ -105,7 +104,7 @@ protected:
         return EntityCtx::State(EntityMng::instance()->findCtx(Base::Name(context))->state.load());
     }
 
-    const std::filesystem::path previous_ = std::filesystem::current_path();
+    SampleGameFolder sampleFolder_;
     std::unique_ptr<Application> application_;
     RCRef<HEntity> handle_;
     RCRef<Level> level_;

@@ -2,6 +2,7 @@
 #include "core/entity/EntityMng.h"
 #include "scene/StateEvents.h"
 #include "scene/StateMachine.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,13 @@ namespace {
 class SampleStateMachine : public testing::Test {
 protected:
     SampleStateMachine() {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         application_ = std::make_unique<Application>(nullptr);
     }
     ~SampleStateMachine() override {
         application_->terminate();
-        std::filesystem::current_path(previous_);
     }
 
-    const std::filesystem::path previous_ = std::filesystem::current_path();
+    SampleGameFolder sampleFolder_;
     std::unique_ptr<Application> application_;
 };
 

@@ -1,5 +1,6 @@
 // Every test process runs in a fresh working directory of its own, so files a test leaves there
 // (settings.bin saved at shutdown, for one) never reach another test.
+#include "core/res/ResourceMgr.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,18 @@ static void keepGraphicsDriversMapped() {
 static void keepGraphicsDriversMapped() {}
 #endif
 
+// A frame of the game begins by dropping the packs the loader thread let go of; the end of a test
+// is such a point too, so that no test of the process finds an earlier test's pack still cached.
+class LoaderReferencesDroppedAfterEachTest : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        ResourceMgr::instance().releaseLoaderReferences();
+    }
+};
+
 int main(int argc, char** argv) {
     keepGraphicsDriversMapped();
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new LoaderReferencesDroppedAfterEachTest);
     TempFolder workingDirectory;
     std::filesystem::current_path(workingDirectory / "");
     int result = RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "core/entity/BinScriptDB.h"
 #include "core/entity/EntityMng.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,11 @@ namespace {
 class SampleContextsTest : public testing::Test {
 protected:
     SampleContextsTest() {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
     }
     ~SampleContextsTest() override {
         application_->terminate();
-        std::filesystem::current_path(previous_);
     }
 
     static EntityMng& manager() { return *EntityMng::instance(); }
@@ -29,7 +28,7 @@ protected:
         return params->entries()[0].name.c_str();
     }
 
-    const std::filesystem::path previous_ = std::filesystem::current_path();
+    SampleGameFolder sampleFolder_;
     std::unique_ptr<Application> application_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "render/GeometryTestSupport.h"
+#include "support/SampleGameFolder.h"
 #include "tools/builder/CityProbes.h"
 
 #include <gtest/gtest.h>
@@ -219,8 +220,7 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
 
 // The level as the game loads it from its pack: rays straight down find the plan's surfaces.
 TEST(SampleLevel, RaysDownMeetStreetsPavementsAndRoofsAtThePlansHeights) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    SampleGameFolder folder;
     auto application = std::make_unique<Application>(nullptr);
     application->update(0.02f);
 
@@ -248,5 +248,4 @@ TEST(SampleLevel, RaysDownMeetStreetsPavementsAndRoofsAtThePlansHeights) {
 
     application->terminate();
     application.reset();
-    std::filesystem::current_path(previous);
 }

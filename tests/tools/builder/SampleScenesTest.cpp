@@ -12,6 +12,7 @@
 #include "builder/CityMesh.h"
 #include "core/base/Extents.h"
 #include "render/IGEO.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,11 @@ using LevelRecord = LocationRecord;
 class SampleScenes : public testing::Test {
 protected:
     SampleScenes() {
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
     }
     ~SampleScenes() override {
         application_->terminate();
-        std::filesystem::current_path(previous_);
     }
 
     static RCRef<Level> level() {
@@ -117,7 +116,7 @@ protected:
         EXPECT_LT(sun->getDirection(Node::SpaceWorld).y, 0) << "the sun shines down";
     }
 
-    const std::filesystem::path previous_ = std::filesystem::current_path();
+    SampleGameFolder sampleFolder_;
     std::unique_ptr<Application> application_;
 };
 
