@@ -1,28 +1,22 @@
 // The debug overlay of the sample game on the recording null device.
 #include "app/Application.h"
-#include "builder/SamplePacks.h"
 #include "core/res/ResourceTypes.h"
-#include "core/res/Settings.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
 struct QuadBounds {
     float left, top, right, bottom;
 };
-
-void setSetting(const char* section, const char* key, const Base::VariantList& values) {
-    Settings::instance().set(section, key, values);
-}
 
 // The post effect's quad over the whole 1024 x 768 back buffer.
 bool isScreenQuad(const std::vector<uint8_t>& bytes) {
@@ -34,8 +28,7 @@ bool isScreenQuad(const std::vector<uint8_t>& bytes) {
 class DebugOverlayTest : public testing::Test {
 protected:
     void start(bool debugInfo) {
-        setSetting("display", "debugInfo", {Base::boolValue(debugInfo)});
-        samplePacks.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
+        settings.set("display", "debugInfo", Base::boolValue(debugInfo));
         RENDER::setSystemFactory([](Platform::Window*) {
             Platform::NullSystemOptions options;
             options.device.keepUserVertices = true;
@@ -48,9 +41,6 @@ protected:
         if (application) application->terminate();
         application.reset();
         RENDER::setSystemFactory(nullptr);
-        std::filesystem::current_path(previousFolder);
-        setSetting("system", "resourcePath", previousResourcePath);
-        setSetting("display", "debugInfo", previousDebugInfo);
     }
 
     // The glyph quads of one frame: those drawn on the back buffer after the scene's post effect
@@ -78,20 +68,8 @@ protected:
         return quads;
     }
 
-    // The settings are first used here, in the test's own folder, so that saving them at shutdown
-    // does not write into the sample game's folder.
-    const Base::VariantList previousResourcePath = [] {
-        Base::VariantList path = Settings::instance().get("resourcePath", "system");
-        setSetting("system", "resourcePath", {Base::stringValue(".")});
-        return path;
-    }();
-    const Base::VariantList previousDebugInfo = Settings::instance().get("debugInfo", "display");
-    const std::filesystem::path previousFolder = [] {
-        std::filesystem::path folder = std::filesystem::current_path();
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
-        return folder;
-    }();
-    SettingChanges samplePacks;
+    SampleGameFolder sampleFolder;
+    SettingChanges settings;
     FakeInputDevice input;
     std::unique_ptr<Application> application;
 };

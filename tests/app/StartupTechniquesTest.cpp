@@ -1,25 +1,15 @@
 #include "app/Application.h"
-#include "builder/SamplePacks.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "physics/GeomScene.h"
 #include "render/RTech.h"
 #include "support/FakeInputDevice.h"
-#include "support/SettingChanges.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 TEST(StartupTechniquesTest, StartUpReadsTheLibraryAndTheLevelPacksTechniquesOfTheSampleGame) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath = Settings::instance().getString("system", "resourcePath");
-    Base::VariantList here(1);
-    here[0].setString(std::string("."));
-    Settings::instance().set("system", "resourcePath", here);
-    SettingChanges samplePacks;
-    samplePacks.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    SampleGameFolder folder;
     {
         FakeInputDevice input;
         Application application(nullptr, &input);
@@ -33,8 +23,4 @@ TEST(StartupTechniquesTest, StartUpReadsTheLibraryAndTheLevelPacksTechniquesOfTh
         application.terminate();
         EXPECT_FALSE(GeomScene::solidTechnique());
     }
-    std::filesystem::current_path(previousFolder);
-    Base::VariantList previous(1);
-    previous[0].setString(previousResourcePath);
-    Settings::instance().set("system", "resourcePath", previous);
 }

@@ -1,28 +1,17 @@
 #include "app/Application.h"
-#include "builder/SamplePacks.h"
 #include "core/res/ResourceMgr.h"
-#include "core/res/Settings.h"
 #include "render/IMAGE.h"
 #include "render/IResTexture.h"
 #include "support/FakeInputDevice.h"
-#include "support/SettingChanges.h"
+#include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 // The game started headless on the sample folder: its first frame makes the level's context
 // active, whose pack holds the city's textures.
 TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
-    const std::string previousResourcePath =
-        Settings::instance().getString("system", "resourcePath");
-    Base::VariantList here(1);
-    here[0].setString(std::string("."));
-    Settings::instance().set("system", "resourcePath", here);
-    SettingChanges samplePacks;
-    samplePacks.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
-    std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+    SampleGameFolder folder;
     {
         FakeInputDevice input;
         Application application(nullptr, &input);
@@ -52,8 +41,4 @@ TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
         }
         application.terminate();
     }
-    std::filesystem::current_path(previousFolder);
-    Base::VariantList previous(1);
-    previous[0].setString(previousResourcePath);
-    Settings::instance().set("system", "resourcePath", previous);
 }

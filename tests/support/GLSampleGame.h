@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Application.h"
-#include "builder/SamplePacks.h"
 #include "core/base/Errors.h"
 #include "core/base/Variant.h"
 #include "core/res/ResourceMgr.h"
@@ -9,7 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
-#include "support/GameFolder.h"
+#include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +34,7 @@ public:
 
     // False, with the test skipped, where there is no window.
     bool open(int32_t size) {
-        folder.emplace(SAMPLE_GAME_FOLDER);
-        set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
+        folder.emplace();
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {
@@ -82,7 +80,7 @@ public:
 
 private:
     SettingChanges settings;
-    std::optional<GameFolder> folder;
+    std::optional<SampleGameFolder> folder;
     std::unique_ptr<Platform::Window> window;
     std::optional<FakeInputDevice> input;
     std::unique_ptr<Application> application_;

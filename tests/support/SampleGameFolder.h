@@ -2,24 +2,20 @@
 
 #include "builder/SamplePacks.h"
 #include "core/base/Variant.h"
+#include "support/GameFolder.h"
 #include "support/SettingChanges.h"
 
-#include <filesystem>
-
-// The sample game folder as the working directory for one test, its packs read as the builder
-// wrote them whatever an earlier test of the process left in the settings; both put back
-// afterwards, also when the test ends early.
+// The sample game folder as the working directory and the resource path for one test, its packs
+// read as the builder wrote them whatever an earlier test of the process left in the settings;
+// all put back afterwards, also when the test ends early.
 class SampleGameFolder {
 public:
     SampleGameFolder() {
-        settings.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
-        std::filesystem::current_path(SAMPLE_GAME_FOLDER);
+        packs.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
     }
-    SampleGameFolder(const SampleGameFolder&) = delete;
-    SampleGameFolder& operator=(const SampleGameFolder&) = delete;
-    ~SampleGameFolder() { std::filesystem::current_path(previous); }
 
 private:
-    SettingChanges settings;
-    const std::filesystem::path previous = std::filesystem::current_path();
+    // Made before the working directory changes, as GameFolder's own changes are.
+    SettingChanges packs;
+    GameFolder folder{SAMPLE_GAME_FOLDER};
 };
