@@ -58,7 +58,7 @@ SceneNodeDesc meshNode(const std::string& geometry) {
 
 // A street of the plan for the car's own placement; the level's start moves it when shown.
 Transform streetPlace() {
-    const CityStreet& street = CityPlan::sample().streets.front();
+    const CityStreet& street = CityPlan::chosen().streets.front();
     Transform t;
     t.translation = {(street.from.x + street.to.x) / 2, 0, (street.from.y + street.to.y) / 2};
     t.flags = Transform::Translated;
