@@ -8,8 +8,8 @@
 
 namespace {
 
-// The garage surrounds the car it shows: drawn with the opaque elements, before the car, its
-// translucent panes are not sorted with the car by distance.
+// The garage surrounds the car it shows: it is drawn with the opaque elements, before the car,
+// not sorted with the car by distance for the sake of its translucent panes.
 constexpr const char* garageMesh = "scene\\garage\\loc_garage_H_geo";
 
 // The geometry with the service it was read through, which releases its device buffers; an
