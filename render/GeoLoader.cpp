@@ -8,6 +8,10 @@
 
 namespace {
 
+// The garage surrounds the car it shows: it is drawn with the opaque elements, before the car,
+// not sorted with the car by distance for the sake of its translucent panes.
+constexpr const char* garageMesh = "scene\\garage\\loc_garage_H_geo";
+
 // The geometry with the service it was read through, which releases its device buffers; an
 // instance drawing it lends its own service for the draw.
 struct LoadedGeometry {
@@ -40,9 +44,10 @@ std::shared_ptr<IGEO> GeoLoader::loadMesh(const std::string& texturesFolder,
                                           const std::string&, const ResGeo* source,
                                           std::shared_ptr<GeoSrv>& service) {
     RENDER& render = *RENDER::instance();
+    const bool alwaysOpaque = name == garageMesh;
     if (source && source->geometry && source->service) {
         service = source->service->share();
-        service->createTechniques(*source->geometry);
+        service->createTechniques(*source->geometry, alwaysOpaque);
         return source->geometry;
     }
     const std::string path =
@@ -59,7 +64,7 @@ std::shared_ptr<IGEO> GeoLoader::loadMesh(const std::string& texturesFolder,
     try {
         auto holder = std::make_shared<LoadedGeometry>(service, 2.0);
         service->detachFile();
-        service->createTechniques(holder->geometry);
+        service->createTechniques(holder->geometry, alwaysOpaque);
         return std::shared_ptr<IGEO>(holder, &holder->geometry);
     } catch (const Base::Errors::Unknown& error) {
         service.reset();
