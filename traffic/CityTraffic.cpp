@@ -16,8 +16,9 @@ namespace {
 
 using Base::Errors::Simple;
 
-// Construction-plane positions beyond this are no city's: they would only overflow later sums.
-constexpr float worldLimit = 1.0e6f;
+// Construction-plane positions beyond 10 km are no city's; the road graph cuts every segment into
+// pieces of about 4 m, so the bound also bounds its size.
+constexpr float worldLimit = 1.0e4f;
 
 enum class Group { Network, Controllers, Lights };
 
