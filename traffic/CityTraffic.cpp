@@ -16,9 +16,10 @@ namespace {
 
 using Base::Errors::Simple;
 
-// Construction-plane positions beyond 10 km are no city's; the road graph cuts every segment into
-// pieces of about 4 m, so the bound also bounds its size.
+// Construction-plane positions beyond 10 km are no city's, nor are roads of more than 1000 km
+// in all: the road graph cuts every chord into pieces of about 4 m.
 constexpr float worldLimit = 1.0e4f;
+constexpr double roadLengthLimit = 1.0e6;
 
 enum class Group { Network, Controllers, Lights };
 
@@ -57,6 +58,7 @@ public:
     bool run(NetworkRecord code, aistream& in) {
         if (code == NetworkRecord::End) {
             FinishCityNetwork(build_);
+            checkRoadLength();
             return false;
         }
         enterGroup(groupOf(code));
@@ -186,6 +188,16 @@ private:
              made != build_.structure.axes.end(); ++made)
             if (!(std::fabs(made->second.x) <= worldLimit && std::fabs(made->second.y) <= worldLimit))
                 throw Simple("axis #" + std::to_string(made->first) + " lies outside the world");
+    }
+
+    void checkRoadLength() const {
+        double length = 0;
+        for (const auto& [id, chord] : build_.structure.chords)
+            length += std::hypot(chord.to.item->x - chord.from.item->x,
+                                 chord.to.item->y - chord.from.item->y);
+        if (length > roadLengthLimit)
+            throw Simple("the chords run " + std::to_string(int64_t(length / 1000)) +
+                         " km in all, more than any city's 1000");
     }
 
     CityNetworkBuild build_;

@@ -175,6 +175,24 @@ TEST(CityNetworkData, BadRecordsFailNamingTheirNumberAndCode) {
     }
 }
 
+TEST(CityNetworkData, RoadsLongerThanAnyCitysAreRefused) {
+    // 99 chords of 25 km, zigzagging across the whole construction plane.
+    Records records;
+    std::vector<int32_t> path;
+    for (int32_t id = 1; id <= 100; ++id) {
+        const float corner = id % 2 ? -9000.0f : 9000.0f;
+        records.code(NetworkRecord::Axis).floats({corner, corner});
+        path.push_back(id);
+    }
+    records.code(NetworkRecord::Path).ints({100});
+    for (int32_t id : path) records.ints({id});
+    records.code(NetworkRecord::End);
+    Structure structure;
+    const std::string failure = failureOf([&] { buildFrom(structure, records.bytes); });
+    EXPECT_EQ(failure.rfind("BuildCityTraffic failed: record #102 (code 0): the chords run 2", 0), 0u)
+        << failure;
+}
+
 TEST(CityNetworkData, LightControllersSetUpTheirPhases) {
     struct Case {
         float phaseTime, transitionTime, blinkTime;
