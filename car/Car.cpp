@@ -259,7 +259,8 @@ void Car::recover() {
     const Base::RCRef<Node::ITransform> node = root();
     const Base::RCRef<PhysWorld> world = PhysWorld::instance();
     if (!node || !world) return;
-    // Upright on the nearest road point, 1 m above the ground there; no ground keeps the height.
+    // Upright on the nearest road point, 1 m above the ground there, or above the point itself
+    // where no ground is found.
     Vector3 place = nearestRoadPoint(node->getTransform(Node::SpaceWorld).translation);
     dropToGround(*world, place);
     place.y += 1;
