@@ -16,10 +16,10 @@ namespace {
 
 using Base::Errors::Simple;
 
-// Construction-plane positions beyond 10 km are no city's, nor are roads of more than 1000 km
+// Construction-plane positions beyond 10 km are no city's, nor are roads of more than 200 km
 // in all: the road graph cuts every chord into pieces of about 4 m.
 constexpr float worldLimit = 1.0e4f;
-constexpr double roadLengthLimit = 1.0e6;
+constexpr double roadLengthLimit = 2.0e5;
 
 enum class Group { Network, Controllers, Lights };
 
@@ -197,7 +197,7 @@ private:
                                  chord.to.item->y - chord.from.item->y);
         if (length > roadLengthLimit)
             throw Simple("the chords run " + std::to_string(int64_t(length / 1000)) +
-                         " km in all, more than any city's 1000");
+                         " km in all, more than any city's 200");
     }
 
     CityNetworkBuild build_;
