@@ -18,6 +18,7 @@
 #include "scene/ANIMATION.h"
 #include "scene/LevelLocator.h"
 #include "scene/Mesh.h"
+#include "traffic/AIBubble.h"
 
 #include <algorithm>
 
@@ -38,6 +39,29 @@ Base::RCRef<Node::ITransform> childNamed(Node::ITransform& node, std::string_vie
 Base::RCRef<Entity> liveEntity(const char* instance) {
     Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(instance));
     return handle ? handle->getEntity() : nullptr;
+}
+
+// The nearest point of the traffic bubble's road network; without a network, the place itself.
+Vector3 nearestRoadPoint(const Vector3& place) {
+    const auto bubble = Base::dynamicRefCast<AIBubble>(liveEntity("glob\\bubble"));
+    try {
+        if (bubble) return bubble->structure.ProjectOnNearestChord(place).position;
+        Base::writeDiagnostic("Car: no \"glob\\bubble\"; the car is set upright where it stands");
+    } catch (const Base::Errors::Unknown& failure) {
+        Base::writeDiagnostic("Car: no road to recover onto (" + failure.message() +
+                              "); the car is set upright where it stands");
+    }
+    return place;
+}
+
+// Drops a point onto the level's ground, 1 mm above the first hit of a cast from 100 m above it
+// to 110 m below; without ground the point stays.
+void dropToGround(PhysWorld& world, Vector3& point) {
+    const Vector3 from = point + Vector3{0, 100, 0};
+    const Vector3 to = point - Vector3{0, 110, 0};
+    float fraction = 1;
+    if (world.scene()->rayCast(from, to, fraction))
+        point.y = from.y + (to.y - from.y) * fraction + 0.001f;
 }
 
 }  // namespace
@@ -235,12 +259,10 @@ void Car::recover() {
     const Base::RCRef<Node::ITransform> node = root();
     const Base::RCRef<PhysWorld> world = PhysWorld::instance();
     if (!node || !world) return;
-    // Upright where it stands, 1 m above the ground under it; no ground keeps the height.
-    Vector3 place = node->getTransform(Node::SpaceWorld).translation;
-    const Vector3 from = place + Vector3{0, 2, 0};
-    const Vector3 to = place - Vector3{0, 100, 0};
-    float fraction = 1;
-    if (world->scene()->rayCast(from, to, fraction)) place.y = from.y + (to.y - from.y) * fraction;
+    // Upright on the nearest road point, 1 m above the ground there, or above the point itself
+    // where no ground is found.
+    Vector3 place = nearestRoadPoint(node->getTransform(Node::SpaceWorld).translation);
+    dropToGround(*world, place);
     place.y += 1;
     ::Transform upright;
     upright.translation = place;

@@ -77,7 +77,8 @@ public:
     void enterIdle();
     // Shows the driver figure of index 0 to 2 in place of the one shown; other indices do nothing.
     void selectDriver(int32_t index);
-    // Sets the car upright where it stands, 1 m above the ground under it.
+    // Sets the car upright on the nearest point of the traffic bubble's road network (where it
+    // stands without one), 1 m above the ground there.
     void recover();
     // The centre of mass and axle geometry from the scene's wheel places; throws naming the
     // car's type and the node missing.

@@ -16,6 +16,7 @@
 #include "formats/SkinWriter.h"
 #include "formats/ParamTreeWriter.h"
 #include "formats/TechniqueWriter.h"
+#include "formats/TrafficNetworkWriter.h"
 #include "formats/WavWriter.h"
 #include "fuzz/support/RenderEnvironment.h"
 #include "fuzz/support/ScratchFolder.h"
@@ -363,6 +364,36 @@ void ruleSceneSeeds(const SeedWriter& seeds) {
     seeds.add("rule_scene", "old_format", textBytes("FormatID: 0\n"));
 }
 
+// A small network of each record kind: a straight road with a spawner and a terminator, a
+// crossing of builder-made axes with a path through it, and one light controller with its light.
+std::vector<uint8_t> smallTrafficNetwork() {
+    Formats::TrafficNetworkWriter network;
+    const std::vector<int32_t> road = network.multiAxis({0, 0}, {0, 40}, 5);
+    network.spawner(road.front());
+    network.terminator(road.back());
+    network.path(road);
+    const std::vector<int32_t> cross = network.chordAxis({100, 100}, 90, 6, 4);
+    const std::vector<int32_t> grid = network.gridAxis({200, 0}, {220, 0}, {200, 20}, {220, 20}, 2, 2);
+    network.chordAxis2D({300, 300}, 10, 5);
+    const int32_t middle = network.splitAxis(cross[0], grid[3], 0.5f);
+    const int32_t single = network.axis({150, 150});
+    network.lowered(single);
+    network.connect(cross[0], middle, single);
+    network.connect(middle, single, cross[1]);
+    network.host(1, 10, 1);
+    network.stopLine("sl1_1_1", 1);
+    network.signal(1, single);
+    network.light({u"trafficLight1", 10, -20, 1, 1, 90});
+    return network.bytes();
+}
+
+void trafficSeeds(const SeedWriter& seeds) {
+    seeds.add("traffic_network", "small_network", smallTrafficNetwork());
+    seeds.add("traffic_nodes", "two_axes", textBytes("count=2\n1 (10,0)\n3 (1152.69,-351.022)\n"));
+    seeds.add("traffic_nodes", "windows_lines", textBytes("count=1\r\n4 ( 1e-05 , -7 )\r\n"));
+    seeds.add("traffic_nodes", "count_0", textBytes("count=0\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,6 +414,7 @@ int main(int argc, char** argv) {
         soundSeeds(seeds);
         skinSeeds(seeds);
         ruleSceneSeeds(seeds);
+        trafficSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

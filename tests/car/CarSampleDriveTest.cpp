@@ -9,6 +9,7 @@
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
+#include "formats/TrafficNetworkWriter.h"
 #include "game/Level.h"
 #include "physics/GeomBox.h"
 #include "physics/PhysWorld.h"
@@ -20,6 +21,10 @@
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
+#include "support/TempFolder.h"
+#include "traffic/AIBubble.h"
+#include "traffic/CityCalibration.h"
+#include "traffic/TrafficSharedState.h"
 
 #include <gtest/gtest.h>
 
@@ -243,14 +248,85 @@ TEST_F(CarSampleDrive, APausedCarStandsStillAndLeavesStayPressed) {
     application->inputMap().onKeyDown('R');
     car->step(10, 0.01f);
     EXPECT_TRUE(application->inputMap().wasTriggered("stay", false));
-    // Let go: "stay" sets it upright, 1 m above the road, where it stands.
+    // Let go: "stay" sets it upright where it stands (the sample has no road network yet), 1 m
+    // above the road it is dropped onto.
     car->paused = false;
     input.keysDown.clear();
     car->step(10, 0.01f);
     EXPECT_FALSE(application->inputMap().wasTriggered("stay", false));
-    EXPECT_NEAR(car->getTransform().translation.y, 1, 1e-4f);
+    EXPECT_NEAR(car->getTransform().translation.y, 1.001f, 1e-4f);
     EXPECT_NEAR(car->getTransform().translation.x, before.translation.x, 1e-4f);
     EXPECT_NEAR(rowOf(car->getTransform().toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
+}
+
+// The traffic bubble "glob\\bubble" beside the sample's start-up, its network from the data
+// given and its node file in a folder of the test's own.
+class CarRecovery : public CarSampleDrive {
+protected:
+    CarRecovery() {
+        TrafficSharedState::reset();
+        TrafficSharedState::instance().nodeFileName = nodeFolder / "trafficNodes.cfg";
+    }
+    ~CarRecovery() override { TrafficSharedState::reset(); }
+
+    void addBubble(const std::vector<uint8_t>& network) {
+        Base::VariantList create = {Base::nameValue("AIBubble"), Base::nameValue("glob\\bubble"),
+                                    Base::intValue(1), Base::nameValue("global"),
+                                    Base::nameValue("global")};
+        EntityMng::instance()->callMethod(Base::Name("create"), &create, nullptr);
+        AIBubble* bubble = entity<AIBubble>("glob\\bubble");
+        ASSERT_TRUE(bubble);
+        aimstream in(network.data(), int32_t(network.size()));
+        testing::internal::CaptureStderr();  // the calibration's report
+        bubble->init(in, Base::Name("res"), Entity::Fresh);
+        testing::internal::GetCapturedStderr();
+    }
+
+    // Sets the car on the pavement beside the start's lane, 30 m along it, and presses "stay".
+    Vector3 recoverFromThePavement() {
+        ::Transform aside = start;
+        aside.translation = start.translation + forward() * 30 + side() * 5;
+        EXPECT_FALSE(Builder::CityPlan::chosen().onStreet({aside.translation.x, aside.translation.z}));
+        car->setTransform(aside);
+        application->inputMap().onKeyDown('R');
+        car->step(10, 0.01f);
+        return aside.translation;
+    }
+    Vector3 forward() { return rowOf(start.toMatrix4(), 2); }
+    Vector3 side() { return rowOf(start.toMatrix4(), 0); }
+
+    TempFolder nodeFolder;
+};
+
+TEST_F(CarRecovery, StayPutsTheHatchUprightOnTheNearestLane1mAboveTheRoad) {
+    // The start's lane as one road of 10 m chords from the start on.
+    Formats::TrafficNetworkWriter network;
+    const Vector3 from = start.translation, to = start.translation + forward() * 80;
+    network.path(network.multiAxis(Traffic::constructionPoint({from.x, from.z}),
+                                   Traffic::constructionPoint({to.x, to.z}), 9));
+    addBubble(network.bytes());
+    const Vector3 aside = recoverFromThePavement();
+    const ::Transform& placed = car->getTransform();
+    const Vector3 onLane = start.translation + forward() * 30;
+    EXPECT_NEAR(placed.translation.x, onLane.x, 0.01f);
+    EXPECT_NEAR(placed.translation.z, onLane.z, 0.01f);
+    EXPECT_NEAR(placed.translation.y, 1.001f, 1e-4f);  // dropped onto the road, then 1 m up
+    EXPECT_NEAR(rowOf(placed.toMatrix4(), 1).y, 1, 1e-5f);
+    EXPECT_NEAR(rowOf(placed.toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
+    EXPECT_GT((aside - placed.translation).length(), 4.9f);
+}
+
+TEST_F(CarRecovery, WithoutRoadsStayKeepsTheHatchWhereItStandsAndSaysSo) {
+    addBubble(Formats::TrafficNetworkWriter().bytes());
+    testing::internal::CaptureStderr();
+    const Vector3 aside = recoverFromThePavement();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Car: no road to recover onto (Empty structure); the car is set upright where "
+                    "it stands\n");
+    const ::Transform& placed = car->getTransform();
+    EXPECT_NEAR(placed.translation.x, aside.x, 1e-4f);
+    EXPECT_NEAR(placed.translation.z, aside.z, 1e-4f);
+    EXPECT_NEAR(placed.translation.y, Builder::CityPlan::kerbHeight + 1.001f, 1e-4f);
 }
 
 TEST_F(CarSampleDrive, ScriptMethodsAnswerPerWheelAndNameABadIndex) {

@@ -1,0 +1,104 @@
+#include "core/base/ClassRegistry.h"
+#include "support/TempFolder.h"
+#include "traffic/AIBubble.h"
+#include "traffic/TrafficFixtures.h"
+#include "traffic/TrafficSharedState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The traffic's shared state afresh, its node file in a folder of the test's own.
+class AIBubbleTest : public testing::Test {
+protected:
+    AIBubbleTest() {
+        TrafficSharedState::reset();
+        TrafficSharedState::instance().nodeFileName = nodeFile;
+    }
+    ~AIBubbleTest() override { TrafficSharedState::reset(); }
+
+    // A road of three axes 10 m apart along z from the world's origin.
+    static std::vector<uint8_t> road() {
+        Formats::TrafficNetworkWriter network;
+        network.path(network.multiAxis(fromWorld(0, 0), fromWorld(0, 20), 3));
+        return network.bytes();
+    }
+
+    static Base::RCRef<AIBubble> builtBubble(const std::vector<uint8_t>& data) {
+        Base::RCRef<AIBubble> bubble(new AIBubble);
+        aimstream in(data.data(), int32_t(data.size()));
+        testing::internal::CaptureStderr();
+        bubble->init(in, Base::Name("res"), Entity::Fresh);
+        testing::internal::GetCapturedStderr();
+        return bubble;
+    }
+
+    TempFolder folder;
+    const std::string nodeFile = folder / "trafficNodes.cfg";
+};
+
+TEST_F(AIBubbleTest, IsRegisteredAndTheLastMadeIsTheInstanceUntilItGoes) {
+    const Base::ClassInfo* info = Base::ClassRegistry::instance().find(Base::Name("AIBubble"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(AIBubble::instance(), nullptr);
+    Base::RCRef<AIBubble> first = Base::dynamicRefCast<AIBubble>(info->createInstance());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(AIBubble::instance(), first.get());
+    {
+        Base::RCRef<AIBubble> second(new AIBubble);
+        EXPECT_EQ(AIBubble::instance(), second.get());
+    }
+    EXPECT_EQ(AIBubble::instance(), nullptr);
+    first = nullptr;
+    EXPECT_EQ(AIBubble::instance(), nullptr);
+}
+
+TEST_F(AIBubbleTest, ResBuildsTheNetworkAndItsGraphAndWritesTheNodeFile) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    ASSERT_EQ(bubble->structure.axes.size(), 3u);
+    EXPECT_NEAR(bubble->structure.axes.at(3).y, 20, 1e-3f);
+    EXPECT_EQ(bubble->structure.axes.at(2).node->turns.size(), 1u);
+    EXPECT_GE(bubble->graph.nodes.size(), 3u);
+    std::ostringstream positions;
+    bubble->structure.SynchronizeTo(positions);
+    const std::vector<uint8_t> file = TempFolder::readFile(nodeFile);
+    EXPECT_EQ(std::string(file.begin(), file.end()), positions.str());
+
+    // Other properties change nothing; "res" again is refused.
+    aimstream nothing(nullptr, 0);
+    bubble->init(nothing, Base::Name("dyn"), Entity::Fresh);
+    const std::vector<uint8_t> again = road();
+    aimstream in(again.data(), int32_t(again.size()));
+    EXPECT_EQ(failureOf([&] { bubble->init(in, Base::Name("res"), Entity::Fresh); }),
+              "AIBubble \"res\": the network is built already");
+
+    // A clone is a new bubble, unbuilt.
+    Base::RCRef<AIBubble> clone = Base::dynamicRefCast<AIBubble>(bubble->clone());
+    EXPECT_TRUE(clone->structure.axes.empty());
+}
+
+TEST_F(AIBubbleTest, AnExistingNodeFileMovesTheAxesAndTheGraphAfterThem) {
+    TempFolder::writeFile(nodeFile, {'c', 'o', 'u', 'n', 't', '=', '1', '\n',
+                                     '3', ' ', '(', '4', ',', '3', '0', ')', '\n'});
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    const Traffic::Axis& moved = bubble->structure.axes.at(3);
+    EXPECT_EQ(moved.x, 4);
+    EXPECT_EQ(moved.y, 30);
+    EXPECT_EQ(moved.node->x, 4);
+    EXPECT_EQ(moved.node->z, 30);
+    EXPECT_NEAR(bubble->structure.axes.at(1).y, 0, 1e-3f);  // not listed: as built
+
+    TempFolder::writeFile(nodeFile, {'c', 'o', 'u', 'n', 't', '=', '1', '\n', '7', ' ', '(', '4',
+                                     ',', '3', '0', ')', '\n'});
+    Base::RCRef<AIBubble> refused(new AIBubble);
+    const std::vector<uint8_t> data = road();
+    aimstream in(data.data(), int32_t(data.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(failureOf([&] { refused->init(in, Base::Name("res"), Entity::Fresh); }),
+              "Structure::SynchronizeFrom() failed: has no axis with idx == 7");
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
