@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-// Two benchmarks compared after a run: each run named measured + suffix is divided by the run
-// named reference + suffix, the suffix being the arguments both share.
+// Two single-threaded benchmarks compared after a run: each run named measured + suffix is
+// divided by the run named reference + suffix, the suffix being the arguments both share.
 struct BenchmarkRatio {
     std::string measured;
     std::string reference;
 };
 
-// Prints the runs as the console does and keeps their real times per iteration, in seconds.
+// Prints the runs as the console does and keeps their processor times per iteration, in
+// seconds: on a machine busy with other work they vary less than the wall-clock times.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 seconds_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -47,6 +48,7 @@ inline int runBenchmarksWithRatios(int argc, char** argv, const std::vector<Benc
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
     reporter.printRatios(ratios);
     benchmark::Shutdown();
     return 0;
