@@ -43,7 +43,8 @@ private:
 };
 
 // The main of a benchmark program that prints the ratios after its runs.
-inline int runBenchmarksWithRatios(int argc, char** argv, const std::vector<BenchmarkRatio>& ratios) {
+inline int runBenchmarksWithRatios(int argc, char** argv,
+                                   const std::vector<BenchmarkRatio>& ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

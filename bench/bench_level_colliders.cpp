@@ -176,7 +176,8 @@ void BM_CarOnCityEveryTriangle(benchmark::State& state) {
         int32_t contacts = 0;
         for (const Car& car : parked) {
             contacts += boxCollider.collideAll(*car.body, town.meshes);
-            for (const auto& tyre : car.tyres) contacts += tyreCollider.collideAll(*tyre, town.meshes);
+            for (const auto& tyre : car.tyres)
+                contacts += tyreCollider.collideAll(*tyre, town.meshes);
         }
         benchmark::DoNotOptimize(contacts);
     }

@@ -30,7 +30,8 @@ struct Run {
 Run runOnce(const std::string& program, const std::vector<std::string>& arguments,
             const std::filesystem::path& folder, const std::filesystem::path& log) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -183,10 +183,12 @@ private:
 
     // A cut through the middle of the region's widest side that is wider than a cell may be,
     // when it takes triangles off both sides.
-    std::optional<SplitPlane> regionCut(const std::vector<int32_t>& list, const Cell& region) const {
+    std::optional<SplitPlane> regionCut(const std::vector<int32_t>& list,
+                                        const Cell& region) const {
         int32_t axes[3] = {0, 1, 2};
         auto extent = [&region](int32_t axis) { return region.high[axis] - region.low[axis]; };
-        std::stable_sort(axes, axes + 3, [&](int32_t a, int32_t b) { return extent(a) > extent(b); });
+        std::stable_sort(axes, axes + 3,
+                         [&](int32_t a, int32_t b) { return extent(a) > extent(b); });
         for (int32_t axis : axes) {
             if (extent(axis) <= maxCellExtent) break;
             const SplitPlane plane =

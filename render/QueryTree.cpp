@@ -50,7 +50,8 @@ void QueryTree::bound(std::span<const uint8_t> triangles, std::span<const Vector
         const Node node = this->node(unit);
         Bounds& box = bounds_[size_t(unit)];
         for (int32_t i = 0; i < node.triangleCount; ++i) {
-            const uint8_t* corners = triangles.data() + size_t(node.triangle(i)) * Agm::triangleBytes;
+            const uint8_t* corners =
+                triangles.data() + size_t(node.triangle(i)) * Agm::triangleBytes;
             for (int k = 0; k < 3; ++k) {
                 const Vector3& p = positions[Agm::loadUInt24(corners + 3 * k)];
                 box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),

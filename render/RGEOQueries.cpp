@@ -175,7 +175,8 @@ bool RGEO::hitNodeTriangles(int32_t unit, double t, int32_t& hit) const {
     const DVec start = toD(castFrom_);
     const Point2 p = project(start + (toD(castTo_) - start) * t, node.axis);
     const QueryTree::Bounds& bounds = queryTree_.bounds(unit);
-    const Point2 low = project(toD(bounds.low), node.axis), high = project(toD(bounds.high), node.axis);
+    const Point2 low = project(toD(bounds.low), node.axis);
+    const Point2 high = project(toD(bounds.high), node.axis);
     if (p.u < low.u || p.u > high.u || p.v < low.v || p.v > high.v) return false;
     for (int32_t i = 0; i < node.triangleCount; ++i) {
         const int32_t triangle = node.triangle(i);
