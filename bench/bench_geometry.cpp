@@ -1,3 +1,4 @@
+#include "RatioReport.h"
 #include "SampleCityMeshes.h"
 
 #include <benchmark/benchmark.h>
@@ -9,52 +10,50 @@
 #include <random>
 #include <vector>
 
-// Segment casts and sphere queries over the sample city's district meshes, through their query
-// trees and by brute force over every triangle, side by side.
+// Segment casts and sphere queries over a city's district meshes, through their query trees and
+// by brute force over every triangle, side by side, at three city sizes.
 namespace {
 
 using City = SampleCityMeshes;
 
-const City& city() {
-    static const City instance;
-    return instance;
+// Segments and spheres of one city size, over its districts' ground.
+struct Probes {
+    std::vector<std::pair<GeoPoint, GeoPoint>> segments;
+    std::vector<Vector3> sphereCentres;
+};
+
+// 10,000 segments: a third straight down, the rest from street level to above the roofs, to a
+// point up to 100 m away each way; and 1,000 car-sized spheres about a metre above the ground.
+Probes makeProbes(const City& city) {
+    const Builder::GroundRect& ground = city.ground;
+    Probes probes;
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> alongX(ground.minX, ground.maxX),
+        alongZ(ground.minZ, ground.maxZ), height(0.5, 35), reach(-100, 100);
+    for (int i = 0; i < 10000; ++i) {
+        const GeoPoint from{alongX(random), height(random), alongZ(random)};
+        probes.segments.emplace_back(
+            from, i % 3 == 0 ? GeoPoint{from.x, -1, from.z}
+                             : GeoPoint{from.x + reach(random), height(random) - 1,
+                                        from.z + reach(random)});
+    }
+    std::uniform_real_distribution<float> low(0.5f, 1.5f);
+    for (int i = 0; i < 1000; ++i)
+        probes.sphereCentres.push_back({float(alongX(random)), low(random), float(alongZ(random))});
+    return probes;
 }
 
-// 10,000 segments over the city: a third straight down, the rest between random points from
-// street level to above the roofs.
-const std::vector<std::pair<GeoPoint, GeoPoint>>& segments() {
-    static const auto made = [] {
-        std::mt19937 random(1);
-        std::uniform_real_distribution<double> ground(-100, 100), height(0.5, 35);
-        std::vector<std::pair<GeoPoint, GeoPoint>> list;
-        for (int i = 0; i < 10000; ++i) {
-            const GeoPoint from{ground(random), height(random), ground(random)};
-            list.emplace_back(from, i % 3 == 0 ? GeoPoint{from.x, -1, from.z}
-                                               : GeoPoint{ground(random), height(random) - 1,
-                                                          ground(random)});
-        }
-        return list;
-    }();
-    return made;
-}
-
-// Car-sized spheres about a metre above the ground.
-const std::vector<Vector3>& sphereCentres() {
-    static const auto made = [] {
-        std::mt19937 random(2);
-        std::uniform_real_distribution<float> ground(-100, 100), height(0.5f, 1.5f);
-        std::vector<Vector3> list;
-        for (int i = 0; i < 1000; ++i) list.push_back({ground(random), height(random), ground(random)});
-        return list;
-    }();
-    return made;
+const Probes& probes(int64_t size) {
+    static const Probes small = makeProbes(cityOfSize(0)), district = makeProbes(cityOfSize(1)),
+                        whole = makeProbes(cityOfSize(2));
+    return size == 0 ? small : size == 1 ? district : whole;
 }
 constexpr float carRadius = 2.5f;
 
-double bruteCast(const GeoPoint& from, const GeoPoint& to) {
+double bruteCast(const City& city, const GeoPoint& from, const GeoPoint& to) {
     double best = 2;
     const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    for (const auto& c : city().triangles) {
+    for (const auto& c : city.triangles) {
         const double e1[3] = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
         const double e2[3] = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
         const double p[3] = {dy * e2[2] - dz * e2[1], dz * e2[0] - dx * e2[2], dx * e2[1] - dy * e2[0]};
@@ -96,34 +95,42 @@ float distance2(const Vector3& p, const std::array<Vector3, 3>& c) {
 }
 
 void BM_CityRayCastTree(benchmark::State& state) {
+    const City& city = cityOfSize(state.range(0));
+    const auto& segments = probes(state.range(0)).segments;
     for (auto _ : state) {
         int hits = 0;
-        for (const auto& [from, to] : segments()) {
+        for (const auto& [from, to] : segments) {
             double best = 2;
-            for (const auto& mesh : city().meshes) best = std::min(best, mesh->rayCast(from, to));
+            for (const auto& mesh : city.meshes) best = std::min(best, mesh->rayCast(from, to));
             hits += best <= 1;
         }
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["segments/s"] = benchmark::Counter(
-        double(state.iterations() * segments().size()), benchmark::Counter::kIsRate);
+    state.SetLabel(city.label());
+    state.counters["segments/s"] = benchmark::Counter(double(state.iterations() * segments.size()),
+                                                      benchmark::Counter::kIsRate);
 }
 
 void BM_CityRayCastBruteForce(benchmark::State& state) {
+    const City& city = cityOfSize(state.range(0));
+    const auto& segments = probes(state.range(0)).segments;
     for (auto _ : state) {
         int hits = 0;
-        for (const auto& [from, to] : segments()) hits += bruteCast(from, to) <= 1;
+        for (const auto& [from, to] : segments) hits += bruteCast(city, from, to) <= 1;
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["segments/s"] = benchmark::Counter(
-        double(state.iterations() * segments().size()), benchmark::Counter::kIsRate);
+    state.SetLabel(city.label());
+    state.counters["segments/s"] = benchmark::Counter(double(state.iterations() * segments.size()),
+                                                      benchmark::Counter::kIsRate);
 }
 
 void BM_CitySphereQueryTree(benchmark::State& state) {
+    const City& city = cityOfSize(state.range(0));
+    const auto& centres = probes(state.range(0)).sphereCentres;
     for (auto _ : state) {
         int found = 0;
-        for (const Vector3& centre : sphereCentres())
-            for (const auto& mesh : city().meshes)
+        for (const Vector3& centre : centres)
+            for (const auto& mesh : city.meshes)
                 mesh->queryTriangles(centre, carRadius, {}, {}, {},
                                      [&found](const float*, int32_t, uint32_t) {
                                          ++found;
@@ -132,25 +139,36 @@ void BM_CitySphereQueryTree(benchmark::State& state) {
                                      false);
         benchmark::DoNotOptimize(found);
     }
-    state.counters["spheres/s"] = benchmark::Counter(
-        double(state.iterations() * sphereCentres().size()), benchmark::Counter::kIsRate);
+    state.SetLabel(city.label());
+    state.counters["spheres/s"] = benchmark::Counter(double(state.iterations() * centres.size()),
+                                                     benchmark::Counter::kIsRate);
 }
 
 void BM_CitySphereQueryBruteForce(benchmark::State& state) {
+    const City& city = cityOfSize(state.range(0));
+    const auto& centres = probes(state.range(0)).sphereCentres;
     for (auto _ : state) {
         int found = 0;
-        for (const Vector3& centre : sphereCentres())
-            for (const auto& triangle : city().triangles)
+        for (const Vector3& centre : centres)
+            for (const auto& triangle : city.triangles)
                 found += distance2(centre, triangle) <= carRadius * carRadius;
         benchmark::DoNotOptimize(found);
     }
-    state.counters["spheres/s"] = benchmark::Counter(
-        double(state.iterations() * sphereCentres().size()), benchmark::Counter::kIsRate);
+    state.SetLabel(city.label());
+    state.counters["spheres/s"] = benchmark::Counter(double(state.iterations() * centres.size()),
+                                                     benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CityRayCastTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CityRayCastBruteForce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CitySphereQueryTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CitySphereQueryBruteForce)->Unit(benchmark::kMillisecond);
+// Sizes 0 to 2: the small city, one district of the sample city, the whole sample city.
+BENCHMARK(BM_CityRayCastTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityRayCastBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CitySphereQueryTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CitySphereQueryBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv,
+                                   {{"BM_CityRayCastTree", "BM_CityRayCastBruteForce"},
+                                    {"BM_CitySphereQueryTree", "BM_CitySphereQueryBruteForce"}});
+}

@@ -1,3 +1,4 @@
+#include "RatioReport.h"
 #include "SampleCityMeshes.h"
 #include "physics/BoxBspCollider.h"
 #include "physics/GeomBSP.h"
@@ -14,26 +15,44 @@
 #include <random>
 #include <vector>
 
-// A car's body box and its four tyres against the sample city's district meshes, as one physics
-// step collides them: through the meshes' query trees, and by testing every triangle.
+// A car's body box and its four tyres against a city's district meshes, as one physics step
+// collides them: through the meshes' query trees, and by testing every triangle.
 namespace {
 
-// The district meshes as the physics collides with them.
-struct City : SampleCityMeshes {
-    City() {
-        for (const std::shared_ptr<IGEO>& geometry : meshes) {
+struct Box {
+    Vector3 min, max;
+
+    bool meets(const Box& other) const {
+        return min.x <= other.max.x && max.x >= other.min.x && min.y <= other.max.y &&
+               max.y >= other.min.y && min.z <= other.max.z && max.z >= other.min.z;
+    }
+};
+
+Box boxOf(const GeomShape& shape) {
+    Box box;
+    shape.computeAABB(shape.transform, box.min, box.max);
+    return box;
+}
+
+// The district meshes of a city size as the physics collides with them, with their boxes.
+struct City {
+    explicit City(const SampleCityMeshes& meshes) : meshes(meshes) {
+        for (const std::shared_ptr<IGEO>& geometry : meshes.meshes) {
             Base::RCRef<GeomBSP> mesh(new GeomBSP);
             mesh->geometry = dynamic_cast<LevelGeometry*>(geometry.get());
             bspMeshes.push_back(mesh);
+            boxes.push_back(boxOf(*mesh));
         }
     }
 
+    const SampleCityMeshes& meshes;
     std::vector<Base::RCRef<GeomBSP>> bspMeshes;
+    std::vector<Box> boxes;
 };
 
-const City& city() {
-    static const City instance;
-    return instance;
+const City& city(int64_t size) {
+    static const City small(cityOfSize(0)), district(cityOfSize(1)), whole(cityOfSize(2));
+    return size == 0 ? small : size == 1 ? district : whole;
 }
 
 Transform placed(const Vector3& position, float yaw) {
@@ -50,37 +69,42 @@ struct Car {
     std::array<Base::RCRef<GeomTrimSphere>, 4> tyres;
 };
 
-// 200 cars on the city's streets, turned any way.
-const std::vector<Car>& cars() {
-    static const auto made = [] {
-        const Builder::CityPlan& plan = Builder::CityPlan::sample();
-        std::mt19937 random(3);
-        std::uniform_real_distribution<float> ground(-95, 95), turn(-3.1f, 3.1f);
-        std::vector<Car> list;
-        while (list.size() < 200) {
-            Vector2 spot{ground(random), ground(random)};
-            if (!plan.onStreet(spot)) continue;
-            float yaw = turn(random);
-            Car car;
-            car.body->extents.halfExtents = {0.9f, 0.4f, 2.2f};
-            car.body->setTransform(placed({spot.x, 0.38f, spot.y}, yaw));
-            const Vector3 wheels[4] = {{-0.8f, 0.28f, 1.4f},
-                                       {0.8f, 0.28f, 1.4f},
-                                       {-0.8f, 0.28f, -1.4f},
-                                       {0.8f, 0.28f, -1.4f}};
-            for (size_t w = 0; w < 4; ++w) {
-                car.tyres[w] = new GeomTrimSphere;
-                car.tyres[w]->setDimensions(0.3f, 0.1f);
-                car.tyres[w]->setAxis({1, 0, 0});
-                Transform frame = placed({spot.x, 0, spot.y}, yaw);
-                frame.translation = wheels[w] * frame.matrix + frame.translation;
-                car.tyres[w]->setTransform(frame);
-            }
-            list.push_back(car);
+// 200 cars on the streets of the city's districts, turned any way.
+std::vector<Car> parkCars(const SampleCityMeshes& meshes) {
+    std::mt19937 random(3);
+    const Builder::GroundRect& ground = meshes.ground;
+    std::uniform_real_distribution<float> alongX(ground.minX, ground.maxX),
+        alongZ(ground.minZ, ground.maxZ), turn(-3.1f, 3.1f);
+    std::vector<Car> list;
+    while (list.size() < 200) {
+        Vector2 spot{alongX(random), alongZ(random)};
+        if (!meshes.plan.onStreet(spot)) continue;
+        float yaw = turn(random);
+        Car car;
+        car.body->extents.halfExtents = {0.9f, 0.4f, 2.2f};
+        car.body->setTransform(placed({spot.x, 0.38f, spot.y}, yaw));
+        const Vector3 wheels[4] = {{-0.8f, 0.28f, 1.4f},
+                                   {0.8f, 0.28f, 1.4f},
+                                   {-0.8f, 0.28f, -1.4f},
+                                   {0.8f, 0.28f, -1.4f}};
+        for (size_t w = 0; w < 4; ++w) {
+            car.tyres[w] = new GeomTrimSphere;
+            car.tyres[w]->setDimensions(0.3f, 0.1f);
+            car.tyres[w]->setAxis({1, 0, 0});
+            Transform frame = placed({spot.x, 0, spot.y}, yaw);
+            frame.translation = wheels[w] * frame.matrix + frame.translation;
+            car.tyres[w]->setTransform(frame);
         }
-        return list;
-    }();
-    return made;
+        list.push_back(car);
+    }
+    return list;
+}
+
+const std::vector<Car>& cars(int64_t size) {
+    static const std::vector<Car> small = parkCars(cityOfSize(0)),
+                                  district = parkCars(cityOfSize(1)),
+                                  whole = parkCars(cityOfSize(2));
+    return size == 0 ? small : size == 1 ? district : whole;
 }
 
 void countContact(void* user, GeomShape*, GeomShape*, const GeomContact&) {
@@ -92,14 +116,14 @@ void countContact(void* user, GeomShape*, GeomShape*, const GeomContact&) {
 template <class Collider>
 class EveryTriangle : public Collider {
 public:
-    int32_t collideAll(GeomConvex& convex) {
+    int32_t collideAll(GeomConvex& convex, const SampleCityMeshes& city) {
         Transform frame = convex.worldTransform(convex.transform);
         Transform toShape = frame.inverse();
         this->setup(convex);
         const Vector3 half = this->reach() * frame.matrix.absolute();
         const Vector3 low = frame.translation - half, high = frame.translation + half;
         int32_t touching = 0;
-        for (const auto& triangle : city().triangles) {
+        for (const auto& triangle : city.triangles) {
             const auto& [a, b, c] = triangle;
             if (std::max({a.x, b.x, c.x}) < low.x || std::min({a.x, b.x, c.x}) > high.x ||
                 std::max({a.y, b.y, c.y}) < low.y || std::min({a.y, b.y, c.y}) > high.y ||
@@ -120,38 +144,54 @@ public:
 };
 
 void BM_CarOnCityTree(benchmark::State& state) {
+    const City& town = city(state.range(0));
+    const std::vector<Car>& parked = cars(state.range(0));
     BoxBspCollider boxCollider;
     TrimSphereBspCollider tyreCollider;
     for (auto _ : state) {
         int32_t contacts = 0;
-        for (const Car& car : cars())
-            for (const auto& mesh : city().bspMeshes) {
-                boxCollider.collide(car.body.get(), mesh.get(), countContact, &contacts);
+        // As the broad phase pairs them: each shape with the meshes whose boxes its box meets.
+        for (const Car& car : parked)
+            for (size_t m = 0; m < town.bspMeshes.size(); ++m) {
+                GeomBSP* mesh = town.bspMeshes[m].get();
+                if (boxOf(*car.body).meets(town.boxes[m]))
+                    boxCollider.collide(car.body.get(), mesh, countContact, &contacts);
                 for (const auto& tyre : car.tyres)
-                    tyreCollider.collide(tyre.get(), mesh.get(), countContact, &contacts);
+                    if (boxOf(*tyre).meets(town.boxes[m]))
+                        tyreCollider.collide(tyre.get(), mesh, countContact, &contacts);
             }
         benchmark::DoNotOptimize(contacts);
     }
+    state.SetLabel(town.meshes.label());
     state.counters["cars/s"] =
-        benchmark::Counter(double(state.iterations() * cars().size()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations() * parked.size()), benchmark::Counter::kIsRate);
 }
 
 void BM_CarOnCityEveryTriangle(benchmark::State& state) {
+    const City& town = city(state.range(0));
+    const std::vector<Car>& parked = cars(state.range(0));
     EveryTriangle<BoxBspCollider> boxCollider;
     EveryTriangle<TrimSphereBspCollider> tyreCollider;
     for (auto _ : state) {
         int32_t contacts = 0;
-        for (const Car& car : cars()) {
-            contacts += boxCollider.collideAll(*car.body);
-            for (const auto& tyre : car.tyres) contacts += tyreCollider.collideAll(*tyre);
+        for (const Car& car : parked) {
+            contacts += boxCollider.collideAll(*car.body, town.meshes);
+            for (const auto& tyre : car.tyres)
+                contacts += tyreCollider.collideAll(*tyre, town.meshes);
         }
         benchmark::DoNotOptimize(contacts);
     }
+    state.SetLabel(town.meshes.label());
     state.counters["cars/s"] =
-        benchmark::Counter(double(state.iterations() * cars().size()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations() * parked.size()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CarOnCityTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CarOnCityEveryTriangle)->Unit(benchmark::kMillisecond);
+// Sizes 0 to 2: the small city, one district of the sample city, the whole sample city.
+BENCHMARK(BM_CarOnCityTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarOnCityEveryTriangle)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, {{"BM_CarOnCityTree", "BM_CarOnCityEveryTriangle"}});
+}

@@ -19,6 +19,9 @@ namespace {
 constexpr double coplanarDistance = 1e-4;
 constexpr int32_t maxNodeTriangles = 14;
 constexpr size_t sampledPlanes = 8;
+// No node holds triangles while the part of space its triangles reach is wider than this
+// along some axis: a shape crossing a node's plane then meets only triangles near it.
+constexpr double maxCellExtent = 8;
 
 float component(const Vector3& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
@@ -41,6 +44,12 @@ struct BuildNode {
 
 enum class Side { coplanar, positive, negative, both };
 
+// An axis-aligned box of space; a cell starts unbounded.
+struct Cell {
+    double low[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double high[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+};
+
 class TreeBuilder {
 public:
     TreeBuilder(std::span<const Vector3> positions,
@@ -52,7 +61,7 @@ public:
         for (size_t t = 0; t < triangles_.size(); ++t)
             if (planeOf(int32_t(t))) all.push_back(int32_t(t));
         if (all.empty()) return {};
-        split(std::move(all));
+        split(std::move(all), Cell{});
         return serialise();
     }
 
@@ -146,20 +155,62 @@ private:
         return planes;
     }
 
+    static bool separates(const Counts& c, size_t total) {
+        const size_t kept = std::min<size_t>(c.coplanar, maxNodeTriangles);
+        return c.positive + c.both < total && c.negative + c.both + (c.coplanar - kept) < total;
+    }
+
+    // The part of the cell that the triangles reach.
+    Cell reached(const std::vector<int32_t>& list, const Cell& cell) const {
+        Cell region;
+        for (int axis = 0; axis < 3; ++axis) {
+            region.low[axis] = HUGE_VAL;
+            region.high[axis] = -HUGE_VAL;
+        }
+        for (int32_t triangle : list)
+            for (int k = 0; k < 3; ++k)
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double value = component(corner(triangle, k), axis);
+                    region.low[axis] = std::min(region.low[axis], value);
+                    region.high[axis] = std::max(region.high[axis], value);
+                }
+        for (int axis = 0; axis < 3; ++axis) {
+            region.low[axis] = std::max(region.low[axis], cell.low[axis]);
+            region.high[axis] = std::min(region.high[axis], cell.high[axis]);
+        }
+        return region;
+    }
+
+    // A cut through the middle of the region's widest side that is wider than a cell may be,
+    // when it takes triangles off both sides.
+    std::optional<SplitPlane> regionCut(const std::vector<int32_t>& list,
+                                        const Cell& region) const {
+        int32_t axes[3] = {0, 1, 2};
+        auto extent = [&region](int32_t axis) { return region.high[axis] - region.low[axis]; };
+        std::stable_sort(axes, axes + 3,
+                         [&](int32_t a, int32_t b) { return extent(a) > extent(b); });
+        for (int32_t axis : axes) {
+            if (extent(axis) <= maxCellExtent) break;
+            const SplitPlane plane =
+                axisPlane(axis, float(region.low[axis] / 2 + region.high[axis] / 2));
+            if (separates(count(list, plane), list.size())) return plane;
+        }
+        return std::nullopt;
+    }
+
     // The split that leaves the larger side smallest, straddlers counted against it. A plane of
     // one of the triangles always takes that triangle out of both sides, so each split shrinks
     // both.
-    int32_t split(std::vector<int32_t> list) {
-        if (list.empty()) return -1;
+    SplitPlane balancedCut(const std::vector<int32_t>& list) const {
         const size_t total = list.size();
         SplitPlane best;
         double bestCost = std::numeric_limits<double>::infinity();
         for (const SplitPlane& plane : candidates(list)) {
             const Counts c = count(list, plane);
+            if (!separates(c, total)) continue;
             const size_t kept = std::min<size_t>(c.coplanar, maxNodeTriangles);
             const size_t positive = c.positive + c.both;
             const size_t negative = c.negative + c.both + (c.coplanar - kept);
-            if (positive >= total || negative >= total) continue;
             const double cost = double(std::max(positive, negative)) + 0.5 * double(c.both);
             if (cost < bestCost) {
                 bestCost = cost;
@@ -168,6 +219,33 @@ private:
         }
         if (bestCost == std::numeric_limits<double>::infinity())
             throw Base::Errors::Simple("The query tree found no plane to split by");
+        return best;
+    }
+
+    // The cells on the two sides of a plane; only a plane across an axis narrows them.
+    static std::pair<Cell, Cell> cellsBeside(const Cell& cell, const SplitPlane& plane) {
+        Cell negative = cell, positive = cell;
+        const float components[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
+        const int32_t axis = plane.axis;
+        if (components[(axis + 1) % 3] != 0 || components[(axis + 2) % 3] != 0)
+            return {negative, positive};
+        const double at = double(plane.d) * components[axis];
+        if (components[axis] > 0) {
+            negative.high[axis] = std::min(negative.high[axis], at);
+            positive.low[axis] = std::max(positive.low[axis], at);
+        } else {
+            negative.low[axis] = std::max(negative.low[axis], at);
+            positive.high[axis] = std::min(positive.high[axis], at);
+        }
+        return {negative, positive};
+    }
+
+    // Wide regions are halved first, so that the triangles a node keeps lie close together;
+    // within a narrow one the split is chosen for balance.
+    int32_t split(std::vector<int32_t> list, const Cell& cell) {
+        if (list.empty()) return -1;
+        const std::optional<SplitPlane> cut = regionCut(list, reached(list, cell));
+        const SplitPlane best = cut ? *cut : balancedCut(list);
         std::vector<int32_t> positive, negative;
         BuildNode node;
         node.plane = best;
@@ -191,8 +269,9 @@ private:
         list = {};
         const int32_t index = int32_t(nodes_.size());
         nodes_.push_back(std::move(node));
-        const int32_t negativeChild = split(std::move(negative));
-        const int32_t positiveChild = split(std::move(positive));
+        const auto [negativeCell, positiveCell] = cellsBeside(cell, best);
+        const int32_t negativeChild = split(std::move(negative), negativeCell);
+        const int32_t positiveChild = split(std::move(positive), positiveCell);
         nodes_[size_t(index)].negative = negativeChild;
         nodes_[size_t(index)].positive = positiveChild;
         return index;

@@ -49,8 +49,10 @@ uint32_t BspCollider::visitNode(const Vector3& normal, float d, int32_t node) {
     if (!straddles(plane))
         // Only the side that holds the shape's origin.
         return plane.d < 0 ? LevelGeometry::visitNonNegative : LevelGeometry::visitNegative;
-
+    constexpr uint32_t bothSides = LevelGeometry::visitNonNegative | LevelGeometry::visitNegative;
     LevelGeometry& geometry = *mesh_->geometry;
+    if (!geometry.nodeTrianglesMeet(node, boundsMin_, boundsMax_)) return bothSides;
+
     triangles_.clear();
     geometry.nodeTriangles(node, triangles_);
     for (int32_t triangle : triangles_) {
@@ -69,5 +71,5 @@ uint32_t BspCollider::visitNode(const Vector3& normal, float d, int32_t node) {
             contact.points[p] = transformPoint(convexFrame_, contact.points[p]);
         found_.push_back(contact);
     }
-    return LevelGeometry::visitNonNegative | LevelGeometry::visitNegative;
+    return bothSides;
 }

@@ -35,6 +35,9 @@ public:
     virtual bool walkTree(TreeVisitor visitor, void* context, bool newQuery) = 0;
     // Appends the node's triangles not yet handed out in this query; returns how many.
     virtual int32_t nodeTriangles(int32_t node, std::vector<int32_t>& out) = 0;
+    // Whether the box about the node's triangles meets the box from low to high (mesh space);
+    // false for a node without triangles.
+    virtual bool nodeTrianglesMeet(int32_t node, const Vector3& low, const Vector3& high) const = 0;
     // The positions of a triangle's three corners; returns the part that holds it, -1 none.
     virtual int32_t triangleCorners(int32_t triangle, Vector3 corners[3]) const = 0;
     // The name of the material of a part: the surface name of its triangles; empty when the

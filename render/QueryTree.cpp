@@ -3,6 +3,7 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t QueryTree::unitsOf(int32_t triangleCount) {
@@ -39,6 +40,31 @@ QueryTree::Node QueryTree::node(int32_t unit) const {
     node.triangleCount = int32_t(code >> triangleShift & 15);
     node.triangles = bytes + 16;
     return node;
+}
+
+void QueryTree::bound(std::span<const uint8_t> triangles, std::span<const Vector3> positions) {
+    bounds_.assign(size_t(unitCount()), Bounds{});
+    extent_ = Bounds{};
+    for (int32_t unit = 0; unit < unitCount(); ++unit) {
+        if (!nodeStarts_[size_t(unit)]) continue;
+        const Node node = this->node(unit);
+        Bounds& box = bounds_[size_t(unit)];
+        for (int32_t i = 0; i < node.triangleCount; ++i) {
+            const uint8_t* corners =
+                triangles.data() + size_t(node.triangle(i)) * Agm::triangleBytes;
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& p = positions[Agm::loadUInt24(corners + 3 * k)];
+                box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),
+                           std::min(box.low.z, p.z)};
+                box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y),
+                            std::max(box.high.z, p.z)};
+            }
+        }
+        extent_.low = {std::min(extent_.low.x, box.low.x), std::min(extent_.low.y, box.low.y),
+                       std::min(extent_.low.z, box.low.z)};
+        extent_.high = {std::max(extent_.high.x, box.high.x), std::max(extent_.high.y, box.high.y),
+                        std::max(extent_.high.z, box.high.z)};
+    }
 }
 
 // Walks the tree once, marking the units of every node: a unit met twice would make a walk

@@ -2,7 +2,9 @@
 
 #include "render/GeoRecords.h"
 
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class aistream;
@@ -33,6 +35,17 @@ public:
         int32_t triangle(int32_t i) const { return int32_t(Agm::loadUInt24(triangles + 3 * i)); }
     };
 
+    // The box about a node's triangles; empty (low above high) for a node without any.
+    struct Bounds {
+        Vector3 low{HUGE_VALF, HUGE_VALF, HUGE_VALF};
+        Vector3 high{-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+
+        bool meets(const Vector3& otherLow, const Vector3& otherHigh) const {
+            return low.x <= otherHigh.x && high.x >= otherLow.x && low.y <= otherHigh.y &&
+                   high.y >= otherLow.y && low.z <= otherHigh.z && high.z >= otherLow.z;
+        }
+    };
+
     // Units a node of that many triangles takes.
     static int32_t unitsOf(int32_t triangleCount);
 
@@ -40,6 +53,14 @@ public:
     // unit 0 whose nodes each lie wholly after their parent, are reached once, and list triangles
     // below triangleCount; an empty tree has no units.
     void read(aistream& in, uint32_t triangleCount);
+
+    // Measures the bounds of every node from the mesh's triangles (9-byte records of three
+    // 24-bit vertex indices, checked against the positions).
+    void bound(std::span<const uint8_t> triangles, std::span<const Vector3> positions);
+    // The bounds of the node that begins at the unit.
+    const Bounds& bounds(int32_t unit) const { return bounds_[size_t(unit)]; }
+    // The bounds of every triangle the tree lists.
+    const Bounds& extent() const { return extent_; }
 
     bool empty() const { return units_.empty(); }
     int32_t unitCount() const { return int32_t(units_.size() / Agm::queryUnitBytes); }
@@ -54,4 +75,6 @@ private:
 
     std::vector<uint8_t> units_;
     std::vector<bool> nodeStarts_;
+    std::vector<Bounds> bounds_;  // by unit, set at the units where nodes begin
+    Bounds extent_;
 };

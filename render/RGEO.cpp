@@ -93,6 +93,7 @@ void RGEO::read(aistream& in) {
     checkParts();
     checkDrawTree();
     stamps_.assign(queryTree_.empty() ? 0 : triangleCount, 0);
+    queryTree_.bound(triangles_, positions_);
 }
 
 void RGEO::readHeader(aistream& in) {

@@ -67,6 +67,7 @@ public:
     void getBounds(Vector3& centre, Vector3& size) const override;
     float rayCast(const Vector3& from, const Vector3& to) const override;
     bool walkTree(TreeVisitor visitor, void* context, bool newQuery) override;
+    bool nodeTrianglesMeet(int32_t node, const Vector3& low, const Vector3& high) const override;
     int32_t triangleCorners(int32_t triangle, Vector3 corners[3]) const override;
     const std::string& partMaterialName(int32_t part) const override;
 
@@ -96,7 +97,7 @@ private:
         return {int32_t(Agm::loadUInt24(bytes)), int32_t(Agm::loadUInt24(bytes + 3)),
                 int32_t(Agm::loadUInt24(bytes + 6))};
     }
-    bool hitNodeTriangles(const QueryTree::Node& node, double t, int32_t& hit) const;
+    bool hitNodeTriangles(int32_t unit, double t, int32_t& hit) const;
     // The walk of both walkTree forms: false without a tree; then visit(plane, node) answers
     // the children to walk.
     bool beginWalk(bool newQuery);

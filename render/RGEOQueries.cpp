@@ -77,6 +77,25 @@ double distance2ToTriangle(const DVec& p, const DVec& a, const DVec& b, const DV
     return distance2(a + ab * (vb / sum) + ac * (vc / sum));
 }
 
+// Whether the segment comes within reach of the box, by the slabs between its faces.
+bool segmentNearBox(const DVec& from, const DVec& to, const QueryTree::Bounds& box, double reach) {
+    double t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double start = from.at(axis), step = to.at(axis) - start;
+        const double low = toD(box.low).at(axis) - reach, high = toD(box.high).at(axis) + reach;
+        if (step == 0) {
+            if (start < low || start > high) return false;
+            continue;
+        }
+        double enter = (low - start) / step, leave = (high - start) / step;
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 int32_t dominantAxis(const DVec& n) {
     const double x = std::abs(n.x), y = std::abs(n.y), z = std::abs(n.z);
     return x >= y && x >= z ? 0 : y >= z ? 1 : 2;
@@ -93,6 +112,12 @@ double RGEO::rayCast(const GeoPoint& from, const GeoPoint& to) const {
     if ((end - start).dot(end - start) < minSegmentLength2 || queryTree_.empty()) return noHit_;
     castFrom_ = from;
     castTo_ = to;
+    lastHit_ = -1;
+    // A segment that passes the mesh by needs no walk; the margin covers triangles that lie in
+    // their node's plane only to within the builder's tolerance.
+    const QueryTree::Bounds& extent = queryTree_.extent();
+    const double margin = 1e-3 * (1 + toD(extent.high - extent.low).dot(DVec{1, 1, 1}));
+    if (!segmentNearBox(start, end, extent, margin)) return noHit_;
     double best = std::numeric_limits<double>::infinity();
     int32_t hit = -1;
     castSteps_.assign(1, CastStep{0, 0.0, 1.0, -1, 0.0});
@@ -101,7 +126,7 @@ double RGEO::rayCast(const GeoPoint& from, const GeoPoint& to) const {
         castSteps_.pop_back();
         if (step.t0 > best) continue;
         if (step.planeUnit >= 0 && step.crossing < best &&
-            hitNodeTriangles(queryTree_.node(step.planeUnit), step.crossing, hit))
+            hitNodeTriangles(step.planeUnit, step.crossing, hit))
             best = step.crossing;
         int32_t unit = step.unit;
         double t0 = step.t0, t1 = step.t1;
@@ -143,11 +168,16 @@ float RGEO::rayCast(const Vector3& from, const Vector3& to) const {
 }
 
 // The node's triangles lie in its plane: the crossing point, seen along the plane's dominant
-// axis, is tested against each of them.
-bool RGEO::hitNodeTriangles(const QueryTree::Node& node, double t, int32_t& hit) const {
+// axis, is tested against each of them once it falls within their bounds.
+bool RGEO::hitNodeTriangles(int32_t unit, double t, int32_t& hit) const {
     if (t < 0 || t > 1) return false;
+    const QueryTree::Node node = queryTree_.node(unit);
     const DVec start = toD(castFrom_);
     const Point2 p = project(start + (toD(castTo_) - start) * t, node.axis);
+    const QueryTree::Bounds& bounds = queryTree_.bounds(unit);
+    const Point2 low = project(toD(bounds.low), node.axis);
+    const Point2 high = project(toD(bounds.high), node.axis);
+    if (p.u < low.u || p.u > high.u || p.v < low.v || p.v > high.v) return false;
     for (int32_t i = 0; i < node.triangleCount; ++i) {
         const int32_t triangle = node.triangle(i);
         const std::array<int32_t, 3> c = corners(triangle);
@@ -197,6 +227,8 @@ bool RGEO::queryTriangles(const Vector3& centre, float radius, std::span<const G
                           const GeoTriangleCallback& callback, bool withAttributes) {
     if (queryTree_.empty()) return false;
     advanceStamp();
+    const Vector3 reach{radius, radius, radius};
+    if (!queryTree_.extent().meets(centre - reach, centre + reach)) return false;
     const double radius2 = double(radius) * radius;
     bool anyHit = false;
     pending_.clear();
@@ -213,7 +245,9 @@ bool RGEO::queryTriangles(const Vector3& centre, float radius, std::span<const G
             unit = s >= 0 ? node.positive : node.negative;
             continue;
         }
-        for (int32_t i = 0; i < node.triangleCount; ++i) {
+        const int32_t examined =
+            queryTree_.bounds(unit).meets(centre - reach, centre + reach) ? node.triangleCount : 0;
+        for (int32_t i = 0; i < examined; ++i) {
             const int32_t triangle = node.triangle(i);
             if (stamps_[size_t(triangle)] == stamp_) continue;
             stamps_[size_t(triangle)] = stamp_;
@@ -353,6 +387,12 @@ bool RGEO::walkTree(TreeVisitor visitor, void* context, bool newQuery) {
             return visitor(context, plane.normal, plane.d, node);
         });
     return true;
+}
+
+bool RGEO::nodeTrianglesMeet(int32_t unit, const Vector3& low, const Vector3& high) const {
+    if (!queryTree_.isNode(unit))
+        throw Base::Errors::Simple(Base::formatString("Unit %d is no query-tree node", unit));
+    return queryTree_.bounds(unit).meets(low, high);
 }
 
 int32_t RGEO::nodeTriangles(int32_t unit, std::vector<int32_t>& out) {

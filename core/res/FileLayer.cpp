@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,17 +68,23 @@ void takeFromPack(AFILE& file, uint32_t mode) {
     file.size = int32_t(count);
     if (mode & modeInMemory) {
         // The size of a compressed pack is only what its header claims: the copy grows with the
-        // bytes that actually arrive, a step at a time.
-        auto bytes = std::make_shared<std::vector<uint8_t>>();
-        while (bytes->size() < count) {
-            const size_t had = bytes->size();
+        // bytes that actually arrive, doubling, and is never cleared before they are read in.
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity = 0;
+        for (size_t had = 0; had < count;) {
             const uint32_t step = std::min<uint32_t>(count - uint32_t(had), memoryCopyStep);
-            bytes->resize(had + step);
-            if (pack.read(bytes->data() + had, step) != step)
+            if (had + step > capacity) {
+                capacity = std::min<size_t>(count, std::max(2 * capacity, had + step));
+                auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+                if (had > 0) std::memcpy(grown.get(), bytes.get(), had);
+                bytes = std::move(grown);
+            }
+            if (pack.read(bytes.get() + had, step) != step)
                 throw Base::Errors::Simple(
                     Base::formatString("The pack ends inside a file of %u bytes", count));
+            had += step;
         }
-        file.data = std::shared_ptr<const uint8_t[]>(bytes, bytes->data());
+        file.data = std::shared_ptr<const uint8_t[]>(std::move(bytes));
         file.position = 0;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,47 @@ TEST(QueryTreeBuilder, NodesHoldTheirPlanesTrianglesAndCrossingTrianglesGoBothWa
     for (size_t t = 0; t < held.size(); ++t) EXPECT_GE(held[t], 1) << t;
     EXPECT_GT(emptyAxisNodes, 10) << "the ground is cut by planes that hold no triangles";
     EXPECT_GE(held[512] + held[513], 4) << "the strip crosses splits and is kept on both sides";
+}
+
+// A shape crossing a node's plane meets the node's triangles only near it: over a wide ground
+// of 4 m tiles no node holds tiles more than a few tiles apart.
+TEST(QueryTreeBuilder, NodesHoldTrianglesThatLieNearEachOther) {
+    Soup soup;
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const float x = float(i) * 4, z = float(j) * 4;
+            soup.quad({x, 0, z}, {x, 0, z + 4}, {x + 4, 0, z + 4}, {x + 4, 0, z});
+        }
+    const Formats::Bytes units = Formats::buildQueryTree(soup.positions, soup.triangles);
+    Formats::Bytes file;
+    Formats::BytesOut out(file);
+    writeUInt32(out, uint32_t(units.size() / Agm::queryUnitBytes));
+    file.insert(file.end(), units.begin(), units.end());
+    QueryTree tree;
+    aimstream in(file.data(), int32_t(file.size()));
+    tree.read(in, uint32_t(soup.triangles.size()));
+
+    size_t held = 0;
+    std::vector<int32_t> pending{0};
+    while (!pending.empty()) {
+        const QueryTree::Node node = tree.node(pending.back());
+        pending.pop_back();
+        Vector3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+        for (int32_t i = 0; i < node.triangleCount; ++i)
+            for (uint32_t corner : soup.triangles[size_t(node.triangle(i))]) {
+                const Vector3& p = soup.positions[corner];
+                low = {std::min(low.x, p.x), 0, std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), 0, std::max(high.z, p.z)};
+            }
+        held += size_t(node.triangleCount);
+        if (node.triangleCount > 0) {
+            EXPECT_LE(high.x - low.x, 16);
+            EXPECT_LE(high.z - low.z, 16);
+        }
+        for (int32_t child : {node.negative, node.positive})
+            if (child >= 0) pending.push_back(child);
+    }
+    EXPECT_EQ(held, soup.triangles.size()) << "tiles lie within cells: none is listed twice";
 }
 
 TEST(QueryTreeBuilder, TrianglesWithoutAreaAreLeftOut) {

@@ -349,8 +349,8 @@ TEST(LevelCollidersTest, BoxesMeetTrianglesAsTheSeparatingAxisTestSays) {
     }
 }
 
-// A wide road under four walls: the query tree cuts the road along the walls and lists it on
-// both sides of each cut.
+// A wide road under four walls: the query tree cuts the wide space in halves, the first at
+// x = 5 between the walls, and lists the road on both sides of each cut.
 std::vector<SurfaceTriangle> roadUnderWalls() {
     std::vector<SurfaceTriangle> triangles{road(0, "road")};
     for (float x : {-30.0f, -10.0f, 10.0f, 30.0f})
@@ -362,8 +362,8 @@ TEST(LevelCollidersTest, ATriangleListedAtTwoNodesIsMetOnce) {
     LevelMesh mesh(roadUnderWalls());
     IGEO& geometry = mesh.loaded->geometry;
 
-    // A crate across the cut at x = -10.
-    const Vector3 centre{-10, 0.48f, 0};
+    // A crate across the cut at x = 5.
+    const Vector3 centre{5, 0.48f, 0};
     // The nodes that list the road, and those a walk pruned for the crate reaches.
     std::vector<int32_t> nodes;
     geometry.walkTree(

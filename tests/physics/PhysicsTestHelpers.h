@@ -31,6 +31,7 @@ class TreelessGeometry : public LevelGeometry {
 public:
     bool walkTree(TreeVisitor, void*, bool) override { return false; }
     int32_t nodeTriangles(int32_t, std::vector<int32_t>&) override { return 0; }
+    bool nodeTrianglesMeet(int32_t, const Vector3&, const Vector3&) const override { return false; }
     int32_t triangleCorners(int32_t, Vector3[3]) const override {
         throw Base::Errors::Simple("A mesh without a tree hands out no triangles");
     }

@@ -1,0 +1,99 @@
+// Start-up: the game run to its first presented frame, and a bare SDL2 + OpenGL + OpenAL program
+// to its own, each started fresh the same number of times, in turns; prints the median wall
+// time and the peak memory of each, and the ratio of the medians.
+//   bench_startup [RUNS]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs the program in the folder to its end, its output kept in the log; exits the benchmark
+// when it fails.
+Run runOnce(const std::string& program, const std::vector<std::string>& arguments,
+            const std::filesystem::path& folder, const std::filesystem::path& log) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        std::fprintf(stderr, "bench_startup: cannot start %s\n", program.c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_startup: %s failed; its output is in %s\n", program.c_str(),
+                     log.c_str());
+        std::exit(1);
+    }
+    return {took.count(), double(usage.ru_maxrss) / 1024};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // Without a display both draw off screen; the game writes its settings back, so it runs in
+    // a copy of the sample folder.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_startup." + std::to_string(getpid()));
+    std::filesystem::copy(SAMPLE_GAME_FOLDER, folder, std::filesystem::copy_options::recursive);
+    const std::filesystem::path log = folder.string() + ".log";
+
+    std::vector<double> game, bare, gameMiB, bareMiB;
+    for (int i = 0; i < runs; ++i) {
+        const Run g = runOnce(GAME_PROGRAM, {"--frames", "1"}, folder, log);
+        const Run b = runOnce(BARE_PROGRAM, {}, folder, log);
+        game.push_back(g.seconds);
+        gameMiB.push_back(g.peakMiB);
+        bare.push_back(b.seconds);
+        bareMiB.push_back(b.peakMiB);
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(log);
+
+    std::printf("start-up to the first presented frame, median of %d runs each\n", runs);
+    std::printf("  game  %8.1f ms  %7.1f MiB peak\n", median(game) * 1000, median(gameMiB));
+    std::printf("  bare  %8.1f ms  %7.1f MiB peak\n", median(bare) * 1000, median(bareMiB));
+    std::printf("game / bare: %.3f (%.1f MiB more)\n", median(game) / median(bare),
+                median(gameMiB) - median(bareMiB));
+    return 0;
+}
