@@ -69,7 +69,8 @@ public:
         std::shared_ptr<Platform::Texture> copy = copyOf(source);
         if (copy) {
             const Platform::TextureDesc& desc = descriptions_[source];
-            for (int32_t face = 0; face < (desc.kind == Platform::TextureKind::Cube ? 6 : 1); ++face)
+            const int32_t faces = desc.kind == Platform::TextureKind::Cube ? 6 : 1;
+            for (int32_t face = 0; face < faces; ++face)
                 for (int32_t level = 0; level < desc.levels; ++level)
                     copyLevel(*source, *copy, level, face);
         }

@@ -1,5 +1,6 @@
 // A movie file as the game plays one: opened by its file name, every frame asked for one frame
-// time apart and converted into texels, the sound read to its end, then both again from the start with the loop flag set.
+// time apart and converted into texels, the sound read to its end, then both again from the
+// start with the loop flag set.
 #include "core/base/Errors.h"
 #include "platform/WMVReader.h"
 

@@ -303,8 +303,8 @@ std::unique_ptr<ReadBack> GLDevice::createReadBack(Format format, int32_t width,
     const GLFormat* described = glFormatOf(format);
     if (!described || described->compressed || isDepthFormat(format) || width <= 0 || height <= 0)
         return nullptr;
-    return std::make_unique<GLReadBack>(format, width, height,
-                                        [this](const GLSurface& surface) { bindForReading(&surface); });
+    return std::make_unique<GLReadBack>(
+        format, width, height, [this](const GLSurface& surface) { bindForReading(&surface); });
 }
 
 void GLDevice::bindForReading(const GLSurface* surface) {

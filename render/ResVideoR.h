@@ -13,9 +13,9 @@ class WMVSound;
 }
 
 // A movie played into a texture: while it plays, each frame the clock makes due is converted
-// straight into the locked texture, upright as A8R8G8B8, and its sound plays through the sound system under the
-// movie's name. A movie that cannot be opened has no texture and never plays. Used on the main
-// thread; the sound thread reads the same reader through the movie's sound.
+// straight into the locked texture, upright as A8R8G8B8, and its sound plays through the sound
+// system under the movie's name. A movie that cannot be opened has no texture and never plays.
+// Used on the main thread; the sound thread reads the same reader through the movie's sound.
 class ResVideoR : public ResVideo {
 public:
     explicit ResVideoR(const std::string& name,

@@ -121,9 +121,9 @@ void SceneEffectHDR::initialize() {
     // display size) keeps those found before.
     const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
         {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
-        {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"}, {&held.glowSum, "glowSum"},
-        {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
-        {&held.glowBlur, "glowBlur"},
+        {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"},
+        {&held.glowSum, "glowSum"}, {&held.glowAvg4_0, "glowAvg4_0"},
+        {&held.glowAvg2_1, "glowAvg2_1"}, {&held.glowBlur, "glowBlur"},
     };
     for (const auto& [technique, name] : techniques)
         if (!*technique) *technique = Tech::find(name);

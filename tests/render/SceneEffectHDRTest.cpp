@@ -247,7 +247,8 @@ public:
 // Puts a photopic and scotopic luminance into the 1 x 1 exposure target, as the passes would.
 void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
     int32_t pitch = 0, slicePitch = 0;
-    Platform::Texture* native = SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1)->getNative();
+    Platform::Texture* native =
+        SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1)->getNative();
     void* texel = native->lock(0, 0, pitch, slicePitch);
     ASSERT_NE(texel, nullptr);
     const uint16_t halves[2] = {photopic, scotopic};

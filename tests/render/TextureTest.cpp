@@ -132,7 +132,8 @@ TEST(TextureTest, ATextureFilledAgainKeepsItsStagingForTheNextFill) {
     }
     EXPECT_EQ(null.calls({"CreateTexture"}).size(), 3u) << "the texture and two staging copies";
     EXPECT_EQ(null.calls({"UpdateSurface"}).size(), 3u);
-    const auto* shown = static_cast<const uint32_t*>(texture->getNative()->lock(0, 0, pitch, slicePitch));
+    const auto* shown =
+        static_cast<const uint32_t*>(texture->getNative()->lock(0, 0, pitch, slicePitch));
     EXPECT_EQ(shown[63], 3u) << "the last fill reaches the device texture";
 }
 

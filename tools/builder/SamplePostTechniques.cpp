@@ -113,9 +113,9 @@ Formats::TechniqueFileDesc exposeAverage() {
 
 // The scene to the screen through the exposure: it was drawn already scaled.
 Formats::TechniqueFileDesc exposeScreen() {
-    return quadTechnique({"tRT"},
-                         samplers(1) + "void main() { colour = vec4(texture(s0, texcoord).rgb, 1.0); }\n",
-                         {"tRT"});
+    return quadTechnique(
+        {"tRT"}, samplers(1) + "void main() { colour = vec4(texture(s0, texcoord).rgb, 1.0); }\n",
+        {"tRT"});
 }
 
 // What is brighter than the display's near-white glows.
@@ -162,11 +162,14 @@ Formats::TechniqueFileDesc glowSum() {
     return quadTechnique({"tGlow1", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
                          samplers(5) +
                              "void main() {\n"
-                             "    vec3 glow = 0.5 * texture(s0, texcoord).rgb + 0.4 * texture(s1, texcoord).rgb\n"
-                             "              + 0.3 * texture(s2, texcoord).rgb + 0.2 * texture(s3, texcoord).rgb\n"
+                             "    vec3 glow = 0.5 * texture(s0, texcoord).rgb\n"
+                             "              + 0.4 * texture(s1, texcoord).rgb\n"
+                             "              + 0.3 * texture(s2, texcoord).rgb\n"
+                             "              + 0.2 * texture(s3, texcoord).rgb\n"
                              "              + 0.1 * texture(s4, texcoord).rgb;\n"
                              "    colour = vec4(glow, 1.0);\n"
-                             "}\n");
+                             "}\n",
+                         {"tGlow1"});
 }
 
 // The scene with the summed glow over it.
@@ -174,7 +177,8 @@ Formats::TechniqueFileDesc glowScreen() {
     return quadTechnique({"tScr", "tGlow"},
                          samplers(2) +
                              "void main() {\n"
-                             "    colour = vec4(texture(s0, texcoord).rgb + texture(s1, texcoord).rgb, 1.0);\n"
+                             "    vec3 glow = texture(s1, texcoord).rgb;\n"
+                             "    colour = vec4(texture(s0, texcoord).rgb + glow, 1.0);\n"
                              "}\n",
                          {"tScr"});
 }
