@@ -12,11 +12,32 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
 
 const std::string logoPath = std::string(SAMPLE_GAME_FOLDER) + "/movies/logo.wmv";
+
+// Seconds of the wall clock and of the processor: both sides run on one thread, and on a busy
+// machine the processor time says more of their own work than the wall clock.
+struct Seconds {
+    double wall = 0, processor = 0;
+
+    static Seconds now() {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count(),
+                double(std::clock()) / CLOCKS_PER_SEC};
+    }
+    Seconds operator-(const Seconds& earlier) const {
+        return {wall - earlier.wall, processor - earlier.processor};
+    }
+    Seconds& operator+=(const Seconds& more) {
+        wall += more.wall;
+        processor += more.processor;
+        return *this;
+    }
+};
 
 // Every frame of the movie through the video resource on the null device, one request per
 // frame time; the number of frames shown.
@@ -74,13 +95,12 @@ void logoThroughTheVideoResourceBesideDecode(benchmark::State& state) {
     RENDER* render = RENDER::instance();
     render->createDevice(1024, 768, true, true, nullptr);
     auto* device = static_cast<Platform::NullDevice*>(render->device());
-    using Clock = std::chrono::steady_clock;
     int64_t shown = 0;
-    std::chrono::duration<double> playing{};
+    Seconds playing;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Seconds start = Seconds::now();
         shown += playThroughTheVideoResource();
-        playing += Clock::now() - start;
+        playing += Seconds::now() - start;
         state.PauseTiming();
         device->clearCalls();
         state.ResumeTiming();
@@ -89,7 +109,7 @@ void logoThroughTheVideoResourceBesideDecode(benchmark::State& state) {
     RENDER::destroyInstance();
 
     int64_t decoded = 0;
-    const Clock::time_point start = Clock::now();
+    const Seconds start = Seconds::now();
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         const int64_t frames = decodeWithFFmpeg();
         if (frames < 0) {
@@ -98,13 +118,14 @@ void logoThroughTheVideoResourceBesideDecode(benchmark::State& state) {
         }
         decoded += frames;
     }
-    const std::chrono::duration<double> decoding = Clock::now() - start;
+    const Seconds decoding = Seconds::now() - start;
 
-    state.counters["frames/s"] = double(shown) / playing.count();
-    state.counters["decoded frames/s"] = double(decoded) / decoding.count();
-    // The whole movie shown over the whole movie decoded: 1 when the conversion into the texture
-    // costs nothing.
-    state.counters["ratio"] = playing.count() / decoding.count();
+    state.counters["frames/s"] = double(shown) / playing.wall;
+    state.counters["decoded frames/s"] = double(decoded) / decoding.wall;
+    // The whole movie shown over the whole movie decoded, by the processor time and by the
+    // clock: 1 when opening the movie's streams and converting into the texture cost nothing.
+    state.counters["ratio"] = playing.processor / decoding.processor;
+    state.counters["wall ratio"] = playing.wall / decoding.wall;
 }
 BENCHMARK(logoThroughTheVideoResourceBesideDecode)->Unit(benchmark::kMillisecond);
 
