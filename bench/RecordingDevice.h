@@ -6,13 +6,16 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 // A device that passes every call on to another and, while recording, keeps the frame's calls
-// (states, bindings, constants, draws with copies of their user data, present) so that they can
-// be replayed on their own. Objects are made by the inner device and stay where the engine keeps
-// them, so that a replay binds the same ones.
+// (states, bindings, constants, draws with copies of their user data, texture uploads and
+// read-backs, present) so that they can be replayed on their own. Objects are made by the inner
+// device and stay where the engine keeps them, so that a replay binds the same ones; the
+// system-memory textures of uploads and read-backs, which the engine lets go of at once, are
+// replayed through copies of their own.
 class RecordingDevice final : public Platform::GraphicsDevice {
 public:
     explicit RecordingDevice(std::unique_ptr<Platform::GraphicsDevice> inner)
@@ -32,7 +35,9 @@ public:
         return inner_->supportsTexture(desc);
     }
     std::unique_ptr<Platform::Texture> createTexture(const Platform::TextureDesc& desc) override {
-        return inner_->createTexture(desc);
+        auto texture = inner_->createTexture(desc);
+        if (texture) descriptions_[texture.get()] = desc;
+        return texture;
     }
     std::unique_ptr<Platform::VertexBuffer> createVertexBuffer(size_t bytes, bool dynamic) override {
         return inner_->createVertexBuffer(bytes, dynamic);
@@ -53,12 +58,38 @@ public:
     void updateSurface(Platform::Texture* source, int32_t level, int32_t face,
                        Platform::Texture* destination) override {
         inner_->updateSurface(source, level, face, destination);
+        if (!recording_) return;
+        std::shared_ptr<Platform::Texture> copy = copyOf(source);
+        if (copy) copyLevel(*source, *copy, level, face);
+        keep([=](GraphicsDevice& d) { d.updateSurface(copy.get(), level, face, destination); });
     }
     void updateTexture(Platform::Texture* source, Platform::Texture* destination) override {
         inner_->updateTexture(source, destination);
+        if (!recording_) return;
+        std::shared_ptr<Platform::Texture> copy = copyOf(source);
+        if (copy) {
+            const Platform::TextureDesc& desc = descriptions_[source];
+            const int32_t faces = desc.kind == Platform::TextureKind::Cube ? 6 : 1;
+            for (int32_t face = 0; face < faces; ++face)
+                for (int32_t level = 0; level < desc.levels; ++level)
+                    copyLevel(*source, *copy, level, face);
+        }
+        keep([=](GraphicsDevice& d) { d.updateTexture(copy.get(), destination); });
     }
     void getRenderTargetData(Platform::Surface* source, Platform::Texture* destination) override {
         inner_->getRenderTargetData(source, destination);
+        if (!recording_) return;
+        std::shared_ptr<Platform::Texture> copy = copyOf(destination);
+        keep([=](GraphicsDevice& d) {
+            d.getRenderTargetData(source, copy.get());
+            int32_t pitch = 0, slicePitch = 0;
+            if (copy && copy->lock(0, 0, pitch, slicePitch)) copy->unlock(0, 0);
+        });
+    }
+    std::unique_ptr<Platform::ReadBack> createReadBack(Platform::Format format, int32_t width,
+                                                       int32_t height) override {
+        std::shared_ptr<Platform::ReadBack> inner = inner_->createReadBack(format, width, height);
+        return inner ? std::make_unique<Recorded>(*this, std::move(inner)) : nullptr;
     }
     Platform::Surface* backBuffer() override { return inner_->backBuffer(); }
     Platform::Surface* depthStencilSurface() override { return inner_->depthStencilSurface(); }
@@ -175,13 +206,62 @@ public:
     }
 
 private:
+    // A read-back whose requests and takes are recorded with the device's calls.
+    class Recorded final : public Platform::ReadBack {
+    public:
+        Recorded(RecordingDevice& device, std::shared_ptr<Platform::ReadBack> inner)
+            : device_(device), inner_(std::move(inner)) {}
+        void request(Platform::Surface* source) override {
+            inner_->request(source);
+            device_.keep([inner = inner_, source](GraphicsDevice&) { inner->request(source); });
+        }
+        const void* take() override {
+            device_.keep([inner = inner_](GraphicsDevice&) { inner->take(); });
+            return inner_->take();
+        }
+
+    private:
+        RecordingDevice& device_;
+        std::shared_ptr<Platform::ReadBack> inner_;
+    };
+
     template <class Call>
     void run(Call call) {
         call(*inner_);
+        keep(std::move(call));
+    }
+    template <class Call>
+    void keep(Call call) {
         if (recording_) calls_.emplace_back(std::move(call));
     }
 
+    // A system-memory texture like one the engine made; null for one it did not make here.
+    std::shared_ptr<Platform::Texture> copyOf(Platform::Texture* texture) {
+        auto found = descriptions_.find(texture);
+        if (!texture || found == descriptions_.end()) return nullptr;
+        return inner_->createTexture(found->second);
+    }
+    // One level of a texture the engine made here into its copy.
+    void copyLevel(Platform::Texture& from, Platform::Texture& to, int32_t level, int32_t face) {
+        const Platform::TextureDesc& desc = descriptions_[&from];
+        const int32_t slices = desc.kind == Platform::TextureKind::Volume
+                                   ? Platform::levelSize(desc.depth, level)
+                                   : 1;
+        const size_t bytes =
+            size_t(Platform::rowPitch(desc.format, Platform::levelSize(desc.width, level))) *
+            size_t(Platform::rowCount(desc.format, Platform::levelSize(desc.height, level))) *
+            size_t(slices);
+        int32_t pitch = 0, slicePitch = 0;
+        const void* source = from.lock(level, face, pitch, slicePitch);
+        void* target = to.lock(level, face, pitch, slicePitch);
+        if (source && target) std::memcpy(target, source, bytes);
+        if (source) from.unlock(level, face);
+        if (target) to.unlock(level, face);
+    }
+
     std::unique_ptr<Platform::GraphicsDevice> inner_;
+    // What each texture was made as: a texture's address is reused only by a later one.
+    std::unordered_map<const Platform::Texture*, Platform::TextureDesc> descriptions_;
     std::vector<std::function<void(Platform::GraphicsDevice&)>> calls_;
     bool recording_ = false;
 };

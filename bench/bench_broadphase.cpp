@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <random>
 #include <utility>
 #include <vector>
@@ -49,38 +52,65 @@ public:
     std::vector<Vector3> positions, velocities;
 };
 
-void SweepAndPrune(benchmark::State& state) {
+using Pair = std::pair<GeomShape*, GeomShape*>;
+
+// Every overlapping pair of boxes by testing each against each.
+void bruteForcePairs(const MovingBoxes& world, std::vector<Pair>& pairs) {
+    std::array<Vector3, boxCount> min, max;
+    for (int i = 0; i < boxCount; ++i) world.boxes[i]->getAABB(min[i], max[i]);
+    pairs.clear();
+    for (int i = 0; i < boxCount; ++i)
+        for (int j = i + 1; j < boxCount; ++j)
+            if (min[i].x <= max[j].x && min[j].x <= max[i].x && min[i].y <= max[j].y &&
+                min[j].y <= max[i].y && min[i].z <= max[j].z && min[j].z <= max[i].z)
+                pairs.push_back({world.boxes[i].get(), world.boxes[j].get()});
+}
+
+// The pairs in one order, each the lower address first; empty when a pair comes twice.
+std::vector<Pair> normalised(std::vector<Pair> pairs) {
+    for (Pair& pair : pairs)
+        if (pair.second < pair.first) std::swap(pair.first, pair.second);
+    std::sort(pairs.begin(), pairs.end());
+    if (std::adjacent_find(pairs.begin(), pairs.end()) != pairs.end()) return {};
+    return pairs;
+}
+
+// Each step moves the boxes once; the sweep and the brute-force pass then find the pairs of the
+// same positions, each timed on its own. Outside the timing, both must have found the same pairs,
+// each once.
+void SweepAndPruneBesideBruteForce(benchmark::State& state) {
     MovingBoxes world;
     GeomScene scene;
     for (auto& box : world.boxes) scene.addShape(box);
+    std::vector<Pair> bruteForce;
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> sweepTime{}, bruteForceTime{};
     size_t pairs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         world.step();
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         scene.updateBroadPhase();
-        pairs = scene.pairs().size();
-        benchmark::DoNotOptimize(pairs);
+        const Clock::time_point swept = Clock::now();
+        state.PauseTiming();
+        bruteForcePairs(world, bruteForce);
+        bruteForceTime += Clock::now() - swept;
+        sweepTime += swept - start;
+        const std::vector<Pair> found = normalised({scene.pairs().begin(), scene.pairs().end()});
+        if (found.size() != scene.pairs().size() || found != normalised(bruteForce)) {
+            state.SkipWithError("the sweep and the brute force found different pairs");
+            break;
+        }
+        pairs += found.size();
+        state.ResumeTiming();
     }
-    state.counters["pairs"] = static_cast<double>(pairs);
+    const double steps = double(state.iterations());
+    state.counters["pairs"] = double(pairs) / steps;
+    state.counters["brute force us"] = 1e6 * bruteForceTime.count() / steps;
+    // The sweep's time over the brute force's: below 1 when the sweep pays.
+    state.counters["ratio"] = sweepTime.count() / bruteForceTime.count();
 }
-BENCHMARK(SweepAndPrune)->Unit(benchmark::kMicrosecond);
-
-void BruteForce(benchmark::State& state) {
-    MovingBoxes world;
-    std::vector<std::pair<GeomShape*, GeomShape*>> pairs;
-    Vector3 min[boxCount], max[boxCount];
-    for (auto _ : state) {
-        world.step();
-        for (int i = 0; i < boxCount; ++i) world.boxes[i]->getAABB(min[i], max[i]);
-        pairs.clear();
-        for (int i = 0; i < boxCount; ++i)
-            for (int j = i + 1; j < boxCount; ++j)
-                if (min[i].x <= max[j].x && min[j].x <= max[i].x && min[i].y <= max[j].y &&
-                    min[j].y <= max[i].y && min[i].z <= max[j].z && min[j].z <= max[i].z)
-                    pairs.push_back({world.boxes[i].get(), world.boxes[j].get()});
-        benchmark::DoNotOptimize(pairs.data());
-    }
-    state.counters["pairs"] = static_cast<double>(pairs.size());
-}
-BENCHMARK(BruteForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SweepAndPruneBesideBruteForce)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

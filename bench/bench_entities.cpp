@@ -1,5 +1,6 @@
-// Entity handles going in and out of use, as when a level is left and entered, and the manager's
-// per-frame update with a populated world.
+// Entity handles going in and out of use, as when a level is left and entered, and a frame's
+// update of a populated world.
+#include "app/EntityChannel.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
@@ -15,8 +16,8 @@ namespace {
 class BenchEntity : public Entity {
     BASE_OBJECT(BenchEntity)
 public:
-    void execute() override {}
-    void realize() override {}
+    void execute() override { ++value; }
+    void realize() override { benchmark::DoNotOptimize(value); }
     void enable() override {}
     void disable() override {}
     void save(aostream& out) override { writeInt32(out, value); }
@@ -69,10 +70,30 @@ static void activateAndDeactivate10000Handles(benchmark::State& state) {
 }
 BENCHMARK(activateAndDeactivate10000Handles)->Unit(benchmark::kMillisecond);
 
+// A frame of 10000 live entities: the manager's update, then every entity's execute and
+// realize through the channels, as the application walks them.
 static void updateWith10000Entities(benchmark::State& state) {
     World world;
     world.setAllWanted(true);
+    EntityChannel execute, realize;
+    int live = 0;
+    for (const Base::RCRef<HEntity>& handle : world.handles) {
+        const Base::RCRef<Entity> entity = HEntity::entityOf(handle);
+        if (!entity) continue;
+        execute.add(entity.get(), 0);
+        realize.add(entity.get(), 0);
+        ++live;
+    }
+    if (live != handleCount) {
+        state.SkipWithError("not every handle holds a live entity");
+        return;
+    }
     EntityMng& manager = *EntityMng::instance();
-    for (auto _ : state) manager.update();
+    for (auto _ : state) {
+        manager.update();
+        execute.walk([](Entity& entity) { entity.execute(); });
+        realize.walk([](Entity& entity) { entity.realize(); });
+    }
+    state.SetItemsProcessed(state.iterations() * handleCount);
 }
 BENCHMARK(updateWith10000Entities);

@@ -114,37 +114,47 @@ static void dxt1CompressBareLoop(benchmark::State& state) {
 }
 BENCHMARK(dxt1CompressBareLoop)->Unit(benchmark::kMillisecond);
 
-// Every texel read out of the blocks through the codec.
-static void dxt1DecodeByCodec(benchmark::State& state) {
-    MemoryImageService service;
+namespace {
+
+// The gradient's blocks as the codec stores them.
+std::vector<uint8_t> gradientBlocks(MemoryImageService& service) {
     DXT1 source(dxtSide, dxtSide, service);
     for (int32_t y = 0; y < dxtSide; ++y)
         for (int32_t x = 0; x < dxtSide; ++x) source.setPixel(gradient(x, y), x, y);
     service.open("bench", true, false);
     source.save(false, 0);
+    return service.files.at("bench.atx");
+}
+
+float channelSum(const Color& colour) { return colour.a + colour.r + colour.g + colour.b; }
+
+}  // namespace
+
+// Every texel read out of the blocks through the codec, all four channels.
+static void dxt1DecodeByCodec(benchmark::State& state) {
+    MemoryImageService service;
+    gradientBlocks(service);
     service.open("bench", false, false);
     DXT1 codec(dxtSide, dxtSide, service);
     codec.load(nullptr);
     for (auto _ : state) {
         float sum = 0;
         for (int32_t y = 0; y < dxtSide; ++y)
-            for (int32_t x = 0; x < dxtSide; ++x) sum += codec.getPixel(x, y).g;
+            for (int32_t x = 0; x < dxtSide; ++x) sum += channelSum(codec.getPixel(x, y));
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * dxtSide * dxtSide);
 }
 BENCHMARK(dxt1DecodeByCodec)->Unit(benchmark::kMillisecond);
 
-// The decoder's arithmetic on the same blocks: end colours, the texel's index, its palette entry.
+// The decoder's arithmetic on the codec's own blocks, to full colour: end colours, the texel's
+// index, its palette entry, the three-colour blocks' transparent black.
 static void dxt1DecodeBareLoop(benchmark::State& state) {
-    const std::vector<uint16_t> words = gradientWords();
-    std::vector<uint8_t> blocks(size_t(dxtSide / 4) * (dxtSide / 4) * 8);
-    for (size_t b = 0; b < blocks.size() / 8; ++b) {
-        uint16_t c0 = words[b * 4], c1 = words[b * 4 + 1];
-        uint32_t indices = 0x1b1b1b1b;
-        std::memcpy(&blocks[b * 8], &c0, 2);
-        std::memcpy(&blocks[b * 8 + 2], &c1, 2);
-        std::memcpy(&blocks[b * 8 + 4], &indices, 4);
+    MemoryImageService service;
+    const std::vector<uint8_t> blocks = gradientBlocks(service);
+    if (blocks.size() != size_t(dxtSide / 4) * (dxtSide / 4) * 8) {
+        state.SkipWithError("the codec stored blocks of another size");
+        return;
     }
     for (auto _ : state) {
         float sum = 0;
@@ -156,13 +166,18 @@ static void dxt1DecodeBareLoop(benchmark::State& state) {
                 std::memcpy(&c0, block, 2);
                 std::memcpy(&c1, block + 2, 2);
                 std::memcpy(&indices, block + 4, 4);
-                Rgb p0 = rgbOf(c0), p1 = rgbOf(c1);
-                uint32_t index = (indices >> (2 * (4 * (y % 4) + x % 4))) & 3;
-                Rgb colour = index == 0   ? p0
-                             : index == 1 ? p1
-                             : index == 2 ? third(p0, 2, p1, 1)
-                                          : third(p0, 1, p1, 2);
-                sum += colour.g;
+                const Color p0 = decode565(c0), p1 = decode565(c1);
+                const uint32_t index = (indices >> (2 * (4 * (y % 4) + x % 4))) & 3;
+                Color colour = index == 0 ? p0 : p1;
+                if (index >= 2 && c0 > c1) {
+                    const float w0 = index == 2 ? 2.0f : 1.0f, w1 = 3.0f - w0;
+                    colour = {1, (w0 * p0.r + w1 * p1.r) / 3, (w0 * p0.g + w1 * p1.g) / 3,
+                              (w0 * p0.b + w1 * p1.b) / 3};
+                } else if (index >= 2) {
+                    colour = {index == 3 ? 0.0f : 1.0f, (p0.r + p1.r) * 0.5f,
+                              (p0.g + p1.g) * 0.5f, (p0.b + p1.b) * 0.5f};
+                }
+                sum += channelSum(colour);
             }
         }
         benchmark::DoNotOptimize(sum);

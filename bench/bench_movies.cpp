@@ -1,5 +1,5 @@
-// The logo movie as the game shows it (decode, conversion to blue, green, red rows, copy into the
-// texture) beside FFmpeg decoding the same frames and nothing more.
+// The logo movie as the game shows it (decode, then one conversion straight into the texture)
+// beside FFmpeg decoding the same frames and nothing more, in one run.
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "render/ResVideoR.h"
@@ -11,72 +11,122 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
 
 const std::string logoPath = std::string(SAMPLE_GAME_FOLDER) + "/movies/logo.wmv";
 
+// Seconds of the wall clock and of the processor: both sides run on one thread, and on a busy
+// machine the processor time says more of their own work than the wall clock.
+struct Seconds {
+    double wall = 0, processor = 0;
+
+    static Seconds now() {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count(),
+                double(std::clock()) / CLOCKS_PER_SEC};
+    }
+    Seconds operator-(const Seconds& earlier) const {
+        return {wall - earlier.wall, processor - earlier.processor};
+    }
+    Seconds& operator+=(const Seconds& more) {
+        wall += more.wall;
+        processor += more.processor;
+        return *this;
+    }
+};
+
 // Every frame of the movie through the video resource on the null device, one request per
-// frame time.
-void logoThroughTheVideoResource(benchmark::State& state) {
+// frame time; the number of frames shown.
+int64_t playThroughTheVideoResource() {
+    uint32_t now = 1000;
+    ResVideoR movie(logoPath, [&now] { return now; });
+    movie.setPlaying(true);
+    int64_t frames = 0;
+    while (movie.getFrame()) {
+        now += 40;
+        ++frames;
+    }
+    return frames;
+}
+
+// The same frames decoded by FFmpeg alone, in the decoder's own pixel format; -1 when the movie
+// does not open.
+int64_t decodeWithFFmpeg() {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, logoPath.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return -1;
+    }
+    const AVCodec* codec = nullptr;
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, input->streams[video]->codecpar);
+    decoder->thread_count = 1;
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t frames = 0;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) ++frames;
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video) avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+        drain();
+    }
+    avcodec_send_packet(decoder, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return frames;
+}
+
+// Plays through the video resource, then decodes as often: the ratio is the resource's time
+// over the bare decode's.
+void logoThroughTheVideoResourceBesideDecode(benchmark::State& state) {
     RENDER::setSystemFactory(nullptr);
     RENDER* render = RENDER::instance();
     render->createDevice(1024, 768, true, true, nullptr);
     auto* device = static_cast<Platform::NullDevice*>(render->device());
-    int64_t frames = 0;
+    int64_t shown = 0;
+    Seconds playing;
     for (auto _ : state) {
-        uint32_t now = 1000;
-        ResVideoR movie(logoPath, [&now] { return now; });
-        movie.setPlaying(true);
-        while (movie.getFrame()) {
-            now += 40;
-            ++frames;
-        }
+        const Seconds start = Seconds::now();
+        shown += playThroughTheVideoResource();
+        playing += Seconds::now() - start;
+        state.PauseTiming();
         device->clearCalls();
+        state.ResumeTiming();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     render->releaseDevice();
     RENDER::destroyInstance();
-}
-BENCHMARK(logoThroughTheVideoResource)->Unit(benchmark::kMillisecond);
 
-// The same frames decoded by FFmpeg alone, in the decoder's own pixel format.
-void logoDecodedByFFmpeg(benchmark::State& state) {
-    int64_t frames = 0;
-    for (auto _ : state) {
-        AVFormatContext* input = nullptr;
-        if (avformat_open_input(&input, logoPath.c_str(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(input, nullptr) < 0) {
+    int64_t decoded = 0;
+    const Seconds start = Seconds::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        const int64_t frames = decodeWithFFmpeg();
+        if (frames < 0) {
             state.SkipWithError("the sample logo movie does not open");
-            avformat_close_input(&input);
             return;
         }
-        const AVCodec* codec = nullptr;
-        const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        AVCodecContext* decoder = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(decoder, input->streams[video]->codecpar);
-        decoder->thread_count = 1;
-        avcodec_open2(decoder, codec, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        const auto drain = [&] {
-            while (avcodec_receive_frame(decoder, frame) == 0) ++frames;
-        };
-        while (av_read_frame(input, packet) >= 0) {
-            if (packet->stream_index == video) avcodec_send_packet(decoder, packet);
-            av_packet_unref(packet);
-            drain();
-        }
-        avcodec_send_packet(decoder, nullptr);
-        drain();
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&input);
+        decoded += frames;
     }
-    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    const Seconds decoding = Seconds::now() - start;
+
+    state.counters["frames/s"] = double(shown) / playing.wall;
+    state.counters["decoded frames/s"] = double(decoded) / decoding.wall;
+    // The whole movie shown over the whole movie decoded, by the processor time and by the
+    // clock: 1 when opening the movie's streams and converting into the texture cost nothing.
+    state.counters["ratio"] = playing.processor / decoding.processor;
+    state.counters["wall ratio"] = playing.wall / decoding.wall;
 }
-BENCHMARK(logoDecodedByFFmpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(logoThroughTheVideoResourceBesideDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

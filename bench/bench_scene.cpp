@@ -57,6 +57,22 @@ private:
         std::filesystem::temp_directory_path() / ("bench_scene_" + std::to_string(getpid()));
 };
 
+// Seconds of the wall clock and of the processor, the latter summed over every thread of the
+// process (llvmpipe draws on threads of its own): on a busy machine the wall clock says more of
+// the neighbours than of the frame.
+struct Seconds {
+    double wall = 0, processor = 0;
+
+    static Seconds now() {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count(),
+                double(std::clock()) / CLOCKS_PER_SEC};
+    }
+    Seconds operator-(const Seconds& earlier) const {
+        return {wall - earlier.wall, processor - earlier.processor};
+    }
+};
+
 }  // namespace
 
 static void cityFrameBesideReplay(benchmark::State& state) {
@@ -181,21 +197,26 @@ static void cityFrameWithGlowAndShadow(benchmark::State& state) {
     setSetting("display", "glow", Base::boolValue(true));
     RunningCity city(state);
     if (!city.application) return;
-    double withTime = 0;
-    for (auto _ : state) withTime += city.framesTime(1);
+    const Seconds withStart = Seconds::now();
+    for (auto _ : state) city.framesTime(1);
+    const Seconds with = Seconds::now() - withStart;
 
     SceneMgr& scenes = *SceneMgr::instance();
     scenes.removeEffect(Base::Name("SceneEffectHDR"));
     for (const DrawList& list : scenes.mainLists())
         for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
     city.framesTime(1);
-    const double withoutTime = city.framesTime(state.iterations());
+    const Seconds withoutStart = Seconds::now();
+    city.framesTime(state.iterations());
+    const Seconds without = Seconds::now() - withoutStart;
 
     const double frames = double(state.iterations());
-    state.counters["frames/s"] = frames / withTime;
-    state.counters["plain frames/s"] = frames / withoutTime;
-    // What the glow and the shadow leave of the plain frame rate.
-    state.counters["ratio"] = withoutTime / withTime;
+    state.counters["frames/s"] = frames / with.wall;
+    state.counters["plain frames/s"] = frames / without.wall;
+    // What the glow and the shadow leave of the plain frame rate, by the clock and by the
+    // processor time of every thread.
+    state.counters["ratio"] = without.wall / with.wall;
+    state.counters["CPU ratio"] = without.processor / with.processor;
 }
 BENCHMARK(cityFrameWithGlowAndShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
@@ -225,22 +246,6 @@ bool viewOverTheRoofs(benchmark::State& state) {
     camera->matrix = view.toMatrix4();
     return true;
 }
-
-// Seconds of the wall clock and of the processor, the latter summed over every thread of the
-// process (llvmpipe draws on threads of its own): on a busy machine the wall clock says more of
-// the neighbours than of the frame.
-struct Seconds {
-    double wall = 0, processor = 0;
-
-    static Seconds now() {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count(),
-                double(std::clock()) / CLOCKS_PER_SEC};
-    }
-    Seconds operator-(const Seconds& earlier) const {
-        return {wall - earlier.wall, processor - earlier.processor};
-    }
-};
 
 }  // namespace
 

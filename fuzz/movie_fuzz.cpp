@@ -1,5 +1,6 @@
 // A movie file as the game plays one: opened by its file name, every frame asked for one frame
-// time apart, the sound read to its end, then both again from the start with the loop flag set.
+// time apart and converted into texels, the sound read to its end, then both again from the
+// start with the loop flag set.
 #include "core/base/Errors.h"
 #include "platform/WMVReader.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,12 @@ void readMovie(const std::string& path) {
     if (!reader.open(path)) return;
     bool changed = false;
     uint32_t length = 0;
-    for (int frames = 0; frames < maxReads && reader.readVideoFrame(changed); ++frames) now += 40;
+    const int32_t pitch = reader.width() * 4;
+    std::vector<uint8_t> texels(size_t(pitch) * size_t(reader.height()));
+    for (int frames = 0; frames < maxReads && reader.readVideoFrame(changed); ++frames) {
+        reader.copyVideoFrame(texels.data(), pitch);
+        now += 40;
+    }
     for (int blocks = 0; blocks < maxReads && reader.readAudioSample(length); ++blocks) {
     }
     reader.setLoop(true);

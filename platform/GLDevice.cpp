@@ -1,6 +1,7 @@
 #include "platform/GLDevice.h"
 
 #include "core/base/Errors.h"
+#include "platform/GLReadBack.h"
 #include "platform/MemoryTexture.h"
 
 #include <SDL.h>
@@ -296,6 +297,14 @@ void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {
     bindForReading(from);
     gl.ReadPixels(0, 0, from->width(), from->height(), format->format, format->type,
                   bytes->data());
+}
+
+std::unique_ptr<ReadBack> GLDevice::createReadBack(Format format, int32_t width, int32_t height) {
+    const GLFormat* described = glFormatOf(format);
+    if (!described || described->compressed || isDepthFormat(format) || width <= 0 || height <= 0)
+        return nullptr;
+    return std::make_unique<GLReadBack>(
+        format, width, height, [this](const GLSurface& surface) { bindForReading(&surface); });
 }
 
 void GLDevice::bindForReading(const GLSurface* surface) {

@@ -43,6 +43,8 @@ public:
                        Texture* destination) override;
     void updateTexture(Texture* source, Texture* destination) override;
     void getRenderTargetData(Surface* source, Texture* destination) override;
+    std::unique_ptr<ReadBack> createReadBack(Format format, int32_t width,
+                                             int32_t height) override;
 
     Surface* backBuffer() override { return &backBuffer_->surface(); }
     Surface* depthStencilSurface() override { return &depthBuffer_->surface(); }

@@ -70,6 +70,9 @@ namespace Platform {
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                      \
     X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                    \
     X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                          \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                              \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                    \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                            \
     X(PFNGLBINDBUFFERBASEPROC, BindBufferBase)                                    \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                  \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                            \

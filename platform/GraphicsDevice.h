@@ -53,6 +53,20 @@ public:
     virtual void unlock() = 0;
 };
 
+// A render target copied into memory in the device's own time: a request starts the copy behind
+// the draws queued before it, and the copy is taken once the device has made it, so that neither
+// call waits for those draws.
+class ReadBack {
+public:
+    virtual ~ReadBack() = default;
+    // Starts copying a surface of the read-back's size and format, in place of a copy not yet
+    // taken; another surface is not copied.
+    virtual void request(Surface* source) = 0;
+    // The requested copy's texels, rows as the format lays them out, once it has arrived; null
+    // while it is on its way, once taken, or when none was requested. Valid until the next call.
+    virtual const void* take() = 0;
+};
+
 class VertexDeclaration {
 public:
     virtual ~VertexDeclaration() = default;
@@ -103,6 +117,11 @@ public:
     // Copies a render target or depth surface into level 0 of a system-memory texture of its
     // size and format.
     virtual void getRenderTargetData(Surface* source, Texture* destination) = 0;
+
+    // A colour surface's copies of that size and format without waiting; null for a depth or
+    // compressed format.
+    virtual std::unique_ptr<ReadBack> createReadBack(Format format, int32_t width,
+                                                     int32_t height) = 0;
 
     // The device's own back buffer and depth-stencil surface.
     virtual Surface* backBuffer() = 0;

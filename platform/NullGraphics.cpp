@@ -57,6 +57,7 @@ public:
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
     int32_t pitch() const { return rowPitch(format_, width_); }
+    Format format() const { return format_; }
     uint8_t* data() { return bytes_.data(); }
     bool isDepth() const { return isDepthFormat(format_); }
 
@@ -274,6 +275,48 @@ void NullDevice::getRenderTargetData(Surface* source, Texture* destination) {
     NullSurface* level = to ? to->find(0, 0) : nullptr;
     if (from && level && from->width() == level->width() && from->height() == level->height())
         from->copyTo(level->data());
+}
+
+// Copies the surface at the request, the null device's draws being done by then; the copy is
+// handed out once the options' number of presents has passed.
+class NullDevice::NullReadBack : public ReadBack {
+public:
+    NullReadBack(NullDevice& device, Format format, int32_t width, int32_t height)
+        : device_(device), format_(format), width_(width), height_(height),
+          texels_(size_t(rowPitch(format, width)) * size_t(rowCount(format, height))) {}
+
+    void request(Surface* source) override {
+        device_.record("RequestReadBack(" + nameOf(source) + ")");
+        auto* surface = dynamic_cast<NullSurface*>(source);
+        if (!surface || surface->format() != format_ || surface->width() != width_ ||
+            surface->height() != height_)
+            return;
+        surface->copyTo(texels_.data());
+        requestedAt_ = device_.presents_;
+        pending_ = true;
+    }
+
+    const void* take() override {
+        if (!pending_ || device_.presents_ - requestedAt_ < device_.options_.readBackFrames)
+            return nullptr;
+        pending_ = false;
+        return texels_.data();
+    }
+
+private:
+    NullDevice& device_;
+    Format format_;
+    int32_t width_, height_;
+    std::vector<uint8_t> texels_;
+    uint64_t requestedAt_ = 0;
+    bool pending_ = false;
+};
+
+std::unique_ptr<ReadBack> NullDevice::createReadBack(Format format, int32_t width,
+                                                     int32_t height) {
+    // The block-compressed and depth formats come after the colour formats.
+    if (uint32_t(format) >= uint32_t(Format::DXT1) || width <= 0 || height <= 0) return nullptr;
+    return std::make_unique<NullReadBack>(*this, format, width, height);
 }
 
 std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool dynamic) {
@@ -516,6 +559,7 @@ void NullDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
 
 void NullDevice::present() {
     record("Present()");
+    ++presents_;
 }
 
 std::vector<uint32_t> NullDevice::readPixels(Surface* surface) {

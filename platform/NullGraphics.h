@@ -22,6 +22,9 @@ struct NullDeviceOptions {
     std::function<bool(const TextureDesc&)> supports;
     // Keep a copy of the vertices of each draw from client memory without indices.
     bool keepUserVertices = false;
+    // Presents after a read-back request before its copy can be taken, as a device that is
+    // still drawing would make the caller wait.
+    uint32_t readBackFrames = 0;
 };
 
 class NullDevice : public GraphicsDevice {
@@ -60,6 +63,8 @@ public:
                        Texture* destination) override;
     void updateTexture(Texture* source, Texture* destination) override;
     void getRenderTargetData(Surface* source, Texture* destination) override;
+    std::unique_ptr<ReadBack> createReadBack(Format format, int32_t width,
+                                             int32_t height) override;
 
     Surface* backBuffer() override;
     Surface* depthStencilSurface() override;
@@ -112,6 +117,8 @@ public:
     class NullSurface;
 
 private:
+    class NullReadBack;
+
     // Meshes and images loaded on the loader thread make their device objects there.
     void record(std::string call) {
         std::lock_guard lock(recordMutex_);
@@ -136,6 +143,7 @@ private:
     std::vector<float> vertexConstants_ = std::vector<float>(vertexConstantRegisters * 4);
     std::vector<float> pixelConstants_ = std::vector<float>(pixelConstantRegisters * 4);
     std::map<std::string, uint32_t> objectsMade_;
+    uint64_t presents_ = 0;
 };
 
 struct NullSystemOptions {

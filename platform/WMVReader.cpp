@@ -26,6 +26,8 @@ constexpr int blockBytesPerSample = 4;  // 16-bit stereo
 
 struct WMVReader::Decoding {
     Platform::MovieStream video;
+    // The current frame, held apart from the stream's, which the next decode overwrites.
+    AVFrame* current = av_frame_alloc();
     std::unique_ptr<Platform::MovieStream> sound;  // null for a movie without sound
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
@@ -36,23 +38,22 @@ struct WMVReader::Decoding {
     bool resamplerDrained = false;
 
     ~Decoding() {
+        av_frame_free(&current);
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_channel_layout_uninit(&sourceLayout);
     }
 
-    // The frame as bottom-up rows of blue, green, red into frame (width * height * 3 bytes).
-    bool convertVideo(const AVFrame& source, std::vector<uint8_t>& frame, int32_t width,
-                      int32_t height) {
-        if (source.width <= 0 || source.height <= 0) return false;
-        scaler = sws_getCachedContext(scaler, source.width, source.height,
-                                      AVPixelFormat(source.format), width, height,
-                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // The current frame as rows of 32-bit blue, green, red, alpha texels, top row first.
+    bool convertVideo(uint8_t* texels, int32_t pitch, int32_t width, int32_t height) {
+        if (!current || current->width <= 0 || current->height <= 0 || pitch < width * 4)
+            return false;
+        scaler = sws_getCachedContext(scaler, current->width, current->height,
+                                      AVPixelFormat(current->format), width, height,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
-        uint8_t* lastRow = frame.data() + size_t(height - 1) * size_t(width) * 3;
-        const int stride = -width * 3;
-        return sws_scale(scaler, source.data, source.linesize, 0, source.height, &lastRow,
-                         &stride) == height;
+        return sws_scale(scaler, current->data, current->linesize, 0, current->height, &texels,
+                         &pitch) == height;
     }
 
     bool setUpResampler(const AVFrame& source) {
@@ -159,35 +160,41 @@ bool WMVReader::open(const std::string& name) {
     width_ = video->width;
     height_ = video->height;
     videoStream_ = uint16_t(decoding->video.number());
-    frame_.assign(size_t(width_) * size_t(height_) * 3, 0);
     decoding_ = std::move(decoding);
     videoTime_ = 0;
     startTick_.reset();
     return true;
 }
 
-const uint8_t* WMVReader::readVideoFrame(bool& changed) {
+bool WMVReader::readVideoFrame(bool& changed) {
     std::lock_guard lock(mutex_);
     changed = false;
-    if (!decoding_) return nullptr;
+    if (!decoding_) return false;
     const uint32_t tick = ticks_();
     if (!startTick_) startTick_ = tick;
     const int64_t now = uint32_t(tick - *startTick_);
-    if (videoTime_ > 0 && now - videoTime_ < frameMilliseconds)
-        return hasFrame_ ? frame_.data() : nullptr;
+    if (videoTime_ > 0 && now - videoTime_ < frameMilliseconds) return hasFrame_;
 
     changed = true;
     hasFrame_ = false;
+    av_frame_unref(decoding_->current);
     int64_t lag = now - videoTime_;
     while (AVFrame* frame = decoding_->video.nextFrame()) {
         videoTime_ += frameMilliseconds;
         lag -= frameMilliseconds;
         if (lag < frameMilliseconds) {
-            hasFrame_ = decoding_->convertVideo(*frame, frame_, width_, height_);
-            return hasFrame_ ? frame_.data() : nullptr;
+            av_frame_move_ref(decoding_->current, frame);
+            hasFrame_ = true;
+            return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+bool WMVReader::copyVideoFrame(uint8_t* texels, int32_t pitch) {
+    std::lock_guard lock(mutex_);
+    return decoding_ && hasFrame_ && texels &&
+           decoding_->convertVideo(texels, pitch, width_, height_);
 }
 
 const uint8_t* WMVReader::readAudioSample(uint32_t& length) {

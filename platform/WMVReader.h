@@ -11,13 +11,13 @@
 // Reads one movie file (the game's ".wmv" movies): the video frame due by a millisecond clock,
 // and the sound one decoded block after another, optionally looping.
 //
-// Frames are 24-bit blue, green, red pixels, width * 3 bytes a row without padding, bottom row
-// first. Sound blocks are 16-bit stereo at 48,000 Hz, one decoded codec frame each. Frames are
-// taken as 40 ms apart whatever the file's own time stamps.
+// A frame is converted once, by copyVideoFrame, straight into the caller's 32-bit texels. Sound
+// blocks are 16-bit stereo at 48,000 Hz, one decoded codec frame each. Frames are taken as 40 ms
+// apart whatever the file's own time stamps.
 //
 // Frames are asked for on the main thread and sound on the sound thread: every operation holds
-// the reader's own lock, so that their decoding never overlaps. A returned frame stays valid
-// until the next readVideoFrame, a sound block until the next readAudioSample.
+// the reader's own lock, so that their decoding never overlaps. A returned sound block stays
+// valid until the next readAudioSample.
 class WMVReader {
 public:
     using TickSource = std::function<uint32_t()>;  // milliseconds, wrapping at 32 bits
@@ -34,9 +34,14 @@ public:
     // Opens a data path ("movies//logo.wmv") with its video and, when it has one, its sound.
     // False, with lastError() saying why, when the file, its video or its sound cannot be read.
     bool open(const std::string& name);
-    // The frame due now, or null at the end of the movie. changed tells whether it differs from
-    // the last call's. Frames passed over to catch up with the clock are decoded, not converted.
-    const uint8_t* readVideoFrame(bool& changed);
+    // Makes the frame due now the current one; false at the end of the movie. changed tells
+    // whether it differs from the last call's. Frames passed over to catch up with the clock are
+    // decoded, not converted.
+    bool readVideoFrame(bool& changed);
+    // The current frame as A8R8G8B8 words (blue, green, red, then an opaque alpha byte), top row
+    // first, rows pitch bytes apart; false without a current frame or when it cannot be
+    // converted. Bytes past width * 4 in a row are left as they are.
+    bool copyVideoFrame(uint8_t* texels, int32_t pitch);
     // The next sound block and its length in bytes; with the loop flag set the movie starts again
     // after the last one. Null and length 0 at the end or without sound.
     const uint8_t* readAudioSample(uint32_t& length);
@@ -66,7 +71,6 @@ private:
     int32_t height_ = 0;
     uint16_t videoStream_ = 0;
     uint16_t audioStream_ = 0;
-    std::vector<uint8_t> frame_;  // the current frame
     bool hasFrame_ = false;
     std::vector<uint8_t> audio_;  // the block last handed out
     // Whole milliseconds, so that long movies do not drift from the clock.

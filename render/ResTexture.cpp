@@ -68,7 +68,10 @@ ResTexture::ResTexture(Platform::GraphicsDevice& device, const Platform::Texture
 
 void* ResTexture::lock(int32_t level, int32_t face, int32_t& pitch, int32_t& slicePitch) {
     if (!native_) return nullptr;
-    if (!staging_) staging_ = makeStaging(TextureKind(kind_), width_, height_, levels_);
+    if (!staging_) {
+        keepsStaging_ = filled_;
+        staging_ = makeStaging(TextureKind(kind_), width_, height_, levels_);
+    }
     if (!staging_) return nullptr;
     void* texels = staging_->lock(level, face, pitch, slicePitch);
     slicePitch = 0;
@@ -79,7 +82,9 @@ void ResTexture::unlock(int32_t level, int32_t face) {
     if (!staging_) return;
     staging_->unlock(level, face);
     device_.updateSurface(staging_.get(), level, face, native_.get());
-    if (level == levels_ - 1) staging_.reset();
+    if (level != levels_ - 1) return;
+    filled_ = true;
+    if (!keepsStaging_) staging_.reset();
 }
 
 ResTextureCube::ResTextureCube(Platform::GraphicsDevice& device, int32_t width, int32_t levels,

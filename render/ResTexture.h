@@ -48,7 +48,9 @@ protected:
 };
 
 // A flat image texture. Levels are filled in order 0 .. levels - 1: the staging copy is made at
-// the first lock and dropped after the last level's unlock.
+// the first lock and dropped after the last level's unlock. A texture filled again changes from
+// frame to frame (a movie's): from then on it keeps its staging copy rather than make one a
+// frame.
 class ResTexture : public ResTextureBase {
 public:
     ResTexture(Platform::GraphicsDevice& device, int32_t width, int32_t height, int32_t levels,
@@ -58,6 +60,10 @@ public:
 
 protected:
     ResTexture(Platform::GraphicsDevice& device, const Platform::TextureDesc& desc);
+
+private:
+    bool filled_ = false;
+    bool keepsStaging_ = false;
 };
 
 // A cube image texture of edge width; the staging cube goes after the last level of whichever

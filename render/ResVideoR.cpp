@@ -23,20 +23,6 @@ const bool loaderRegistered = [] {
 
 }  // namespace
 
-void copyMovieFrame(const uint8_t* frame, int32_t width, int32_t height, uint8_t* texels,
-                    int32_t pitch) {
-    for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* source = frame + size_t(height - 1 - row) * size_t(width) * 3;
-        uint8_t* target = texels + size_t(row) * size_t(pitch);
-        for (int32_t x = 0; x < width; ++x, source += 3, target += 4) {
-            target[0] = source[0];
-            target[1] = source[1];
-            target[2] = source[2];
-            target[3] = 0xff;
-        }
-    }
-}
-
 ResVideoR::ResVideoR(const std::string& name, WMVReader::TickSource ticks)
     : reader_(std::make_unique<WMVReader>(std::move(ticks))), name_(name) {
     if (!reader_->open(name)) {
@@ -63,16 +49,19 @@ Sound::WMVSound* ResVideoR::attachedSound() {
 Base::RCRef<Base::RCObject> ResVideoR::getFrame() {
     if (!playing_ || !texture_) return nullptr;
     bool changed = false;
-    const uint8_t* frame = reader_->readVideoFrame(changed);
-    if (!frame) {
+    if (!reader_->readVideoFrame(changed)) {
         playing_ = false;
         return nullptr;
     }
     if (changed) {
         int32_t pitch = 0, slicePitch = 0;
-        if (auto* texels = static_cast<uint8_t*>(texture_->lock(0, 0, pitch, slicePitch))) {
-            copyMovieFrame(frame, reader_->width(), reader_->height(), texels, pitch);
-            texture_->unlock(0, 0);
+        auto* texels = static_cast<uint8_t*>(texture_->lock(0, 0, pitch, slicePitch));
+        const bool copied = texels && reader_->copyVideoFrame(texels, pitch);
+        if (texels) texture_->unlock(0, 0);
+        // A frame that cannot be converted ends the movie, as one that cannot be read.
+        if (!copied) {
+            playing_ = false;
+            return nullptr;
         }
     }
     return texture_;

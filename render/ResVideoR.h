@@ -12,10 +12,10 @@ namespace Sound {
 class WMVSound;
 }
 
-// A movie played into a texture: while it plays, each frame the clock makes due is copied into
-// the texture upright as A8R8G8B8, and its sound plays through the sound system under the
-// movie's name. A movie that cannot be opened has no texture and never plays. Used on the main
-// thread; the sound thread reads the same reader through the movie's sound.
+// A movie played into a texture: while it plays, each frame the clock makes due is converted
+// straight into the locked texture, upright as A8R8G8B8, and its sound plays through the sound
+// system under the movie's name. A movie that cannot be opened has no texture and never plays.
+// Used on the main thread; the sound thread reads the same reader through the movie's sound.
 class ResVideoR : public ResVideo {
 public:
     explicit ResVideoR(const std::string& name,
@@ -44,7 +44,3 @@ private:
     std::string name_;
 };
 
-// A frame of bottom-up rows of blue, green, red bytes into texture rows, pitch bytes apart and
-// top row first, as the words 0xFF000000 | red << 16 | green << 8 | blue.
-void copyMovieFrame(const uint8_t* frame, int32_t width, int32_t height, uint8_t* texels,
-                    int32_t pitch);

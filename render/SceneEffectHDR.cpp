@@ -4,6 +4,8 @@
 #include "core/entity/EntityHost.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "render/ReadBackRing.h"
+#include "render/TextureFormats.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,8 +33,10 @@ struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> exposure;
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowA;
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowB;
+    // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
+    std::unique_ptr<ReadBackRing> measures;
     Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1;
-    Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur;
+    Base::RCRef<Tech> glowScr, glowSum, glowAvg4_0, glowAvg2_1, glowBlur;
 };
 
 HdrResources& resources() {
@@ -67,6 +71,10 @@ bool complete(const std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels>
     for (const auto& target : targets)
         if (!target) return false;
     return true;
+}
+
+bool measurable(const HdrResources& held) {
+    return complete(held.exposure) && held.measures && held.measures->complete();
 }
 
 }  // namespace
@@ -107,13 +115,15 @@ void SceneEffectHDR::initialize() {
         render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
         render.createTexture(held.glowB[level], w, h, 1, 1, glowFormat, flatKind, true);
     }
+    held.measures = std::make_unique<ReadBackRing>(
+        *render.device(), TextureFormats::deviceFormat(halfPairFormat), 1, 1);
     // Only the start-up pack holds the techniques: an initialisation after start-up (a new
     // display size) keeps those found before.
     const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
         {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
         {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"},
-        {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
-        {&held.glowBlur, "glowBlur"},
+        {&held.glowSum, "glowSum"}, {&held.glowAvg4_0, "glowAvg4_0"},
+        {&held.glowAvg2_1, "glowAvg2_1"}, {&held.glowBlur, "glowBlur"},
     };
     for (const auto& [technique, name] : techniques)
         if (!*technique) *technique = Tech::find(name);
@@ -147,8 +157,7 @@ void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
     if (glow_ && buildGlow(*source) && held.glowScr) {
         technique = held.glowScr.get();
         technique->setTexture("tScr", source.get());
-        for (size_t level = 0; level < levels; ++level)
-            technique->setTexture("tGlow" + std::to_string(level + 1), held.glowA[level].get());
+        technique->setTexture("tGlow", held.glowB[0].get());
     } else if (held.exposeScr) {
         technique = held.exposeScr.get();
         technique->setTexture("tRT", source.get());
@@ -165,9 +174,12 @@ void SceneEffectHDR::publishTint(float q) const {
                                          1.27f * q);
 }
 
+// The 1 x 1 target is read back a frame or two later, never waiting for the frame's draws: the
+// filter takes the newest measure that has arrived and, in the frames between, the one before.
+// The adaptation is slow beside a frame, so the delay shows nowhere.
 void SceneEffectHDR::downsample(IResTexture& source) {
     HdrResources& held = resources();
-    if (!adaptive_ || !complete(held.exposure)) {
+    if (!adaptive_ || !measurable(held)) {
         publishTint(0);
         return;
     }
@@ -178,18 +190,20 @@ void SceneEffectHDR::downsample(IResTexture& source) {
         pass(held.exposeAvg4_1.get(), "tRT", *held.exposure[level - 1], *held.exposure[level],
              step, step);
     }
-    IResTexture& last = *held.exposure[levels - 1];
-    int32_t pitch = 0, slicePitch = 0;
-    const void* texel = last.lock(0, 0, pitch, slicePitch);
-    if (!texel) {
+    float drawnWith = 0;
+    if (const void* texel = held.measures->takeNewest(drawnWith)) {
+        std::array<uint16_t, 2> halves{};
+        std::memcpy(halves.data(), texel, sizeof halves);
+        // The scene was drawn already scaled by the exposure of its frame.
+        latestMeasure_ = {Hdr::halfToFloat(halves[0]) / drawnWith,
+                          Hdr::halfToFloat(halves[1]) / drawnWith};
+    }
+    held.measures->request(held.exposure[levels - 1]->getSurface(0, 0), exposure_);
+    if (!latestMeasure_) {
         publishTint(0);
         return;
     }
-    std::array<uint16_t, 2> halves{};
-    std::memcpy(halves.data(), texel, sizeof halves);
-    last.unlock(0, 0);
-    adapt(Hdr::halfToFloat(halves[0]) / exposure_, Hdr::halfToFloat(halves[1]) / exposure_,
-          hostDeltaTime());
+    adapt(latestMeasure_->photopic, latestMeasure_->scotopic, hostDeltaTime());
 }
 
 void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
@@ -223,7 +237,8 @@ void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
 
 bool SceneEffectHDR::buildGlow(IResTexture& source) {
     HdrResources& held = resources();
-    if (!complete(held.glowA) || !complete(held.glowB) || !held.glowAvg4_0 || !held.glowAvg2_1)
+    if (!complete(held.glowA) || !complete(held.glowB) || !held.glowAvg4_0 || !held.glowAvg2_1 ||
+        !held.glowSum)
         return false;
     pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
@@ -235,7 +250,23 @@ bool SceneEffectHDR::buildGlow(IResTexture& source) {
     for (size_t level = 0; level < levels; ++level)
         blur(*held.glowA[level], *held.glowB[level], held.glowA[level]->getWidth(),
              held.glowA[level]->getHeight());
+    sumGlow();
     return true;
+}
+
+// The levels summed into the first level's second target, free again after its blur.
+void SceneEffectHDR::sumGlow() {
+    HdrResources& held = resources();
+    Tech& technique = *held.glowSum;
+    IResTexture& sum = *held.glowB[0];
+    RENDER& render = *RENDER::instance();
+    render.pushRenderTarget(Base::RCRef<IResTexture>(&sum), 0);
+    for (size_t level = 0; level < levels; ++level)
+        technique.setTexture("tGlow" + std::to_string(level + 1), held.glowA[level].get());
+    drawQuad(technique, float(sum.getWidth()), float(sum.getHeight()));
+    for (size_t level = 0; level < levels; ++level)
+        technique.setTexture("tGlow" + std::to_string(level + 1), nullptr);
+    render.popRenderTarget();
 }
 
 void SceneEffectHDR::blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height) {

@@ -4,6 +4,8 @@
 #include "render/ISceneEffectHDR.h"
 #include "render/IResTexture.h"
 
+#include <optional>
+
 class Tech;
 
 // Measures the scene's adaptation luminance, models the eye's adaptation to publish the next
@@ -57,6 +59,7 @@ private:
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source);
     void blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height);
+    void sumGlow();
     void publishTint(float q) const;
 
     bool glow_ = true;
@@ -71,5 +74,10 @@ private:
     float conePrev_;
     float rodPrev_ = 0;
     bool measured_ = false;
+    struct Measure {
+        float photopic, scotopic;
+    };
+    // The scene's luminance as last read back, already divided by the exposure it was drawn with.
+    std::optional<Measure> latestMeasure_;
     Hdr::BlurKernel kernel_;
 };

@@ -35,8 +35,7 @@ std::vector<uint8_t> nextBlock(WMVReader& reader) {
 // The number the frame due at that clock reading shows, or -1 for none.
 int32_t frameAt(WMVReader& reader, FakeTicks& ticks, uint32_t now, bool& changed) {
     ticks.now = now;
-    const uint8_t* frame = reader.readVideoFrame(changed);
-    return frame ? readerFrameNumber(frame) : -1;
+    return reader.readVideoFrame(changed) ? readerFrameNumber(reader) : -1;
 }
 
 TEST(WMVReaderTest, TheLogoOpensWithItsSizeAndBothStreams) {
@@ -148,7 +147,7 @@ TEST(WMVReaderTest, AMovieWithoutSoundOpensWithNoSoundStream) {
     EXPECT_EQ(reader.readAudioSample(length), nullptr);
     EXPECT_EQ(length, 0u);
     bool changed = false;
-    EXPECT_NE(reader.readVideoFrame(changed), nullptr);
+    EXPECT_TRUE(reader.readVideoFrame(changed));
 }
 
 TEST(WMVReaderTest, DataPathsAreMappedToTheFileSystem) {
@@ -170,8 +169,10 @@ TEST(WMVReaderTest, AFileThatIsNoMovieDoesNotOpenAndReadsNothing) {
         EXPECT_FALSE(reader.open(folder / name)) << name;
         EXPECT_NE(reader.lastError().find(name), std::string::npos) << reader.lastError();
         bool changed = true;
-        EXPECT_EQ(reader.readVideoFrame(changed), nullptr);
+        EXPECT_FALSE(reader.readVideoFrame(changed));
         EXPECT_FALSE(changed);
+        uint32_t texel = 0;
+        EXPECT_FALSE(reader.copyVideoFrame(reinterpret_cast<uint8_t*>(&texel), 4));
         uint32_t length = 99;
         EXPECT_EQ(reader.readAudioSample(length), nullptr);
         EXPECT_EQ(length, 0u);

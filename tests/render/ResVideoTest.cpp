@@ -70,18 +70,35 @@ TEST(ResVideoTest, TheLogoPlaysItsFramesInOrderUprightThenStops) {
     EXPECT_FALSE(movie.getFrame());
 }
 
-TEST(ResVideoTest, AFrameIsCopiedUprightAsOpaqueWordsAtTheTexturePitch) {
-    // Two rows, bottom first: 01 02 03, 04 05 06 | 07 08 09, 0A 0B 0C.
-    const uint8_t frame[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int32_t pitch : {8, 12}) {
-        std::vector<uint32_t> texture(size_t(pitch) / 2, 0);
-        copyMovieFrame(frame, 2, 2, reinterpret_cast<uint8_t*>(texture.data()), pitch);
-        const size_t second = size_t(pitch) / 4;
-        EXPECT_EQ(texture[0], 0xFF090807u) << pitch;
-        EXPECT_EQ(texture[1], 0xFF0C0B0Au) << pitch;
-        EXPECT_EQ(texture[second], 0xFF030201u) << pitch;
-        EXPECT_EQ(texture[second + 1], 0xFF060504u) << pitch;
+// Texture rows may be wider than the frame: the conversion writes each row at the pitch and
+// leaves the bytes past the frame's width alone.
+TEST(ResVideoTest, AFrameIsConvertedUprightAsOpaqueWordsAtTheTexturePitch) {
+    FakeTicks ticks;
+    WMVReader reader(ticks.source());
+    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    bool changed = false;
+    ASSERT_TRUE(reader.readVideoFrame(changed));
+    constexpr uint32_t padding = 0x5a5a5a5au;
+    for (int32_t pitch : {logoWidth * 4, logoWidth * 4 + 12}) {
+        const size_t rowWords = size_t(pitch) / 4;
+        std::vector<uint32_t> texture(rowWords * logoHeight, padding);
+        ASSERT_TRUE(reader.copyVideoFrame(reinterpret_cast<uint8_t*>(texture.data()), pitch));
+        std::vector<uint32_t> packed;
+        for (int32_t row = 0; row < logoHeight; ++row) {
+            const uint32_t* words = &texture[size_t(row) * rowWords];
+            packed.insert(packed.end(), words, words + logoWidth);
+            for (size_t extra = logoWidth; extra < rowWords; ++extra)
+                EXPECT_EQ(words[extra], padding) << pitch << " row " << row;
+        }
+        EXPECT_EQ(shownNumber(packed), 0) << pitch;
+        const uint32_t below = packed[size_t(200) * logoWidth + 160];
+        EXPECT_EQ(below >> 24, 0xffu) << pitch;
+        EXPECT_NEAR(int(below & 0xff), 160, 6) << "blue, the logo's colour below the cells";
     }
+    int32_t narrowPitch = logoWidth * 4 - 4;
+    std::vector<uint32_t> narrow(size_t(logoWidth) * logoHeight);
+    EXPECT_FALSE(reader.copyVideoFrame(reinterpret_cast<uint8_t*>(narrow.data()), narrowPitch))
+        << "rows narrower than the frame";
 }
 
 TEST(ResVideoTest, AMovieThatCannotBeOpenedNeverPlays) {

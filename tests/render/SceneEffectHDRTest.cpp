@@ -1,10 +1,13 @@
 #include "render/SceneEffectHDR.h"
 
+#include "core/entity/EntityHost.h"
+#include "render/HdrAdaptation.h"
 #include "support/NullRender.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -227,3 +230,66 @@ TEST_F(HdrTargetsTest, AFrameWithoutTechniquesPublishesTheScaleAndSkipsItsPasses
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose frames last 20 ms.
+class SteadyHost : public EntityHost {
+public:
+    SteadyHost() { install(this); }
+    ~SteadyHost() { install(nullptr); }
+    void joinChannel(const Base::Name&, Entity&, int32_t) override {}
+    void leaveChannel(const Base::Name&, Entity&) override {}
+    float getDeltaTime() const override { return 0.02f; }
+    float gameClock() const override { return 0; }
+};
+
+// Puts a photopic and scotopic luminance into the 1 x 1 exposure target, as the passes would.
+void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
+    int32_t pitch = 0, slicePitch = 0;
+    Platform::Texture* native =
+        SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1)->getNative();
+    void* texel = native->lock(0, 0, pitch, slicePitch);
+    ASSERT_NE(texel, nullptr);
+    const uint16_t halves[2] = {photopic, scotopic};
+    std::memcpy(texel, halves, sizeof halves);
+    native->unlock(0, 0);
+}
+
+}  // namespace
+
+// A device two frames behind: the frame's measure is requested and taken two presents later,
+// divided by the exposure its scene was drawn with; the frames between keep their exposure, and
+// nothing reads a target back in the frame.
+TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
+    Platform::NullSystemOptions options;
+    options.device.readBackFrames = 2;
+    start(options);
+    SteadyHost host;
+    SceneEffectHDR effect;
+    effect.setGlow(false);
+    const float drawnWith = 0.5f;
+    effect.setExposure(drawnWith);
+    Base::RCRef<IResTexture> source;
+    null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
+    holdInLastExposureTarget(0x3c00, 0x3800);  // 1.0 and 0.5
+    null->device->clearCalls();
+
+    const auto frame = [&] {
+        effect.render(source);
+        null->device->present();
+    };
+    frame();
+    EXPECT_EQ(null->calls({"RequestReadBack"}).size(), 1u);
+    EXPECT_TRUE(null->calls({"GetRenderTargetData"}).empty());
+    holdInLastExposureTarget(0x4000, 0x4000);  // what later frames measure: 2.0
+    effect.setExposure(0.25f);
+    frame();
+    EXPECT_EQ(effect.getExposure(), 0.25f) << "no measure has arrived yet";
+    frame();
+    const float first = Hdr::adaptedScales(1.0f / drawnWith, 0.5f / drawnWith, 30, 100).exposure();
+    EXPECT_NEAR(effect.getExposure(), first, first * 1e-5f)
+        << "the first frame's measure, taken at once";
+    EXPECT_EQ(null->calls({"RequestReadBack"}).size(), 3u);
+    EXPECT_TRUE(null->calls({"GetRenderTargetData"}).empty());
+}

@@ -118,6 +118,25 @@ TEST(TextureTest, StagingIsMadeAtTheFirstLockAndDroppedAfterTheLastLevel) {
     EXPECT_EQ(uploaded[63], 0x80402010u);
 }
 
+TEST(TextureTest, ATextureFilledAgainKeepsItsStagingForTheNextFill) {
+    NullRender null;
+    Base::RCRef<IResTexture> texture = create(*null.render, 8, 8, 0, 1, 3, 1, false);
+    auto& image = static_cast<ResTexture&>(*texture);
+    int32_t pitch = 0, slicePitch = 0;
+    for (uint32_t fill = 1; fill <= 3; ++fill) {
+        auto* texels = static_cast<uint32_t*>(texture->lock(0, 0, pitch, slicePitch));
+        ASSERT_NE(texels, nullptr);
+        std::fill(texels, texels + 64, fill);
+        texture->unlock(0, 0);
+        EXPECT_EQ(image.hasStaging(), fill > 1) << fill;
+    }
+    EXPECT_EQ(null.calls({"CreateTexture"}).size(), 3u) << "the texture and two staging copies";
+    EXPECT_EQ(null.calls({"UpdateSurface"}).size(), 3u);
+    const auto* shown =
+        static_cast<const uint32_t*>(texture->getNative()->lock(0, 0, pitch, slicePitch));
+    EXPECT_EQ(shown[63], 3u) << "the last fill reaches the device texture";
+}
+
 TEST(TextureTest, AVolumeGoesToTheDeviceWholeAfterItsLastLevel) {
     NullRender null;
     Base::RCRef<IResTexture> texture = create(*null.render, 4, 4, 4, 2, 5, 3, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AsfMovieWriter.h"
+#include "platform/WMVReader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,13 @@ inline int32_t frameNumber(const std::function<int(int32_t x, int32_t y)>& brigh
     return number;
 }
 
-// The number in a frame as the reader hands it out: bottom-up rows of blue, green, red.
-inline int32_t readerFrameNumber(const uint8_t* frame) {
-    return frameNumber([frame](int32_t x, int32_t y) {
-        return int(frame[(size_t(logoHeight - 1 - y) * logoWidth + size_t(x)) * 3 + 1]);
+// The number in the reader's current frame, converted as the movie texture takes it; -1 when it
+// cannot be converted.
+inline int32_t readerFrameNumber(WMVReader& reader) {
+    std::vector<uint32_t> words(size_t(logoWidth) * logoHeight);
+    if (!reader.copyVideoFrame(reinterpret_cast<uint8_t*>(words.data()), logoWidth * 4)) return -1;
+    return frameNumber([&words](int32_t x, int32_t y) {
+        return int(words[size_t(y) * logoWidth + size_t(x)] >> 8 & 0xff);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "core/res/Resource.h"
 #include "formats/TechniqueWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,12 @@ const char* const quadVertexShader =
     "    texcoord = uv;\n"
     "}\n";
 
-// A quad that replaces the target's pixels with the shader's, its textures filtered linearly and
-// clamped; textures and "texStep" by name.
+// A quad that replaces the target's pixels with the shader's, its textures clamped and filtered
+// linearly, or taken texel for texel (pointSampled: a texture of the target's own size read at
+// its pixel centres); textures and "texStep" by name.
 Formats::TechniqueFileDesc quadTechnique(const std::vector<std::string>& textures,
-                                         const std::string& pixelShader) {
+                                         const std::string& pixelShader,
+                                         const std::vector<std::string>& pointSampled = {}) {
     Formats::TechniqueFileDesc file;
     const P::VertexElement position{0, 0, P::DeclType::Float4, 0, P::DeclUsage::PositionT, 0};
     const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
@@ -67,10 +70,12 @@ Formats::TechniqueFileDesc quadTechnique(const std::vector<std::string>& texture
     for (size_t stage = 0; stage < textures.size(); ++stage) {
         const std::string sampler = "s" + std::to_string(stage) + ".";
         file.namedStates.push_back({textures[stage], libraryState("texture" + std::to_string(stage))});
+        const uint32_t filter = std::ranges::count(pointSampled, textures[stage]) != 0
+                                    ? uint32_t(P::FilterPoint)
+                                    : uint32_t(P::FilterLinear);
         for (const auto& [name, value] :
              {std::pair{"addressU", uint32_t(P::AddressClamp)}, {"addressV", P::AddressClamp},
-              {"magFilter", P::FilterLinear}, {"minFilter", P::FilterLinear},
-              {"mipFilter", P::FilterNone}})
+              {"magFilter", filter}, {"minFilter", filter}, {"mipFilter", P::FilterNone}})
             file.fixedStates.push_back(valued(sampler + name, value));
     }
     return file;
@@ -108,8 +113,9 @@ Formats::TechniqueFileDesc exposeAverage() {
 
 // The scene to the screen through the exposure: it was drawn already scaled.
 Formats::TechniqueFileDesc exposeScreen() {
-    return quadTechnique({"tRT"}, samplers(1) +
-                                      "void main() { colour = vec4(texture(s0, texcoord).rgb, 1.0); }\n");
+    return quadTechnique(
+        {"tRT"}, samplers(1) + "void main() { colour = vec4(texture(s0, texcoord).rgb, 1.0); }\n",
+        {"tRT"});
 }
 
 // What is brighter than the display's near-white glows.
@@ -149,16 +155,32 @@ Formats::TechniqueFileDesc glowBlur() {
     return file;
 }
 
-// The scene and the five blurred levels over it, the wider levels weaker.
-Formats::TechniqueFileDesc glowScreen() {
-    return quadTechnique({"tScr", "tGlow1", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
-                         samplers(6) +
+// The five blurred levels summed at the first level's size, the wider levels weaker: the screen
+// then takes one glow tap a pixel instead of five. A sum past 1 is clamped, which the screen's
+// own clamp would do to the scene plus that glow anyway.
+Formats::TechniqueFileDesc glowSum() {
+    return quadTechnique({"tGlow1", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
+                         samplers(5) +
                              "void main() {\n"
-                             "    vec3 glow = 0.5 * texture(s1, texcoord).rgb + 0.4 * texture(s2, texcoord).rgb\n"
-                             "              + 0.3 * texture(s3, texcoord).rgb + 0.2 * texture(s4, texcoord).rgb\n"
-                             "              + 0.1 * texture(s5, texcoord).rgb;\n"
+                             "    vec3 glow = 0.5 * texture(s0, texcoord).rgb\n"
+                             "              + 0.4 * texture(s1, texcoord).rgb\n"
+                             "              + 0.3 * texture(s2, texcoord).rgb\n"
+                             "              + 0.2 * texture(s3, texcoord).rgb\n"
+                             "              + 0.1 * texture(s4, texcoord).rgb;\n"
+                             "    colour = vec4(glow, 1.0);\n"
+                             "}\n",
+                         {"tGlow1"});
+}
+
+// The scene with the summed glow over it.
+Formats::TechniqueFileDesc glowScreen() {
+    return quadTechnique({"tScr", "tGlow"},
+                         samplers(2) +
+                             "void main() {\n"
+                             "    vec3 glow = texture(s1, texcoord).rgb;\n"
                              "    colour = vec4(texture(s0, texcoord).rgb + glow, 1.0);\n"
-                             "}\n");
+                             "}\n",
+                         {"tScr"});
 }
 
 // The mean of the two taps "t0" and "t1" (the same map, offset by the quad's coordinates).
@@ -187,6 +209,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
         {"exposeAvg4_0", exposeAverageFromScene()},
         {"exposeAvg4_1", exposeAverage()},
         {"glowScr", glowScreen()},
+        {"glowSum", glowSum()},
         {"glowAvg4_0", glowAverageFromScene()},
         {"glowAvg2_1", glowAverage()},
         {"glowBlur", glowBlur()},
