@@ -172,9 +172,11 @@ std::vector<Formats::StationDesc> sampleStations() {
     const CityPlan& plan = CityPlan::chosen();
     const Vector3 start = startPlace(plan).translation;
     std::vector<Formats::StationDesc> stations;
-    // Every other street, so that the stations lie apart.
-    for (size_t i = 1; i < plan.streets.size() && stations.size() < 3; i += 2) {
-        const CityStreet& street = plan.streets[i];
+    // Streets a third of the plan's list apart, so that the stations lie apart.
+    const size_t count = plan.streets.size();
+    const size_t stride = std::max<size_t>(count / 3, 1);
+    for (size_t i = 1; i < count * stride && stations.size() < 3; i += stride) {
+        const CityStreet& street = plan.streets[i % count];
         Vector2 along = street.to - street.from;
         along = along * (1.0f / along.length());
         // To the right of the way from "from" to "to", on the middle of that lane.
