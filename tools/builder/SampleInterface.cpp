@@ -227,6 +227,8 @@ void addSampleInterfacePack(Formats::PackWriter& pack, int32_t capsLevel) {
     addInterfaceTechnique(pack, capsLevel);
     addGuiTechniques(pack, capsLevel);
     addMeshTechniques(pack, {column}, capsLevel);
+    // Every mesh takes the cull techniques when it loads.
+    addCullTechniques(pack);
     addGlassImage(pack);
     addSkinImages(pack);
     addPlainImage(pack, columnImage, 16, [](int32_t, int32_t) { return 0x40ff70; });

@@ -23,8 +23,9 @@ std::vector<Formats::StationDesc> sampleStations();
 void addSampleInterface(Formats::EntityDataDesc& data);
 // The interface context's values: the skin, the catalogue, the stations and the marker's scene.
 void addSampleInterfaceRecords(Formats::StageFilesDesc& stage, const std::string& context);
-// The interface context's pack: its techniques, the GUI's and the marker's; the damage glass,
-// the skin pages and the marker's image; the game fonts; the marker's column.
+// The interface context's pack: its techniques, the GUI's, the marker's and the cull
+// techniques; the damage glass, the skin pages and the marker's image; the game fonts; the
+// marker's column.
 void addSampleInterfacePack(Formats::PackWriter& pack, int32_t capsLevel);
 
 }  // namespace Builder
