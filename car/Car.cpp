@@ -90,6 +90,12 @@ void Car::create() {
 
 void Car::destroy() {
     disable();
+    // The game binds the car anew when its context brings it back.
+    CarSharedState& shared = CarSharedState::instance();
+    if (shared.playerCar.get() == this) {
+        shared.playerCar = nullptr;
+        shared.catalogue = &shared.standInCatalogue;
+    }
     if (Application* application = Application::instance())
         application->getChannel(Base::Name("car")).remove(this);
     model = nullptr;
@@ -391,7 +397,7 @@ void Car::onImpact(PhysBody* own, PhysBody* other, const GeomContact& contact) {
     const float impact = std::fabs((pointVelocity(own) - pointVelocity(other)).dot(contact.normal));
     playHit(impact);
     const float speed = std::fabs(model->driveLine.filteredShaftSpeed * 0.3f);
-    CarCatalogueValues& catalogue = CarSharedState::instance().catalogue;
+    CarCatalogueValues& catalogue = *CarSharedState::instance().catalogue;
     if (!(speed * impact * 0.01f > catalogue.damageThreshold) || !own) return;
     damage.hit(own->worldToLocal(point), catalogue);
 }

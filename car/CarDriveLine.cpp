@@ -133,7 +133,7 @@ void CarDriveLine::requestShift(int32_t direction, float t) {
 
 float CarDriveLine::throttleAfterFuel(float throttle, float h) {
     if (!fuel) return throttle;
-    fuel->fuel = std::max(fuel->fuel - fuel->consumption * throttle * h, 0.0f);
+    fuel->fuel = std::max(fuel->fuel - fuel->fuelConsumption * throttle * h, 0.0f);
     return fuel->fuel == 0 ? 0 : throttle;
 }
 

@@ -2,6 +2,6 @@
 
 // The fuel of the car's catalogue record, which the drive line burns.
 struct CarFuel {
-    float fuel = 0;         // litres
-    float consumption = 0;  // litres per second at full throttle
+    float fuel = 0;             // litres
+    float fuelConsumption = 0;  // litres per second at full throttle
 };

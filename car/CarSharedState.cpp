@@ -1,5 +1,8 @@
 #include "car/CarSharedState.h"
 
+#include "car/Car.h"
+#include "core/entity/HEntity.h"
+
 #include <memory>
 
 namespace {
@@ -10,6 +13,9 @@ std::unique_ptr<CarSharedState>& shared() {
 }
 
 }  // namespace
+
+CarSharedState::CarSharedState() = default;
+CarSharedState::~CarSharedState() = default;
 
 CarSharedState& CarSharedState::instance() {
     return *shared();

@@ -1,16 +1,60 @@
 #pragma once
 
+#include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
 #include "game/SignBox.h"
+#include "ui/BaseComponent.h"
+#include "ui/ListBox.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class Car;
+class GameInterface;
+
+namespace GUI {
+class Button;
+}
+
+// The entity as a T when its class is T or derives from it; null otherwise.
+template <class T>
+Base::RCRef<T> entityAs(const Base::RCRef<Entity>& entity) {
+    if (!entity || !entity->getClassInfo()->isKindOf(T::staticClassInfo())) return nullptr;
+    return Base::RCRef<T>(static_cast<T*>(entity.get()));
+}
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
 class Game : public Entity {
     BASE_OBJECT(Game)
 public:
+    // The screens' components the flow shows, hides and fills; the interface builds them and
+    // sets these, and clears them when it deletes its screens.
+    struct Windows {
+        GUI::BaseComponent* resultsWindow = nullptr;
+        GUI::BaseComponent* overlay = nullptr;  // "game"
+        GUI::BaseComponent* mainMenuWindow = nullptr;
+        GUI::BaseComponent* garageWindow = nullptr;
+        GUI::BaseComponent* playButton = nullptr;
+        GUI::BaseComponent* repairPanel = nullptr;
+        GUI::BaseComponent* fuelWindow = nullptr;
+        GUI::BaseComponent* fineWindow = nullptr;
+        GUI::BaseComponent* lightIndicator = nullptr;
+        GUI::BaseComponent* evacuatorWindow = nullptr;
+        GUI::BaseComponent* infoWindow = nullptr;
+        GUI::BaseComponent* taskWindow = nullptr;
+        GUI::BaseComponent* startInfoWindow = nullptr;
+        GUI::BaseComponent* loadSaveWindow = nullptr;
+        GUI::BaseComponent* newGameWindow = nullptr;
+    };
+
     // The sound system lives as long as the game: made here when "sound"/"enabled" is set.
     Game();
     ~Game() override;
+
+    // The game entity now alive; null when there is none.
+    static Game* instance();
 
     void create() override;
     void destroy() override;
@@ -19,15 +63,67 @@ public:
     void enable() override {}
     void disable() override {}
 
+    // The bound car; null while none is.
+    Base::RCRef<Car> getCar() const;
+    Base::RCRef<Entity> getGarage() const { return garage; }
+    // Makes the catalogue car of that context the player's car: its context is loaded at once
+    // and the car bound; a later car stands 1.5 m above the one before. Nothing while a
+    // passenger rides; the bound car's own name only enables it again.
+    void setCar(const std::string& name);
+    // Binds the live car of the current context, its fuel and condition to its catalogue entry;
+    // unbinds, with one diagnostic line, when the context or its car is missing.
+    void bindCar();
+    // "cars" and "petrol" of the game data: the catalogue, and the filling stations with their
+    // markers, made beside owner. Other names read nothing.
+    void readCatalog(const Base::Name& property, aistream& in, Entity* owner);
+    // Plays the interface sound once, from its start; nothing without such a sound.
+    void playUiSound(const std::string& name);
+
+    // The hover handlers of the load/save list and the character portraits.
+    bool showSlotInfo(const GUI::ListBox::LBMouseOver& hover);
+    bool onCharacterHover(const GUI::BaseComponent::MouseOver& hover);
+
+    // Violations the police may still fine or a passenger count: 8 red light, 4 speeding.
+    int32_t pendingViolations = 0;
+    float speedingTimer = 0;
+    float violationMessageTimer = 0;
+    Windows windows;
+    bool garageMarkerShown = false;
+    float repairTarget = 0;
+    float litresToBuy = 0;
+    bool atStation = false;
+    // 0 out of fuel, 1 stuck or asked for.
+    int32_t evacuationReason = 0;
+    // A destination kind or condition has had its long explanation once: any of several
+    // places, all places, keep the rules, out of the police's sight.
+    std::array<bool, 4> briefingExplained{};
+    int32_t carIndex = 0;
+    int32_t previousCarIndex = -1;
+    Base::RCRef<Entity> objects;  // "glob\objManager"
+    std::vector<std::string> carContextNames;
+    std::vector<std::string> carInstanceNames;
+    std::vector<std::string> carThirdNames;
+    std::string currentCarContext;
+    Base::RCRef<Entity> garage;  // "garage\Garage"
+    int32_t state = 0;
+    Base::RCRef<GameInterface> gameInterface;
+    // One-time hints already shown, in the order of their names in the overlay.
+    std::array<bool, 11> hintShown{};
+    float garageHintTimer = 0;
+    float speedingHintTimer = 0;
+    float rulesHintTimer = 0;
+
 private:
+    // Until the game flow exists: the interface and the world start, the hatch is bound and the
+    // logo plays over the city.
+    void startUp();
+    // The catalogue's names, which the flow's level start takes.
+    void takeCarNames();
     // Until the game flow exists: the level starts once it is live, then is seen through its
     // "camera" node.
     void showLevel();
-    // Until the game flow exists: the skid marks serve the car once it is live.
-    void setUpWheelTraces();
 
     bool started_ = false;
     bool levelStarted_ = false;
-    bool tracesSetUp_ = false;
     SignBox signBox_;
 };

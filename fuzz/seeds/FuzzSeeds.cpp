@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz harness into <seeds>/<harness>/: the sample game folder's
 // own files, as each harness takes them, and small crafted files at the edges of each format.
 //   fuzz_seeds <sample game folder> <seeds folder>
+#include "builder/SampleInterface.h"
 #include "core/base/Matrix4.h"
 #include "core/base/StreamEncoders.h"
 #include "core/base/Vector3.h"
@@ -11,6 +12,7 @@
 #include "core/res/Settings.h"
 #include "formats/BytesOut.h"
 #include "formats/EntityDataWriter.h"
+#include "formats/GameCatalogWriter.h"
 #include "formats/OggVorbisWriter.h"
 #include "formats/PackWriter.h"
 #include "formats/SkinWriter.h"
@@ -394,6 +396,15 @@ void trafficSeeds(const SeedWriter& seeds) {
     seeds.add("traffic_nodes", "count_0", textBytes("count=0\n"));
 }
 
+// The sample's catalogue and stations, and an empty list of each.
+void catalogSeeds(const SeedWriter& seeds) {
+    seeds.add("game_catalog", "sample_cars",
+              written([](aostream& out) { Formats::writeCars(out, Builder::sampleCatalog()); }));
+    seeds.add("game_catalog", "sample_petrol",
+              written([](aostream& out) { Formats::writePetrol(out, Builder::sampleStations()); }));
+    seeds.add("game_catalog", "empty", Bytes(4, 0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +426,7 @@ int main(int argc, char** argv) {
         skinSeeds(seeds);
         ruleSceneSeeds(seeds);
         trafficSeeds(seeds);
+        catalogSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

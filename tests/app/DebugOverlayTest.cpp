@@ -18,11 +18,18 @@ struct QuadBounds {
     float left, top, right, bottom;
 };
 
-// The post effect's quad over the whole 1024 x 768 back buffer.
+// A quad over the whole 1024 x 768 back buffer: the post effect's, or the interface's movie.
 bool isScreenQuad(const std::vector<uint8_t>& bytes) {
     float vertices[24] = {};
     std::memcpy(vertices, bytes.data(), std::min(bytes.size(), sizeof vertices));
-    return vertices[0] == 0 && vertices[1] == 0 && vertices[12] == 1024 && vertices[13] == 768;
+    float left = vertices[0], top = vertices[1], right = left, bottom = top;
+    for (int32_t corner = 1; corner < 4; ++corner) {
+        left = std::min(left, vertices[6 * corner]);
+        right = std::max(right, vertices[6 * corner]);
+        top = std::min(top, vertices[6 * corner + 1]);
+        bottom = std::max(bottom, vertices[6 * corner + 1]);
+    }
+    return left == 0 && top == 0 && right == 1024 && bottom == 768;
 }
 
 class DebugOverlayTest : public testing::Test {

@@ -102,7 +102,7 @@ TEST_F(CarDrivingTest, FuelBurnsWithTheThrottle) {
     drive(3, [&] { ++steps; });
     // At idle the pedal is up: the idle throttle burns nothing.
     EXPECT_EQ(idle, 10);
-    EXPECT_NEAR(10 - tank.fuel, tank.consumption * float(steps) * run->stepLength(), 1e-4f);
+    EXPECT_NEAR(10 - tank.fuel, tank.fuelConsumption * float(steps) * run->stepLength(), 1e-4f);
 }
 
 TEST_F(CarDrivingTest, TheBrakeStopsTheCarFromTwentyMetresPerSecond) {

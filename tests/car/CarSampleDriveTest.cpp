@@ -10,8 +10,10 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/TrafficNetworkWriter.h"
+#include "game/GameProcess.h"
 #include "game/Level.h"
 #include "physics/GeomBox.h"
+#include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
 #include "render/IGEO.h"
@@ -57,6 +59,24 @@ struct SlipSenders : Base::EventListener {
     std::vector<Base::Object*> senders;
 };
 
+// The throttles the car's physics steps used. A step's throttle is read at the start of the
+// next step, as the car sets it in its own handler of the step's end; the step running when the
+// count starts is left out and the last one is added when it ends.
+struct ThrottleSteps : Base::RCObject {
+    explicit ThrottleSteps(Car& car) : car(car) {}
+    void onStepBegin(Base::RCRef<Base::Event>&) {
+        if (counting) sum += car.controller->getThrottle();
+        counting = true;
+    }
+    float total() const { return sum + car.controller->getThrottle(); }
+    Base::EventHandler handler() {
+        return Base::EventHandler::of<&ThrottleSteps::onStepBegin>(this);
+    }
+    Car& car;
+    bool counting = false;
+    float sum = 0;
+};
+
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
 // the level's shown districts stand in the physics world as level shapes.
 class CarSampleDrive : public testing::Test {
@@ -65,8 +85,8 @@ protected:
         // The store may have been loaded elsewhere by an earlier test in this process.
         Settings::instance() = Settings("settings.bin");
         application = std::make_unique<Application>(nullptr, &input);
-        application->update(frameTime);  // "startup": the world, the camera, the hatch
-        car = entity<Car>("car");
+        application->update(frameTime);  // "startup": the world and the camera; the hatch bound
+        car = entity<Car>("car\\hatch");
         camera = entity<CarCamera>("glob\\Camera");
         start = car->getTransform();
         car->setTransform(start);
@@ -429,7 +449,7 @@ TEST_F(CarSampleDrive, SlipEventsComeFromTheCarsHandleAndItsTracesFollow) {
     input.keysDown = {VirtualKey::Left, VirtualKey::Space};
     run(1);
     ASSERT_FALSE(listener.senders.empty());
-    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car"));
+    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car\\hatch"));
     for (Base::Object* sender : listener.senders) EXPECT_EQ(sender, handle.get());
 
     WheelTrace* traces = entity<WheelTrace>("glob\\wheelTrace");
@@ -562,3 +582,48 @@ INSTANTIATE_TEST_SUITE_P(, CarIntoTheWall, testing::Values(90.0f, 60.0f, 30.0f),
                          [](const auto& info) { return std::to_string(int(info.param)) + "deg"; });
 
 }  // namespace
+
+// The hatch burns the fuel of its catalogue entry: consumption times the throttle of every step.
+TEST_F(CarSampleDrive, ThrottleBurnsTheCatalogueEntrysFuel) {
+    CarCatalogEntry& entry = GameProcess::instance().catalogue.at(0);
+    ASSERT_EQ(car->model->driveLine.fuel, &entry);
+    // Little in the tank, so that taking each step's share off it rounds finely.
+    entry.fuel = 0.25f;
+    const float before = entry.fuel;
+    const Base::RCRef<ThrottleSteps> throttle(new ThrottleSteps(*car));
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    world->addListener(EventPhysStepBeg::staticClassInfo(), throttle->handler());
+    input.keysDown = {VirtualKey::Up};
+    run(5);
+    world->removeListener(EventPhysStepBeg::staticClassInfo(), throttle->handler());
+    const float throttleTime = throttle->total() * world->step();
+    EXPECT_GT(throttleTime, 4);
+    EXPECT_NEAR(before - entry.fuel, entry.fuelConsumption * throttleTime, 1e-5f);
+}
+
+TEST_F(CarSampleDrive, AnEmptyTankDoesNotPull) {
+    GameProcess::instance().catalogue.at(0).fuel = 0;
+    input.keysDown = {VirtualKey::Up};
+    run(3);
+    EXPECT_LT(std::fabs(along()), 0.5f);
+    EXPECT_EQ(GameProcess::instance().catalogue.at(0).fuel, 0);
+}
+
+// A hard hit on the nose dents the front and costs the entry's condition.
+TEST_F(CarSampleDrive, AHardHitLowersTheCatalogueEntrysCondition) {
+    run(0.1f);
+    CarCatalogEntry& entry = GameProcess::instance().catalogue.at(0);
+    PhysBody& body = car->model->chassis.body;
+    const ::Transform pose = ::Transform::fromPose(body.getPose());
+    GeomContact contact;
+    contact.count = 1;
+    contact.points[0] = car->damage.zones[0].centre * pose.matrix + pose.translation;
+    contact.normal = pose.matrix.row(2);
+    dBodySetLinearVel(body.body, contact.normal.x * 20, contact.normal.y * 20,
+                      contact.normal.z * 20);
+    car->model->driveLine.filteredShaftSpeed = 60;  // 18 m/s
+    car->onImpact(&body, nullptr, contact);
+    EXPECT_EQ(car->damage.zones[0].level, 1);
+    EXPECT_LE(entry.condition, 0.97f + 1e-6f);
+    EXPECT_EQ(CarSharedState::instance().catalogue, &entry);
+}

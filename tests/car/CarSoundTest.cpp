@@ -178,5 +178,5 @@ TEST_F(CarSoundTest, OnlyHitsAboveTheThresholdDamage) {
     dBodySetLinearVel(body.body, 0, -3.1f, 0);
     car->onImpact(&body, nullptr, contact);
     EXPECT_EQ(car->damage.zones[0].level, 1);
-    EXPECT_NEAR(CarSharedState::instance().catalogue.condition, 0.97f, 1e-6f);
+    EXPECT_NEAR(CarSharedState::instance().catalogue->condition, 0.97f, 1e-6f);
 }

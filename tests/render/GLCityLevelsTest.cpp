@@ -62,7 +62,7 @@ protected:
         for (int i = 0; i < 3; ++i) application.update(0.01f);
         CarFrames frames;
         frames.shown = backBuffer();
-        const Base::RCRef<Entity> car = liveEntity("car");
+        const Base::RCRef<Entity> car = liveEntity("car\\hatch");
         const Base::RCRef<Entity> box = liveEntity("glob\\signBox");
         EXPECT_TRUE(car && box);
         if (car) SceneMgr::instance()->removeScene(*static_cast<Car&>(*car).root());

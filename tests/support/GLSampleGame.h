@@ -10,6 +10,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,21 @@ public:
         settings.set(section, key, std::move(value));
     }
 
-    // False, with the test skipped, where there is no window.
-    bool open(int32_t size) {
-        folder.emplace();
+    // False, with the test skipped, where there is no window. Without movies the game runs in
+    // a folder that links to everything of the sample folder but its movies, so that the start-up's
+    // logo does not cover the first frames.
+    bool open(int32_t size, bool movies = false) {
+        if (movies) {
+            folder.emplace();
+        } else {
+            linked.emplace();
+            const std::filesystem::path sample(SAMPLE_GAME_FOLDER);
+            for (const auto& entry : std::filesystem::directory_iterator(sample))
+                if (entry.path().filename() != "movies")
+                    std::filesystem::create_symlink(entry.path(),
+                                                    *linked / entry.path().filename().string());
+            folder.emplace(*linked / "");
+        }
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {
@@ -76,10 +89,12 @@ public:
         window.reset();
         settings.restore();
         folder.reset();
+        linked.reset();
     }
 
 private:
     SettingChanges settings;
+    std::optional<TempFolder> linked;
     std::optional<SampleGameFolder> folder;
     std::unique_ptr<Platform::Window> window;
     std::optional<FakeInputDevice> input;

@@ -10,12 +10,14 @@
 // all put back afterwards, also when the test ends early.
 class SampleGameFolder {
 public:
-    SampleGameFolder() {
+    // The sample game folder, or one that links to its contents.
+    explicit SampleGameFolder(const std::filesystem::path& path = SAMPLE_GAME_FOLDER)
+        : folder(path) {
         packs.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
     }
 
 private:
     // Made before the working directory changes, as GameFolder's own changes are.
     SettingChanges packs;
-    GameFolder folder{SAMPLE_GAME_FOLDER};
+    GameFolder folder;
 };

@@ -1,4 +1,4 @@
-// The sample game's global packs hold what the GUI asks for: its techniques and every element's
+// The sample game's interface packs hold what the GUI asks for: its techniques and every element's
 // page.
 #include "builder/SamplePacks.h"
 #include "builder/SampleSkin.h"
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
+TEST(SampleGuiPack, EveryLevelsInterfacePackHoldsTheGuiTechniquesAndSkinPages) {
     const GameFolder folder(SAMPLE_GAME_FOLDER);
     {
         NullRender null;
@@ -21,7 +21,7 @@ TEST(SampleGuiPack, EveryLevelsGlobalPackHoldsTheGuiTechniquesAndSkinPages) {
         for (const char* level : {"ffp", "sm1", "sm2"}) {
             SCOPED_TRACE(level);
             Base::RCRef<ResPack> pack =
-                ResourceMgr::instance().loadPack(std::string(level) + "\\global",
+                ResourceMgr::instance().loadPack(std::string(level) + "\\interface",
                                                  Builder::samplePacksCompressed);
             Base::RCRef<Tech> image = Tech::find("gui_normal");
             Base::RCRef<Tech> font = Tech::find("guiFont");

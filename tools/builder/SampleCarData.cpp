@@ -30,6 +30,9 @@ const char* const driverNames[3] = {"char1", "char2", "char3"};
 std::string contextOf(const SampleCar& car) {
     return "car_" + car.name;
 }
+std::string instanceOf(const SampleCar& car) {
+    return "car\\" + car.name;
+}
 std::string sceneTypeOf(const SampleCar& car) {
     return contextOf(car) + "\\scene";
 }
@@ -195,12 +198,6 @@ void addSampleCars(Formats::EntityDataDesc& data) {
         data.types.push_back(sceneType(car));
         data.types.push_back(carType(car));
         data.contexts.push_back({contextOf(car), "car"});
-        data.commandLists.push_back(
-            {contextOf(car),
-             {{"create",
-               {nameValue(carTypeOf(car).c_str()), nameValue("car"), intValue(1),
-                nameValue("car"), nameValue(contextOf(car).c_str())}},
-              {"activateCtx", {nameValue(contextOf(car).c_str())}}}});
     }
     data.types.push_back({"CarCamera",
                           cameraType,
@@ -214,7 +211,12 @@ void addSampleCars(Formats::EntityDataDesc& data) {
                 {"create",
                  {nameValue(cameraType), nameValue("glob\\Camera"), intValue(1),
                   nameValue("global"), nameValue("global")}});
-            list.commands.push_back({"execCmds", {nameValue("car_hatch")}});
+            // Each car exists once the game chooses it and its context loads.
+            for (const SampleCar& car : sampleCars())
+                list.commands.push_back(
+                    {"create",
+                     {nameValue(carTypeOf(car).c_str()), nameValue(instanceOf(car).c_str()),
+                      intValue(1), nameValue("car"), nameValue(contextOf(car).c_str())}});
         }
 }
 

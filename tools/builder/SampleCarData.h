@@ -25,8 +25,8 @@ Formats::SceneNodeDesc carScene(const SampleCar& car);
 // The body of a car in the taxis' paint; "cars\<name>\body".
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car);
 
-// The car and scene types, the camera "glob\Camera", the slot and contexts, and per car the
-// command list "car_<name>" creating it; "startup" runs "car_hatch".
+// The car and scene types, the camera "glob\Camera", the slot and contexts; "startup" creates
+// each car as "car\<name>" in its context, which the game loads when it chooses the car.
 void addSampleCars(Formats::EntityDataDesc& data);
 // The values of a car context, or of the camera in the global context.
 void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context);

@@ -3,10 +3,9 @@
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
-#include "builder/SampleFonts.h"
+#include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
-#include "builder/SampleSkin.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleTechniques.h"
 #include "builder/SampleWheelTrace.h"
@@ -52,6 +51,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
+    addSampleInterfaceRecords(stage, context);
     addSampleLevelRecords(stage, context);
     addSampleCarRecords(stage, context);
     addSampleWheelTraceRecords(stage, context);
@@ -62,7 +62,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    std::vector<std::string> contexts = {"global", "level1"};
+    std::vector<std::string> contexts = {"interface", "global", "level1"};
     for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
     for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
     for (const std::string& context : contexts) {
@@ -73,17 +73,16 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
             Formats::PackWriter pack;
             if (carOfContext(context)) {
                 addSampleCarPack(pack, context, caps);
+            } else if (context == "interface") {
+                addSampleInterfacePack(pack, caps);
             } else if (context == "global") {
                 // Techniques first, then images: what follows finds them in the cache. The
                 // city's scene, with its smoke and dust, is made in this context.
-                addGuiTechniques(pack, caps);
                 addWheelTraceTechnique(pack);
                 addParticleTechniques(pack, caps);
-                addSkinImages(pack);
                 addWheelTraceImage(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
-                addGameFonts(pack, caps);
                 addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
                 addCarImages(pack);

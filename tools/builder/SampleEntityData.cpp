@@ -2,6 +2,7 @@
 
 #include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
+#include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
 #include "builder/SampleWheelTrace.h"
@@ -49,7 +50,7 @@ Formats::CommandDesc createParams(const char* instance, const char* slot, const 
 
 }  // namespace
 
-void writeSampleEntityData(const std::string& folder) {
+Formats::EntityDataDesc sampleEntityData() {
     Formats::EntityDataDesc data;
     data.types = {paramsType(), physWorldType(), sampleStateMachineType()};
     data.slots = {"global", "level"};
@@ -66,12 +67,17 @@ void writeSampleEntityData(const std::string& folder) {
           {"activateCtx", {nameValue("global")}},
           {"activateCtx", {nameValue("level1")}}}},
     };
+    addSampleInterface(data);
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
     addSampleBox(data);
+    return data;
+}
+
+void writeSampleEntityData(const std::string& folder) {
     std::filesystem::create_directories(folder + "/bin");
-    Formats::saveEntityData(folder + "/bin/entity.bin", data);
+    Formats::saveEntityData(folder + "/bin/entity.bin", sampleEntityData());
 }
 
 }  // namespace Builder

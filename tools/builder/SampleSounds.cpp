@@ -51,6 +51,21 @@ void writeSampleSounds(const std::string& folder) {
     Formats::writeWavFile(sounds + "/click.wav", mono, synthesise(0.03f, [](float t) {
         return std::exp(-t * 300.0f) * sine(2000, t);
     }));
+    // The interface's cues: coins for money, a rising warning for speed, a stapler's clack.
+    Formats::writeWavFile(sounds + "/money.wav", mono, synthesise(0.4f, [](float t) {
+        const float second = t < 0.12f ? 0.0f : 1.0f;
+        const float since = t - 0.12f * second;
+        return std::exp(-since * 25.0f) * (0.4f * sine(1318.5f, t) + 0.3f * sine(1975.5f, t));
+    }));
+    Formats::writeWavFile(sounds + "/speed.wav", mono, synthesise(0.5f, [](float t) {
+        const float envelope = std::min(1.0f, std::min(t, 0.5f - t) * 40.0f);
+        return envelope * 0.5f * sine(660.0f + 440.0f * t, t);
+    }));
+    Formats::writeWavFile(sounds + "/stapler.wav", mono, synthesise(0.12f, [](float t) {
+        const float clack = std::exp(-t * 120.0f) * sine(900, t);
+        const float snap = t > 0.06f ? std::exp(-(t - 0.06f) * 200.0f) * sine(2400, t) : 0.0f;
+        return 0.6f * clack + 0.4f * snap;
+    }));
 }
 
 }  // namespace Builder

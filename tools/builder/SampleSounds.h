@@ -4,7 +4,8 @@
 
 namespace Builder {
 
-// Short synthesised sounds in <folder>/sounds: an engine loop, a horn and a click.
+// Short synthesised sounds in <folder>/sounds: an engine loop, a horn, a click and the
+// interface's "money", "speed" and "stapler".
 void writeSampleSounds(const std::string& folder);
 
 }  // namespace Builder

@@ -594,6 +594,12 @@ void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel) {
                                                               : levelFontTechnique(capsLevel))});
 }
 
+void addInterfaceTechnique(Formats::PackWriter& pack, int32_t capsLevel) {
+    pack.addEntry({Base::intValue(resTechnique), Base::stringValue("interface")},
+                  {Formats::techniqueFileBytes(capsLevel == 2 ? fontTechnique()
+                                                              : levelFontTechnique(capsLevel))});
+}
+
 void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("gui_normal")},
                   {Formats::techniqueFileBytes(capsLevel == 2 ? guiImageTechnique()

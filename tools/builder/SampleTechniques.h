@@ -22,6 +22,10 @@ void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 // Adds the technique "font", with which fonts draw their glyphs on screen, for the hardware level.
 void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel);
 
+// Adds "interface", with which the game interface draws its full-screen quads: the "font"
+// vertices and states with the image on "tBase".
+void addInterfaceTechnique(Formats::PackWriter& pack, int32_t capsLevel);
+
 // Adds "gui_normal", with which the GUI draws its images, and "guiFont", which it lends to its
 // texts, for the hardware level.
 void addGuiTechniques(Formats::PackWriter& pack, int32_t capsLevel);

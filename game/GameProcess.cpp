@@ -1,0 +1,35 @@
+#include "game/GameProcess.h"
+
+#include "core/entity/Entity.h"
+#include "render/ITransform.h"
+#include "render/SceneMgr.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GameProcess>& process() {
+    static std::unique_ptr<GameProcess> state = std::make_unique<GameProcess>();
+    return state;
+}
+
+}  // namespace
+
+void GameProcess::dropMarkers() {
+    SceneMgr* scenes = SceneMgr::instance();
+    for (const Base::RCRef<HEntity>& marker : stationMarkers)
+        if (auto node = Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(marker));
+            node && scenes)
+            scenes->removeScene(*node);
+    stationMarkers.clear();
+    garageMarker = nullptr;
+}
+
+GameProcess& GameProcess::instance() {
+    return *process();
+}
+
+void GameProcess::reset() {
+    process()->dropMarkers();
+    process() = std::make_unique<GameProcess>();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/entity/HEntity.h"
+#include "game/CarCatalog.h"
+
+#include <cstdint>
+#include <vector>
+
+// The game's state for the whole run, outside any one game entity: the catalogue and the
+// filling stations that the interface reads, their markers, and the flags that the flow, the
+// screens and the passengers share. Tests start afresh with reset.
+struct GameProcess {
+    std::vector<CarCatalogEntry> catalogue;
+    std::vector<Transform> stations;
+    // The "charTargetScene" instances at the garage entrance and at each station.
+    Base::RCRef<HEntity> garageMarker;
+    std::vector<Base::RCRef<HEntity>> stationMarkers;
+    // "carsInit" has run.
+    bool carsInit = false;
+    // A task briefing waits for the player's answer.
+    bool briefingPending = false;
+    // 1 accepted, 2 refused; the hitching passenger reads and resets it.
+    int32_t briefingAnswer = 0;
+    // The last briefed order's condition: 1 keep the rules, 2 run over 5 pedestrians, 3 stay out
+    // of the police's sight.
+    int32_t orderCondition = 0;
+
+    // Takes the markers' scenes away and lets go of them.
+    void dropMarkers();
+
+    static GameProcess& instance();
+    static void reset();
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+class Character;
+
+// The player's progress, made on first use.
+struct PlayerStats {
+    float playTime = 0;  // seconds of driving
+    int32_t money = 0;   // roubles
+    // Every fare so far; the orders offered follow it.
+    int32_t earned = 0;
+    // Scales the time an order allows and divides its fare rate.
+    float tariffFactor = 2.5f;
+    // The one pedestrian hailing the car; not saved.
+    Character* hailer = nullptr;
+    // 0, 1 or 2: the garage variant, the music and the icons.
+    int32_t character = 0;
+
+    static PlayerStats& instance();
+    // The first values again, for tests.
+    static void reset();
+};

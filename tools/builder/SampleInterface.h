@@ -1,0 +1,31 @@
+#pragma once
+
+#include "formats/EntityDataWriter.h"
+#include "formats/GameCatalogWriter.h"
+#include "formats/PackWriter.h"
+#include "formats/StageFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Builder {
+
+// The car catalogue: per sample car its context "car_<name>", instance "car\<name>" and the name
+// itself, from the cheap hatch to the limousine.
+std::vector<Formats::CatalogCarDesc> sampleCatalog();
+// Three filling stations on the right-hand lanes of the plan's streets, between crossings and
+// clear of the start and the garage entrance, facing along their lanes.
+std::vector<Formats::StationDesc> sampleStations();
+
+// The types "GameInterface" and "charTargetScene", the slot and context "interface" and the
+// list "startupInterface", which makes and starts "interface\GameInterface".
+void addSampleInterface(Formats::EntityDataDesc& data);
+// The interface context's values: the skin, the catalogue, the stations and the marker's scene.
+void addSampleInterfaceRecords(Formats::StageFilesDesc& stage, const std::string& context);
+// The interface context's pack: its techniques, the GUI's, the marker's and the cull
+// techniques; the damage glass, the skin pages and the marker's image; the game fonts; the
+// marker's column.
+void addSampleInterfacePack(Formats::PackWriter& pack, int32_t capsLevel);
+
+}  // namespace Builder
