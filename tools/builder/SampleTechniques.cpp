@@ -279,12 +279,15 @@ const char* const lightReaching =
     "    return vc[r + 2].rgb * a * spot;\n"
     "}\n";
 
-std::string meshVertexShader(MeshLighting lighting) {
+// baked: the mesh's vertex colours hold the sky's light that reaches each vertex.
+std::string meshVertexShader(MeshLighting lighting, bool baked) {
     std::string body;
-    // The sky's light, a share of the sun's, keeps the faces turned from every light readable.
-    const std::string sky = "vec3(" + std::to_string(0.3f * sunLight) + ", " +
-                            std::to_string(0.32f * sunLight) + ", " +
-                            std::to_string(0.36f * sunLight) + ") + vc[14].rgb";
+    // The sky's light keeps the faces turned from every light readable.
+    const std::string sky = (baked ? std::string("baked.rgb")
+                                   : "vec3(" + std::to_string(skyLight[0]) + ", " +
+                                         std::to_string(skyLight[1]) + ", " +
+                                         std::to_string(skyLight[2]) + ")") +
+                            " + vc[14].rgb";
     switch (lighting) {
         case MeshLighting::ambient: body = "    light = " + sky + ";\n"; break;
         case MeshLighting::environment:
@@ -310,11 +313,14 @@ std::string meshVertexShader(MeshLighting lighting) {
     if (lighting != MeshLighting::caster) body += "    light *= vc[15].x;\n";
     const std::string receiverOutputs =
         lighting == MeshLighting::receiver ? "out vec3 sun;\nout vec4 shadowCoord;\n" : "";
+    const std::string bakedInput =
+        baked ? "layout(location = ATTR_COLOR0) in vec4 baked;\n" : "";
     return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
                        "layout(location = ATTR_NORMAL) in vec3 normal;\n"
-                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-                       "out vec2 texcoord;\n"
-                       "out vec3 light;\n") +
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n") +
+           bakedInput +
+           "out vec2 texcoord;\n"
+           "out vec3 light;\n" +
            receiverOutputs + positionTransform +
            lightReaching +
            "vec3 lit(int r, vec3 p, vec3 n) {\n"
@@ -351,8 +357,9 @@ std::string meshPixelShader(MeshLighting lighting) {
 }
 
 // A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
-// point or spot light added on top, the sun through a shadow map, or black into one. The mesh's vertex
-// buffer sets the vertex format.
+// point or spot light added on top, the sun through a shadow map, or black into one. The sky's
+// light is the vertex colours' where the mesh has them ("DYNAMIC" "NO"). The mesh's vertex
+// buffers set the vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
     const MeshLighting lighting = lightingOf(defines);
@@ -360,7 +367,8 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     file.namedStates = {{"tBase", lib.state("texture0")}};
     file.globalBindings = meshGlobals();
     file.fixedStates = {
-        Record::shader(false, lib.slot("vertexShader"), meshVertexShader(lighting)),
+        Record::shader(false, lib.slot("vertexShader"),
+                       meshVertexShader(lighting, hasBakedLight(defines))),
         Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),
