@@ -11,6 +11,10 @@
 
 namespace {
 
+// The garage surrounds the car it shows: it is drawn with the opaque elements, before the car,
+// not sorted with the car by distance for the sake of its translucent panes.
+constexpr const char* garageMesh = "scene\\garage\\loc_garage_H_geo";
+
 // The geometry with the service it was read through, which releases its device buffers; an
 // instance drawing it lends its own service for the draw.
 struct LoadedGeometry {
@@ -58,6 +62,7 @@ std::shared_ptr<IGEO> GeoLoader::loadMesh(const std::string& texturesFolder,
                                           const std::string& colourName, const ResGeo* source,
                                           std::shared_ptr<GeoSrv>& service) {
     RENDER& render = *RENDER::instance();
+    const bool alwaysOpaque = name == garageMesh;
     const std::string path =
         Settings::instance().getString("system", "resourcePath") + "\\" + name + ".agm";
     std::string instanceFolder = texturesFolder;
@@ -66,7 +71,7 @@ std::shared_ptr<IGEO> GeoLoader::loadMesh(const std::string& texturesFolder,
     const auto colourAndTechniques = [&](const IGEO& geometry) {
         if (!instance.empty())
             loadVertexColours(*service, instanceFolder, colourName, render.getCapsLevel() == 2);
-        service->createTechniques(geometry);
+        service->createTechniques(geometry, alwaysOpaque);
     };
     const auto corrupt = [&](const Base::Errors::Unknown& error) {
         service.reset();

@@ -9,6 +9,7 @@
 #include "render/IRender.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
+#include "render/SceneMgr.h"
 #include "render/VertexBuffers.h"
 
 #include <algorithm>
@@ -18,11 +19,15 @@
 
 namespace {
 
+constexpr int32_t environmentCubeKind = 7, planarReflectionKind = 8;
+
 // The images behind one texture of a mesh: the main one and, for the light maps
-// and reflections of an instance at shader model 2, its luminance companion.
+// and reflections of an instance at shader model 2, its luminance companion. A reflection of the
+// mesh's own folder has neither: it stands for the scene manager's shared target of its kind.
 struct TextureHandle {
     Base::RCRef<ResImage> main;
     Base::RCRef<ResImage> luminance;
+    int32_t sharedKind = 0;
 };
 
 struct Folders {
@@ -44,12 +49,29 @@ const TextureHandle* handleOf(const GeoMaterial& material, int32_t slot) {
     return s.reference == -1 ? nullptr : static_cast<const TextureHandle*>(s.handle);
 }
 
+// Read at each draw: the scene manager makes its targets after meshes may have loaded, and
+// makes them again when it starts anew.
+IResTexture* sharedReflection(const TextureHandle& handle) {
+    const SceneSharedSlots& shared = SceneSharedSlots::instance();
+    if (handle.sharedKind == environmentCubeKind) return shared.envCube.get();
+    if (handle.sharedKind == planarReflectionKind) return shared.reflection.get();
+    return nullptr;
+}
+
 bool animated(const Base::RCRef<ResImage>& image) {
     return image && image->image && image->image->getFrameCount() > 1;
 }
 
 uint32_t packed(float a, float r, float g, float b) {
     return Color{a, r, g, b}.saturate().toUInt32();
+}
+
+// The passes after which the fixed-function level adds its reflection pass: those that draw the
+// surface whole (the sun's, a dynamic mesh's lights, the shadow receiver's), not the point and spot
+// lights added on top of a static one, nor the shadow casters.
+bool drawsWholeSurface(MaterialPass pass) {
+    return pass != MaterialPass::point && pass != MaterialPass::spot &&
+           pass != MaterialPass::caster;
 }
 
 Matrix4 transposed(const Matrix4& m) {
@@ -99,19 +121,19 @@ GeoTextureHandle GeoSrv::createTexture(const std::string& name, int32_t kind) {
     ResourceMgr& resources = ResourceMgr::instance();
     const Folders& f = folders();
     auto* handle = new TextureHandle;
-    const bool reflection = kind == 7 || kind == 8;
+    const bool reflection = kind == environmentCubeKind || kind == planarReflectionKind;
     if (kind != 3 && !reflection) {
         handle->main = resources.getImage(f.textures + name, 1);
     } else if (reflection && f.instance == f.textures) {
-        // The scene's shared reflection targets are bound per draw.
-        reflectionKind_ = kind == 7 ? 1 : 2;
+        handle->sharedKind = kind;
+        reflectionKind_ = kind == environmentCubeKind ? 1 : 2;
     } else if (render_.getCapsLevel() == 2) {
         handle->main = resources.getImage(f.instance + "hdr\\" + name + "_rgb", 1);
         handle->luminance = resources.getImage(f.instance + "hdr\\" + name + "_l16", 1);
     } else {
         handle->main = resources.getImage(f.instance + name, 1);
     }
-    if (!handle->main && !(reflection && f.instance == f.textures))
+    if (!handle->main && !handle->sharedKind)
         Base::writeDiagnostic("The mesh texture \"" + name + "\" is not loaded");
     return handle;
 }
@@ -308,7 +330,7 @@ void GeoSrv::setVertexColours(const VertexColourTable& table) {
     colourStreams_ = std::move(streams);
 }
 
-void GeoSrv::createTechniques(const IGEO& geometry) {
+void GeoSrv::createTechniques(const IGEO& geometry, bool alwaysOpaque) {
     const bool fixedFunction = render_.getCapsLevel() == 0;
     const bool skinned =
         geometry.header().partCount > 0 && (geometry.part(0).flags & GeoPartFlags::skinned);
@@ -338,7 +360,7 @@ void GeoSrv::createTechniques(const IGEO& geometry) {
         const bool refractive = material.flags & GeoMaterialFlags::refractive;
         const bool translucent =
             material.opacity < 1.0f || GeoMaterialFlags::alphaMode(material.flags) == 1;
-        if (!refractive && translucent) transparent_ = true;
+        if (!refractive && translucent && !alwaysOpaque) transparent_ = true;
     }
     cullTechs_[0] = Tech::find("cullNone");
     cullTechs_[1] = Tech::find("cullCW");
@@ -382,15 +404,14 @@ void GeoSrv::bindMaterialConstants(ITech& technique, ITech* secondPass, const Ge
     bindSlotTextures(technique, secondPass, material, dynamic, false);
 }
 
-// With animatedOnly, only the textures whose image has several frames are bound
-// again.
+// With perDraw, only what changes between draws is bound again: the textures whose image has
+// several frames, and the scene's shared reflection, which is drawn anew each frame.
 void GeoSrv::bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
-                              bool dynamic, bool animatedOnly) const {
+                              bool dynamic, bool perDraw) const {
     using Slot = GeoMaterial::Slot;
     const int32_t caps = render_.getCapsLevel();
-    const auto bind = [animatedOnly](ITech& on, const char* name,
-                                     const Base::RCRef<ResImage>& image) {
-        if (!animatedOnly || animated(image)) on.setTexture(name, textureOf(image));
+    const auto bind = [perDraw](ITech& on, const char* name, const Base::RCRef<ResImage>& image) {
+        if (!perDraw || animated(image)) on.setTexture(name, textureOf(image));
     };
     if (const TextureHandle* base = handleOf(material, Slot::base)) {
         bind(technique, "tBase", base->main);
@@ -408,7 +429,11 @@ void GeoSrv::bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMate
         if (caps == 2) bind(technique, "tLightmap_l16", light->luminance);
     }
     const TextureHandle* env = handleOf(material, Slot::reflection);
-    if (env && !dynamic) {
+    if (env && env->sharedKind) {
+        if (perDraw)
+            (caps == 0 && secondPass ? *secondPass : technique)
+                .setTexture("tEnvMap_rgb", sharedReflection(*env));
+    } else if (env && !dynamic) {
         if (caps == 0 && secondPass) bind(*secondPass, "tEnvMap_rgb", env->main);
         if (caps == 2) {
             bind(technique, "tEnvMap_rgb", env->main);
@@ -443,9 +468,12 @@ void GeoSrv::draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount,
         }
         technique->setData("joint", joints.data(), uint32_t(sizeof joints));
     }
-    if (currentMaterialRecord_)
+    if (currentMaterialRecord_) {
         bindSlotTextures(*technique, techs[size_t(MaterialPass::secondPass)].get(),
                          *currentMaterialRecord_, !hasVertexColours_, true);
+        if (caps == 0 && !hasVertexColours_)
+            setFixedFunctionColour(*technique, *currentMaterialRecord_);
+    }
 
     technique->apply(0, false);
     Tech* cull = cullTechs_[0].get();
@@ -457,7 +485,7 @@ void GeoSrv::draw(const GeoPart& part, int32_t baseVertex, int32_t vertexCount,
                         uint32_t(vertexCount));
     state.triangleCount += triangleCount;
     Tech* second = techs[size_t(MaterialPass::secondPass)].get();
-    if (pass == MaterialPass::base && second && currentMaterialRecord_ &&
+    if (drawsWholeSurface(pass) && second && currentMaterialRecord_ &&
         hasReflectionPass(*currentMaterialRecord_))
         drawReflectionPass(*second, cull, *currentMaterialRecord_, baseVertex, vertexCount,
                            firstTriangle, triangleCount);

@@ -92,7 +92,8 @@ public:
     static uint32_t deviceFormat(uint32_t fileFormat, int32_t capsLevel);
 
     // Fetches every material's techniques and binds their constants, then the cull techniques.
-    void createTechniques(const IGEO& geometry);
+    // An alwaysOpaque mesh is drawn with the opaque elements whatever its materials.
+    void createTechniques(const IGEO& geometry, bool alwaysOpaque = false);
     const std::vector<MaterialTechs>& materialTechs() const { return materialTechs_; }
 
     // The instance's baked colours, one per vertex of the streams made so far, stream after
@@ -138,10 +139,12 @@ private:
     void bindMaterialConstants(ITech& technique, ITech* secondPass, const GeoMaterial& material,
                                bool dynamic) const;
     void bindSlotTextures(ITech& technique, ITech* secondPass, const GeoMaterial& material,
-                          bool dynamic, bool animatedOnly) const;
+                          bool dynamic, bool perDraw) const;
     // The device material of the levels below shader model 2, whose device lights the meshes,
     // and the fixed-function level's second pass.
     void setDeviceMaterial(const GeoMaterial& material) const;
+    // The fixed-function level's "opacDiffColor" of one draw of a mesh without vertex colours.
+    void setFixedFunctionColour(ITech& technique, const GeoMaterial& material) const;
     bool hasReflectionPass(const GeoMaterial& material) const;
     void drawReflectionPass(Tech& secondPass, Tech* cull, const GeoMaterial& material,
                             int32_t baseVertex, int32_t vertexCount, int32_t firstTriangle,

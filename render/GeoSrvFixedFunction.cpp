@@ -2,6 +2,7 @@
 // fixed-function level the reflection pass.
 #include "render/GeoSrv.h"
 
+#include "core/base/Color.h"
 #include "render/IRender.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
@@ -33,6 +34,19 @@ void GeoSrv::setDeviceMaterial(const GeoMaterial& material) const {
         desc.diffuse[3] = desc.ambient[3] = 1;
     }
     device->setMaterial(desc);
+}
+
+// The device's lights colour such a mesh through its device material: the technique's own
+// colour is cut to a tenth, grey for a textured material, and keeps the opacity.
+void GeoSrv::setFixedFunctionColour(ITech& technique, const GeoMaterial& material) const {
+    constexpr float share = 0.1f;
+    Color colour{material.opacity, share, share, share};
+    if (!holds(material, GeoMaterial::base)) {
+        colour.r = material.diffuse[0] * share;
+        colour.g = material.diffuse[1] * share;
+        colour.b = material.diffuse[2] * share;
+    }
+    technique.setInt("opacDiffColor", int32_t(colour.saturate().toUInt32()));
 }
 
 bool GeoSrv::hasReflectionPass(const GeoMaterial& material) const {

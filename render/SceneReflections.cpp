@@ -3,7 +3,10 @@
 #include "render/RENDER.h"
 #include "render/ReflectionSchedule.h"
 #include "render/SceneMgr.h"
+#include "render/ViewMath.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -69,6 +72,27 @@ Matrix4 planeFrame(Node::ITransform& node) {
     return frame;
 }
 
+// The meshes cull themselves by the render's frustum planes, which the camera sets: a pass that
+// looks elsewhere culls by its own view, and leaves the camera's planes as it found them.
+class PassFrustum {
+public:
+    explicit PassFrustum(RENDER& render) : planes_(render.getFrustumPlanes()) {
+        std::copy_n(planes_, saved_.size(), saved_.begin());
+    }
+    ~PassFrustum() { std::copy(saved_.begin(), saved_.end(), planes_); }
+    PassFrustum(const PassFrustum&) = delete;
+    PassFrustum& operator=(const PassFrustum&) = delete;
+
+    void look(const Matrix4& view, const Matrix4& projection) {
+        const std::array<FrustumPlane, 4> planes = ViewMath::frustumPlanes(view, projection);
+        std::copy(planes.begin(), planes.end(), planes_);
+    }
+
+private:
+    FrustumPlane* planes_;
+    std::array<FrustumPlane, 4> saved_;
+};
+
 }  // namespace
 
 ReflectionSchedule& ReflectionSchedule::instance() {
@@ -114,15 +138,19 @@ void SceneMgr::renderEnvCube(const Vector3& position) {
     render.getTransform(world, 0);
     render.getTransform(view, 1);
     render.getTransform(projection, 2);
-    render.setTransform(2, cubeFaceProjection());
+    const Matrix4 faceProjection = cubeFaceProjection();
+    render.setTransform(2, faceProjection);
     render.pushDepthTarget(reflectionDepth_);
+    PassFrustum frustum(render);
     const bool allFaces = !schedule.cubeRendered || schedule.detail == 2;
     const int32_t first = allFaces ? 0 : schedule.face;
     const int32_t count = allFaces ? cubeFaces : 1;
     for (int32_t face = first; face < first + count; ++face) {
         render.pushRenderTarget(envCubeTarget_, face);
         render.clear(0);
-        render.setTransform(1, faceView(face, position));
+        const Matrix4 view = faceView(face, position);
+        render.setTransform(1, view);
+        frustum.look(view, faceProjection);
         drawStatic(false);
         render.popRenderTarget();
     }
@@ -151,7 +179,11 @@ void SceneMgr::renderPlanarReflection(const Matrix4& frame) {
     render.clear(0);
     render.setTransform(1, reflectedView);
     render.setTransform(2, wider);
-    drawStatic(true);
+    {
+        PassFrustum frustum(render);
+        frustum.look(reflectedView, wider);
+        drawStatic(true);
+    }
     render.popDepthTarget();
     render.popRenderTarget();
     render.setTransform(1, view);

@@ -2,30 +2,20 @@
 
 #include "core/base/Errors.h"
 
-#include <locale>
-
 namespace Base::Parsers {
 
-namespace {
+ClassicLocale::ClassicLocale(std::ios& stream)
+    : stream_(stream), saved_(stream.imbue(std::locale::classic())) {}
 
-// Puts the classic locale on a stream for the length of a scope, so that numbers and white
-// space read and write the same whatever locale the process runs in.
-class ClassicLocale {
-public:
-    explicit ClassicLocale(std::ios& stream)
-        : stream_(stream), saved_(stream.imbue(std::locale::classic())) {}
-    ~ClassicLocale() { stream_.imbue(saved_); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
-
-private:
-    std::ios& stream_;
-    std::locale saved_;
-};
+ClassicLocale::~ClassicLocale() {
+    stream_.imbue(saved_);
+}
 
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+namespace {
 
 // A line end must come within this many characters.
 constexpr int maxLineLength = 65534;

@@ -3,6 +3,7 @@
 #include "core/base/Vector2.h"
 
 #include <istream>
+#include <locale>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ inline constexpr std::string_view equals = "=";
 inline constexpr std::string_view semicolon = ";";
 inline constexpr std::string_view comma = ",";
 }  // namespace Tokens
+
+// Puts the classic locale on a stream for the length of a scope, so that numbers and white
+// space read and write the same whatever locale the process runs in.
+class ClassicLocale {
+public:
+    explicit ClassicLocale(std::ios& stream);
+    ~ClassicLocale();
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    std::ios& stream_;
+    std::locale saved_;
+};
+
+// The white space that separates words and tokens: blank, tab, line and page ends.
+bool isSpace(int c);
 
 // Skips white space and reads exactly the token; throws Errors::Parsers::MissedToken with what
 // was read instead.

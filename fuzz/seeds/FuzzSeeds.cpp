@@ -351,6 +351,21 @@ void skinSeeds(const SeedWriter& seeds) {
                                   {"a", "gui\\missing", 0, 0, 64, 32}}));
 }
 
+void ruleSceneSeeds(const SeedWriter& seeds) {
+    seeds.addSample("rule_scene", seeds.sample() / "PC/scene.pddscene");
+    seeds.add("rule_scene", "chains_and_a_sign",
+              textBytes("FormatID: 1\nBlockCount: 3\n"
+                        "Line: a\nType: 3 free text\nPoints: 2\n0 0 0\n1 5 1\n"
+                        "Line: b\nType: 1\nPoints: 3\n0 0 0\n1 0 1\n2 0 0\n"
+                        "Line: a\nType: 2\nPoints: 2\n-1e3 0 2.5\n3 0 4\n"
+                        "SignCount: 1\nName: \"s\"\nType: 31801\nParam: 0\n"
+                        "ControllerA: \"a\"\nControllerB: \"b\"\n"));
+    seeds.add("rule_scene", "windows_lines",
+              textBytes("FormatID: 1\r\nBlockCount: 1\r\nLine: e\r\nType: 2\r\nPoints: 2\r\n"
+                        "0 0 0\r\n1 0 1\r\nSignCount: 0\r\n"));
+    seeds.add("rule_scene", "old_format", textBytes("FormatID: 0\n"));
+}
+
 // One-row images of a few vertex colours, in both codings.
 void vertexColourSeeds(const SeedWriter& seeds) {
     MemoryImageService service;
@@ -382,6 +397,7 @@ int main(int argc, char** argv) {
         techniqueSeeds(seeds);
         soundSeeds(seeds);
         skinSeeds(seeds);
+        ruleSceneSeeds(seeds);
         vertexColourSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";

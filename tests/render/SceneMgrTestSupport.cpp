@@ -16,6 +16,11 @@ bool& logViewForward() {
     return on;
 }
 
+bool& logFrustumForward() {
+    static bool on = false;
+    return on;
+}
+
 void FakeVisEntity::drawVisible(const RenderContext& context) {
     std::string line = getName();
     for (int32_t i = 0; i < context.lightCount; ++i)
@@ -27,6 +32,15 @@ void FakeVisEntity::drawVisible(const RenderContext& context) {
         line += "@";
         for (int32_t row = 0; row < 3; ++row)
             line += (row ? "," : "") + std::to_string(int32_t(std::lround(view.m[row][2])));
+    }
+    if (logFrustumForward()) {
+        Vector3 opening;
+        const FrustumPlane* planes = RENDER::instance()->getFrustumPlanes();
+        for (int32_t i = 0; i < 4; ++i) opening = opening + Vector3{planes[i].a, planes[i].b, planes[i].c};
+        opening = opening.normalized();
+        line += "^" + std::to_string(int32_t(std::lround(opening.x))) + "," +
+                std::to_string(int32_t(std::lround(opening.y))) + "," +
+                std::to_string(int32_t(std::lround(opening.z)));
     }
     sceneDrawLog().push_back(line);
 }
@@ -80,6 +94,7 @@ SceneMgrFixture::SceneMgrFixture(Platform::NullSystemOptions options) : null_(st
 SceneMgrFixture::~SceneMgrFixture() {
     SceneMgr::terminate();
     logViewForward() = false;
+    logFrustumForward() = false;
     roots_.clear();
     handles_.clear();
     EntityMng::setInstance(nullptr);

@@ -19,6 +19,9 @@
 std::vector<std::string>& sceneDrawLog();
 // When set, each line also gets "@" and the view's forward axis in world space, rounded.
 bool& logViewForward();
+// When set, each line also gets "^" and the axis the render's frustum planes open along (the sum
+// of their inward normals), rounded: the axis the meshes are culled for.
+bool& logFrustumForward();
 
 // A visible node that logs its draws. Names starting "glass" are transparent, "cube" reflect the
 // environment cube, "mirror" are planar mirrors.

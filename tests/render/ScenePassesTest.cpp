@@ -185,6 +185,18 @@ TEST_F(ScenePassesTest, TheCubePassNeedsTheSceneFlagAndDetailTwoRendersEveryFace
     }
 }
 
+// The meshes cull themselves by the render's frustum: each face culls for its own view, and the
+// camera's frustum is back for the main draw.
+TEST_F(ScenePassesTest, EachCubeFaceCullsByItsOwnView) {
+    ReflectionSchedule::instance().detail = 2;
+    null_.render->setCamera(1.0f, 1, 100, Matrix4::identity);
+    manager().addScene(scene({{"wall", 4}, {"cube", 2}}), 0x580, 0, 0, 0);
+    logFrustumForward() = true;
+    manager().render();
+    EXPECT_EQ(wallDraws(), (Strings{"wall^1,0,0", "wall^-1,0,0", "wall^0,1,0", "wall^0,-1,0",
+                                    "wall^0,0,1", "wall^0,0,-1", "wall^0,0,1"}));
+}
+
 TEST_F(ScenePassesTest, ThePlanarMirrorRendersOnTheThirdTriggerAndEveryFourthAfter) {
     manager().addScene(scene({{"wall", 4}, {"mirrorA", 2}, {"mirrorB", 3}}), 0x180, 0, 0, 0);
     std::vector<int32_t> rendered;

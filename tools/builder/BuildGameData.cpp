@@ -1,6 +1,8 @@
 // Writes the sample game folder: every data file the game reads, made procedurally. "--small"
 // writes it on the small city plan instead, for the benchmark that compares the two.
 #include "builder/CityPlan.h"
+#include "builder/CityRoads.h"
+#include "builder/CityRules.h"
 #include "builder/SampleCarSounds.h"
 #include "builder/SampleContexts.h"
 #include "builder/SampleEntityData.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
         Builder::writeTechniqueLibrary(folder);
         Builder::writeSamplePacks(folder, Builder::samplePacksCompressed);
         Builder::writeSampleContexts(folder, Builder::samplePacksCompressed);
+        const Builder::CityPlan& plan = Builder::CityPlan::chosen();
+        Builder::CityRules(plan, Builder::CityRoads(plan)).write(folder);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "builder/MeshParts.h"
 
+#include "render/MaterialDefines.h"
+
 #include <utility>
 
 namespace Builder {
@@ -21,6 +23,19 @@ int32_t MeshParts::addMaterial(const std::string& name, const std::string& textu
     textures_.push_back({texture, 0});
     materials_.push_back(std::move(material));
     return int32_t(materials_.size() - 1);
+}
+
+void MeshParts::reflectEnvironment(int32_t material, float reflectivity) {
+    // The engine binds its own cube to a reflection of the mesh's folder: the name is not read.
+    constexpr int32_t environmentCubeKind = 7;
+    GeoMaterial& values = materials_[size_t(material)].values;
+    values.slots[GeoMaterial::reflection].reference = int32_t(textures_.size());
+    values.slots[GeoMaterial::reflection].kind = environmentCubeKind;
+    textures_.push_back({"environment", environmentCubeKind});
+    values.flags |= GeoMaterialFlags::reflective;
+    values.reflectivity = reflectivity;
+    values.specular = {1, 1, 1};
+    values.specularFactor = reflectivity;
 }
 
 int32_t MeshParts::addPart(const std::string& first, const std::string& second, int32_t material,

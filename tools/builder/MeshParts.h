@@ -28,6 +28,9 @@ class MeshParts {
 public:
     // A material of that name textured by the image named without its "im\"; returns its index.
     int32_t addMaterial(const std::string& name, const std::string& texture);
+    // The material mirrors the scene around the mesh: the scene manager's environment cube,
+    // added at that share of its light as the material's specular term.
+    void reflectEnvironment(int32_t material, float reflectivity);
     // A part of the material, drawn or hidden, with its two names; returns its index.
     int32_t addPart(const std::string& first, const std::string& second, int32_t material,
                     bool drawn);

@@ -19,6 +19,10 @@ constexpr float frontVariantOut = 0.03f;
 const char* const bodyImages[surfaceCount] = {nullptr,       "carGlass",    "carTrim",
                                               "carHeadLamp", "carTailLamp", "carTaxiSign"};
 
+// The shares of the street's light that the paint and the glass mirror.
+constexpr float paintReflectivity = 0.2f;
+constexpr float glassReflectivity = 0.35f;
+
 // Blends two 0xRRGGBB colours, t from 0 (the first) to 1.
 uint32_t blend(uint32_t a, uint32_t b, float t) {
     uint32_t out = 0;
@@ -36,6 +40,8 @@ Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& p
     MeshParts mesh;
     for (int32_t s = 0; s < surfaceCount; ++s)
         mesh.addMaterial(bodyMaterialNames[s], bodyImages[s] ? bodyImages[s] : paint);
+    mesh.reflectEnvironment(int32_t(Surface::paint), paintReflectivity);
+    mesh.reflectEnvironment(int32_t(Surface::glass), glassReflectivity);
     const SurfaceTriangles panels = bodyPanels(body);
     for (int32_t s = 0; s < surfaceCount; ++s)
         mesh.addTriangles(mesh.addPart("Body", bodyMaterialNames[s], s, true), panels[size_t(s)]);

@@ -9,7 +9,7 @@
 namespace Builder {
 
 // The body's materials in their order in the mesh: the paint, then glass, dark trim, the lamps
-// and the taxi sign, each with an image of its own.
+// and the taxi sign, each with an image of its own. The paint and the glass mirror the street.
 inline constexpr const char* bodyMaterialNames[] = {"paint",    "glass",    "trim",
                                                     "headLamp", "tailLamp", "taxiSign"};
 

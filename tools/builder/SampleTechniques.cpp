@@ -279,8 +279,19 @@ const char* const lightReaching =
     "    return vc[r + 2].rgb * a * spot;\n"
     "}\n";
 
+// Whether a pass of that lighting mirrors the environment of a reflective material: the passes
+// that draw the whole surface, not the lights added on top or the shadow casters.
+bool mirrorsIn(MeshLighting lighting) {
+    return lighting != MeshLighting::additive && lighting != MeshLighting::caster;
+}
+
+// The scene manager draws its reflections at a 256th of the exposure, within the range of their
+// 16-bit targets; the surface that mirrors them brings them back.
+constexpr float reflectionExposure = 256.0f;
+
+// With reflective, the world-space direction mirrored off the surface goes to the pixel stage;
 // baked: the mesh's vertex colours hold the sky's light that reaches each vertex.
-std::string meshVertexShader(MeshLighting lighting, bool baked) {
+std::string meshVertexShader(MeshLighting lighting, bool reflective, bool baked) {
     std::string body;
     // The sky's light keeps the faces turned from every light readable.
     const std::string sky = (baked ? std::string("baked.rgb")
@@ -311,8 +322,12 @@ std::string meshVertexShader(MeshLighting lighting, bool baked) {
     }
     // The lights are in the world's units: the exposure brings them to the display's.
     if (lighting != MeshLighting::caster) body += "    light *= vc[15].x;\n";
-    const std::string receiverOutputs =
+    std::string outputs =
         lighting == MeshLighting::receiver ? "out vec3 sun;\nout vec4 shadowCoord;\n" : "";
+    if (reflective) {
+        outputs += "out vec3 reflected;\n";
+        body += "    reflected = reflect(p, n);\n";
+    }
     const std::string bakedInput =
         baked ? "layout(location = ATTR_COLOR0) in vec4 baked;\n" : "";
     return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
@@ -321,7 +336,7 @@ std::string meshVertexShader(MeshLighting lighting, bool baked) {
            bakedInput +
            "out vec2 texcoord;\n"
            "out vec3 light;\n" +
-           receiverOutputs + positionTransform +
+           outputs + positionTransform +
            lightReaching +
            "vec3 lit(int r, vec3 p, vec3 n) {\n"
            "    vec3 l;\n"
@@ -338,38 +353,47 @@ std::string meshVertexShader(MeshLighting lighting, bool baked) {
            body + "}\n";
 }
 
-std::string meshPixelShader(MeshLighting lighting) {
-    const std::string inputs = "uniform sampler2D s0;\n"
-                               "in vec2 texcoord;\n"
-                               "in vec3 light;\n"
-                               "out vec4 colour;\n";
+// With reflective, the environment cube on stage 2 is added at the share "reflectivity".
+std::string meshPixelShader(MeshLighting lighting, bool reflective) {
+    std::string inputs = "uniform sampler2D s0;\n"
+                         "in vec2 texcoord;\n"
+                         "in vec3 light;\n"
+                         "out vec4 colour;\n";
     if (lighting == MeshLighting::caster) return inputs + "void main() { colour = vec4(0.0, 0.0, 0.0, 1.0); }\n";
-    if (lighting == MeshLighting::receiver)
-        return inputs +
-               "uniform sampler2D s1;\n"
-               "in vec3 sun;\n"
-               "in vec4 shadowCoord;\n"
-               "void main() {\n"
-               "    float lit = texture(s1, shadowCoord.xy / shadowCoord.z).r;\n"
-               "    colour = vec4(texture(s0, texcoord).rgb * (light + sun * lit), 1.0);\n"
-               "}\n";
-    return inputs + "void main() { colour = vec4(texture(s0, texcoord).rgb * light, 1.0); }\n";
+    std::string body = "    colour = vec4(texture(s0, texcoord).rgb * light, 1.0);\n";
+    if (lighting == MeshLighting::receiver) {
+        inputs += "uniform sampler2D s1;\n"
+                  "in vec3 sun;\n"
+                  "in vec4 shadowCoord;\n";
+        body = "    float lit = texture(s1, shadowCoord.xy / shadowCoord.z).r;\n"
+               "    colour = vec4(texture(s0, texcoord).rgb * (light + sun * lit), 1.0);\n";
+    }
+    if (reflective) {
+        inputs += "uniform samplerCube s2;\n"
+                  "in vec3 reflected;\n";
+        body += "    colour.rgb += texture(s2, reflected).rgb * (pc[0].x * " +
+                std::to_string(reflectionExposure) + ");\n";
+    }
+    return inputs + "void main() {\n" + body + "}\n";
 }
 
 // A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
-// point or spot light added on top, the sun through a shadow map, or black into one. The sky's
-// light is the vertex colours' where the mesh has them ("DYNAMIC" "NO"). The mesh's vertex
-// buffers set the vertex format.
+// point or spot light added on top, the sun through a shadow map, or black into one; a material
+// that mirrors the environment cube ("SP_CUBE") adds it. The sky's light is the vertex colours'
+// where the mesh has them ("DYNAMIC" "NO"). The mesh's vertex buffers set the vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
     const MeshLighting lighting = lightingOf(defines);
+    const auto specular = defines.find("SPECULAR");
+    const bool reflective = mirrorsIn(lighting) && specular != defines.end() &&
+                            specular->second == "SP_CUBE";
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
     file.globalBindings = meshGlobals();
     file.fixedStates = {
         Record::shader(false, lib.slot("vertexShader"),
-                       meshVertexShader(lighting, hasBakedLight(defines))),
-        Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting)),
+                       meshVertexShader(lighting, reflective, hasBakedLight(defines))),
+        Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting, reflective)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),
         vertexMatrix(8, inverseView),
@@ -392,6 +416,15 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
                                             {"s1.addressV", P::AddressClamp},
                                             {"s1.magFilter", P::FilterLinear},
                                             {"s1.minFilter", P::FilterLinear}});
+    }
+    if (reflective) {
+        file.namedStates.push_back({"tEnvMap_rgb", lib.state("texture2")});
+        file.namedStates.push_back(
+            {"reflectivity", Record::pixelConst(lib.slot("pc0"), 0, {{0, 0, 0, 0}})});
+        addSamplerStates(file.fixedStates, {{"s2.addressU", P::AddressClamp},
+                                            {"s2.addressV", P::AddressClamp},
+                                            {"s2.magFilter", P::FilterLinear},
+                                            {"s2.minFilter", P::FilterLinear}});
     }
     // Texture coordinates run in metres: the textures repeat and are seen much reduced.
     addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressWrap},
