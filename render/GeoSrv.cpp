@@ -7,6 +7,7 @@
 #include "render/IGEO.h"
 #include "render/IMAGE.h"
 #include "render/IRender.h"
+#include "render/RENDER.h"
 #include "render/RTech.h"
 #include "render/SceneMgr.h"
 #include "render/VertexBuffers.h"
@@ -104,6 +105,7 @@ std::shared_ptr<GeoSrv> GeoSrv::share() const {
     copy->cullMode_ = cullMode_;
     copy->reflectionKind_ = reflectionKind_;
     copy->hasVertexColours_ = hasVertexColours_;
+    copy->colourStreams_ = colourStreams_;
     return copy;
 }
 
@@ -161,6 +163,7 @@ int32_t GeoSrv::createVertexBuffer(uint32_t format, const Vector3* positions, co
     const GeoVertexLayout layout(format);
     Stream stream;
     stream.deviceFormat = device;
+    stream.vertexCount = count;
     if (deviceBuffers_) stream.vertices.reset(render_.createVertexBuffer(count, device, false));
     auto* out = stream.vertices ? static_cast<uint8_t*>(stream.vertices->lock()) : nullptr;
     if (out) {
@@ -255,8 +258,76 @@ void GeoSrv::setIndexBuffer(GeoIndexBuffer buffer) {
 void GeoSrv::setVertexBuffer(int32_t stream) {
     if (stream < 0 || size_t(stream) >= shared_->streams.size()) return;
     const Stream& s = shared_->streams[size_t(stream)];
-    if (s.vertices) s.vertices->bind(0);
-    if (s.colours) s.colours->bind(1);
+    if (!s.vertices) return;
+    ResVertex* colours = colourBuffer(stream);
+    Platform::GraphicsDevice* device = RENDER::instance() ? RENDER::instance()->device() : nullptr;
+    if (!colours || !device) {
+        s.vertices->bind(0);
+        return;
+    }
+    s.vertices->bindStream(0);
+    colours->bindStream(1);
+    device->setVertexDeclaration((*colourStreams_)[size_t(stream)].declaration.get());
+}
+
+ResVertex* GeoSrv::colourBuffer(int32_t stream) const {
+    if (!colourStreams_ || stream < 0 || size_t(stream) >= colourStreams_->size()) return nullptr;
+    return (*colourStreams_)[size_t(stream)].colours.get();
+}
+
+int32_t GeoSrv::vertexCount() const {
+    int32_t count = 0;
+    for (const Stream& s : shared_->streams) count += s.vertexCount;
+    return count;
+}
+
+void GeoSrv::setVertexColours(const VertexColourTable& table) {
+    const bool floats = !table.floats.empty();
+    const int32_t total = vertexCount();
+    const size_t colours = floats ? table.floats.size() / 4 : table.packed.size();
+    if (colours != size_t(total))
+        throw Base::Errors::Simple(
+            Base::formatString("%zu vertex colours for %d vertices", colours, total));
+    hasVertexColours_ = true;
+    auto streams = std::make_shared<std::vector<ColourStream>>();
+    Platform::GraphicsDevice* device = RENDER::instance() ? RENDER::instance()->device() : nullptr;
+    if (!deviceBuffers_ || !device) {
+        colourStreams_ = std::move(streams);
+        return;
+    }
+    // A stream of four floats, or of one colour word, as the stream's diffuse colour.
+    const uint32_t colourFormat = floats ? 0x80 : 0x40;
+    const Platform::VertexElement colourElement{1,
+                                                0,
+                                                floats ? Platform::DeclType::Float4
+                                                       : Platform::DeclType::Color,
+                                                0,
+                                                Platform::DeclUsage::Color,
+                                                0};
+    size_t first = 0;
+    for (const Stream& s : shared_->streams) {
+        ColourStream& out = streams->emplace_back();
+        const size_t count = size_t(s.vertexCount);
+        if (s.vertices) {
+            out.colours.reset(render_.createVertexBuffer(s.vertexCount, colourFormat, false));
+            if (void* bytes = out.colours->lock()) {
+                if (floats)
+                    std::memcpy(bytes, table.floats.data() + 4 * first, 16 * count);
+                else
+                    std::memcpy(bytes, table.packed.data() + first, 4 * count);
+                out.colours->unlock();
+            }
+            // A declaration is a plain description: made here, on the loading thread, as the
+            // techniques' are.
+            uint32_t stride = 0;
+            std::vector<Platform::VertexElement> elements =
+                Platform::elementsOfFvf(s.vertices->fvf(), stride);
+            elements.push_back(colourElement);
+            out.declaration = device->createVertexDeclaration(elements);
+        }
+        first += count;
+    }
+    colourStreams_ = std::move(streams);
 }
 
 void GeoSrv::createTechniques(const IGEO& geometry, bool alwaysOpaque) {

@@ -5,6 +5,7 @@
 #include "core/res/ResourceTypes.h"
 #include "render/IGEO_SERVICE.h"
 #include "render/MaterialDefines.h"
+#include "render/VertexColours.h"
 
 #include <array>
 #include <memory>
@@ -20,6 +21,10 @@ class ResIndex;
 class ResVertex;
 class Tech;
 class aistream;
+
+namespace Platform {
+class VertexDeclaration;
+}
 
 // The techniques one material is drawn with, indexed by MaterialPass; null where the pack has no
 // such variant (its draws are skipped).
@@ -91,6 +96,16 @@ public:
     void createTechniques(const IGEO& geometry, bool alwaysOpaque = false);
     const std::vector<MaterialTechs>& materialTechs() const { return materialTechs_; }
 
+    // The instance's baked colours, one per vertex of the streams made so far, stream after
+    // stream; drawn from device stream 1. Materials then take the "DYNAMIC" "NO" techniques:
+    // set the colours before createTechniques.
+    void setVertexColours(const VertexColourTable& colours);
+    bool hasVertexColours() const { return hasVertexColours_; }
+    // The colour buffer of a stream; null without colours or device buffers.
+    ResVertex* colourBuffer(int32_t stream) const;
+    // The vertices of the streams made so far.
+    int32_t vertexCount() const;
+
     int32_t reflectionKind() const { return reflectionKind_; }
     bool isTransparent() const { return transparent_; }
     void setCullMode(int32_t mode) { cullMode_ = mode; }
@@ -105,8 +120,14 @@ public:
 private:
     struct Stream {
         std::unique_ptr<ResVertex> vertices;
-        std::unique_ptr<ResVertex> colours;
         uint32_t deviceFormat = 0;
+        int32_t vertexCount = 0;
+    };
+    // One instance's colour buffer for a stream, with the declaration that reads the stream's
+    // own vertices from device stream 0 and the colours from stream 1.
+    struct ColourStream {
+        std::unique_ptr<ResVertex> colours;
+        std::unique_ptr<Platform::VertexDeclaration> declaration;
     };
     // What the instances of one mesh share.
     struct Shared {
@@ -142,6 +163,8 @@ private:
     int32_t currentMaterial_ = -1;
     const GeoMaterial* currentMaterialRecord_ = nullptr;
     bool hasVertexColours_ = false;
+    // Shared with the instances made by share(), until they set their own.
+    std::shared_ptr<const std::vector<ColourStream>> colourStreams_;
 };
 
 // Meshes are loaded through this on behalf of the geometry resources.
@@ -150,8 +173,11 @@ public:
     static GeoLoader& instance();
 
     // Loads the mesh named name (".agm" under the resource path) with its textures from the
-    // textures folder; with a source, shares its geometry. service receives the new service.
-    // Throws Base::Errors::Simple naming the mesh when it cannot be read.
+    // textures folder; with a source, shares its geometry. With an instance, the instance's vertex
+    // colours are the image "<mesh's folder><instance>\<colour name>_vrtdiff" ("...\HDR\<colour
+    // name>_vrtdiff" at shader model 2); without the image the mesh draws without them. service
+    // receives the new service. Throws Base::Errors::Simple naming the mesh when it cannot be
+    // read or its colours do not fit it.
     std::shared_ptr<IGEO> loadMesh(const std::string& texturesFolder, const std::string& instance,
                                    const std::string& name, const std::string& colourName,
                                    const ResGeo* source, std::shared_ptr<GeoSrv>& service);

@@ -50,8 +50,12 @@ void ResVertex::unlock() {
 }
 
 void ResVertex::bind(uint32_t stream) {
-    device_.setStreamSource(stream, buffer_.get(), 0, layout_.stride);
+    bindStream(stream);
     device_.setFvf(layout_.fvf);
+}
+
+void ResVertex::bindStream(uint32_t stream) {
+    device_.setStreamSource(stream, buffer_.get(), 0, layout_.stride);
 }
 
 ResIndex::ResIndex(Platform::GraphicsDevice& device, int32_t indexCount, bool dynamic)

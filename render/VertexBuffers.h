@@ -48,6 +48,8 @@ public:
     void* lockRange(size_t offset, size_t bytes) override;
     void unlock() override;
     void bind(uint32_t stream) override;
+    // Sets the stream alone: a declaration made for several streams reads it.
+    void bindStream(uint32_t stream);
 
     int32_t vertexCount() const { return vertexCount_; }
     uint32_t stride() const { return layout_.stride; }

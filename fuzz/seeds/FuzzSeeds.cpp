@@ -23,6 +23,9 @@
 #include "fuzz/support/RenderEnvironment.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/StageInput.h"
+#include "render/IMAGE.h"
+#include "render/MemoryImageService.h"
+#include "render/RIMAGE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -405,6 +408,18 @@ void catalogSeeds(const SeedWriter& seeds) {
     seeds.add("game_catalog", "empty", Bytes(4, 0));
 }
 
+// One-row images of a few vertex colours, in both codings.
+void vertexColourSeeds(const SeedWriter& seeds) {
+    MemoryImageService service;
+    for (const auto& [name, format] : {std::pair{"packed_row", ImageFormat::a8r8g8b8},
+                                       std::pair{"float_row", ImageFormat::afrfgfbf}}) {
+        RIMAGE image(service, name, 3, 1, format, 1, 1);
+        for (int32_t x = 0; x < 3; ++x) image.setPixel({1, 0.25f * float(x), 0.5f, 300}, x, 0);
+        image.save(false, 1);
+        seeds.add("vertex_colours", name, service.files.at(std::string(name) + ".atx"));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,6 +442,7 @@ int main(int argc, char** argv) {
         ruleSceneSeeds(seeds);
         trafficSeeds(seeds);
         catalogSeeds(seeds);
+        vertexColourSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

@@ -68,14 +68,16 @@ protected:
         Settings::instance().set("system", "resourcePath", previousPath_);
     }
 
-    // The mesh's techniques at this level in the cache, then the mesh drawn once.
-    void draw(const Formats::AgmMeshDesc& mesh) {
+    // The mesh's techniques at this level in the cache, then the mesh drawn once, with a white
+    // vertex colour per vertex or without colours.
+    void draw(const Formats::AgmMeshDesc& mesh, bool vertexColours = false) {
         Formats::PackWriter writer;
         for (int32_t p = 0; p < materialPassCount; ++p)
             Builder::addMeshTechnique(
                 writer, "generalMtl",
-                materialPassDefines(materialDefines(mesh.materials[0].values, false, true),
-                                    MaterialPass(p)),
+                materialPassDefines(
+                    materialDefines(mesh.materials[0].values, false, !vertexColours),
+                    MaterialPass(p)),
                 GetParam().number);
         Builder::addCullTechniques(writer);
         folder_.writePack("techniques", writer);
@@ -85,6 +87,8 @@ protected:
         auto service = std::make_shared<GeoSrv>(*null_->render, &in);
         RGEO geometry(*service, 2.0);
         service->detachFile();
+        if (vertexColours)
+            service->setVertexColours({{}, std::vector<uint32_t>(3, 0xffffffff)});
         service->createTechniques(geometry);
         null_->device->clearCalls();
         geometry.drawParts({}, {}, {});
@@ -124,6 +128,17 @@ TEST_P(GeoSrvFixedFunctionTest, ATexturedMaterialTakesTheFactorAlone) {
         EXPECT_FLOAT_EQ(material.diffuse[c], diffuse[c]) << c;
         EXPECT_FLOAT_EQ(material.ambient[c], diffuse[c]) << c;
     }
+}
+
+// The vertex colours give the colour: the material adds its factor alone, as ambient too.
+TEST_P(GeoSrvFixedFunctionTest, WithVertexColoursTheMaterialIsItsFactorInEveryComponent) {
+    draw(triangleMesh(false), true);
+    const Platform::MaterialDesc& material = null_->device->material();
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(material.diffuse[c], 0.8f) << c;
+        EXPECT_FLOAT_EQ(material.ambient[c], 0.8f) << c;
+    }
+    EXPECT_EQ(null_->calls({"DrawIndexedPrimitive"}).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsBelowShaderModel2, GeoSrvFixedFunctionTest,

@@ -40,6 +40,8 @@ struct TexturePlacement {
 enum Surface { facade, roof, kerb, pavement, grass, road, asphalt };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
+// The height of a wall's foot band (m).
+constexpr float wallFootBand = 3;
 
 // Quads gathered per surface, later laid out one part per surface in one stream.
 class MeshBuilder {
@@ -73,9 +75,15 @@ public:
                 Vector3::unitY, placement);
     }
 
-    // A vertical wall over the ground segment a-b from y0 to y1, facing along normal.
+    // A vertical wall over the ground segment a-b from y0 to y1, facing along normal. A tall
+    // wall's foot is a band of its own, so that the sky's light baked into the vertices falls
+    // off within it rather than over the whole wall.
     void addWall(Surface surface, const Vector2& a, const Vector2& b, float y0, float y1,
                  const Vector3& normal) {
+        if (y1 - y0 > 2 * wallFootBand) {
+            addWall(surface, a, b, y0, y0 + wallFootBand, normal);
+            y0 += wallFootBand;
+        }
         addQuad(surface, {{{a.x, y0, a.y}, {a.x, y1, a.y}, {b.x, y1, b.y}, {b.x, y0, b.y}}},
                 normal);
     }
@@ -333,17 +341,8 @@ void addLowBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& bl
     addBuildings(builder, plan, block);
 }
 
-// The base block: one box from the ground to its buildings' mean roof height, weighted by their
-// footprints, so that one tower does not raise the whole block; an open block stays flat.
 void addBlockBox(MeshBuilder& builder, const CityPlan&, const CityBlock& block) {
-    float volume = 0, area = 0;
-    for (const CityBuilding& building : block.buildings) {
-        const GroundRect& f = building.footprint;
-        const float footprint = (f.maxX - f.minX) * (f.maxZ - f.minZ);
-        volume += footprint * building.height;
-        area += footprint;
-    }
-    const float top = area > 0 ? volume / area : CityPlan::kerbHeight;
+    const float top = blockBoxTop(block);
     for (const auto& [a, b, outward] : rectSides(block.bounds))
         builder.addWall(facade, a, b, 0, top, outward);
     builder.addLevel(roof, block.bounds, top);
@@ -360,6 +359,17 @@ Formats::AgmMeshDesc districtMesh(const CityPlan& plan, int32_t district,
 
 }  // namespace
 
+float blockBoxTop(const CityBlock& block) {
+    float volume = 0, area = 0;
+    for (const CityBuilding& building : block.buildings) {
+        const GroundRect& f = building.footprint;
+        const float footprint = (f.maxX - f.minX) * (f.maxZ - f.minZ);
+        volume += footprint * building.height;
+        area += footprint;
+    }
+    return area > 0 ? volume / area : CityPlan::kerbHeight;
+}
+
 Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district) {
     return districtMesh(plan, district, addLowBlock);
 }
@@ -373,7 +383,11 @@ Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district) {
 }
 
 std::string cityMeshName(const CityDistrict& district, const char* variant) {
-    return "city\\" + district.name + variant;
+    return "city\\" + cityColourName(district, variant);
+}
+
+std::string cityColourName(const CityDistrict& district, const char* variant) {
+    return district.name + variant;
 }
 
 }  // namespace Builder

@@ -20,9 +20,16 @@ Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district)
 // The district's base mesh: the same streets and a box per block up to its buildings' mean roof
 // height.
 Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district);
+// The top of a block's box in the base mesh: its buildings' mean roof height, weighted by their
+// footprints, so that one tower does not raise the whole block; kerb height for an open block.
+float blockBoxTop(const CityBlock& block);
 
 // The resource name of a district's mesh: "city\<district>" and the variant's suffix ("" for
 // the full mesh, "_L", "_B").
 std::string cityMeshName(const CityDistrict& district, const char* variant = "");
+// The district meshes' light instance: their vertex colours lie in "city\<instance>\", each
+// named after its mesh: the district's name and the variant's suffix.
+constexpr const char* cityLightInstance = "day";
+std::string cityColourName(const CityDistrict& district, const char* variant = "");
 
 }  // namespace Builder

@@ -16,9 +16,6 @@ using Record = DeviceStateRecord;
 
 const TechniqueLibrary& library() { return TechniqueLibrary::instance(); }
 
-// What the sky and the sun give an unlit surface on average at shader model 2.
-constexpr uint32_t skyLevel = 0xffe6e6e6;
-
 // Stage 0's colour and alpha, each one operation on two arguments; the stages after it are off.
 struct Combine {
     uint32_t colourOp, colourArg1, colourArg2;
@@ -157,13 +154,19 @@ Formats::TechniqueFileDesc reflectionPass() {
     return file;
 }
 
+std::string defineValue(const TechDefines& defines, const char* key, const char* otherwise) {
+    auto found = defines.find(key);
+    return found == defines.end() ? std::string(otherwise) : found->second;
+}
+
 }  // namespace
 
+bool hasBakedLight(const TechDefines& defines) {
+    return defineValue(defines, "DYNAMIC", "YES") == "NO";
+}
+
 MeshLighting lightingOf(const TechDefines& defines) {
-    const auto valueOf = [&defines](const char* key) {
-        auto found = defines.find(key);
-        return found == defines.end() ? std::string("NO") : found->second;
-    };
+    const auto valueOf = [&defines](const char* key) { return defineValue(defines, key, "NO"); };
     const std::string light = valueOf("LIGHT");
     if (valueOf("SHADOW") == "CAST") return MeshLighting::caster;
     if (valueOf("SHADOW") == "RECEIVE") return MeshLighting::receiver;
@@ -178,12 +181,14 @@ Formats::TechniqueFileDesc levelMeshTechnique(const TechDefines& defines, int32_
     if (capsLevel == 0 && pass != defines.end() && pass->second == "P1") return reflectionPass();
     const TechniqueLibrary& lib = library();
     const MeshLighting lighting = lightingOf(defines);
-    // Without the device's lights (static surfaces) the sky level stands in.
+    // Without the device's lights (static surfaces) the vertex colours, unlit, or the sky level
+    // stand in.
     const bool lit = lighting == MeshLighting::direct || lighting == MeshLighting::additive;
     const bool additive = lighting == MeshLighting::additive;
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
-    file.fixedStates = levelStages(lit ? textureTimesDiffuse : textureTimesFactor, capsLevel);
+    file.fixedStates = levelStages(
+        lit || hasBakedLight(defines) ? textureTimesDiffuse : textureTimesFactor, capsLevel);
     append(file.fixedStates,
            {lib.state("textureFactor", skyLevel), lib.state("zEnable", 1),
             lib.state("zWriteEnable", additive ? 0 : 1),

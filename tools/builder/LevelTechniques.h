@@ -14,10 +14,17 @@ namespace Builder {
 // passes draw as the ambient one for now.
 enum class MeshLighting { ambient, environment, direct, additive, caster, receiver };
 MeshLighting lightingOf(const TechDefines& defines);
+// Whether the mesh's vertex colours bring the sky's light ("DYNAMIC" "NO"): they stand in for the
+// fixed sky of the passes the device's lights do not light.
+bool hasBakedLight(const TechDefines& defines);
+
+// What the sky and the sun give an unlit surface on average at shader model 2, as the packed
+// colour the lower levels draw it with.
+constexpr uint32_t skyLevel = 0xffe6e6e6;
 
 // A mesh pass by its defines: "LIGHT" other than "NO" lights it with the device's lights (the
-// scene manager sets them), otherwise a fixed sky level stands in; "PASS" "P1" is the
-// fixed-function level's reflection pass.
+// scene manager sets them), otherwise the vertex colours or a fixed sky level stand in; "PASS"
+// "P1" is the fixed-function level's reflection pass.
 Formats::TechniqueFileDesc levelMeshTechnique(const TechDefines& defines, int32_t capsLevel);
 // A surface that gives its own light (a lit sign): the base texture at full brightness, whatever
 // the lights.

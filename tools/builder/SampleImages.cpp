@@ -9,17 +9,19 @@
 
 namespace Builder {
 
-void addImageEntry(Formats::PackWriter& pack, const std::string& name, const Formats::Bytes& atx) {
-    pack.addEntry({Base::intValue(resImage), Base::stringValue(name), Base::intValue(1)}, {atx});
+void addImageEntry(Formats::PackWriter& pack, const std::string& name, const Formats::Bytes& atx,
+                   int32_t flags) {
+    pack.addEntry({Base::intValue(resImage), Base::stringValue(name), Base::intValue(flags)},
+                  {atx});
 }
 
 void addSampleImage(Formats::PackWriter& pack, const std::string& name,
-                    const std::function<Formats::Bytes()>& encode) {
+                    const std::function<Formats::Bytes()>& encode, int32_t flags) {
     // The builder makes its packs on one thread.
     static std::map<std::string, Formats::Bytes> encoded;
     auto found = encoded.find(name);
     if (found == encoded.end()) found = encoded.emplace(name, encode()).first;
-    addImageEntry(pack, name, found->second);
+    addImageEntry(pack, name, found->second, flags);
 }
 
 void addPlainImage(Formats::PackWriter& pack, const char* name, int32_t size,

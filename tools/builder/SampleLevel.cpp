@@ -2,6 +2,7 @@
 
 #include "builder/CityMesh.h"
 #include "builder/CityPlan.h"
+#include "builder/CitySkyLight.h"
 #include "builder/CityTextures.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleScenes.h"
@@ -23,16 +24,20 @@ struct DistrictVariant {
     const char* scene;    // suffix of the scene type
     const char* mesh;     // suffix of the mesh name
     Formats::AgmMeshDesc (*build)(const CityPlan&, int32_t);
+    std::vector<SolidBox> (*solids)(const CityPlan&);  // what hides the sky from its vertices
 };
 
 const std::array<DistrictVariant, 3> variants = {{
-    {"", "_B", "_B", cityDistrictMeshBase},
-    {"_L", "_L", "_L", cityDistrictMeshLow},
-    {"_H", "_H", "", cityDistrictMesh},
+    {"", "_B", "_B", cityDistrictMeshBase, blockSolids},
+    {"_L", "_L", "_L", cityDistrictMeshLow, buildingSolids},
+    {"_H", "_H", "", cityDistrictMesh, buildingSolids},
 }};
 
 const char* const levelContext = "global";
 const char* const cityType = "level1\\city";
+
+// The folder of the district meshes' light instance, beside the meshes.
+std::string instanceFolder() { return std::string("city\\") + cityLightInstance + "\\"; }
 
 std::string contextName(const CityDistrict& district, const DistrictVariant& variant) {
     return "city_" + district.name + variant.context;
@@ -131,9 +136,11 @@ void addSampleLevelRecords(Formats::StageFilesDesc& stage, const std::string& co
     const int32_t scene = stage.addValue([&](aostream& out) { writeString(out, type); });
     stage.records.push_back(
         {"Location", {int32_t(variant)}, {{0, nothing}, {int32_t(variant) + 1, scene}}});
-    const std::string mesh =
-        cityMeshName(plan.districts[size_t(district)], variants[variant].mesh);
-    addSceneRecord(stage, type, districtScene(plan, district, mesh));
+    const CityDistrict& area = plan.districts[size_t(district)];
+    addSceneRecord(stage, type,
+                   districtScene(plan, district, cityMeshName(area, variants[variant].mesh),
+                                 cityColourName(area, variants[variant].mesh)),
+                   cityLightInstance);
 }
 
 void addLocationPack(Formats::PackWriter& pack, const std::string& context, int32_t capsLevel) {
@@ -141,12 +148,17 @@ void addLocationPack(Formats::PackWriter& pack, const std::string& context, int3
     int32_t district = 0;
     size_t variant = 0;
     if (!findContext(context, district, variant)) return;
-    const Formats::AgmMeshDesc mesh = variants[variant].build(plan, district);
-    // Techniques and textures first: the mesh finds them in the cache.
+    const DistrictVariant& chosen = variants[variant];
+    const CityDistrict& area = plan.districts[size_t(district)];
+    const Formats::AgmMeshDesc mesh = chosen.build(plan, district);
+    // Techniques, textures and vertex colours first: the mesh finds them in the cache.
     addCityTechniques(pack, mesh, capsLevel);
     addCityTextures(pack);
-    addCityMesh(pack, cityMeshName(plan.districts[size_t(district)], variants[variant].mesh),
-                mesh);
+    addSkyLightColours(
+        pack, instanceFolder(), cityColourName(area, chosen.mesh),
+        [&] { return skyShares(mesh, chosen.solids(plan)); }, capsLevel);
+    addCityMesh(pack, cityMeshName(area, chosen.mesh), mesh, cityLightInstance,
+                cityColourName(area, chosen.mesh));
 }
 
 }  // namespace Builder

@@ -142,14 +142,16 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
     return city;
 }
 
-SceneNodeDesc districtScene(const CityPlan& plan, int32_t district, const std::string& mesh) {
+SceneNodeDesc districtScene(const CityPlan& plan, int32_t district, const std::string& mesh,
+                            const std::string& colourName) {
     const CityDistrict& area = plan.districts[size_t(district)];
     SceneNodeDesc scene = sceneNode("Transform", area.name);
     // The mesh is laid out in the city's frame; the location stands at the district's centre.
     scene.transform = placedAt({-area.bounds.centre().x, 0, -area.bounds.centre().y});
     // The sun is the city's: one per district would light a car once for every district shown.
     scene.children = {lightingInfo()};
-    SceneNodeDesc geometry = sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{mesh, ""});
+    SceneNodeDesc geometry =
+        sceneNode("Mesh", "geometry", Formats::SceneMeshDesc{mesh, colourName});
     // Drawn, pickable and queryable: collision takes the district's triangles.
     geometry.flags = 7;
     scene.children.push_back(geometry);
@@ -167,13 +169,12 @@ Formats::EntityTypeDesc sceneType(const std::string& type) {
 }
 
 void addSceneRecord(Formats::StageFilesDesc& stage, const std::string& type,
-                    const SceneNodeDesc& scene) {
+                    const SceneNodeDesc& scene, const std::string& light) {
     const int32_t nothing = stage.addValue([](aostream&) {});
-    // The city's meshes are lit by no named light.
-    const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
+    const int32_t lightName = stage.addValue([&](aostream& out) { writeString(out, light); });
     const int32_t record =
         stage.addValue([&](aostream& out) { Formats::writeSceneRecord(out, scene); });
-    stage.records.push_back({type, {}, {{0, nothing}, {1, light}, {2, record}}});
+    stage.records.push_back({type, {}, {{0, nothing}, {1, lightName}, {2, record}}});
 }
 
 }  // namespace Builder

@@ -5,6 +5,7 @@
 #include "formats/SceneRecordWriter.h"
 #include "formats/StageFileWriter.h"
 
+#include <array>
 #include <string>
 
 namespace Builder {
@@ -14,12 +15,13 @@ namespace Builder {
 // from the ground to its highest roof; the locator "start" on a street; the camera "camera" over
 // the city; an ambient light; and the lighting (sceneLighting).
 Formats::SceneNodeDesc cityScene(const CityPlan& plan);
-// The scene of one district, named after it, drawing the mesh of that name. The mesh is laid
-// out in the city's frame, so the root stands at minus the district's centre: placed at the
-// centre by its location, the mesh lies where the plan has it. It holds the locator
-// "lighting_info" and no sun: the city's lights it.
+// The scene of one district, named after it, drawing the mesh of that name with the vertex
+// colours of that name (of the light instance its record names). The mesh is laid out in the
+// city's frame, so the root stands at minus the district's centre: placed at the centre by its
+// location, the mesh lies where the plan has it. It holds the locator "lighting_info" and no sun:
+// the city's lights it.
 Formats::SceneNodeDesc districtScene(const CityPlan& plan, int32_t district,
-                                     const std::string& mesh);
+                                     const std::string& mesh, const std::string& colourName);
 // Where the car starts: at the west end of the street along x nearest the middle, past its
 // crossing, on its eastbound lane 1 m above the road, facing along it, so that the longest
 // straight run of the plan lies ahead.
@@ -27,6 +29,8 @@ Transform startPlace(const CityPlan& plan);
 // The sun's light in the scenes' units, those of the exposure's adaptation (about cd/m²). The
 // lower hardware levels draw a light at contrast 0.01 over 2 pi of its colour: the sun as white.
 constexpr float sunLight = 628.31853f;
+// The sky's light on a surface open to it, a share of the sun's in red, green and blue.
+constexpr std::array<float, 3> skyLight = {0.3f * sunLight, 0.32f * sunLight, 0.36f * sunLight};
 
 // What the city's and the cars' scenes hold: the locator "lighting_info" (contrast 0.01) and the
 // sun, the directional "env_light".
@@ -34,8 +38,9 @@ std::vector<Formats::SceneNodeDesc> sceneLighting();
 
 // A "Transform" entity type that reads a scene ("light", then "scene").
 Formats::EntityTypeDesc sceneType(const std::string& type);
-// Adds the values of a scene of that type to a context's stage files.
+// Adds the values of a scene of that type to a context's stage files; its meshes take the light
+// instance named light ("" none).
 void addSceneRecord(Formats::StageFilesDesc& stage, const std::string& type,
-                    const Formats::SceneNodeDesc& scene);
+                    const Formats::SceneNodeDesc& scene, const std::string& light = "");
 
 }  // namespace Builder

@@ -289,13 +289,16 @@ bool mirrorsIn(MeshLighting lighting) {
 // 16-bit targets; the surface that mirrors them brings them back.
 constexpr float reflectionExposure = 256.0f;
 
-// With reflective, the world-space direction mirrored off the surface goes to the pixel stage.
-std::string meshVertexShader(MeshLighting lighting, bool reflective) {
+// With reflective, the world-space direction mirrored off the surface goes to the pixel stage;
+// baked: the mesh's vertex colours hold the sky's light that reaches each vertex.
+std::string meshVertexShader(MeshLighting lighting, bool reflective, bool baked) {
     std::string body;
-    // The sky's light, a share of the sun's, keeps the faces turned from every light readable.
-    const std::string sky = "vec3(" + std::to_string(0.3f * sunLight) + ", " +
-                            std::to_string(0.32f * sunLight) + ", " +
-                            std::to_string(0.36f * sunLight) + ") + vc[14].rgb";
+    // The sky's light keeps the faces turned from every light readable.
+    const std::string sky = (baked ? std::string("baked.rgb")
+                                   : "vec3(" + std::to_string(skyLight[0]) + ", " +
+                                         std::to_string(skyLight[1]) + ", " +
+                                         std::to_string(skyLight[2]) + ")") +
+                            " + vc[14].rgb";
     switch (lighting) {
         case MeshLighting::ambient: body = "    light = " + sky + ";\n"; break;
         case MeshLighting::environment:
@@ -325,11 +328,14 @@ std::string meshVertexShader(MeshLighting lighting, bool reflective) {
         outputs += "out vec3 reflected;\n";
         body += "    reflected = reflect(p, n);\n";
     }
+    const std::string bakedInput =
+        baked ? "layout(location = ATTR_COLOR0) in vec4 baked;\n" : "";
     return std::string("layout(location = ATTR_POSITION) in vec3 position;\n"
                        "layout(location = ATTR_NORMAL) in vec3 normal;\n"
-                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n"
-                       "out vec2 texcoord;\n"
-                       "out vec3 light;\n") +
+                       "layout(location = ATTR_TEXCOORD0) in vec2 uv;\n") +
+           bakedInput +
+           "out vec2 texcoord;\n"
+           "out vec3 light;\n" +
            outputs + positionTransform +
            lightReaching +
            "vec3 lit(int r, vec3 p, vec3 n) {\n"
@@ -373,8 +379,8 @@ std::string meshPixelShader(MeshLighting lighting, bool reflective) {
 
 // A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
 // point or spot light added on top, the sun through a shadow map, or black into one; a material
-// that mirrors the environment cube ("SP_CUBE") adds it. The mesh's vertex buffer sets the vertex
-// format.
+// that mirrors the environment cube ("SP_CUBE") adds it. The sky's light is the vertex colours'
+// where the mesh has them ("DYNAMIC" "NO"). The mesh's vertex buffers set the vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
     const MeshLighting lighting = lightingOf(defines);
@@ -385,7 +391,8 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     file.namedStates = {{"tBase", lib.state("texture0")}};
     file.globalBindings = meshGlobals();
     file.fixedStates = {
-        Record::shader(false, lib.slot("vertexShader"), meshVertexShader(lighting, reflective)),
+        Record::shader(false, lib.slot("vertexShader"),
+                       meshVertexShader(lighting, reflective, hasBakedLight(defines))),
         Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting, reflective)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),

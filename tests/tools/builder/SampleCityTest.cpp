@@ -227,7 +227,9 @@ TEST(SampleLevel, RaysDownMeetStreetsPavementsAndRoofsAtThePlansHeights) {
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         const std::string name = Builder::cityMeshName(plan().districts[d]);
         SCOPED_TRACE(name);
-        Base::RCRef<ResGeo> level = ResourceMgr::instance().getGeo("", "im\\", name, "");
+        Base::RCRef<ResGeo> level =
+            ResourceMgr::instance().getGeo(Builder::cityLightInstance, "im\\", name,
+                                           Builder::cityColourName(plan().districts[d]));
         ASSERT_TRUE(level && level->geometry);
         IGEO& geometry = *level->geometry;
         const std::vector<GroundProbe> points = probes(int32_t(d));
