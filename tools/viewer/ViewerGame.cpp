@@ -45,16 +45,18 @@ void ViewerGame::execute() {
     Base::RCRef<Level> level = Level::live();
     if (!level) return;
     if (sceneType().empty()) {
-        if (!levelShown_) {
-            levelShown_ = true;
-            level->start();
-        }
+        showLevel(*level);
         signBox_.update();
-        flyCamera(level->findLocator("camera"));
         return;
     }
     Base::RCRef<Node::ITransform> root = findOrSpawnScene();
     if (!root) return;
+    // The level's own scene holds no meshes: its districts are locations, which the level
+    // shows around it.
+    if (root == level->sceneNode()) {
+        showLevel(*level);
+        return;
+    }
     show(root);
     int32_t position = 0;
     Base::RCRef<Node::ITransform> camera = root->findNextByName(position, "camera", -1);
@@ -76,6 +78,14 @@ Base::RCRef<Node::ITransform> ViewerGame::findOrSpawnScene() {
     if (!scene)
         Base::writeDiagnostic("scene_viewer: \"" + sceneType() + "\" gives no scene to show");
     return scene;
+}
+
+void ViewerGame::showLevel(Level& level) {
+    if (!levelShown_) {
+        levelShown_ = true;
+        level.start();
+    }
+    flyCamera(level.findLocator("camera"));
 }
 
 void ViewerGame::show(const Base::RCRef<Node::ITransform>& root) {
