@@ -12,7 +12,8 @@ namespace Builder {
 // The scene of the whole city, "level1\city": per district a node tagged "level_loc" and named
 // after it, placed at the district's centre, whose child "bound" is scaled to the district's box
 // from the ground to its highest roof; the locator "start" on a street; the camera "camera" over
-// the city; an ambient light; and the lighting (sceneLighting).
+// the city; an ambient light; the locator "lighting_info"; and the sun, the directional
+// "env_light": the level's, which lights the cars and objects shown in it too.
 Formats::SceneNodeDesc cityScene(const CityPlan& plan);
 // The scene of one district, named after it, drawing the mesh of that name. The mesh is laid
 // out in the city's frame, so the root stands at minus the district's centre: placed at the
@@ -28,9 +29,9 @@ Transform startPlace(const CityPlan& plan);
 // lower hardware levels draw a light at contrast 0.01 over 2 pi of its colour: the sun as white.
 constexpr float sunLight = 628.31853f;
 
-// What the city's and the cars' scenes hold: the locator "lighting_info" (contrast 0.01) and the
-// sun, the directional "env_light".
-std::vector<Formats::SceneNodeDesc> sceneLighting();
+// The locator "lighting_info" (contrast 0.01) that every scene holds. Only the city brings a
+// sun: one in a car or a box would turn the city's light and shadows as it moves.
+Formats::SceneNodeDesc lightingInfo();
 
 // A "Transform" entity type that reads a scene ("light", then "scene").
 Formats::EntityTypeDesc sceneType(const std::string& type);
