@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "core/entity/EntityType.h"
 #include "game/Level.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
@@ -15,6 +16,12 @@ namespace {
 std::string& sceneType() {
     static std::string type;
     return type;
+}
+
+bool isLevelSceneType(const Level& level) {
+    const Base::RCRef<Node::ITransform> scene = level.sceneNode();
+    const HEntity* handle = scene ? scene->handle() : nullptr;
+    return handle && handle->type() && handle->type()->name == Base::Name(sceneType());
 }
 
 EntityChannel& executeChannel() {
@@ -49,14 +56,14 @@ void ViewerGame::execute() {
         signBox_.update();
         return;
     }
-    Base::RCRef<Node::ITransform> root = findOrSpawnScene();
-    if (!root) return;
     // The level's own scene holds no meshes: its districts are locations, which the level
     // shows around it.
-    if (root == level->sceneNode()) {
+    if (isLevelSceneType(*level)) {
         showLevel(*level);
         return;
     }
+    Base::RCRef<Node::ITransform> root = findOrSpawnScene();
+    if (!root) return;
     show(root);
     int32_t position = 0;
     Base::RCRef<Node::ITransform> camera = root->findNextByName(position, "camera", -1);
