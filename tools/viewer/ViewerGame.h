@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+class Level;
+
 // The viewer's "Game": runs the game data's start-up, then shows the city through its level with
 // the sign box, or the scene of one entity type alone as a level shows its scenes (the level's
 // own scene with the districts it places), and flies a free camera through it, starting at the
 // scene's "camera" node.
-class Level;
-
 class ViewerGame : public Entity {
     BASE_OBJECT(ViewerGame)
 public:
