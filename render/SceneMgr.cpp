@@ -200,16 +200,22 @@ void SceneMgr::addLight(Node::ITransform& node, Node::ILightSource& light, const
             [](int32_t key, const SceneLight& l) { return key < l.dynamic; });
         lights_.insert(place, entry);
     }
-    if (isEnvLight(node, light)) useEnvLight(entry);
+    if (isEnvLight(node, light)) chooseEnvLight();
 }
 
 void SceneMgr::removeLight(const Node::ITransform& node) {
     std::erase_if(lights_, [&node](const SceneLight& l) { return l.node.get() == &node; });
-    if (envLight_.node.get() != &node) return;
-    // Every scene brings its own sun: the next one registered takes over.
-    auto other = std::ranges::find_if(
+    if (envLight_.node.get() == &node) chooseEnvLight();
+}
+
+// The level's sun lights everything: a sun that a scene added later brings (a car's, an
+// object's) would turn the light and the shadows with it. So a static scene's sun comes before a
+// dynamic one's, and among them the first registered, until it goes.
+void SceneMgr::chooseEnvLight() {
+    auto first = std::ranges::find_if(
         lights_, [](const SceneLight& l) { return isEnvLight(*l.node, *l.light); });
-    useEnvLight(other != lights_.end() ? *other : SceneLight{});
+    const SceneLight chosen = first != lights_.end() ? *first : SceneLight{};
+    if (chosen.node != envLight_.node || chosen.dynamic != envLight_.dynamic) useEnvLight(chosen);
 }
 
 void SceneMgr::useEnvLight(const SceneLight& light) {

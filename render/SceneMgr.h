@@ -92,7 +92,8 @@ private:
     void addLight(Node::ITransform& node, Node::ILightSource& light, const SceneDesc& desc);
     void removeLight(const Node::ITransform& node);
     void readLightingInfo(Node::ITransform& locator);
-    // Its dynamic value is not used.
+    // Picks the sun among the registered lights named "env_light".
+    void chooseEnvLight();
     void useEnvLight(const SceneLight& light);
 
     bool usesPostTargets() const;

@@ -15,8 +15,6 @@ namespace Node::MeshLights {
 namespace {
 
 constexpr float inverseTwoPi = 0.15915494f;
-// The renderer's texture transform 0, through which receivers look up their shadow map.
-constexpr int32_t shadowTransform = 3;
 constexpr float deviceLightRange = 1e10f;
 // Pushes a directional light far behind the element it lights.
 constexpr float directionalDistance = 1000.0f;
@@ -152,11 +150,27 @@ void bindLight(int32_t slot, ILightSource* light, const Vector3& elementPosition
         setDeviceLight(slot, *light, values);
 }
 
+// Lit mainly by the sun, a self-shadowing scene receives its static occluders' shadow. Below
+// shader model 2 no technique looks a shadow map up: the element keeps its lights.
+const Shadow* receivedSelfShadow(const RenderContext& context) {
+    const SceneMgr* scenes = SceneMgr::instance();
+    const ISceneMgr::SceneDesc* desc = context.element ? context.element->desc.get() : nullptr;
+    if (!scenes || !desc || !(desc->flags & SceneFlags::selfShadowing) || !desc->shadow ||
+        context.lightCount < 1 || context.lights[0] != scenes->getEnvLight() ||
+        RENDER::instance()->getCapsLevel() != 2)
+        return nullptr;
+    return desc->shadow.get();
+}
+
 void begin(const RenderContext& context) {
     SceneMgr* scenes = SceneMgr::instance();
     GeoDrawState& state = GeoDrawState::instance();
     const bool dynamic = context.element && (context.element->kind & 1);
     if (!dynamic || !scenes) {
+        // A static element chooses no lights: its passes find the slots neutral, not what a
+        // dynamic element drawn before left.
+        for (int32_t slot = 0; slot < slotCount; ++slot)
+            bindLight(slot, nullptr, Vector3{}, context.cameraPosition);
         state.lightPass = scenes && scenes->getEnvLight() ? GeoDrawState::environment
                                                           : GeoDrawState::none;
         setLighting(false);
@@ -173,13 +187,10 @@ void begin(const RenderContext& context) {
     for (int32_t slot = 0; slot < slotCount; ++slot)
         bindLight(slot, slot < context.lightCount ? context.lights[size_t(slot)] : nullptr, at,
                   context.cameraPosition);
-    // Lit mainly by the sun, a self-shadowing scene receives its static occluders' shadow.
-    const ISceneMgr::SceneDesc* desc = context.element->desc.get();
-    if (desc && (desc->flags & SceneFlags::selfShadowing) && desc->shadow &&
-        context.lightCount > 0 && context.lights[0] == scenes->getEnvLight()) {
+    if (const Shadow* shadow = receivedSelfShadow(context)) {
         state.lightPass = GeoDrawState::none;
-        state.shadowTexture = desc->shadow->selfMap;
-        RENDER::instance()->setTransform(shadowTransform, desc->shadow->textureMatrix);
+        state.shadowTexture = shadow->selfMap;
+        RENDER::instance()->setTransform(shadowTransform, shadow->textureMatrix);
     }
 }
 

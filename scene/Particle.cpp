@@ -10,6 +10,7 @@
 #include "render/RTech.h"
 #include "render/SceneMgr.h"
 #include "render/VertexBuffers.h"
+#include "scene/MeshLights.h"
 #include "scene/ParticleLights.h"
 
 #include <algorithm>
@@ -204,10 +205,6 @@ void Particle::getBounds(Extents& out, int32_t space, bool) {
             out.halfExtents, getTransform(SpaceLocal) * getTransform(SpaceWorld).inverse() * out.transform);
 }
 
-Tech* Particle::techniqueFor(bool receivesShadow) const {
-    return receivesShadow ? techReceive_.get() : techPlain_.get();
-}
-
 void Particle::drawVisible(const RenderContext& context) {
     if (!(flags_ & FlagDrawn)) return;
     RENDER* render = RENDER::instance();
@@ -219,11 +216,17 @@ void Particle::drawVisible(const RenderContext& context) {
     }
     bindParticleLights(*render, context.lights.data(), context.lightCount,
                        getPosition(SpaceWorld), scaleLightColor);
-    // Shadows are not drawn yet: no element receives one.
-    drawQuads(techniqueFor(false));
+    const Shadow* shadow = MeshLights::receivedSelfShadow(context);
+    if (!shadow) {
+        drawQuads(techPlain_.get());
+        return;
+    }
+    if (techReceive_) techReceive_->setTexture("tShadow", shadow->selfMap.get());
+    render->setTransform(MeshLights::shadowTransform, shadow->textureMatrix);
+    drawQuads(techReceive_.get());
 }
 
-void Particle::drawShadowCaster() {
+void Particle::drawShadowCaster(const ShadowCaster&) {
     if (flags_ & FlagDrawn) drawQuads(techCast_.get());
 }
 

@@ -40,8 +40,10 @@ public:
     void readState(aistream& in) override;
     void getBounds(Extents& out, int32_t space, bool withChildren) override;
 
+    // Receives its scene's self shadow as a mesh of the scene would.
     void drawVisible(const RenderContext& context) override;
-    void drawShadowCaster();
+    // Whole: the shadow's volumes do not cut quads.
+    void drawShadowCaster(const ShadowCaster& caster) override;
     int32_t getReflectionKind() const override { return 0; }
     bool isTransparent() const override { return true; }
     // Particles have no mesh geometry.
@@ -58,11 +60,8 @@ public:
     IParticleSystem* system() const;
     void setAtlas(int32_t columns, int32_t rows) { atlas_ = {columns, rows}; }
 
-    // Draws with the plain technique, or the receiving one when shadow is set (the shadow's
-    // self map and texture matrix bound as a receiver's).
+    // The live particles as quads, drawn with the technique; nothing without one.
     void drawQuads(Tech* technique);
-    // The technique drawVisible takes: receiving only with a shadow.
-    Tech* techniqueFor(bool receivesShadow) const;
 
 protected:
     void readScenePayload(aistream& in, const Base::Name& lightName) override;

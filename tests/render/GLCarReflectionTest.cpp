@@ -99,7 +99,7 @@ TEST_F(GLCarReflectionTest, ThePaintAndGlassAddTheStreetAroundTheCar) {
     const Pixels mirroring = frame();
     blackOutCube();
     const Pixels plain = frame();
-    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car"));
+    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car\\hatch"));
     const Base::RCRef<Entity> car = handle ? handle->getEntity() : nullptr;
     ASSERT_TRUE(car);
     SceneMgr::instance()->removeScene(*static_cast<Car&>(*car).root());

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int32_t screenSize = 128;
 constexpr uint32_t clearColour = 0xff204080;  // the scene manager's
+constexpr uint32_t dynamicSceneFlags = 0x465;  // the car's and the box's
+constexpr uint32_t selfShadowing = 0x40;
 
 class GLCityLevelsTest : public testing::Test {
 protected:
@@ -59,14 +61,24 @@ protected:
     CarFrames drawCar(const char* caps) {
         Application& application = startAt(caps);
         fixExposure(1 / Builder::sunLight);
-        for (int i = 0; i < 3; ++i) application.update(0.01f);
-        CarFrames frames;
-        frames.shown = backBuffer();
         const Base::RCRef<Entity> car = liveEntity("car\\hatch");
         const Base::RCRef<Entity> box = liveEntity("glob\\signBox");
         EXPECT_TRUE(car && box);
-        if (car) SceneMgr::instance()->removeScene(*static_cast<Car&>(*car).root());
-        if (box) SceneMgr::instance()->removeScene(dynamic_cast<Node::ITransform&>(*box));
+        // Only shader model 2 draws the buildings' shadow on them, and the start lies in the
+        // shade of the street's south side: they are compared as in the open.
+        SceneMgr& scenes = *SceneMgr::instance();
+        for (const Base::RCRef<Node::ITransform>& root :
+             {car ? static_cast<Car&>(*car).root() : nullptr,
+              Base::dynamicRefCast<Node::ITransform>(box)}) {
+            if (!root) continue;
+            scenes.removeScene(*root);
+            scenes.addScene(*root, dynamicSceneFlags & ~selfShadowing, 0, 0, 4);
+        }
+        for (int i = 0; i < 3; ++i) application.update(0.01f);
+        CarFrames frames;
+        frames.shown = backBuffer();
+        if (car) scenes.removeScene(*static_cast<Car&>(*car).root());
+        if (box) scenes.removeScene(dynamic_cast<Node::ITransform&>(*box));
         application.update(0);
         frames.hidden = backBuffer();
         game.end();

@@ -1,5 +1,6 @@
 // A dynamic object's shadow on OpenGL with the sample game's techniques: the sign box on the
-// start street, under a 45-degree sun, seen from above with and without its scene casting.
+// start street, under the level's sun turned 45 degrees high, seen from above with and without
+// its scene casting.
 #include "app/Application.h"
 #include "core/base/Extents.h"
 #include "core/base/Variant.h"
@@ -29,6 +30,7 @@ const float fieldOfView = 2.0f * std::atan(0.5f);
 
 constexpr uint32_t casterFlags = 0x465;       // a car's
 constexpr uint32_t noCasterFlags = 0x465 & ~0x20u;
+constexpr uint32_t levelFlags = 0x180;
 
 // A placement at the eye whose z axis looks along the direction, its x axis level.
 ::Transform looking(const Vector3& eye, const Vector3& direction) {
@@ -58,8 +60,7 @@ protected:
         box = Base::dynamicRefCast<Node::ITransform>(
             HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
         ASSERT_TRUE(box);
-        int32_t position = 0;
-        sun = Base::dynamicRefCast<Node::ILight>(box->findNextByName(position, "env_light", -1));
+        sun = Base::dynamicRefCast<Node::ILight>(findLevelLocator("env_light"));
         ASSERT_TRUE(sun);
         camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         ASSERT_TRUE(camera);
@@ -71,8 +72,20 @@ protected:
 
     void TearDown() override { game.close(); }
 
-    // The box's scene added again with those flags, its sun the scene manager's; a few frames
-    // to settle; then the frame, 0xRRGGBB a pixel.
+    // The sun turned, its scene added again: the scene manager reads the sun's direction as
+    // it comes.
+    void turnSun(const Vector3& direction) {
+        sun->setTransform(looking({0, 100, 0}, direction), Node::SpaceLocal);
+        sun->execute();
+        auto city = Base::dynamicRefCast<Node::ITransform>(sun);
+        while (city->getParent()) city = city->getParent();
+        SceneMgr& scenes = *SceneMgr::instance();
+        scenes.removeScene(*city);
+        scenes.addScene(*city, levelFlags, 0, 0, 4);
+    }
+
+    // The box's scene added again with those flags, the level's sun still the scene manager's;
+    // a few frames to settle; then the frame, 0xRRGGBB a pixel.
     std::vector<uint32_t> frameWithFlags(uint32_t flags) {
         SceneMgr& scenes = *SceneMgr::instance();
         scenes.removeScene(*box);
@@ -108,8 +121,7 @@ protected:
 TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsReachAlone) {
     // The sun 45 degrees high, shining along +x; the shadow falls beyond the box's +x face.
     const Vector3 sunward = Vector3{1, -1, 0}.normalized();
-    sun->setTransform(looking({0, 100, 0}, sunward), Node::SpaceLocal);
-    sun->execute();
+    turnSun(sunward);
     const float top = centre.y + half.y;
     const Vector3 ground{centre.x, 0, centre.z};
     const Vector3 shadowed = ground + Vector3{half.x + top / 2, 0, 0};

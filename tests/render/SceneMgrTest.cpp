@@ -113,16 +113,60 @@ TEST_F(SceneMgrTest, AnAmbientEnvLightIsNeverTheSunAndRemovingTheSunFallsBackToA
     Node::Transform& second = sceneOf({lightNode("env_light", Node::ILight::Directional, 3)});
     manager().addScene(first, 0x180, 0, 0, 4);
     manager().addScene(second, 0x180, 0, 0, 4);
-    auto* secondSun = dynamic_cast<Node::ILight*>(second.getChild(0).get());
-    EXPECT_EQ(manager().getEnvLight(), secondSun);
+    auto* firstSun = dynamic_cast<Node::ILight*>(first.getChild(0).get());
+    EXPECT_EQ(manager().getEnvLight(), firstSun);
     Base::Variant colour;
     ASSERT_TRUE(null_.render->getGlobal(Base::Name("lightClrEnv"), colour));
-    EXPECT_FLOAT_EQ(colour.asFloat4()[1], 3.0f);
+    EXPECT_FLOAT_EQ(colour.asFloat4()[1], 2.0f);
 
-    manager().removeScene(second);
-    EXPECT_EQ(manager().getEnvLight(), dynamic_cast<Node::ILight*>(first.getChild(0).get()));
     manager().removeScene(first);
+    EXPECT_EQ(manager().getEnvLight(), dynamic_cast<Node::ILight*>(second.getChild(0).get()));
+    ASSERT_TRUE(null_.render->getGlobal(Base::Name("lightClrEnv"), colour));
+    EXPECT_FLOAT_EQ(colour.asFloat4()[1], 3.0f);
+    manager().removeScene(second);
     EXPECT_EQ(manager().getEnvLight(), nullptr);
+}
+
+TEST_F(SceneMgrTest, ASunBroughtByALaterOrDynamicSceneTurnsNeitherTheLightNorTheShadows) {
+    const auto sunScene = [this](const Vector3& direction) -> Node::Transform& {
+        Node::Transform& root = sceneOf({lightNode("env_light", Node::ILight::Directional, 1)});
+        dynamic_cast<Node::ILight&>(*root.getChild(0)).setDirection(direction, Node::SpaceWorld);
+        return root;
+    };
+    const Vector3 down{0, -1, 0}, turned{1, 0, 0};
+    const auto expectSunDown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(manager().getEnvLight());
+        EXPECT_NEAR(manager().getEnvLight()->getDirection(Node::SpaceWorld).y, -1, 1e-5f);
+        Base::Variant direction;
+        ASSERT_TRUE(null_.render->getGlobal(Base::Name("lightDirEnv"), direction));
+        EXPECT_NEAR(direction.asVector3().y, -1, 1e-5f);
+    };
+    // A car carrying a sun comes before the level: the level's sun still lights it.
+    Node::Transform& car = scene({{"car", 5}});
+    Node::Transform& carSun = sunScene(turned);
+    carSun.setParent(car.getChild(0));
+    manager().addScene(car, 0x465, 0, 0, 4);
+    manager().addScene(sunScene(down), 0x180, 0, 0, 4);
+    expectSunDown("the level added after the car");
+    manager().render();
+    const ISceneMgr::SceneDesc& carDesc = *manager().mainLists()[0].elements[0].desc;
+    ASSERT_TRUE(carDesc.shadow);
+    EXPECT_NEAR(carDesc.shadow->direction.y, -1, 1e-5f);
+
+    // Static or dynamic, a scene with a turned sun added and removed later changes nothing.
+    for (const uint32_t flags : {0x180u, 0x465u}) {
+        SCOPED_TRACE(flags);
+        Node::Transform& box = sunScene(turned);
+        manager().addScene(box, flags, 0, 0, 4);
+        manager().render();
+        expectSunDown("a box with its own sun added");
+        EXPECT_NEAR(carDesc.shadow->direction.y, -1, 1e-5f);
+        manager().removeScene(box);
+        manager().render();
+        expectSunDown("the box removed");
+        EXPECT_NEAR(carDesc.shadow->direction.y, -1, 1e-5f);
+    }
 }
 
 TEST_F(SceneMgrTest, TheLightingLocatorSetsGammaContrastSaturationAndTheirGlobals) {

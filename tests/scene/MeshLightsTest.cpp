@@ -279,4 +279,34 @@ TEST_F(MeshLightsTest, ASelfShadowingElementLitFirstByTheSunReceivesTheSelfMap) 
     EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr) << "not self-shadowing";
 }
 
+// No technique below it looks a shadow map up: the element keeps its lights.
+TEST_F(MeshLightsTest, BelowShaderModel2NoElementReceivesTheSelfMap) {
+    start("SM1");
+    sun_->setName("env_light");
+    SceneMgr::instance()->addScene(*sun_, 0x180, 0, 0, 4);
+    Base::RCRef<ISceneMgr::SceneDesc> desc(new ISceneMgr::SceneDesc);
+    desc->flags = 0x465;
+    desc->shadow = new Shadow;
+    element_.desc = desc;
+    RenderContext context = twoLights();
+    context.lights = {sun_.get(), spot_.get(), nullptr, nullptr};
+    Node::MeshLights::begin(context);
+    EXPECT_EQ(GeoDrawState::instance().shadowTexture, nullptr);
+    EXPECT_EQ(GeoDrawState::instance().lightPass, Node::ILight::Directional);
+}
+
+TEST_F(MeshLightsTest, AStaticElementFindsNoLightLeftInTheSlots) {
+    start("SM2");
+    RenderContext context = twoLights();
+    Node::MeshLights::begin(context);
+    ASSERT_FALSE(global("lightClrPS").empty());
+    EXPECT_NE(global("lightClrPS"), Floats(4, 0.0f));
+    DrawElement still;
+    RenderContext staticContext;
+    staticContext.element = &still;
+    Node::MeshLights::begin(staticContext);
+    for (const char* colour : {"lightClrPS", "lightClrVS1", "lightClrVS2", "lightClrVS3"})
+        EXPECT_EQ(global(colour), Floats(4, 0.0f)) << colour;
+}
+
 }  // namespace

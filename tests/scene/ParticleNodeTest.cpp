@@ -5,6 +5,8 @@
 #include "formats/ParticleWriter.h"
 #include "render/BaseTech.h"
 #include "render/RTech.h"
+#include "render/SceneMgr.h"
+#include "render/Shadow.h"
 #include "support/ResourceFolder.h"
 #include "scene/Light.h"
 #include "scene/NodeTestSupport.h"
@@ -15,15 +17,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 using Base::RCRef;
 
-// Particle systems in the process's cache, as a level's pack would hold them.
+// The "particle" technique of each "SHADOW" value given.
+using ParticleTechniques = std::map<std::string, Formats::TechniqueFileDesc>;
+
+// Particle systems in the process's cache, as a level's pack would hold them, with the particle
+// techniques.
 class CachedSystems {
 public:
-    explicit CachedSystems(const std::map<std::string, RCRef<ParticleSystem>>& systems) {
+    explicit CachedSystems(const std::map<std::string, RCRef<ParticleSystem>>& systems,
+                           const ParticleTechniques& techniques = {}) {
         loaders_->loadParticleSystem = [](const std::string& name) {
             aifstream in;
             EXPECT_TRUE(in.open("bin\\particles\\" + name + ".bin"));
@@ -33,6 +41,10 @@ public:
         for (const auto& [name, system] : systems)
             writer.addEntry({Base::intValue(resParticle), Base::stringValue(name)},
                             {Formats::encodeParticleSystem(*system)});
+        for (const auto& [shadow, technique] : techniques)
+            writer.addEntry({Base::intValue(resTechnique), Base::stringValue("particle"),
+                             Base::stringValue("SHADOW"), Base::stringValue(shadow)},
+                            {Formats::techniqueFileBytes(technique)});
         folder_.writePack("particles", writer);
         pack_ = ResourceMgr::instance().loadPack("particles", false);
     }
@@ -168,12 +180,104 @@ TEST_F(ParticleNodeTest, ASystemNotCachedDrawsNothingAndKeepsTheZeroBox) {
     EXPECT_EQ(node->boundsMax().x, 0);
 }
 
-TEST_F(ParticleNodeTest, OnlyAShadowMakesTheNodeReceive) {
-    NullRender device;
-    CachedSystems cached({{"sys", burst(10)}});
-    auto node = makeParticle(burst(10));
-    EXPECT_EQ(node->techniqueFor(false), nullptr);  // no techniques loaded here
-    EXPECT_EQ(node->techniqueFor(true), nullptr);
+// The base texture on stage 0; the receiving technique also takes "tShadow" on stage 1, the
+// casting one draws with blending on.
+class ParticleShadowTest : public ParticleNodeTest {
+protected:
+    ParticleShadowTest() {
+        using Record = DeviceStateRecord;
+        Formats::saveTechniqueLibrary(
+            resources_ / "bin/PC/tech.bin",
+            {Record::texture(0, 0), Record::texture(1, 1),
+             Record::render(2, Platform::RenderState::AlphaBlendEnable, 0)});
+        EXPECT_TRUE(device_.render->loadTechLibrary());
+        Formats::TechniqueFileDesc plain;
+        plain.namedStates = {{"tBase", Record::texture(0, 0)}};
+        Formats::TechniqueFileDesc receive = plain;
+        receive.namedStates.push_back({"tShadow", Record::texture(1, 1)});
+        Formats::TechniqueFileDesc cast = plain;
+        cast.fixedStates = {Record::render(2, Platform::RenderState::AlphaBlendEnable, 1)};
+        cached_.emplace(std::map<std::string, RCRef<ParticleSystem>>{{"sys", burst(10)}},
+                        ParticleTechniques{{"NO", plain}, {"RECEIVE", receive}, {"CAST", cast}});
+        SceneMgr::initialize();
+        sun_ = make<Node::Light>("env_light", "Light");
+        sun_->setLightType(Node::ILight::Directional);
+        lamp_ = make<Node::Light>("lamp", "Light");
+        lamp_->setLightType(Node::ILight::Point);
+        SceneMgr::instance()->addScene(*sun_, 0x180, 0, 0, 4);
+        node_ = makeParticle(burst(10));
+        node_->advance(0.5f);
+    }
+    ~ParticleShadowTest() override { SceneMgr::terminate(); }
+
+    NullRender device_;
+    ResourceFolder resources_;
+    std::optional<CachedSystems> cached_;
+    RCRef<Node::Light> sun_;
+    RCRef<Node::Light> lamp_;
+    RCRef<Node::Particle> node_;
+};
+
+TEST_F(ParticleShadowTest, ASelfShadowingSceneLitFirstByTheSunReceivesItsSelfMap) {
+    device_.device->clearCalls();
+    RCRef<Shadow> shadow(new Shadow);
+    shadow->textureMatrix.m[3][0] = 0.25f;
+    // The caster map is made first, then the self map: "CreateTexture(<name>, ...".
+    const std::vector<std::string> made = device_.calls({"CreateTexture"});
+    ASSERT_GE(made.size(), 2u);
+    const std::string selfMap = made[1].substr(14, made[1].find(',') - 14);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool withShadow;
+        Node::ILightSource* first;
+        bool receives;
+    };
+    const Case cases[] = {
+        {"a car lit first by the sun", 0x465, true, sun_.get(), true},
+        {"lit first by a lamp", 0x465, true, lamp_.get(), false},
+        {"no self-shadowing", 0x425, true, sun_.get(), false},
+        {"no shadow", 0x465, false, sun_.get(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RCRef<ISceneMgr::SceneDesc> desc(new ISceneMgr::SceneDesc);
+        desc->flags = c.flags;
+        if (c.withShadow) desc->shadow = shadow;
+        DrawElement element;
+        element.kind = 3;
+        element.desc = desc;
+        RenderContext context;
+        context.element = &element;
+        context.lightCount = 2;
+        context.lights = {c.first, c.first == sun_.get() ? lamp_.get() : sun_.get()};
+        device_.device->clearCalls();
+        node_->drawVisible(context);
+        EXPECT_EQ(device_.calls({"DrawIndexed"}).size(), 1u);
+        const std::vector<std::string> shadowMap = device_.calls({"SetTexture(1, " + selfMap + ")"});
+        const std::vector<std::string> transform = device_.calls({"SetTransform(16"});
+        if (!c.receives) {
+            EXPECT_TRUE(shadowMap.empty());
+            EXPECT_TRUE(transform.empty());
+            continue;
+        }
+        EXPECT_EQ(shadowMap.size(), 1u);
+        ASSERT_EQ(transform.size(), 1u);
+        EXPECT_EQ(transform[0], "SetTransform(16, 1 0 0 0 0 1 0 0 0 0 1 0 0.25 0 0 1)");
+    }
+}
+
+TEST_F(ParticleShadowTest, TheShadowDrawsTheDrawnNodeWithTheCastingTechnique) {
+    Node::IDrawable& drawable = *node_;
+    device_.device->clearCalls();
+    drawable.drawShadowCaster({{0, 10, 0}, nullptr});
+    EXPECT_EQ(device_.calls({"DrawIndexed"}).size(), 1u);
+    EXPECT_EQ(device_.device->renderState(Platform::RenderState::AlphaBlendEnable), 1u);
+
+    node_->setFlags(0, Node::FlagDrawn, false);
+    device_.device->clearCalls();
+    drawable.drawShadowCaster({{0, 10, 0}, nullptr});
+    EXPECT_TRUE(device_.calls({"DrawIndexed"}).empty());
 }
 
 TEST(ParticleVerticesTest, OneParticleAtBothLayouts) {

@@ -74,7 +74,6 @@ Formats::AgmMeshDesc signBoxMesh() {
 
 Formats::SceneNodeDesc signBoxScene() {
     const Transform start = startPlace(CityPlan::chosen());
-    // Only moved: the sun of the scene keeps the city's direction.
     Formats::SceneNodeDesc root;
     root.type = "Transform";
     root.name = "signBox";
@@ -92,7 +91,7 @@ Formats::SceneNodeDesc signBoxScene() {
     mesh.transform.flags = Transform::Rotated;
     mesh.payload = Formats::SceneMeshDesc{geometryName, ""};
     root.children.push_back(mesh);
-    for (Formats::SceneNodeDesc& node : sceneLighting()) root.children.push_back(std::move(node));
+    root.children.push_back(lightingInfo());
     return root;
 }
 

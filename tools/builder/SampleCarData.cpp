@@ -184,7 +184,7 @@ SceneNodeDesc carScene(const SampleCar& car) {
     root.children.push_back(node(
         "Camera", "staticCamera",
         {0, car.bodyCentre.y + lift.y + car.bodySize.y / 2 + 0.05f, car.wheels[0].z}, lens));
-    for (SceneNodeDesc& light : sceneLighting()) root.children.push_back(std::move(light));
+    root.children.push_back(lightingInfo());
     return root;
 }
 

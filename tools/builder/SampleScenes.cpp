@@ -81,6 +81,16 @@ SceneNodeDesc location(const CityPlan& plan, int32_t district) {
     return node;
 }
 
+SceneNodeDesc sun() {
+    SceneNodeDesc sun = sceneNode("Light", "env_light",
+                                  Formats::SceneLightDesc{Node::ILight::Directional,
+                                                          {0, 1, 0.95f, 0.85f}, sunLight, {1, 0, 0}});
+    sun.transform = looking({0, 100, 0}, {-0.4f, -0.8f, 0.45f});
+    return sun;
+}
+
+}  // namespace
+
 SceneNodeDesc lightingInfo() {
     // The lower hardware levels scale light colours by contrast / (2 pi).
     Formats::SceneLocatorDesc values{{{"gamma", Base::floatValue(1.0f)},
@@ -88,8 +98,6 @@ SceneNodeDesc lightingInfo() {
                                       {"saturation", Base::floatValue(1.0f)}}};
     return sceneNode("Locator", "lighting_info", values);
 }
-
-}  // namespace
 
 Transform startPlace(const CityPlan& plan) {
     const float middle = plan.bounds.centre().y;
@@ -103,14 +111,6 @@ Transform startPlace(const CityPlan& plan) {
     // of mass drops onto its wheels.
     const float west = std::min(along->from.x, along->to.x) + along->width;
     return looking({west, startHeight, along->from.y - along->width / 4}, {1, 0, 0});
-}
-
-std::vector<SceneNodeDesc> sceneLighting() {
-    SceneNodeDesc sun = sceneNode("Light", "env_light",
-                                  Formats::SceneLightDesc{Node::ILight::Directional,
-                                                          {0, 1, 0.95f, 0.85f}, sunLight, {1, 0, 0}});
-    sun.transform = looking({0, 100, 0}, {-0.4f, -0.8f, 0.45f});
-    return {lightingInfo(), sun};
 }
 
 SceneNodeDesc cityScene(const CityPlan& plan) {
@@ -135,7 +135,8 @@ SceneNodeDesc cityScene(const CityPlan& plan) {
         "Light", "ambient",
         Formats::SceneLightDesc{Node::ILight::Ambient, {0, 0.8f, 0.85f, 1}, 0.35f * sunLight,
                                 {1, 0, 0}}));
-    for (SceneNodeDesc& node : sceneLighting()) city.children.push_back(std::move(node));
+    city.children.push_back(lightingInfo());
+    city.children.push_back(sun());
     SceneNodeDesc particles = sceneNode("Transform", "particles");
     particles.children = cityParticleNodes(plan);
     city.children.push_back(std::move(particles));

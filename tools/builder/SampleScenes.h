@@ -13,7 +13,8 @@ namespace Builder {
 // The scene of the whole city, "level1\city": per district a node tagged "level_loc" and named
 // after it, placed at the district's centre, whose child "bound" is scaled to the district's box
 // from the ground to its highest roof; the locator "start" on a street; the camera "camera" over
-// the city; an ambient light; and the lighting (sceneLighting).
+// the city; an ambient light; the locator "lighting_info"; and the sun, the directional
+// "env_light": the level's, which lights the cars and objects shown in it too.
 Formats::SceneNodeDesc cityScene(const CityPlan& plan);
 // The scene of one district, named after it, drawing the mesh of that name with the vertex
 // colours of that name (of the light instance its record names). The mesh is laid out in the
@@ -32,9 +33,9 @@ constexpr float sunLight = 628.31853f;
 // The sky's light on a surface open to it, a share of the sun's in red, green and blue.
 constexpr std::array<float, 3> skyLight = {0.3f * sunLight, 0.32f * sunLight, 0.36f * sunLight};
 
-// What the city's and the cars' scenes hold: the locator "lighting_info" (contrast 0.01) and the
-// sun, the directional "env_light".
-std::vector<Formats::SceneNodeDesc> sceneLighting();
+// The locator "lighting_info" (contrast 0.01) that every scene holds. Only the city brings a
+// sun: one in a car or a box would turn the city's light and shadows as it moves.
+Formats::SceneNodeDesc lightingInfo();
 
 // A "Transform" entity type that reads a scene ("light", then "scene").
 Formats::EntityTypeDesc sceneType(const std::string& type);

@@ -9,6 +9,8 @@
 #include "formats/TechniqueWriter.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Builder {
@@ -312,9 +314,20 @@ std::string meshVertexShader(MeshLighting lighting, bool reflective, bool baked)
         case MeshLighting::additive: body = "    light = lit(16, p, n);\n"; break;
         case MeshLighting::caster: body = "    light = vec3(0.0);\n"; break;
         case MeshLighting::receiver:
-            // Camera-space position through texture transform 0 into the shadow map.
-            body = "    light = " + sky + ";\n"
-                   "    sun = vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n"
+            // A dynamic element keeps the lights chosen for it, the sun first, as its direct
+            // pass has them; a static surface chooses none: the sky and the sun, as its
+            // environment pass. Camera-space position through texture transform 0 into the
+            // shadow map.
+            body = "    vec3 chosen = vec3(0.0);\n"
+                   "    for (int slot = 0; slot < 4; ++slot) chosen += vc[18 + slot * 6].rgb;\n"
+                   "    if (any(greaterThan(chosen, vec3(0.0)))) {\n"
+                   "        light = vc[14].rgb;\n"
+                   "        for (int slot = 1; slot < 4; ++slot) light += lit(16 + slot * 6, p, n);\n"
+                   "        sun = lit(16, p, n);\n"
+                   "    } else {\n"
+                   "        light = " + sky + ";\n"
+                   "        sun = vc[13].rgb * max(dot(n, -vc[12].xyz), 0.0);\n"
+                   "    }\n"
                    "    vec3 seen = (vec4(position, 1.0) * mat4(vc[40], vc[41], vc[42], vc[43])).xyz;\n"
                    "    shadowCoord = vec4(seen, 1.0) * mat4(vc[44], vc[45], vc[46], vc[47]);\n"
                    "    sun *= vc[15].x;\n";
@@ -469,12 +482,24 @@ std::vector<std::pair<std::string, Record>> particleGlobals() {
     return globals;
 }
 
+// The particles' pixel stage up to the colour: the texel of the two atlas cells blended.
+const char* const particleInputs =
+    "uniform sampler2D s0;\n"
+    "in vec4 tint;\n"
+    "in vec4 glow;\n"
+    "in vec2 texcoord;\n"
+    "in vec2 texcoordNext;\n"
+    "out vec4 colour;\n"
+    "void main() {\n"
+    "    vec4 t = mix(texture(s0, texcoord), texture(s0, texcoordNext), glow.a);\n";
+
 // Particle quads: world positions turned into view space, the corner offset added there so the
 // quads face the camera, the two atlas cells blended by the frame fraction, the first colour lit
 // by the ambient and the lights and the second glowing of itself, both brought to the display by
-// the exposure, blended over the scene without writing depth. The technique gives the
-// declaration: the colours are four floats and the next cell comes along.
-Formats::TechniqueFileDesc particleTechnique() {
+// the exposure, blended over the scene without writing depth; into a shadow map (caster) black
+// as far as they cover, over the map's white. The technique gives the declaration: the colours
+// are four floats and the next cell comes along.
+Formats::TechniqueFileDesc particleTechnique(bool caster) {
     const Library& lib = library();
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
@@ -522,16 +547,10 @@ Formats::TechniqueFileDesc particleTechnique() {
                        "    texcoordNext = uvNext;\n"
                        "}\n"),
         Record::shader(true, lib.slot("pixelShader"),
-                       "uniform sampler2D s0;\n"
-                       "in vec4 tint;\n"
-                       "in vec4 glow;\n"
-                       "in vec2 texcoord;\n"
-                       "in vec2 texcoordNext;\n"
-                       "out vec4 colour;\n"
-                       "void main() {\n"
-                       "    vec4 t = mix(texture(s0, texcoord), texture(s0, texcoordNext), glow.a);\n"
-                       "    colour = vec4(t.rgb * tint.rgb + glow.rgb * t.a, t.a * tint.a);\n"
-                       "}\n"),
+                       std::string(particleInputs) +
+                           (caster ? "    colour = vec4(0.0, 0.0, 0.0, t.a * tint.a);\n"
+                                   : "    colour = vec4(t.rgb * tint.rgb + glow.rgb * t.a, t.a * tint.a);\n") +
+                           "}\n"),
     };
     for (Record& state : blendedOverSceneStates()) file.fixedStates.push_back(state);
     addSamplerStates(file.fixedStates, {{"s0.addressU", P::AddressClamp},
@@ -646,8 +665,9 @@ void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
     for (const char* shadow : {"NO", "CAST", "RECEIVE"})
         pack.addEntry({Base::intValue(resTechnique), Base::stringValue("particle"),
                        Base::stringValue("SHADOW"), Base::stringValue(shadow)},
-                      {Formats::techniqueFileBytes(capsLevel == 2 ? particleTechnique()
-                                                                  : levelParticleTechnique(capsLevel))});
+                      {Formats::techniqueFileBytes(
+                          capsLevel == 2 ? particleTechnique(std::string_view(shadow) == "CAST")
+                                         : levelParticleTechnique(capsLevel))});
 }
 
 void writeTechniqueLibrary(const std::string& folder) {

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "core/entity/EntityType.h"
 #include "game/Level.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
@@ -15,6 +16,12 @@ namespace {
 std::string& sceneType() {
     static std::string type;
     return type;
+}
+
+bool isLevelSceneType(const Level& level) {
+    const Base::RCRef<Node::ITransform> scene = level.sceneNode();
+    const HEntity* handle = scene ? scene->handle() : nullptr;
+    return handle && handle->type() && handle->type()->name == Base::Name(sceneType());
 }
 
 EntityChannel& executeChannel() {
@@ -45,12 +52,14 @@ void ViewerGame::execute() {
     Base::RCRef<Level> level = Level::live();
     if (!level) return;
     if (sceneType().empty()) {
-        if (!levelShown_) {
-            levelShown_ = true;
-            level->start();
-        }
+        showLevel(*level);
         signBox_.update();
-        flyCamera(level->findLocator("camera"));
+        return;
+    }
+    // The level's own scene holds no meshes: its districts are locations, which the level
+    // shows around it.
+    if (isLevelSceneType(*level)) {
+        showLevel(*level);
         return;
     }
     Base::RCRef<Node::ITransform> root = findOrSpawnScene();
@@ -76,6 +85,14 @@ Base::RCRef<Node::ITransform> ViewerGame::findOrSpawnScene() {
     if (!scene)
         Base::writeDiagnostic("scene_viewer: \"" + sceneType() + "\" gives no scene to show");
     return scene;
+}
+
+void ViewerGame::showLevel(Level& level) {
+    if (!levelShown_) {
+        levelShown_ = true;
+        level.start();
+    }
+    flyCamera(level.findLocator("camera"));
 }
 
 void ViewerGame::show(const Base::RCRef<Node::ITransform>& root) {

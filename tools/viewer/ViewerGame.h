@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 
+class Level;
+
 // The viewer's "Game": runs the game data's start-up, then shows the city through its level with
-// the sign box, or the scene of one entity type alone as a level shows its scenes, and flies a
-// free camera through it, starting at the level's "camera" node.
+// the sign box, or the scene of one entity type alone as a level shows its scenes (the level's
+// own scene with the districts it places), and flies a free camera through it, starting at the
+// scene's "camera" node.
 class ViewerGame : public Entity {
     BASE_OBJECT(ViewerGame)
 public:
@@ -29,6 +32,8 @@ public:
 private:
     // The shown type's instance, or one made in the level's slot when the data create none.
     Base::RCRef<Node::ITransform> findOrSpawnScene();
+    // The level's scene and its locations, from its camera.
+    void showLevel(Level& level);
     void show(const Base::RCRef<Node::ITransform>& root);
     void flyCamera(const Base::RCRef<Node::ITransform>& start);
 

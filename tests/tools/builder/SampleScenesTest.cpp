@@ -10,6 +10,10 @@
 #include "scene/Mesh.h"
 
 #include "builder/CityMesh.h"
+#include "builder/SampleBox.h"
+#include "builder/SampleCarData.h"
+#include "builder/SampleCars.h"
+#include "builder/SampleScenes.h"
 #include "core/base/Extents.h"
 #include "render/IGEO.h"
 #include "support/SampleGameFolder.h"
@@ -99,8 +103,8 @@ protected:
         EXPECT_EQ(ambient->getLightType(), Node::ILight::Ambient);
     }
 
-    // Every scene holds the lighting values; the city one sun, the districts none, so that a
-    // car is not lit by one sun for every district shown.
+    // Every scene holds the lighting values; only the city a sun: a district's would light a car
+    // once for every district shown, a box's or a car's would turn the city's light as it moves.
     static void expectLighting(ITransform& root, bool withSun) {
         auto info = Base::dynamicRefCast<Node::Locator>(named(root, "lighting_info"));
         ASSERT_TRUE(info);
@@ -184,7 +188,7 @@ TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFaci
     auto box = Base::dynamicRefCast<ITransform>(
         HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
     ASSERT_TRUE(box);
-    expectLighting(*box, true);
+    expectLighting(*box, false);
     auto mesh = Base::dynamicRefCast<Node::Mesh>(named(*box, "mesh"));
     ASSERT_TRUE(mesh);
     ASSERT_TRUE(mesh->getGeometry());
@@ -220,4 +224,24 @@ TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFaci
     }
     EXPECT_EQ(signs, 1);
     EXPECT_GT(mesh->getTransform(Node::SpaceWorld).matrix.row(2).dot(from.matrix.row(2)), 0.99f);
+}
+
+// The level's sun is the one sun: the scenes shown in the city bring none of their own.
+TEST(SampleSceneSuns, OnlyTheCityCarriesASun) {
+    const auto suns = [](const Formats::SceneNodeDesc& root) {
+        int32_t count = 0;
+        const auto visit = [&count](const Formats::SceneNodeDesc& node, const auto& self) -> void {
+            count += node.type == "Light" && node.name == "env_light";
+            for (const Formats::SceneNodeDesc& child : node.children) self(child, self);
+        };
+        visit(root, visit);
+        return count;
+    };
+    const CityPlan& plan = CityPlan::chosen();
+    EXPECT_EQ(suns(Builder::cityScene(plan)), 1);
+    EXPECT_EQ(suns(Builder::signBoxScene()), 0);
+    for (int32_t d = 0; d < int32_t(plan.districts.size()); ++d)
+        EXPECT_EQ(suns(Builder::districtScene(plan, d, "mesh")), 0) << d;
+    for (const Builder::SampleCar& car : Builder::sampleCars())
+        EXPECT_EQ(suns(Builder::carScene(car)), 0) << car.name;
 }
