@@ -241,7 +241,7 @@ TEST(SampleSceneSuns, OnlyTheCityCarriesASun) {
     EXPECT_EQ(suns(Builder::cityScene(plan)), 1);
     EXPECT_EQ(suns(Builder::signBoxScene()), 0);
     for (int32_t d = 0; d < int32_t(plan.districts.size()); ++d)
-        EXPECT_EQ(suns(Builder::districtScene(plan, d, "mesh")), 0) << d;
+        EXPECT_EQ(suns(Builder::districtScene(plan, d, "mesh", "colours")), 0) << d;
     for (const Builder::SampleCar& car : Builder::sampleCars())
         EXPECT_EQ(suns(Builder::carScene(car)), 0) << car.name;
 }
