@@ -95,14 +95,21 @@ protected:
 // and what they gain has the street's colours: the mean gain shares its red, green and blue as
 // the street around the car does (within 0.05), not as the yellow paint does.
 TEST_F(GLCarReflectionTest, ThePaintAndGlassAddTheStreetAroundTheCar) {
+    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car\\hatch"));
+    const Base::RCRef<Entity> car = handle ? handle->getEntity() : nullptr;
+    ASSERT_TRUE(car);
+    // Without its shadow on the road, which its removal would count as the car's.
+    Node::ITransform& carScene = *static_cast<Car&>(*car).root();
+    SceneMgr& scenes = *SceneMgr::instance();
+    scenes.removeScene(carScene);
+    const uint32_t unshadowed =
+        SceneFlags::dynamic | SceneFlags::lit | SceneFlags::environmentReflections;
+    scenes.addScene(carScene, unshadowed, 0, 0, 4);
     for (int i = 0; i < 3; ++i) game.application().update(0.01f);
     const Pixels mirroring = frame();
     blackOutCube();
     const Pixels plain = frame();
-    const Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("car\\hatch"));
-    const Base::RCRef<Entity> car = handle ? handle->getEntity() : nullptr;
-    ASSERT_TRUE(car);
-    SceneMgr::instance()->removeScene(*static_cast<Car&>(*car).root());
+    scenes.removeScene(carScene);
     const Pixels street = frame();
     ASSERT_EQ(mirroring.size(), size_t(screenSize * screenSize));
 
