@@ -1,5 +1,6 @@
 // The logo movie as the game shows it (decode, then one conversion straight into the texture)
 // beside FFmpeg decoding the same frames and nothing more, in one run.
+#include "Seconds.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "render/ResVideoR.h"
@@ -11,33 +12,11 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <ctime>
 #include <string>
 
 namespace {
 
 const std::string logoPath = std::string(SAMPLE_GAME_FOLDER) + "/movies/logo.wmv";
-
-// Seconds of the wall clock and of the processor: both sides run on one thread, and on a busy
-// machine the processor time says more of their own work than the wall clock.
-struct Seconds {
-    double wall = 0, processor = 0;
-
-    static Seconds now() {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count(),
-                double(std::clock()) / CLOCKS_PER_SEC};
-    }
-    Seconds operator-(const Seconds& earlier) const {
-        return {wall - earlier.wall, processor - earlier.processor};
-    }
-    Seconds& operator+=(const Seconds& more) {
-        wall += more.wall;
-        processor += more.processor;
-        return *this;
-    }
-};
 
 // Every frame of the movie through the video resource on the null device, one request per
 // frame time; the number of frames shown.

@@ -2,6 +2,7 @@
 // loop that replays the device calls recorded from one such frame: the gap is the engine's own
 // cost per frame.
 #include "RecordingDevice.h"
+#include "Seconds.h"
 #include "app/Application.h"
 #include "car/CarCamera.h"
 #include "core/base/Errors.h"
@@ -55,22 +56,6 @@ private:
     std::filesystem::path previous_ = std::filesystem::current_path();
     std::filesystem::path folder_ =
         std::filesystem::temp_directory_path() / ("bench_scene_" + std::to_string(getpid()));
-};
-
-// Seconds of the wall clock and of the processor, the latter summed over every thread of the
-// process (llvmpipe draws on threads of its own): on a busy machine the wall clock says more of
-// the neighbours than of the frame.
-struct Seconds {
-    double wall = 0, processor = 0;
-
-    static Seconds now() {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count(),
-                double(std::clock()) / CLOCKS_PER_SEC};
-    }
-    Seconds operator-(const Seconds& earlier) const {
-        return {wall - earlier.wall, processor - earlier.processor};
-    }
 };
 
 }  // namespace
