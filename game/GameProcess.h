@@ -24,6 +24,10 @@ struct GameProcess {
     // The last briefed order's condition: 1 keep the rules, 2 run over 5 pedestrians, 3 stay out
     // of the police's sight.
     int32_t orderCondition = 0;
+    // The delivery places have told the zones which places lie in them.
+    bool placesBound = false;
+    // The drift counter as the ride score last saw it.
+    float lastDriftCounter = 0;
 
     // Takes the markers' scenes away and lets go of them.
     void dropMarkers();

@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz harness into <seeds>/<harness>/: the sample game folder's
 // own files, as each harness takes them, and small crafted files at the edges of each format.
 //   fuzz_seeds <sample game folder> <seeds folder>
+#include "builder/SampleGameplay.h"
 #include "builder/SampleInterface.h"
 #include "core/base/Matrix4.h"
 #include "core/base/StreamEncoders.h"
@@ -13,6 +14,7 @@
 #include "formats/BytesOut.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/GameCatalogWriter.h"
+#include "formats/GameplayDataWriter.h"
 #include "formats/OggVorbisWriter.h"
 #include "formats/PackWriter.h"
 #include "formats/SkinWriter.h"
@@ -420,6 +422,23 @@ void vertexColourSeeds(const SeedWriter& seeds) {
     }
 }
 
+// The sample's places, groups and zones, each property as it stands in the data.
+void gameplaySeeds(const SeedWriter& seeds) {
+    const Builder::SampleGameplay gameplay = Builder::gameplayOf(Builder::CityPlan::chosen());
+    seeds.add("gameplay_data", "sample_places",
+              written([&](aostream& out) { Formats::writePlaces(out, gameplay.places); }));
+    seeds.add("gameplay_data", "sample_groups", written([&](aostream& out) {
+                  Formats::writeGroups(out, gameplay.allGroups, gameplay.anyGroups);
+              }));
+    seeds.add("gameplay_data", "sample_zones",
+              written([&](aostream& out) { Formats::writeZones(out, gameplay.zones); }));
+    seeds.add("gameplay_data", "sample_time_table",
+              written([&](aostream& out) { Formats::writeTimeTable(out, gameplay.minutes); }));
+    seeds.add("gameplay_data", "sample_names_translation", written([&](aostream& out) {
+                  Formats::writeNamesTranslation(out, gameplay.zoneNames);
+              }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +462,7 @@ int main(int argc, char** argv) {
         trafficSeeds(seeds);
         catalogSeeds(seeds);
         vertexColourSeeds(seeds);
+        gameplaySeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

@@ -3,6 +3,7 @@
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
+#include "builder/SampleGameplay.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
@@ -55,6 +56,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleLevelRecords(stage, context);
     addSampleCarRecords(stage, context);
     addSampleWheelTraceRecords(stage, context);
+    addSampleGameplayRecords(stage, context);
     addSampleBoxRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }

@@ -2,6 +2,7 @@
 
 #include "builder/SampleBox.h"
 #include "builder/SampleCarData.h"
+#include "builder/SampleGameplay.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
@@ -71,6 +72,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
+    addSampleGameplay(data);
     addSampleBox(data);
     return data;
 }
