@@ -37,7 +37,7 @@ bool isSky(const Colour& c) {
 // city, once the exposure has adapted to it as a player's eyes do (two seconds, five times the
 // slower of its time constants).
 TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
-    SampleGameFolder folder;
+    SampleFolderWithoutMovies folder;
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
     const Settings& settings = Settings::instance();

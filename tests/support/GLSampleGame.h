@@ -10,7 +10,6 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +36,10 @@ public:
     // a folder that links to everything of the sample folder but its movies, so that the start-up's
     // logo does not cover the first frames.
     bool open(int32_t size, bool movies = false) {
-        if (movies) {
+        if (movies)
             folder.emplace();
-        } else {
-            linked.emplace();
-            const std::filesystem::path sample(SAMPLE_GAME_FOLDER);
-            for (const auto& entry : std::filesystem::directory_iterator(sample))
-                if (entry.path().filename() != "movies")
-                    std::filesystem::create_symlink(entry.path(),
-                                                    *linked / entry.path().filename().string());
-            folder.emplace(*linked / "");
-        }
+        else
+            withoutMovies.emplace();
         set("display", "width", Base::intValue(size));
         set("display", "height", Base::intValue(size));
         try {
@@ -89,13 +81,13 @@ public:
         window.reset();
         settings.restore();
         folder.reset();
-        linked.reset();
+        withoutMovies.reset();
     }
 
 private:
     SettingChanges settings;
-    std::optional<TempFolder> linked;
     std::optional<SampleGameFolder> folder;
+    std::optional<SampleFolderWithoutMovies> withoutMovies;
     std::unique_ptr<Platform::Window> window;
     std::optional<FakeInputDevice> input;
     std::unique_ptr<Application> application_;

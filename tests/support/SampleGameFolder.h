@@ -4,6 +4,9 @@
 #include "core/base/Variant.h"
 #include "support/GameFolder.h"
 #include "support/SettingChanges.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
 
 // The sample game folder as the working directory and the resource path for one test, its packs
 // read as the builder wrote them whatever an earlier test of the process left in the settings;
@@ -20,4 +23,24 @@ private:
     // Made before the working directory changes, as GameFolder's own changes are.
     SettingChanges packs;
     GameFolder folder;
+};
+
+// A folder of links to everything of the sample folder but its movies, so that the start-up's
+// logo does not cover the first frames: a test's game folder while it lives.
+class SampleFolderWithoutMovies {
+public:
+    SampleFolderWithoutMovies() : folder(linksTo(SAMPLE_GAME_FOLDER, links)) {}
+
+private:
+    static std::filesystem::path linksTo(const std::filesystem::path& sample,
+                                         const TempFolder& into) {
+        for (const auto& entry : std::filesystem::directory_iterator(sample))
+            if (entry.path().filename() != "movies")
+                std::filesystem::create_symlink(entry.path(),
+                                                into / entry.path().filename().string());
+        return into / "";
+    }
+
+    TempFolder links;
+    SampleGameFolder folder;
 };
