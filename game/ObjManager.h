@@ -32,6 +32,8 @@ public:
     void resetAll();
     // Every object's detail level for the camera at that point.
     void updateLod(const Vector3& camera);
+    // One object per tagged node of the scene's tree, in pre-order, hidden at the node's place.
+    void populate();
 
     Base::RCRef<HEntity> scene;
     Base::RCRef<CarCamera> camera;
@@ -39,7 +41,4 @@ public:
     bool enabled = false;
     int32_t nearLodSq = 0;
     int32_t farLodSq = 0;
-
-private:
-    void populate();
 };
