@@ -24,8 +24,8 @@ void BM_ObjManagerDetailPass(benchmark::State& state) {
         Base::RCRef<ObjManager> manager = new ObjManager;
         manager->nearLodSq = manager->farLodSq = rangeSq;
         for (int32_t i = 0; i < objectCount; ++i) {
-            auto object = Base::dynamicRefCast<SimpleObj>(
-                manager->createObject("SimpleObj")->getEntity());
+            auto object =
+                Base::dynamicRefCast<SimpleObj>(manager->createObject("SimpleObj")->getEntity());
             object->snapEvery = 0;
             object->setTransform(::Transform{Matrix3{}, placeOf(i), ::Transform::Translated});
             object->radius = 1;

@@ -73,6 +73,8 @@ void PhysObj::onStepEnd(Base::RCRef<Base::Event>&) {
 
 void PhysObj::execute() {
     SimpleObj::execute();
+    // Objects placed before the physics world was made get their bodies once it is.
+    createPhysics();
     if (!physCreated) return;
     setPhysActive(nearPlayerCar());
     if (physActive) followBody();

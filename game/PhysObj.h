@@ -22,7 +22,7 @@ public:
     void execute() override;
     // "res" is followed by the mass in kilograms.
     void init(aistream& in, const Base::Name& parameter, int32_t reason) override;
-    void update(int32_t reason) override { createPhysics(); }
+    void update(int32_t) override { createPhysics(); }
     void disable() override;
     void destroy() override;
     void setTransform(const ::Transform& placement) override;

@@ -24,7 +24,8 @@ TEST_F(SimpleObjTest, PlacementDropsOntoTheGroundOnlyWithinTheCast) {
         EXPECT_NEAR(object->transform.translation.y, c.expected, 1e-4f) << "from " << c.height;
         EXPECT_FLOAT_EQ(object->transform.translation.x, 3);
         EXPECT_FLOAT_EQ(object->transform.translation.z, -4);
-        EXPECT_NEAR(object->node()->getTransform(Node::SpaceLocal).translation.y, c.expected, 1e-4f);
+        EXPECT_NEAR(object->node()->getTransform(Node::SpaceLocal).translation.y, c.expected,
+                    1e-4f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
+#include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
@@ -56,6 +57,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleCarRecords(stage, context);
     addSampleWheelTraceRecords(stage, context);
     addSampleBoxRecords(stage, context);
+    addSampleObjectRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -85,6 +87,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addParticleSystems(pack);
                 addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
+                addSampleObjectsPack(pack, caps);
                 addCarImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);

@@ -1,6 +1,7 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
@@ -72,6 +73,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleCars(data);
     addSampleWheelTrace(data);
     addSampleBox(data);
+    addSampleObjects(data);
     return data;
 }
 
