@@ -1,6 +1,7 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleFigure.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleInterface.h"
@@ -74,6 +75,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleWheelTrace(data);
     addSampleBox(data);
     addSampleObjects(data);
+    addSampleFigure(data);
     return data;
 }
 
