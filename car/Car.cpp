@@ -358,7 +358,8 @@ void Car::step(float time, float dt) {
     if (paused) return;
     controller->update(dt);
     model->step(*controller, time, dt);
-    if (bodyBox) bodyBox->transform = Transform::fromPose(model->chassis.body.getPose());
+    // Through setTransform: the box's bounds and broad-phase place follow it.
+    if (bodyBox) bodyBox->setTransform(Transform::fromPose(model->chassis.body.getPose()));
     if (Application* application = Application::instance())
         if (application->inputMap().wasTriggered("stay", true)) recover();
 }

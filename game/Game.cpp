@@ -233,6 +233,7 @@ void Game::showLevel() {
     if (!levelStarted_) {
         levelStarted_ = true;
         level->start();
+        if (const Base::RCRef<Entity> objects = liveEntity("glob\\objManager")) objects->enable();
     }
     // The car's camera places the view while it runs.
     Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));

@@ -42,7 +42,7 @@ const DefaultKey defaultKeys[] = {
     {.section = "display", .key = "glow", .kind = Kind::Truth, .integer = 1},
     {.section = "detail", .key = "shadows_detail", .kind = Kind::Integer, .integer = 1},
     {.section = "detail", .key = "reflection_detail", .kind = Kind::Integer, .integer = 1},
-    {.section = "detail", .key = "objects_lod", .kind = Kind::Integer, .integer = 1},
+    {.section = "detail", .key = "objects_lod", .kind = Kind::Integer, .integer = 150},
     {.section = "detail", .key = "location_lod", .kind = Kind::Integer, .integer = 1},
     {.section = "physics", .key = "frequency", .kind = Kind::Integer, .integer = 100},
     {.section = "sound", .key = "enabled", .kind = Kind::Truth, .integer = 0},

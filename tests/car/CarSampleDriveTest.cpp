@@ -12,6 +12,8 @@
 #include "formats/TrafficNetworkWriter.h"
 #include "game/GameProcess.h"
 #include "game/Level.h"
+#include "game/ObjManager.h"
+#include "game/PhysObj.h"
 #include "physics/GeomBox.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
@@ -626,4 +628,29 @@ TEST_F(CarSampleDrive, AHardHitLowersTheCatalogueEntrysCondition) {
     EXPECT_EQ(car->damage.zones[0].level, 1);
     EXPECT_LE(entry.condition, 0.97f + 1e-6f);
     EXPECT_EQ(CarSharedState::instance().catalogue, &entry);
+}
+
+TEST_F(CarSampleDrive, TheHatchPushesACrateItHits) {
+    ASSERT_TRUE(car);
+    auto* objects = entity<ObjManager>("glob\\objManager");
+    ASSERT_TRUE(objects);
+    auto* crate = dynamic_cast<PhysObj*>(objects->createObject("propCrate")->entity());
+    ASSERT_TRUE(crate);
+    // On the lane 12 m ahead, on the road.
+    ::Transform ahead = start;
+    ahead.translation = start.translation + rowOf(start.toMatrix4(), 2) * 12;
+    ahead.translation.y = 0;
+    crate->setTransform(ahead);
+    crate->update(Entity::Fresh);
+    crate->enable();
+    application->update(frameTime);
+    ASSERT_TRUE(crate->physActive);
+    input.keysDown.insert(VirtualKey::Up);
+    run(4);
+    const Vector3 pushed = crate->body.getPose().position - ahead.translation;
+    EXPECT_GT(pushed.dot(rowOf(start.toMatrix4(), 2)), 1.0f);
+    // The model shows the body's pose of the frame's start.
+    EXPECT_NEAR(crate->node()->getTransform(Node::SpaceLocal).translation.x,
+                crate->physTransform.translation.x, 1e-4f);
+    EXPECT_NEAR(crate->physTransform.translation.x, crate->body.getPose().position.x, 0.5f);
 }

@@ -26,30 +26,11 @@ constexpr float halfWidth = 0.75f, halfDepth = 0.5f, height = 2.2f;
 // the car's lane, a quarter of a metre short of the kerb.
 constexpr float ahead = 14, aside = CityPlan::streetWidth / 4 - halfWidth - 0.25f;
 
-// The six faces of a box between the two corners.
-void addBox(ShapeBuilder& shape, const Vector3& low, const Vector3& high) {
-    const auto face = [&](int axis, bool upper) {
-        Vector3 normal{};
-        (&normal.x)[axis] = upper ? 1.0f : -1.0f;
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        std::array<Vector3, 4> corners;
-        for (size_t k = 0; k < 4; ++k) {
-            Vector3& c = corners[k];
-            (&c.x)[axis] = upper ? (&high.x)[axis] : (&low.x)[axis];
-            (&c.x)[u] = (k == 1 || k == 2) ? (&high.x)[u] : (&low.x)[u];
-            (&c.x)[v] = k >= 2 ? (&high.x)[v] : (&low.x)[v];
-        }
-        shape.addQuad(corners, normal);
-    };
-    for (int axis = 0; axis < 3; ++axis)
-        for (bool upper : {false, true}) face(axis, upper);
-}
-
 }  // namespace
 
 Formats::AgmMeshDesc signBoxMesh() {
     ShapeBuilder body;
-    addBox(body, {-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth});
+    body.addBox({-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth});
     Formats::AgmMeshDesc mesh = body.mesh("signBox", {0.8f, 0.8f, 0.8f});
     // The sign stands 2 cm off the back face, near the top.
     ShapeBuilder sign;

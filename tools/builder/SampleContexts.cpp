@@ -2,6 +2,8 @@
 
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
+#include "builder/SampleFigure.h"
+#include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleInterface.h"
@@ -58,6 +60,8 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleWheelTraceRecords(stage, context);
     addSampleGameplayRecords(stage, context);
     addSampleBoxRecords(stage, context);
+    addSampleObjectRecords(stage, context);
+    addSampleFigureRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -87,6 +91,8 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addParticleSystems(pack);
                 addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
+                addSampleObjectsPack(pack, caps);
+                addSampleFigurePack(pack, caps);
                 addCarImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);

@@ -1,6 +1,8 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleFigure.h"
+#include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleInterface.h"
@@ -74,6 +76,8 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleWheelTrace(data);
     addSampleGameplay(data);
     addSampleBox(data);
+    addSampleObjects(data);
+    addSampleFigure(data);
     return data;
 }
 

@@ -35,6 +35,25 @@ public:
         triangles_.push_back({first, first + 2, first + 3});
     }
 
+    // The six faces of the box between the two corners.
+    void addBox(const Vector3& low, const Vector3& high) {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (bool upper : {false, true}) {
+                Vector3 normal{};
+                (&normal.x)[axis] = upper ? 1.0f : -1.0f;
+                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                std::array<Vector3, 4> corners;
+                for (size_t k = 0; k < 4; ++k) {
+                    Vector3& c = corners[k];
+                    (&c.x)[axis] = upper ? (&high.x)[axis] : (&low.x)[axis];
+                    (&c.x)[u] = (k == 1 || k == 2) ? (&high.x)[u] : (&low.x)[u];
+                    (&c.x)[v] = k >= 2 ? (&high.x)[v] : (&low.x)[v];
+                }
+                addQuad(corners, normal);
+            }
+        }
+    }
+
     // Textured by the image of that name, tinted by the colour.
     Formats::AgmMeshDesc mesh(const char* texture, std::array<float, 3> colour) const {
         Formats::AgmMeshDesc mesh = oneMaterialMesh(texture, colour);

@@ -1,0 +1,218 @@
+#include "builder/SampleObjects.h"
+
+#include "builder/SampleCity.h"
+#include "builder/SampleImages.h"
+#include "builder/SampleScenes.h"
+#include "builder/SampleTechniques.h"
+#include "builder/ShapeBuilder.h"
+#include "core/base/StreamEncoders.h"
+#include "core/entity/EntityType.h"
+#include "core/res/Resource.h"
+#include "render/ITransform.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace Builder {
+
+namespace {
+
+const char* const placementType = "level1\\objects";
+const char* const managerType = "ObjManager";
+
+struct Prop {
+    const char* type;       // the entity type the placement's tag names
+    const char* className;  // SimpleObj stands, PhysObj can be pushed
+    const char* scene;      // its model's scene type
+    const char* geometry;
+    std::array<float, 3> colour;
+    std::vector<std::array<Vector3, 2>> boxes;  // low and high corners, standing on the origin
+    float mass;                                 // kg, PhysObj only
+    uint32_t stripe, ground;                    // the image's colours
+};
+
+const std::vector<Prop>& props() {
+    static const std::vector<Prop> all = {
+        {"propBench",
+         "SimpleObj",
+         "world\\propBench",
+         "props\\bench",
+         {0.9f, 0.8f, 0.7f},
+         {{{{-0.8f, 0.4f, -0.25f}, {0.8f, 0.48f, 0.25f}}},
+          {{{-0.75f, 0, -0.2f}, {-0.65f, 0.4f, 0.2f}}},
+          {{{0.65f, 0, -0.2f}, {0.75f, 0.4f, 0.2f}}},
+          {{{-0.8f, 0.48f, 0.2f}, {0.8f, 0.9f, 0.25f}}}},
+         0,
+         0x5a3a1e,
+         0x8a5a2e},
+        {"propKiosk",
+         "SimpleObj",
+         "world\\propKiosk",
+         "props\\kiosk",
+         {1, 1, 1},
+         {{{{-1, 0, -0.7f}, {1, 2.3f, 0.7f}}}, {{{-1.1f, 2.3f, -0.8f}, {1.1f, 2.45f, 0.8f}}}},
+         0,
+         0xb02020,
+         0xe0d8c0},
+        {"propLamp",
+         "SimpleObj",
+         "world\\propLamp",
+         "props\\lamp",
+         {0.7f, 0.7f, 0.7f},
+         {{{{-0.07f, 0, -0.07f}, {0.07f, 4.4f, 0.07f}}},
+          {{{-0.25f, 4.4f, -0.25f}, {0.25f, 4.65f, 0.25f}}}},
+         0,
+         0x303030,
+         0x505050},
+        {"propCrate",
+         "PhysObj",
+         "world\\propCrate",
+         "props\\crate",
+         {1, 1, 1},
+         {{{{-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}}}},
+         20,
+         0x6a4a22,
+         0xb08040},
+        {"propBarrel",
+         "PhysObj",
+         "world\\propBarrel",
+         "props\\barrel",
+         {1, 1, 1},
+         {{{{-0.3f, 0, -0.3f}, {0.3f, 0.9f, 0.3f}}}},
+         60,
+         0x1a4a8a,
+         0x2a6ab0},
+    };
+    return all;
+}
+
+// The order the props take along a pavement.
+constexpr std::array<size_t, 6> sequence = {0, 2, 3, 1, 2, 4};
+// Between two placements along a street, and the first one's distance from the
+// street's end.
+constexpr float spacing = 18, firstPlace = 9;
+// From the kerb to a prop's centre: on the pavement, clear of the road.
+constexpr float fromKerb = 1.1f;
+
+Formats::AgmMeshDesc propMesh(const Prop& prop) {
+    ShapeBuilder shape;
+    for (const auto& [low, high] : prop.boxes) shape.addBox(low, high);
+    return shape.mesh(prop.type, prop.colour);
+}
+
+Formats::SceneNodeDesc propScene(const Prop& prop) {
+    Formats::SceneNodeDesc root;
+    root.name = prop.type;
+    root.flags = Node::FlagDrawn;
+    Formats::SceneNodeDesc mesh;
+    mesh.type = "Mesh";
+    mesh.name = "mesh";
+    mesh.flags = Node::FlagDrawn;
+    mesh.payload = Formats::SceneMeshDesc{prop.geometry, ""};
+    root.children.push_back(mesh);
+    return root;
+}
+
+// A prop's placement at a ground point, its x axis along the street.
+Formats::SceneNodeDesc placement(const Prop& prop, int32_t index, const Vector2& at,
+                                 const Vector2& along) {
+    Formats::SceneNodeDesc node;
+    node.name = std::string(prop.type) + std::to_string(index);
+    node.tag = prop.type;
+    node.flags = Node::FlagDrawn;
+    node.transform.matrix.setRow(0, {along.x, 0, along.y});
+    node.transform.matrix.setRow(1, {0, 1, 0});
+    node.transform.matrix.setRow(2, {-along.y, 0, along.x});
+    node.transform.translation = {at.x, CityPlan::kerbHeight, at.y};
+    node.transform.flags = Transform::Rotated | Transform::Translated;
+    return node;
+}
+
+bool onPavement(const CityPlan& plan, const Vector2& p) {
+    return !plan.onStreet(p) &&
+           std::any_of(plan.blocks.begin(), plan.blocks.end(),
+                       [&p](const CityBlock& b) { return b.bounds.contains(p); });
+}
+
+}  // namespace
+
+Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
+    Formats::SceneNodeDesc root;
+    root.name = "objects";
+    root.flags = Node::FlagDrawn;
+    int32_t placed = 0;
+    for (const CityStreet& street : plan.streets) {
+        Formats::SceneNodeDesc group;
+        group.name = street.name;
+        group.flags = Node::FlagDrawn;
+        const Vector2 run = street.to - street.from;
+        const float length = run.length();
+        const Vector2 along = run * (1 / length);
+        const Vector2 side{-along.y, along.x};
+        for (float t = firstPlace; t < length; t += spacing) {
+            for (float s : {-1.0f, 1.0f}) {
+                const Vector2 at =
+                    street.from + along * t + side * (s * (street.width / 2 + fromKerb));
+                if (!onPavement(plan, at)) continue;
+                const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
+                group.children.push_back(placement(prop, placed, at, along));
+                ++placed;
+            }
+        }
+        if (!group.children.empty()) root.children.push_back(std::move(group));
+    }
+    return root;
+}
+
+void addSampleObjects(Formats::EntityDataDesc& data) {
+    const int32_t noDependency = int32_t(EntityDependency::endBit);
+    for (const Prop& prop : props()) {
+        data.types.push_back(
+            {prop.className, prop.type, {"res"}, {noDependency}, {{-1, 0}, {0, 1}}, {}});
+        data.types.push_back(sceneType(prop.scene));
+    }
+    data.types.push_back(
+        {"ObjManager", managerType, {"res"}, {noDependency}, {{-1, 0}, {0, 1}}, {}});
+    data.types.push_back(sceneType(placementType));
+    for (Formats::CommandListDesc& list : data.commandLists)
+        if (list.name == "startup")
+            list.commands.push_back(
+                {"create",
+                 {Base::nameValue(managerType), Base::nameValue("glob\\objManager"),
+                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("global")}});
+}
+
+void addSampleObjectRecords(Formats::StageFilesDesc& stage, const std::string& context) {
+    if (context != "global") return;
+    const int32_t nothing = stage.addValue([](aostream&) {});
+    for (const Prop& prop : props()) {
+        const int32_t res = stage.addValue([&prop](aostream& out) {
+            writeString(out, prop.scene);
+            if (std::string(prop.className) == "PhysObj") writeFloat(out, prop.mass);
+        });
+        stage.records.push_back({prop.type, {}, {{0, nothing}, {1, res}}});
+        addSceneRecord(stage, prop.scene, propScene(prop));
+    }
+    const int32_t res = stage.addValue([](aostream& out) { writeString(out, placementType); });
+    stage.records.push_back({managerType, {}, {{0, nothing}, {1, res}}});
+    addSceneRecord(stage, placementType, objectPlacementScene(CityPlan::chosen()));
+}
+
+void addSampleObjectsPack(Formats::PackWriter& pack, int32_t capsLevel) {
+    std::vector<Formats::AgmMeshDesc> meshes;
+    for (const Prop& prop : props()) meshes.push_back(propMesh(prop));
+    addMeshTechniques(pack, meshes, capsLevel);
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Prop& prop = props()[i];
+        // Boards or bands a quarter of a metre wide.
+        addPlainImage(
+            pack, ("im\\" + std::string(prop.type)).c_str(), 64,
+            [&prop](int32_t x, int32_t) { return x % 16 < 2 ? prop.stripe : prop.ground; });
+        pack.addEntry({Base::intValue(resGeometry), Base::stringValue(prop.geometry),
+                       Base::stringValue(""), Base::stringValue("im\\"), Base::stringValue("")},
+                      {Formats::agmBytes(meshes[i])});
+    }
+}
+
+}  // namespace Builder

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "builder/CityPlan.h"
+#include "formats/EntityDataWriter.h"
+#include "formats/PackWriter.h"
+#include "formats/SceneRecordWriter.h"
+#include "formats/StageFileWriter.h"
+
+#include <string>
+
+namespace Builder {
+
+// The level's world objects: benches, kiosks and lamps that stand, crates and
+// barrels that the car can push, placed on the pavements of every street, and
+// "glob\objManager", which the start-up makes in the global context to build
+// them from the placement scene "level1\objects".
+
+// The placement scene: per street an untagged group named after it, holding
+// nodes tagged with the object types ("propBench", "propKiosk", "propLamp",
+// "propCrate", "propBarrel") along both pavements, at the kerb's height, turned
+// along the street.
+Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan);
+
+// The object types, their model scenes' types, the manager's type and its
+// start-up command.
+void addSampleObjects(Formats::EntityDataDesc& data);
+// Their values in the global context.
+void addSampleObjectRecords(Formats::StageFilesDesc& stage, const std::string& context);
+// The models' techniques, images and meshes, for the global context's pack.
+void addSampleObjectsPack(Formats::PackWriter& pack, int32_t capsLevel);
+
+}  // namespace Builder
