@@ -14,6 +14,7 @@
 #include "physics/PhysBody.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
+#include "physics/SnapToGround.h"
 #include "render/SceneMgr.h"
 #include "scene/ANIMATION.h"
 #include "scene/LevelLocator.h"
@@ -52,16 +53,6 @@ Vector3 nearestRoadPoint(const Vector3& place) {
                               "); the car is set upright where it stands");
     }
     return place;
-}
-
-// Drops a point onto the level's ground, 1 mm above the first hit of a cast from 100 m above it
-// to 110 m below; without ground the point stays.
-void dropToGround(PhysWorld& world, Vector3& point) {
-    const Vector3 from = point + Vector3{0, 100, 0};
-    const Vector3 to = point - Vector3{0, 110, 0};
-    float fraction = 1;
-    if (world.scene()->rayCast(from, to, fraction))
-        point.y = from.y + (to.y - from.y) * fraction + 0.001f;
 }
 
 }  // namespace
@@ -267,12 +258,11 @@ void Car::recover() {
     if (!node || !world) return;
     // Upright on the nearest road point, 1 m above the ground there, or above the point itself
     // where no ground is found.
-    Vector3 place = nearestRoadPoint(node->getTransform(Node::SpaceWorld).translation);
-    dropToGround(*world, place);
-    place.y += 1;
     ::Transform upright;
-    upright.translation = place;
+    upright.translation = nearestRoadPoint(node->getTransform(Node::SpaceWorld).translation);
     upright.flags = ::Transform::Translated;
+    snapToGround(upright);
+    upright.translation.y += 1;
     setTransform(upright);
 }
 
