@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "builder/CityPlan.h"
+#include "builder/CityRoads.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
@@ -7,6 +8,7 @@
 #include "car/WheelTrace.h"
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
+#include "core/base/GroundPlane.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/TrafficNetworkWriter.h"
@@ -281,8 +283,8 @@ TEST_F(CarSampleDrive, APausedCarStandsStillAndLeavesStayPressed) {
     EXPECT_NEAR(rowOf(car->getTransform().toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
 }
 
-// The traffic bubble "glob\\bubble" beside the sample's start-up, its network from the data
-// given and its node file in a folder of the test's own.
+// The traffic bubble "glob\\bubble" of the sample's start-up or one of a network given, its
+// node file in a folder of the test's own.
 class CarRecovery : public CarSampleDrive {
 protected:
     CarRecovery() {
@@ -291,7 +293,10 @@ protected:
     }
     ~CarRecovery() override { TrafficSharedState::reset(); }
 
+    // Replaces the start-up's bubble with one of the network given.
     void addBubble(const std::vector<uint8_t>& network) {
+        Base::VariantList remove = {Base::nameValue("glob\\bubble")};
+        EntityMng::instance()->callMethod(Base::Name("remove"), &remove, nullptr);
         Base::VariantList create = {Base::nameValue("AIBubble"), Base::nameValue("glob\\bubble"),
                                     Base::intValue(1), Base::nameValue("global"),
                                     Base::nameValue("global")};
@@ -336,6 +341,17 @@ TEST_F(CarRecovery, StayPutsTheHatchUprightOnTheNearestLane1mAboveTheRoad) {
     EXPECT_NEAR(rowOf(placed.toMatrix4(), 1).y, 1, 1e-5f);
     EXPECT_NEAR(rowOf(placed.toMatrix4(), 2).z, 1, 1e-5f);  // heading not kept
     EXPECT_GT((aside - placed.translation).length(), 4.9f);
+}
+
+TEST_F(CarRecovery, StayOnTheStartUpsNetworkPutsTheHatchOnTheNearestLanesLine) {
+    const Builder::CityRoads roads(Builder::CityPlan::chosen());
+    const Vector3 aside = recoverFromThePavement();
+    const ::Transform& placed = car->getTransform();
+    const Builder::RoadLane& lane = roads.nearestLane({aside.x, aside.z});
+    const Vector2 ground{placed.translation.x, placed.translation.z};
+    EXPECT_LT(pointSegmentDistance2(ground, lane.end, lane.start, lane.length()), 0.1f);
+    EXPECT_NEAR(placed.translation.y, 1.001f, 1e-4f);  // dropped onto the road, then 1 m up
+    EXPECT_NEAR(rowOf(placed.toMatrix4(), 1).y, 1, 1e-5f);
 }
 
 TEST_F(CarRecovery, WithoutRoadsStayKeepsTheHatchWhereItStandsAndSaysSo) {

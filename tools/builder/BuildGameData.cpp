@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
         Builder::writeSampleContexts(folder, Builder::samplePacksCompressed);
         const Builder::CityPlan& plan = Builder::CityPlan::chosen();
         Builder::CityRules(plan, Builder::CityRoads(plan)).write(folder);
+        // The game keeps the road network's node positions there; they are stale once the
+        // network is built anew.
+        std::filesystem::remove(std::filesystem::path(folder) / "trafficNodes.cfg");
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;

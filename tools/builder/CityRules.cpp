@@ -14,7 +14,6 @@ namespace {
 namespace LineType = PDDCore::LineType;
 
 // Distances along a lane, in metres.
-constexpr float stopLineBeforeMouth = 2;
 constexpr float solidLineLength = 20;
 constexpr float zoneLineIntoExit = 1;
 constexpr float turnWatchBeforeStopLine = 10;
@@ -76,7 +75,7 @@ private:
                 if (junction.arms.size() == 4)
                     scene_.blocks.push_back(acrossLane(stopLineName(junction, arm), LineType::stop,
                                                        arm, lane(arm.approach),
-                                                       stopLineBeforeMouth));
+                                                       CityRules::stopLineBeforeMouth));
                 const float length = std::min(solidLineLength, lane(arm.approach).length() / 2);
                 scene_.blocks.push_back({"solid" + std::to_string(arm.number) + at,
                                          LineType::solid,
@@ -138,8 +137,7 @@ private:
     // from the entrance's lane: its approach and the forbidden exit are marked by lines the sign
     // names.
     void noLeftTurn() {
-        const Vector2 entrance{CityPlan::garageEntrance.x, CityPlan::garageEntrance.z};
-        const RoadLane& start = roads_.nearestLane(entrance);
+        const RoadLane& start = noLeftTurnLane(roads_);
         const RoadJunction& junction = roads_.junctions[start.toJunction];
         const RoadArm& arm = junction.arms[size_t(start.approach - 1)];
         const RoadArm* forbidden = junction.leftFrom(arm);
@@ -154,9 +152,9 @@ private:
         sign.name = "noLeft" + at;
         sign.controllerA = "approach" + std::to_string(arm.number) + at;
         sign.controllerB = "exit" + std::to_string(forbidden->number) + at;
-        scene_.blocks.push_back(acrossLane(sign.controllerA, LineType::shortDashes, arm,
-                                           lane(arm.approach),
-                                           stopLineBeforeMouth + turnWatchBeforeStopLine));
+        scene_.blocks.push_back(
+            acrossLane(sign.controllerA, LineType::shortDashes, arm, lane(arm.approach),
+                       CityRules::stopLineBeforeMouth + turnWatchBeforeStopLine));
         scene_.blocks.push_back(acrossLane(sign.controllerB, LineType::shortDashes, *forbidden,
                                            lane(forbidden->exit), turnWatchIntoExit));
         scene_.signs.push_back(sign);
@@ -168,6 +166,10 @@ private:
 };
 
 }  // namespace
+
+const RoadLane& noLeftTurnLane(const CityRoads& roads) {
+    return roads.nearestLane({CityPlan::garageEntrance.x, CityPlan::garageEntrance.z});
+}
 
 std::string stopLineName(const RoadJunction& junction, const RoadArm& arm) {
     return "sl" + std::to_string(arm.number) + "_" + std::to_string(junction.number) + "_1";

@@ -16,6 +16,8 @@ class CityRules {
 public:
     // The district whose streets are the 40 km/h zone.
     static constexpr const char* slowDistrict = "tsentralny";
+    // How far before a junction's mouth a stop line crosses its approach.
+    static constexpr float stopLineBeforeMouth = 2;
 
     CityRules(const CityPlan& plan, const CityRoads& roads);
 
@@ -28,5 +30,8 @@ public:
 // The name of the stop line of an approach: the light controllers of the road network know
 // their lines by it.
 std::string stopLineName(const RoadJunction& junction, const RoadArm& arm);
+
+// The lane from the garage's entrance, whose approach may not turn left.
+const RoadLane& noLeftTurnLane(const CityRoads& roads);
 
 }  // namespace Builder

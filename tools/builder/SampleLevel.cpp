@@ -1,6 +1,7 @@
 #include "builder/SampleLevel.h"
 
 #include "builder/CityMesh.h"
+#include "builder/CityNetwork.h"
 #include "builder/CityPlan.h"
 #include "builder/CitySkyLight.h"
 #include "builder/CityTextures.h"
@@ -35,6 +36,7 @@ const std::array<DistrictVariant, 3> variants = {{
 
 const char* const levelContext = "global";
 const char* const cityType = "level1\\city";
+const char* const bubbleTypeName = "level1\\bubble";
 
 // The folder of the district meshes' light instance, beside the meshes.
 std::string instanceFolder() { return std::string("city\\") + cityLightInstance + "\\"; }
@@ -63,6 +65,17 @@ Formats::EntityTypeDesc levelType() {
     type.parameters = {"res", "cfg"};
     type.dependencies = {int32_t(EntityDependency::endBit), int32_t(EntityDependency::endBit)};
     type.values = {{-1, 0}, {0, 1}, {1, 2}};
+    return type;
+}
+
+// The traffic bubble: its "res" is the city's road network.
+Formats::EntityTypeDesc bubbleType() {
+    Formats::EntityTypeDesc type;
+    type.className = "AIBubble";
+    type.typeName = bubbleTypeName;
+    type.parameters = {"res"};
+    type.dependencies = {int32_t(EntityDependency::endBit)};
+    type.values = {{-1, 0}, {0, 1}};
     return type;
 }
 
@@ -99,6 +112,7 @@ std::string locationSceneType(const std::string& context) {
 
 void addSampleLevel(Formats::EntityDataDesc& data) {
     data.types.push_back(levelType());
+    data.types.push_back(bubbleType());
     data.types.push_back(locationType());
     data.types.push_back(sceneType(cityType));
     for (const CityDistrict& district : CityPlan::chosen().districts) {
@@ -114,7 +128,10 @@ void addSampleLevel(Formats::EntityDataDesc& data) {
         {"startupLevel",
          {{"create",
            {nameValue("Level"), nameValue("glob\\Level"), intValue(1), nameValue(levelContext),
-            nameValue(levelContext)}}}});
+            nameValue(levelContext)}},
+          {"create",
+           {nameValue(bubbleTypeName), nameValue("glob\\bubble"), intValue(1),
+            nameValue(levelContext), nameValue(levelContext)}}}});
     for (Formats::CommandListDesc& list : data.commandLists)
         if (list.name == "startup")
             list.commands.push_back({"execCmds", {nameValue("startupLevel")}});
@@ -126,6 +143,12 @@ void addSampleLevelRecords(Formats::StageFilesDesc& stage, const std::string& co
     if (context == levelContext) {
         const int32_t res = stage.addValue([](aostream& out) { writeString(out, cityType); });
         stage.records.push_back({"Level", {}, {{0, nothing}, {1, res}, {2, nothing}}});
+        const std::vector<uint8_t> network = CityNetwork(CityRoads(plan)).bytes;
+        const int32_t roads = stage.addValue(
+            [network](aostream& out) {
+                writeBytes(out, network.data(), int32_t(network.size()), "the road network");
+            });
+        stage.records.push_back({bubbleTypeName, {}, {{0, nothing}, {1, roads}}});
         addSceneRecord(stage, cityType, cityScene(plan));
         return;
     }
