@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "car/Car.h"
+#include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityContext.h"
@@ -95,6 +96,7 @@ void Game::execute() {
         startUp();
     }
     showLevel();
+    startDriving();
     signBox_.update();
 }
 
@@ -242,4 +244,14 @@ void Game::showLevel() {
     if (camera && RENDER::instance())
         RENDER::instance()->setCamera(camera->getFov(), camera->getNear(), camera->getFar(),
                                       camera->getTransform(Node::SpaceWorld).toMatrix4());
+}
+
+void Game::startDriving() {
+    if (driving_ || !levelStarted_ || !getCar()) return;
+    driving_ = true;
+    if (gameInterface) gameInterface->selectScreen("game");
+    if (windows.resultsWindow) windows.resultsWindow->setVisible(false);
+    state = 5;
+    if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
+        hud->visible = true;
 }

@@ -3,6 +3,8 @@
 #include "core/entity/HEntity.h"
 #include "game/CarCatalog.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,12 @@ struct GameProcess {
     bool placesBound = false;
     // The drift counter as the ride score last saw it.
     float lastDriftCounter = 0;
+    // The pending order's places that the big map marks: {place index, 0} each.
+    std::vector<std::array<int32_t, 2>> mapPoints;
+    // The HUD's blink phases: the timer readout's, then the minimap markers' of goals, map
+    // points and the garage.
+    float timerBlink = 1;
+    float goalBlink = float(M_PI), mapPointBlink = float(M_PI), garageBlink = float(M_PI);
 
     // Takes the markers' scenes away and lets go of them.
     void dropMarkers();

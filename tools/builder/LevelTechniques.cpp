@@ -322,4 +322,29 @@ Formats::TechniqueFileDesc levelTexturedTechnique(int32_t capsLevel) {
     return file;
 }
 
+Formats::TechniqueFileDesc levelHudTechnique(int32_t capsLevel) {
+    const P::VertexElement uv{0, 12, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    return screenTechnique({TechniqueLibrary::positionElement(), uv}, 20, textureOnly, capsLevel);
+}
+
+// The fixed-function level has no register for the float "blend": its map is opaque.
+Formats::TechniqueFileDesc levelMapTechnique(int32_t capsLevel) {
+    const P::VertexElement uv{0, 16, P::DeclType::Float2, 0, P::DeclUsage::TexCoord, 0};
+    StageOptions options;
+    options.pixelSource = "uniform sampler2D s0;\n"
+                          "out vec4 colour;\n"
+                          "void main() {\n"
+                          "    colour = texture(s0, ffTexCoord[0].xy) * vec4(1.0, 1.0, 1.0, pc[0].x);\n"
+                          "}\n";
+    Formats::TechniqueFileDesc file =
+        screenTechnique({pretransformed, uv}, 24, textureOnly, capsLevel, options);
+    if (capsLevel == 0) return file;
+    Base::Variant opaque;
+    opaque.setFloat(1);
+    file.parameters = {{"blend", opaque}};
+    file.namedStates.push_back(
+        {"blend", Record::pixelConst(library().slot("pc0"), 0, {{1, 1, 1, 1}})});
+    return file;
+}
+
 }  // namespace Builder

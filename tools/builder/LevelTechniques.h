@@ -35,5 +35,8 @@ Formats::TechniqueFileDesc levelGuiFontTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelParticleTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelSolidTechnique(int32_t capsLevel);
 Formats::TechniqueFileDesc levelTexturedTechnique(int32_t capsLevel);
+// The HUD's needles, {x, y, z, u, v} through the device's transforms, and its map picture.
+Formats::TechniqueFileDesc levelHudTechnique(int32_t capsLevel);
+Formats::TechniqueFileDesc levelMapTechnique(int32_t capsLevel);
 
 }  // namespace Builder

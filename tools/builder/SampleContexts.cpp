@@ -3,6 +3,7 @@
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
 #include "builder/SampleFigure.h"
+#include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
@@ -62,6 +63,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleBoxRecords(stage, context);
     addSampleObjectRecords(stage, context);
     addSampleFigureRecords(stage, context);
+    addSampleHudRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -86,6 +88,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 // city's scene, with its smoke and dust, is made in this context.
                 addWheelTraceTechnique(pack);
                 addParticleTechniques(pack, caps);
+                addHudTechniques(pack, caps);
                 addWheelTraceImage(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
@@ -94,6 +97,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);
                 addCarImages(pack);
+                addHudImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);
             } else {

@@ -2,6 +2,7 @@
 
 #include "builder/SampleBox.h"
 #include "builder/SampleFigure.h"
+#include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
@@ -78,6 +79,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleBox(data);
     addSampleObjects(data);
     addSampleFigure(data);
+    addSampleHud(data);
     return data;
 }
 

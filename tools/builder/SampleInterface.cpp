@@ -190,6 +190,19 @@ std::vector<Formats::StationDesc> sampleStations() {
     return stations;
 }
 
+namespace {
+
+// The marker's scene, under its type, for a context whose entities make markers.
+void addMarkerRecord(Formats::StageFilesDesc& stage) {
+    const int32_t nothing = stage.addValue([](aostream&) {});
+    const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
+    const int32_t scene =
+        stage.addValue([](aostream& out) { Formats::writeSceneRecord(out, markerScene()); });
+    stage.records.push_back({markerType, {}, {{0, nothing}, {1, light}, {2, scene}}});
+}
+
+}  // namespace
+
 void addSampleInterface(Formats::EntityDataDesc& data) {
     data.types.push_back(interfaceType());
     data.types.push_back(markerSceneType());
@@ -204,6 +217,8 @@ void addSampleInterface(Formats::EntityDataDesc& data) {
 }
 
 void addSampleInterfaceRecords(Formats::StageFilesDesc& stage, const std::string& context) {
+    // The HUD in the global context makes goal markers of the same type.
+    if (context == "global") addMarkerRecord(stage);
     if (context != interfaceContext) return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t skin = stage.addValue([](aostream& out) {
@@ -216,10 +231,7 @@ void addSampleInterfaceRecords(Formats::StageFilesDesc& stage, const std::string
         stage.addValue([](aostream& out) { Formats::writePetrol(out, sampleStations()); });
     stage.records.push_back(
         {"GameInterface", {}, {{0, nothing}, {1, skin}, {2, cars}, {3, petrol}}});
-    const int32_t light = stage.addValue([](aostream& out) { writeString(out, ""); });
-    const int32_t scene =
-        stage.addValue([](aostream& out) { Formats::writeSceneRecord(out, markerScene()); });
-    stage.records.push_back({markerType, {}, {{0, nothing}, {1, light}, {2, scene}}});
+    addMarkerRecord(stage);
 }
 
 void addSampleInterfacePack(Formats::PackWriter& pack, int32_t capsLevel) {

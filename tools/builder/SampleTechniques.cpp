@@ -612,6 +612,49 @@ Formats::TechniqueFileDesc cullTechnique(uint32_t mode) {
     return file;
 }
 
+// The HUD's needles: {x, y, z, u, v} through the device's transforms, which the HUD sets to
+// its pixel projection, blended over the frame.
+Formats::TechniqueFileDesc hudTechnique() {
+    Formats::TechniqueFileDesc file = texturedTechnique();
+    for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
+    return file;
+}
+
+// The map picture: the "font" vertices, the texture's alpha times the float "blend".
+Formats::TechniqueFileDesc mapTechnique() {
+    const Library& lib = library();
+    Formats::TechniqueFileDesc file;
+    Base::Variant opaque;
+    opaque.setFloat(1);
+    file.parameters = {{"blend", opaque}};
+    file.namedStates = {{"tBase", lib.state("texture0")},
+                        {"blend", Record::pixelConst(lib.slot("pc0"), 0, {{1, 1, 1, 1}})}};
+    file.fixedStates = fontVertexStates();
+    file.fixedStates.push_back(
+        Record::shader(true, lib.slot("pixelShader"),
+                       "uniform sampler2D s0;\n"
+                       "in vec2 texcoord;\n"
+                       "out vec4 colour;\n"
+                       "void main() { colour = texture(s0, texcoord) * vec4(1.0, 1.0, 1.0, pc[0].x); }\n"));
+    for (Record& state : screenSpaceStates()) file.fixedStates.push_back(state);
+    return file;
+}
+
+// A text technique whose colour is yellow unless the text sets another.
+Formats::TechniqueFileDesc yellowFont(Formats::TechniqueFileDesc file, int32_t capsLevel) {
+    const Library& lib = library();
+    Base::Variant yellow;
+    const float argb[4] = {1, 1, 0.85f, 0.2f};
+    yellow.setFloat4(argb);
+    for (auto& [name, state] : file.namedStates) {
+        if (name == "fontColor") state = Record::pixelConst(lib.slot("pc0"), 0, {{1, 0.85f, 0.2f, 1}});
+        if (name == "ffpFontColor" && capsLevel == 0) state = lib.state("textureFactor", 0xffffd933);
+    }
+    for (auto& [name, value] : file.parameters)
+        if (name == "fontColor") value = yellow;
+    return file;
+}
+
 }  // namespace
 
 void addFontTechnique(Formats::PackWriter& pack, int32_t capsLevel) {
@@ -692,6 +735,24 @@ void addStartupTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
 void addWheelTraceTechnique(Formats::PackWriter& pack) {
     pack.addEntry({Base::intValue(resTechnique), Base::stringValue("wheelTrace")},
                   {Formats::techniqueFileBytes(wheelTraceTechnique())});
+}
+
+void addHudTechniques(Formats::PackWriter& pack, int32_t capsLevel) {
+    const bool sm2 = capsLevel == 2;
+    const Formats::TechniqueFileDesc font = sm2 ? fontTechnique() : levelFontTechnique(capsLevel);
+    const Formats::TechniqueFileDesc text =
+        sm2 ? guiFontTechnique() : levelGuiFontTechnique(capsLevel);
+    const std::pair<const char*, Formats::TechniqueFileDesc> techniques[] = {
+        {"hud", sm2 ? hudTechnique() : levelHudTechnique(capsLevel)},
+        {"map", sm2 ? mapTechnique() : levelMapTechnique(capsLevel)},
+        {"mapPoint", font},
+        {"mapGoal", font},
+        {"gameFont", text},
+        {"gameFontYellow", yellowFont(text, capsLevel)},
+    };
+    for (const auto& [name, file] : techniques)
+        pack.addEntry({Base::intValue(resTechnique), Base::stringValue(name)},
+                      {Formats::techniqueFileBytes(file)});
 }
 
 }  // namespace Builder

@@ -47,5 +47,7 @@ void addParticleTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 void addCullTechniques(Formats::PackWriter& pack);
 // "wheelTrace", the skid marks' technique.
 void addWheelTraceTechnique(Formats::PackWriter& pack);
+// The HUD's "hud", "map", "mapPoint", "mapGoal", "gameFont" and "gameFontYellow".
+void addHudTechniques(Formats::PackWriter& pack, int32_t capsLevel);
 
 }  // namespace Builder
