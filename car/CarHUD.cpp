@@ -81,14 +81,21 @@ void CarHUD::save(aostream& out) {
     writeEntityRef(out, boundCar);
 }
 
+CarHUD::Resources CarHUD::readResources(aistream& in) {
+    Resources read;
+    for (std::string& name : read.images) name = readString(in);
+    read.text = readWideString(in);
+    return read;
+}
+
 void CarHUD::init(aistream& in, const Base::Name& parameter, int32_t) {
     if (parameter != Base::Name("res")) return;
-    std::array<std::string, 7> names;
-    for (std::string& name : names) name = readString(in);
-    resText = readWideString(in);
+    const Resources read = readResources(in);
+    resText = read.text;
     ResourceMgr& resources = ResourceMgr::instance();
     images[0] = resources.getImage("interface\\gameLogo", 1);
-    for (size_t i = 0; i < names.size(); ++i) images[i + 1] = resources.getImage(names[i], 1);
+    for (size_t i = 0; i < read.images.size(); ++i)
+        images[i + 1] = resources.getImage(read.images[i], 1);
     images[8] = resources.getImage("gui\\cross", 1);
     for (size_t i = 0; i < markerCount; ++i)
         markers.push_back({HEntity::spawnLike(Base::Name("charTargetScene"), this, 1), false});

@@ -5,6 +5,9 @@
 #include "core/base/ClassInfo.h"
 #include "core/base/Variant.h"
 #include "core/entity/Entity.h"
+#include "core/entity/HEntity.h"
+#include "core/res/ResourceTypes.h"
+#include "render/RTech.h"
 
 #include <array>
 #include <cstdint>
@@ -12,11 +15,7 @@
 #include <vector>
 
 class Car;
-class HEntity;
 class IRender;
-class ResFont;
-class ResImage;
-class Tech;
 
 // Whatever can tell the HUD where the traffic's agents are: the HUD asks the entity
 // "glob\bubble" for this, and draws and counts its police cars.
@@ -57,6 +56,14 @@ public:
     };
 
     static constexpr size_t markerCount = 10;
+
+    // The payload of "res": the seven image names, then the wide text.
+    struct Resources {
+        std::array<std::string, 7> images;
+        std::u16string text;
+    };
+    // Throws Base::Errors::Simple when the payload ends early.
+    static Resources readResources(aistream& in);
 
     static void bindScript(Base::ClassBinder<CarHUD>& binder);
 

@@ -104,6 +104,7 @@ void Game::startUp() {
     EntityMng* entities = EntityMng::instance();
     entities->runCmds(Base::Name("startupInterface"));
     entities->runCmds(Base::Name("startup"));
+    entities->runCmds(Base::Name("startupHud"));
     gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
     takeCarNames();
     setCar("car_hatch");

@@ -2,6 +2,7 @@
 // own files, as each harness takes them, and small crafted files at the edges of each format.
 //   fuzz_seeds <sample game folder> <seeds folder>
 #include "builder/SampleGameplay.h"
+#include "builder/SampleHud.h"
 #include "builder/SampleInterface.h"
 #include "core/base/Matrix4.h"
 #include "core/base/StreamEncoders.h"
@@ -439,6 +440,11 @@ void gameplaySeeds(const SeedWriter& seeds) {
               }));
 }
 
+void hudSeeds(const SeedWriter& seeds) {
+    seeds.add("car_hud_res", "sample", written(Builder::writeHudResources));
+    seeds.add("car_hud_res", "empty", Bytes{});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,6 +469,7 @@ int main(int argc, char** argv) {
         catalogSeeds(seeds);
         vertexColourSeeds(seeds);
         gameplaySeeds(seeds);
+        hudSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

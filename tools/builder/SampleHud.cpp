@@ -114,21 +114,23 @@ uint32_t hudMapColour(const CityPlan& plan, int32_t x, int32_t y) {
 void addSampleHud(Formats::EntityDataDesc& data) {
     data.types.push_back(
         {"CarHUD", hudType, {"res"}, {int32_t(EntityDependency::endBit)}, {{-1, 0}, {0, 1}}, {}});
-    for (Formats::CommandListDesc& list : data.commandLists)
-        if (list.name == "startup")
-            list.commands.push_back(
-                {"create",
-                 {Base::nameValue(hudType), Base::nameValue("glob\\CarHUD"), Base::intValue(1),
-                  Base::nameValue("global"), Base::nameValue("global")}});
+    // A list of its own, which the game runs after "startup": the scene viewer has no HUD.
+    data.commandLists.push_back(
+        {"startupHud",
+         {{"create",
+           {Base::nameValue(hudType), Base::nameValue("glob\\CarHUD"), Base::intValue(1),
+            Base::nameValue("global"), Base::nameValue("global")}}}});
+}
+
+void writeHudResources(aostream& out) {
+    for (const char* image : hudImages) writeString(out, image);
+    writeWideString(out, u"Такси");
 }
 
 void addSampleHudRecords(Formats::StageFilesDesc& stage, const std::string& context) {
     if (context != "global") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
-    const int32_t res = stage.addValue([](aostream& out) {
-        for (const char* image : hudImages) writeString(out, image);
-        writeWideString(out, u"Такси");
-    });
+    const int32_t res = stage.addValue(writeHudResources);
     stage.records.push_back({hudType, {}, {{0, nothing}, {1, res}}});
 }
 

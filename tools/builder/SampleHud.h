@@ -13,9 +13,11 @@ namespace Builder {
 // The city texture's size in texels.
 constexpr int32_t hudMapSize = 1024;
 
-// The head-up display "glob\CarHUD", made by start-up in the global context.
+// The head-up display "glob\CarHUD", made in the global context by the list "startupHud".
 void addSampleHud(Formats::EntityDataDesc& data);
-// Its "res": the seven images it loads and a wide text.
+// Its "res" payload: the seven images it loads and a wide text.
+void writeHudResources(aostream& out);
+// Its "res": the payload in the global context.
 void addSampleHudRecords(Formats::StageFilesDesc& stage, const std::string& context);
 // The HUD's images, "hud\map" drawn from the chosen plan: for the global context's packs, after
 // the techniques of addHudTechniques.
