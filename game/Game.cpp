@@ -249,6 +249,7 @@ void Game::showLevel() {
 
 void Game::startDriving() {
     if (driving_ || !levelStarted_ || !getCar()) return;
+    if (gameInterface && gameInterface->isVideoPlaying("movies//logo.wmv")) return;
     driving_ = true;
     if (gameInterface) gameInterface->selectScreen("game");
     if (windows.resultsWindow) windows.resultsWindow->setVisible(false);

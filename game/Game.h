@@ -122,8 +122,8 @@ private:
     // Until the game flow exists: the level starts once it is live, then is seen through its
     // "camera" node.
     void showLevel();
-    // Until the game flow exists: once the car is live, the overlay "game" shows without its
-    // results window, the state is Driving and the HUD visible.
+    // Until the game flow exists: once the car is live and the logo has ended, the overlay
+    // "game" shows without its results window, the state is Driving and the HUD visible.
     void startDriving();
 
     bool started_ = false;

@@ -13,6 +13,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
+#include "ui/GameInterface.h"
 #include "ui/StaticText.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ protected:
         size.set("display", "height", Base::intValue(768));
         GameProcess::reset();
         application = std::make_unique<Application>(nullptr, &input);
+        application->update(1.0f / 60);
+        Game::instance()->gameInterface->playVideo(nullptr);
         for (int32_t frame = 0; frame < 600 && !(hud() && hud()->visible); ++frame)
             application->update(1.0f / 60);
         ASSERT_NE(hud(), nullptr);

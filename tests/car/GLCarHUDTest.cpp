@@ -6,6 +6,7 @@
 #include "car/CarHUD.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
+#include "game/Game.h"
 #include "render/RENDER.h"
 #include "support/GLSampleGame.h"
 
@@ -33,6 +34,9 @@ protected:
     bool drive() {
         if (!game.open(screenSize)) return false;
         Application& application = game.start();
+        // The start takes the HUD's renderer and the driving state for the 3D tests.
+        if (hud()) hud()->render = g_render;
+        Game::instance()->state = 5;
         for (int32_t frame = 0; frame < 300 && !(hud() && hud()->visible); ++frame)
             application.update(1.0f / 30);
         application.update(1.0f / 30);

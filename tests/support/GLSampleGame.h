@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/HiddenHud.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 
@@ -56,13 +57,14 @@ public:
     }
 
     // A fresh application, the one before ended, through its first frame: the start-up, which
-    // loads the level.
+    // loads the level. The HUD is hidden.
     Application& start() {
         end();
         input.emplace();
         application_ = std::make_unique<Application>(window.get(), &*input);
         application_->update(0.01f);
         ResourceMgr::instance().waitAll("");
+        hideHud();
         return *application_;
     }
 
