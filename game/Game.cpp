@@ -82,6 +82,7 @@ void Game::destroy() {
     channel("realize").remove(this);
     channel("execute").remove(this);
     signBox_.hide();
+    ruleReports_.stop();
     gameInterface = nullptr;
     CarSharedState& shared = CarSharedState::instance();
     shared.playerCar = nullptr;
@@ -96,12 +97,14 @@ void Game::execute() {
     }
     showLevel();
     signBox_.update();
+    ruleReports_.update(Application::instance()->getDeltaTime(), getCar().get());
 }
 
 void Game::startUp() {
     EntityMng* entities = EntityMng::instance();
     entities->runCmds(Base::Name("startupInterface"));
     entities->runCmds(Base::Name("startup"));
+    ruleReports_.start();
     gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
     takeCarNames();
     setCar("car_hatch");

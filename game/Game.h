@@ -2,6 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
+#include "game/RuleReports.h"
 #include "game/SignBox.h"
 #include "ui/BaseComponent.h"
 #include "ui/ListBox.h"
@@ -126,4 +127,5 @@ private:
     bool started_ = false;
     bool levelStarted_ = false;
     SignBox signBox_;
+    RuleReports ruleReports_;
 };
