@@ -1,7 +1,6 @@
 #pragma once
 
 #include "traffic/PDDCore.h"
-#include "traffic/RuleTypes.h"
 #include "traffic/TrafficSharedState.h"
 
 #include <gtest/gtest.h>
