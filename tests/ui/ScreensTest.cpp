@@ -77,7 +77,11 @@ TEST_F(Screens1024, EveryScreenIsBuiltInOrderAndHandedToItsWindow) {
         EXPECT_EQ(root->name(), c.name);
         EXPECT_EQ(root->parent(), nullptr);
     }
-    EXPECT_NE(screens->find<GUI::Button>(&Windows::playButton, ""), nullptr);
+    // Its leading spaces are laid out as any character, from the left edge.
+    const auto* play = screens->find<GUI::Button>(&Windows::playButton, "");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->textRun.text, u"        играть!");
+    EXPECT_EQ(play->textRun.align, 0);
 }
 
 // Every component the game flow and the head-up display look up by name.
