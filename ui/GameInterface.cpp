@@ -15,6 +15,7 @@
 #include "ui/ScreenBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 BASE_REGISTER_CLASS(GameInterface, "GameInterface", Entity)
@@ -27,6 +28,11 @@ constexpr float referenceWidth = 1024, referenceHeight = 768;
 // The game states that show the damage glass: driving, results, a traffic fine.
 bool showsGlass(int32_t state) {
     return state == 5 || state == 6 || state == 8;
+}
+
+// The screens' tables in the order they are built.
+std::array<std::span<const Screens::Row>, 2> screenGroups() {
+    return {Screens::menuScreens(), Screens::drivingScreens()};
 }
 
 EntityChannel& channel(const char* name) {
@@ -83,8 +89,7 @@ void GameInterface::buildScreens() {
     const float width = g_render ? float(g_render->getWidth()) : referenceWidth;
     const float height = g_render ? float(g_render->getHeight()) : referenceHeight;
     const Screens::BuildContext context{gui_, Game::instance(), width, height};
-    for (const std::span<const Screens::Row> group :
-         {Screens::menuScreens(), Screens::drivingScreens()})
+    for (const std::span<const Screens::Row> group : screenGroups())
         for (const Screens::Row& screen : group)
             addScreen(screen.name, Screens::buildRow(screen, nullptr, context));
 }
@@ -93,6 +98,9 @@ void GameInterface::addScreen(const std::string& name, GUI::BaseComponent* root)
     GUI::BaseComponent*& held = screens_[name];
     if (held && held != root) {
         if (gui_.root() == held) gui_.setRoot(nullptr);
+        if (Game* game = Game::instance())
+            for (const std::span<const Screens::Row> group : screenGroups())
+                Screens::forgetWindows(group, held, *game);
         GUI::GUIManager::forgetSubtree(held, true);
         delete held;
     }

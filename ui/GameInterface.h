@@ -45,7 +45,8 @@ public:
     void drawQuad(int32_t x, int32_t y, int32_t width, int32_t height, IResTexture* texture);
     // Every screen of the game from its table, laid out for the screen's size now.
     void buildScreens();
-    // Takes the screen's root under its name, deleting one it held before.
+    // Takes the screen's root under its name, deleting one it held before and clearing the game's
+    // windows in it.
     void addScreen(const std::string& name, GUI::BaseComponent* root);
 
     GUI::GUIManager& gui() { return gui_; }

@@ -108,4 +108,12 @@ GUI::BaseComponent* buildRow(const Row& row, GUI::BaseComponent* parent,
     return component;
 }
 
+void forgetWindows(std::span<const Row> rows, const GUI::BaseComponent* subtree, Game& game) {
+    for (const Row& row : rows) {
+        if (row.window && subtree->contains(game.windows.*row.window))
+            game.windows.*row.window = nullptr;
+        forgetWindows(row.children, subtree, game);
+    }
+}
+
 }  // namespace Screens

@@ -20,4 +20,7 @@ struct BuildContext {
 GUI::BaseComponent* buildRow(const Row& row, GUI::BaseComponent* parent,
                              const BuildContext& context);
 
+// Clears the game's windows that the rows fill and that lie in the subtree, about to be deleted.
+void forgetWindows(std::span<const Row> rows, const GUI::BaseComponent* subtree, Game& game);
+
 }  // namespace Screens

@@ -427,3 +427,14 @@ TEST_F(Screens1024, EveryTextShownHasItsGlyphs) {
     for (const auto& [name, screen] : screens->interface->screens()) visit(*screen);
     EXPECT_GT(texts, 60u);
 }
+
+TEST(ScreenReplaced, TakesTheGamesWindowsInItAlong) {
+    const BuiltScreens screens(1024, 768);
+    screens.interface->addScreen("garage", new GUI::BaseComponent);
+    const Windows& windows = screens.game->windows;
+    EXPECT_EQ(windows.garageWindow, nullptr);
+    EXPECT_EQ(windows.playButton, nullptr);
+    EXPECT_EQ(windows.repairPanel, nullptr);
+    EXPECT_NE(windows.mainMenuWindow, nullptr);
+    EXPECT_NE(windows.fuelWindow, nullptr);
+}
