@@ -12,6 +12,7 @@
 #include "render/RTech.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
+#include "ui/ScreenBuilder.h"
 
 #include <algorithm>
 #include <mutex>
@@ -77,7 +78,16 @@ void GameInterface::init(aistream& in, const Base::Name& property, int32_t) {
         if (Game* game = Game::instance()) game->readCatalog(property, in, this);
 }
 
-void GameInterface::buildScreens() {}
+void GameInterface::buildScreens() {
+    // Laid out once for the screen as it is now.
+    const float width = g_render ? float(g_render->getWidth()) : referenceWidth;
+    const float height = g_render ? float(g_render->getHeight()) : referenceHeight;
+    const Screens::BuildContext context{gui_, Game::instance(), width, height};
+    for (const std::span<const Screens::Row> group :
+         {Screens::menuScreens(), Screens::drivingScreens()})
+        for (const Screens::Row& screen : group)
+            addScreen(screen.name, Screens::buildRow(screen, nullptr, context));
+}
 
 void GameInterface::addScreen(const std::string& name, GUI::BaseComponent* root) {
     GUI::BaseComponent*& held = screens_[name];
