@@ -145,6 +145,10 @@ public:
     // Reads and checks the whole file before anything changes: a damaged file changes
     // nothing and writes one line naming the file and its first bad word.
     SlotLoad loadGame(int32_t slot);
+    // The load/save window's slot labels, then the window shown.
+    void fillSlotList();
+    // The garage after a load or a save.
+    void openGarage();
 
 private:
     // Until the game flow exists: the interface and the world start, the hatch is bound and the
