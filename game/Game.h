@@ -3,11 +3,13 @@
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
 #include "game/RuleReports.h"
+#include "game/SaveGame.h"
 #include "game/SignBox.h"
 #include "ui/BaseComponent.h"
 #include "ui/ListBox.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,31 @@ public:
     float speedingHintTimer = 0;
     float rulesHintTimer = 0;
 
+    // What a slot's load came to.
+    enum class SlotLoad { loaded, empty, damaged };
+    // The slot's save, checked against the catalogue; nothing when the slot is empty. A damaged
+    // file throws Base::Errors::Simple naming it and its first bad word.
+    static std::optional<SaveGame> readSlot(int32_t slot);
+    // The progress a save holds: the player's, the catalogue's cars, the one-time flags and the
+    // current car.
+    SaveGame makeSave() const;
+    // Puts a save's values in place of the live ones; the loaded car and its damage take
+    // effect at the next level start.
+    void takeSave(const SaveGame& save);
+    // Writes the slot's file, the bound car's damage first becoming its entry's text; a failure
+    // keeps the old file and writes one line naming the file and the error.
+    bool saveGame(int32_t slot);
+    // The driving state's save into the autosave slot: a failure is reported once until a
+    // save succeeds again.
+    void autosave();
+    // Reads and checks the whole file before anything changes: a damaged file changes
+    // nothing and writes one line naming the file and its first bad word.
+    SlotLoad loadGame(int32_t slot);
+    // The load/save window's slot labels, then the window shown.
+    void fillSlotList();
+    // The garage after a load or a save.
+    void openGarage();
+
 private:
     // Until the game flow exists: the interface and the world start, the hatch is bound and the
     // logo plays over the city.
@@ -137,5 +164,10 @@ private:
     bool started_ = false;
     bool levelStarted_ = false;
     SignBox signBox_;
+    // Writes the save; a failure writes its line only when told to.
+    bool storeSave(int32_t slot, bool reportFailure);
+
     RuleReports ruleReports_;
+    // The last autosave failed and said so.
+    bool autosaveFailing_ = false;
 };

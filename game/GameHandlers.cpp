@@ -1,5 +1,5 @@
 // The screens' click and hover handlers. The menus, the garage, the briefing, the filling
-// station, the towing prompt and the save slots do nothing yet.
+// station and the towing prompt do nothing yet.
 #include "game/Game.h"
 
 bool Game::onMainMenuClick(GUI::Button*) {
@@ -31,14 +31,6 @@ bool Game::onFuelClick(GUI::Button*) {
 }
 
 bool Game::onEvacuatorClick(GUI::Button*) {
-    return true;
-}
-
-bool Game::onSlotClick(GUI::Button*) {
-    return true;
-}
-
-bool Game::showSlotInfo(const GUI::ListBox::LBMouseOver&) {
     return true;
 }
 

@@ -57,9 +57,10 @@ constexpr Row loadSave[] = {
      .layout = 1},
     {.kind = Kind::panel, .name = "info", .x = 220, .y = 55, .width = 280, .height = 300,
      .hidden = true, .children = slotPreview},
-    // Eight rows of an eighth of its height each.
+    // Eight rows of an eighth of its height each, their text small enough for the longest
+    // labels, "ПОВРЕЖДЕНО" and "12 Ч : 34 Мин", to fit.
     {.kind = Kind::list, .name = "loadSave", .x = 20, .y = 50, .width = 120, .height = 240,
-     .text = u"пусто", .handler = &Game::onSlotClick},
+     .text = u"пусто", .textHeight = 16, .handler = &Game::onSlotClick},
 };
 
 constexpr Row characterButton(float x, int32_t i, const char* lit, const char* plain) {

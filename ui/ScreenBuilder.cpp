@@ -55,7 +55,7 @@ void setButton(GUI::Button& button, const Row& row, const BuildContext& context)
 }
 
 // Eight rows in button mode, the first as high as an eighth of the list, each with the row's
-// caption and handler, tagged by its index.
+// caption, text height and handler, tagged by its index.
 void setList(GUI::ListBox& list, const Row& row, const BuildContext& context) {
     list.rebuildItems();
     const std::vector<GUI::ListBox::Item*>& items = list.items();
@@ -64,6 +64,7 @@ void setList(GUI::ListBox& list, const Row& row, const BuildContext& context) {
     list.layoutItems();
     if (context.game) bindSlotHover(list.rowHoverSubscribers, context.game);
     for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->textRun.size = row.textHeight;
         if (row.text) items[i]->setText(row.text);
         items[i]->setTag(int32_t(i));
         if (row.handler && context.game)

@@ -1,6 +1,8 @@
 // screen_viewer <folder> <screen> [--frames N]: the game run from a game folder with one of its
 // screens held in front, movies stopped, for looking at the screens before the game flow selects
-// them. "load_save" and "characters" are the main menu with that window open.
+// them. "load_save" and "characters" are the main menu with that window open; the slots are
+// labelled from the folder's saves.
+#include "app/Application.h"
 #include "app/GameLoop.h"
 #include "core/base/Errors.h"
 #include "game/Game.h"
@@ -42,7 +44,7 @@ bool known(const std::string& view) {
 }
 
 // Once the game has its interface: no movie, the screen current, its window open.
-void hold(const std::string& view) {
+void hold(const std::string& view, bool& slotsFilled) {
     Game* game = Game::instance();
     if (!game || !game->gameInterface) return;
     GameInterface& interface = *game->gameInterface;
@@ -54,6 +56,12 @@ void hold(const std::string& view) {
         window = game->windows.newGameWindow;
     interface.selectScreen(window ? "main_menu" : view.c_str());
     if (window) window->setVisible(true);
+    // The menu windows are for pointing at.
+    if (window) Application::instance()->inputMap().setCursorVisible(true);
+    if (view == "load_save" && !slotsFilled) {
+        game->fillSlotList();
+        slotsFilled = true;
+    }
 }
 
 }  // namespace
@@ -82,5 +90,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string view = positional[1];
-    return runGameLoop(frames, [&view] { hold(view); });
+    bool slotsFilled = false;
+    return runGameLoop(frames, [&view, &slotsFilled] { hold(view, slotsFilled); });
 }
