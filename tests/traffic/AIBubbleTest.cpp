@@ -1,4 +1,6 @@
 #include "core/base/ClassRegistry.h"
+#include "core/entity/EntityMng.h"
+#include "traffic/AIAmbientCar.h"
 #include "support/TempFolder.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficFixtures.h"
@@ -14,15 +16,19 @@ namespace {
 class AIBubbleTest : public testing::Test {
 protected:
     AIBubbleTest() {
+        EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
         TrafficSharedState::reset();
         TrafficSharedState::instance().nodeFileName = nodeFile;
     }
-    ~AIBubbleTest() override { TrafficSharedState::reset(); }
+    ~AIBubbleTest() override {
+        TrafficSharedState::reset();
+        EntityMng::setInstance(nullptr);
+    }
 
-    // A road of three axes 10 m apart along z from the world's origin.
+    // A road of five axes from the world's origin to (20, 40): room for cars to spawn.
     static std::vector<uint8_t> road() {
         Formats::TrafficNetworkWriter network;
-        network.path(network.multiAxis(fromWorld(0, 0), fromWorld(0, 20), 3));
+        network.path(network.multiAxis(fromWorld(0, 0), fromWorld(20, 40), 5));
         return network.bytes();
     }
 
@@ -57,7 +63,7 @@ TEST_F(AIBubbleTest, IsRegisteredAndTheLastMadeIsTheInstanceUntilItGoes) {
 
 TEST_F(AIBubbleTest, ResBuildsTheNetworkAndItsGraphAndWritesTheNodeFile) {
     Base::RCRef<AIBubble> bubble = builtBubble(road());
-    ASSERT_EQ(bubble->structure.axes.size(), 3u);
+    ASSERT_EQ(bubble->structure.axes.size(), 5u);
     EXPECT_NEAR(bubble->structure.axes.at(3).y, 20, 1e-3f);
     EXPECT_EQ(bubble->structure.axes.at(2).node->turns.size(), 1u);
     EXPECT_GE(bubble->graph.nodes.size(), 3u);
@@ -99,6 +105,53 @@ TEST_F(AIBubbleTest, AnExistingNodeFileMovesTheAxesAndTheGraphAfterThem) {
     EXPECT_EQ(failureOf([&] { refused->init(in, Base::Name("res"), Entity::Fresh); }),
               "Structure::SynchronizeFrom() failed: has no axis with idx == 7");
     testing::internal::GetCapturedStderr();
+}
+
+TEST_F(AIBubbleTest, EveryThirdOfTheCarsStartsWithTheSpecialOne) {
+    std::vector<int32_t> special;
+    for (int32_t d = 0; d < 200; ++d)
+        if (AIBubble::carSceneName(d, 200) == AIAmbientCar::specialScene) special.push_back(d);
+    EXPECT_EQ(special, (std::vector<int32_t>{0, 66, 132, 198}));
+    // Under three cars only the first is special.
+    EXPECT_EQ(AIBubble::carSceneName(0, 2), AIAmbientCar::specialScene);
+    EXPECT_NE(AIBubble::carSceneName(1, 2), AIAmbientCar::specialScene);
+}
+
+TEST_F(AIBubbleTest, TheFirstBubbleBuildsItsCarsAndASecondGetsNone) {
+    Base::RCRef<AIBubble> first = builtBubble(road());
+    ASSERT_EQ(first->cars.size(), 200u);
+    first->update(Entity::Fresh);
+    EXPECT_EQ(first->agents.freeCars.size(), 200u);
+    first->update(Entity::Fresh);
+    EXPECT_EQ(first->agents.freeCars.size(), 200u) << "once";
+
+    Base::RCRef<AIBubble> second = builtBubble(road());
+    second->update(Entity::Fresh);
+    EXPECT_TRUE(second->agents.freeCars.empty());
+}
+
+TEST_F(AIBubbleTest, FramesBeforeTheLevelStartsMoveNothing) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    bubble->update(Entity::Fresh);
+    TrafficSharedState::instance().centreX = 123;
+    for (int32_t frame = 0; frame < 10; ++frame) bubble->execute();
+    EXPECT_TRUE(bubble->agents.agents.empty());
+    EXPECT_EQ(bubble->agents.spawner.timer, 0.0f);
+    EXPECT_EQ(TrafficSharedState::instance().centreX, 123.0f);
+}
+
+TEST_F(AIBubbleTest, TeardownTakesItsAgentsAndCarsOffTheCrashedLists) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    bubble->update(Entity::Fresh);
+    Traffic::GraphNode* start = bubble->structure.axes.at(1).node;
+    ASSERT_TRUE(bubble->agents.SpawnAgent(start));
+    TrafficSharedState& shared = TrafficSharedState::instance();
+    shared.crashedAgents.push_back(&bubble->agents.agents.front());
+    shared.crashedCars.push_back(bubble->agents.activeCars.front());
+    bubble = nullptr;
+    EXPECT_TRUE(shared.crashedAgents.empty());
+    EXPECT_TRUE(shared.crashedCars.empty());
+    EXPECT_EQ(AIBubble::instance(), nullptr);
 }
 
 }  // namespace
