@@ -10,6 +10,8 @@ struct TrafficSharedState {
     AIBubble* bubble = nullptr;
     // Where the network's axis positions are kept between runs, in the working directory.
     std::string nodeFileName = "trafficNodes.cfg";
+    // The light objects are made once per run, by the first bubble's first update.
+    bool lightsCreated = false;
 
     static TrafficSharedState& instance();
     static void reset();
