@@ -235,8 +235,7 @@ void Game::showLevel() {
         levelStarted_ = true;
         level->start();
         if (const Base::RCRef<Entity> objects = liveEntity("glob\\objManager")) objects->enable();
-        if (const auto bubble = Base::dynamicRefCast<AIBubble>(liveEntity("glob\\bubble")))
-            bubble->active = true;
+        if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
     }
     // The car's camera places the view while it runs.
     Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));

@@ -1,13 +1,16 @@
 #include "traffic/AIBubble.h"
 
-#include "app/Application.h"
 #include "car/Car.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
 #include "core/base/Random.h"
+#include "core/entity/EntityHost.h"
+#include "core/entity/EntityMng.h"
+#include "core/entity/HEntity.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/CityTraffic.h"
 #include "traffic/TrafficCamera.h"
+#include "traffic/TrafficLightObjects.h"
 #include "traffic/TrafficNodeFile.h"
 #include "traffic/TrafficSharedState.h"
 
@@ -51,8 +54,11 @@ void AIBubble::init(aistream& in, const Base::Name& parameter, int32_t) {
     graph.Build(structure);
     loadTrafficNodes();
     agents.spawner.Init(structure, graph, agents);
+    if (!EntityMng::instance()) return;
     for (int32_t i = 0; i < structure.vehicleCount; ++i)
         cars.push_back(HEntity::spawnLike(Base::Name("AIAmbientCar"), this, 1));
+    // Made and dropped at once, so that the light's model is loaded before the lights are made.
+    HEntity::spawnLike(Base::Name("physTrafficLight"), this, 1);
 }
 
 void AIBubble::loadTrafficNodes() {
@@ -74,10 +80,11 @@ std::string AIBubble::carSceneName(int32_t d, int32_t n) {
 }
 
 void AIBubble::update(int32_t) {
-    bool& built = TrafficSharedState::instance().carsBuilt;
-    if (built) return;
-    built = true;
+    bool& made = TrafficSharedState::instance().trafficMade;
+    if (made) return;
+    made = true;
     buildCars();
+    Traffic::CreateTrafficLights(*structure.lights);
 }
 
 void AIBubble::buildCars() {
@@ -91,13 +98,11 @@ void AIBubble::buildCars() {
 }
 
 void AIBubble::enable() {
-    if (Application* application = Application::instance())
-        application->getChannel(Base::Name("execute")).add(this, 0);
+    joinHostChannel(executeChannelName(), *this, 0);
 }
 
 void AIBubble::disable() {
-    if (Application* application = Application::instance())
-        application->getChannel(Base::Name("execute")).remove(this);
+    leaveHostChannel(executeChannelName(), *this);
 }
 
 void AIBubble::execute() {
@@ -110,11 +115,11 @@ void AIBubble::execute() {
     }
     cameraPos = Traffic::cameraPosition();
     cameraPos.y = 0;
-    const Application* application = Application::instance();
-    const float dt = application ? application->getDeltaTime() : 0;
+    const float dt = hostDeltaTime();
     TrafficSharedState& shared = TrafficSharedState::instance();
     shared.centreX = centre.x;
     shared.centreZ = centre.z;
+    structure.Update(dt);
     agents.Update(dt);
     for (AIAmbientCar* car : agents.activeCars) car->updateCar(cameraPos, centre);
 }

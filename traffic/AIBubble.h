@@ -13,7 +13,8 @@
 
 // The city's traffic around the player: the road network, the graph its cars drive, the agents
 // and their pool of ambient cars, built when the entity data gives the network ("res"), moving
-// every frame once the game has started the level.
+// every frame once the game has started the level (active): lights, agents, then the cars
+// after their agents.
 class AIBubble : public Entity {
     BASE_OBJECT(AIBubble)
 public:
@@ -22,15 +23,14 @@ public:
 
     // A new, unbuilt bubble: a copy of the network would point into the original.
     Base::RCRef<Base::Object> clone() const override { return new AIBubble; }
-    // Agents, then the cars after their agents.
     void execute() override;
     void realize() override {}
     void enable() override;
     void disable() override;
-    // "res": the network data; builds the network, its graph, reads or writes the node file,
-    // lays the spawner's grid and makes the cars' entities.
+    // "res": the network data; builds the network, its graph, reads or writes the node file, lays
+    // the spawner's grid and makes the cars' entities; last loads the light objects' type.
     void init(aistream& in, const Base::Name& parameter, int32_t reason) override;
-    // The first bubble of the run builds its cars' scenes and bodies.
+    // The first update of the run builds the cars' scenes and bodies and makes the light objects.
     void update(int32_t reason) override;
 
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
@@ -49,7 +49,7 @@ public:
     std::vector<Base::RCRef<HEntity>> cars;
     Vector3 cameraPos;
     Vector3 centre;
-    // Set by the game once the level has started; the traffic stands still before.
+    // Set when a level starts; never cleared. The traffic stands still before.
     bool active = false;
 
 private:

@@ -34,8 +34,9 @@ struct TrafficSharedState {
     Base::RCRef<CarCamera> camera;
     // "detail"/"shadows_detail", read by the first car shown; -1 until then.
     int32_t shadowsDetail = -1;
-    // The ambient cars' scenes and the lights are made once per run, by the first bubble.
-    bool carsBuilt = false;
+    // The ambient cars' scenes and bodies and the light objects are made once per run, by the
+    // first bubble's first update.
+    bool trafficMade = false;
 
     static TrafficSharedState& instance();
     static void reset();

@@ -1,4 +1,5 @@
 #include "core/base/ClassRegistry.h"
+#include "core/entity/EntityHost.h"
 #include "core/entity/EntityMng.h"
 #include "traffic/AIAmbientCar.h"
 #include "support/TempFolder.h"
@@ -152,6 +153,55 @@ TEST_F(AIBubbleTest, TeardownTakesItsAgentsAndCarsOffTheCrashedLists) {
     EXPECT_TRUE(shared.crashedAgents.empty());
     EXPECT_TRUE(shared.crashedCars.empty());
     EXPECT_EQ(AIBubble::instance(), nullptr);
+}
+
+// A host whose frames last half a second, logging the channels joined and left.
+class HalfSecondHost : public EntityHost {
+public:
+    HalfSecondHost() { install(this); }
+    ~HalfSecondHost() { install(nullptr); }
+
+    void joinChannel(const Base::Name& channel, Entity&, int32_t priority) override {
+        log.push_back(std::string("join ") + channel.c_str() + " " + std::to_string(priority));
+    }
+    void leaveChannel(const Base::Name& channel, Entity&) override {
+        log.push_back(std::string("leave ") + channel.c_str());
+    }
+    float getDeltaTime() const override { return 0.5f; }
+    float gameClock() const override { return 0; }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(AIBubbleTest, ExecuteRunsTheLightsOnlyOnceTheLevelMadeItActive) {
+    HalfSecondHost host;
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    Traffic::SemaphorHost& lights = bubble->structure.hosts[1];
+    lights.Setup(15, 3.5f);
+    bubble->enable();
+    bubble->execute();
+    EXPECT_EQ(lights.timer, 0);
+    bubble->active = true;
+    bubble->execute();
+    EXPECT_EQ(lights.timer, 0.5f);
+    bubble->disable();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"join execute 0", "leave execute"}));
+}
+
+TEST_F(AIBubbleTest, OnlyTheRunsFirstUpdateMakesTheLights) {
+    Base::RCRef<AIBubble> first = builtBubble(road());
+    Base::RCRef<AIBubble> second = builtBubble(road());
+    for (AIBubble* bubble : {first.get(), second.get()}) {
+        bubble->structure.hosts[1].Setup(15, 3.5f);
+        bubble->structure.lightTable = {{u"trafficLight1", 0, 0, 1, 1, 0}};
+    }
+    testing::internal::CaptureStderr();
+    first->update(Entity::Fresh);
+    first->update(Entity::Fresh);
+    second->update(Entity::Fresh);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first->structure.lights->table.size(), 1u);
+    EXPECT_TRUE(second->structure.lights->table.empty());
 }
 
 }  // namespace

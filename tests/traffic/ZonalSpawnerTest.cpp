@@ -39,7 +39,12 @@ protected:
 
     void init() {
         testing::internal::CaptureStderr();
-        manager.spawner.Init(structure, graph, manager);
+        try {
+            manager.spawner.Init(structure, graph, manager);
+        } catch (...) {
+            testing::internal::GetCapturedStderr();
+            throw;
+        }
         log = testing::internal::GetCapturedStderr();
     }
 
