@@ -115,7 +115,10 @@ void AIBubble::execute() {
     }
     cameraPos = Traffic::cameraPosition();
     cameraPos.y = 0;
-    const float dt = hostDeltaTime();
+    step(hostDeltaTime());
+}
+
+void AIBubble::step(float dt) {
     TrafficSharedState& shared = TrafficSharedState::instance();
     shared.centreX = centre.x;
     shared.centreZ = centre.z;

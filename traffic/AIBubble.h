@@ -33,6 +33,9 @@ public:
     // The first update of the run builds the cars' scenes and bodies and makes the light objects.
     void update(int32_t reason) override;
 
+    // One frame of dt seconds around centre, seen from cameraPos: lights, agents, then the cars.
+    void step(float dt);
+
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
     // writes it from the positions built.
     void loadTrafficNodes();
