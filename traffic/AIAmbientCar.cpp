@@ -33,7 +33,8 @@ constexpr float hazardDistance2 = 25;
 constexpr float groundCastReach = 100;
 
 constexpr uint32_t plainSceneFlags = SceneFlags::dynamic | SceneFlags::lit;
-constexpr uint32_t shadowSceneFlags = plainSceneFlags | SceneFlags::caster | SceneFlags::selfShadowing;
+constexpr uint32_t shadowSceneFlags =
+    plainSceneFlags | SceneFlags::caster | SceneFlags::selfShadowing;
 
 int32_t shadowsDetail() {
     int32_t& detail = TrafficSharedState::instance().shadowsDetail;
@@ -74,17 +75,12 @@ Matrix3 tiltedHeading(float roll, float yaw, float pitch) {
              {sy * cr, -sr, cy * cr}}};
 }
 
-template <class T>
-void removeFrom(std::list<T*>& list, T* item) {
-    list.remove(item);
-}
-
 }  // namespace
 
 AIAmbientCar::AIAmbientCar() = default;
 
 AIAmbientCar::~AIAmbientCar() {
-    removeFrom(TrafficSharedState::instance().crashedCars, this);
+    TrafficSharedState::instance().crashedCars.remove(this);
     setPhysical(false);
 }
 
@@ -95,7 +91,7 @@ void AIAmbientCar::create() {
 
 void AIAmbientCar::destroy() {
     disable();
-    removeFrom(TrafficSharedState::instance().crashedCars, this);
+    TrafficSharedState::instance().crashedCars.remove(this);
     body.destroy();
     shape = nullptr;
     curNode = nullptr;
@@ -137,7 +133,7 @@ void AIAmbientCar::buildCar(const std::string& sceneName) {
 
 void AIAmbientCar::setState(int32_t newState) {
     std::list<AIAmbientCar*>& crashed = TrafficSharedState::instance().crashedCars;
-    if (state == Crashed) removeFrom(crashed, this);
+    if (state == Crashed) crashed.remove(this);
     if (newState == Crashed && state != Crashed) crashed.push_back(this);
     state = newState;
 }

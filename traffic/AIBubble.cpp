@@ -22,9 +22,9 @@ BASE_REGISTER_CLASS(AIBubble, "AIBubble", Entity)
 namespace {
 
 // The ambient cars' scenes: the special car first.
-const std::array<const char*, 8> carScenes = {"policeScn", "hatchScn",   "limoScn",
-                                              "sedanScn",  "compactScn", "offroadScn",
-                                              "roadsterScn", "microScn"};
+const std::array<const char*, 8> carScenes = {
+    AIAmbientCar::specialScene, "hatchScn",   "limoScn",     "sedanScn",
+    "compactScn",               "offroadScn", "roadsterScn", "microScn"};
 
 }  // namespace
 
@@ -53,7 +53,12 @@ void AIBubble::init(aistream& in, const Base::Name& parameter, int32_t) {
     Traffic::BuildCityTraffic(structure, in);
     graph.Build(structure);
     loadTrafficNodes();
-    agents.spawner.Init(structure, graph, agents);
+    try {
+        agents.spawner.Init(structure, graph, agents);
+    } catch (const Base::Errors::Unknown& failure) {
+        // The roads and lights still serve the game; only no car ever appears on them.
+        Base::writeDiagnostic("AIBubble: no ambient traffic: " + failure.message());
+    }
     if (!EntityMng::instance()) return;
     for (int32_t i = 0; i < structure.vehicleCount; ++i)
         cars.push_back(HEntity::spawnLike(Base::Name("AIAmbientCar"), this, 1));

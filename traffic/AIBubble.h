@@ -28,7 +28,8 @@ public:
     void enable() override;
     void disable() override;
     // "res": the network data; builds the network, its graph, reads or writes the node file, lays
-    // the spawner's grid and makes the cars' entities; last loads the light objects' type.
+    // the spawner's grid (a network without places to spawn is reported and gets no traffic)
+    // and makes the cars' entities; last loads the light objects' type.
     void init(aistream& in, const Base::Name& parameter, int32_t reason) override;
     // The first update of the run builds the cars' scenes and bodies and makes the light objects.
     void update(int32_t reason) override;

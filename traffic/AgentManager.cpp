@@ -19,8 +19,8 @@ bool usable(const AIAmbientCar& car) {
 }
 
 AIAmbientCar* firstOrdinary(const std::list<AIAmbientCar*>& cars) {
-    const auto found =
-        std::find_if(cars.begin(), cars.end(), [](const AIAmbientCar* car) { return !car->special; });
+    const auto found = std::find_if(cars.begin(), cars.end(),
+                                    [](const AIAmbientCar* car) { return !car->special; });
     return found == cars.end() ? nullptr : *found;
 }
 

@@ -107,7 +107,8 @@ void ZonalSpawner::Init(Structure& network, RoadGraph& roads, AgentManager& agen
 
         std::set<const GraphNode*> attached;
         for (int32_t r = 0; r < grid.height; ++r) {
-            const float z0 = originZ + float(r) * cellSizeZ, z1 = originZ + float(r + 1) * cellSizeZ;
+            const float z0 = originZ + float(r) * cellSizeZ;
+            const float z1 = originZ + float(r + 1) * cellSizeZ;
             for (int32_t c = 0; c < grid.width; ++c) {
                 const float x0 = originX + float(c) * cellSizeX;
                 const float x1 = originX + float(c + 1) * cellSizeX;

@@ -34,7 +34,9 @@ public:
     // w by h empty cells when both lie in 1..4096, else an empty grid and false.
     bool resize(int32_t w, int32_t h);
     void clear();
-    SpawnCell& at(int32_t row, int32_t column) { return cells[size_t(row) * size_t(width) + size_t(column)]; }
+    SpawnCell& at(int32_t row, int32_t column) {
+        return cells[size_t(row) * size_t(width) + size_t(column)];
+    }
 
     std::unique_ptr<SpawnCell[]> cells;
     int32_t width = INT32_MIN, height = INT32_MIN;

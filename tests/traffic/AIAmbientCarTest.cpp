@@ -100,8 +100,9 @@ protected:
     }
 
     LevelMesh ground{square(300, 0)};
-    LevelMesh deck{{{"road", {Vector3{-220, 6, -300}, Vector3{-220, 6, 300}, Vector3{-180, 6, 300}}},
-                    {"road", {Vector3{-220, 6, -300}, Vector3{-180, 6, 300}, Vector3{-180, 6, -300}}}}};
+    LevelMesh deck{
+        {{"road", {Vector3{-220, 6, -300}, Vector3{-220, 6, 300}, Vector3{-180, 6, 300}}},
+         {"road", {Vector3{-220, 6, -300}, Vector3{-180, 6, 300}, Vector3{-180, 6, -300}}}}};
     Base::RCRef<PhysWorld> world{new PhysWorld};
     Base::RCRef<BodyBoxes> boxes;
     std::vector<Base::RCRef<HEntity>> handles;

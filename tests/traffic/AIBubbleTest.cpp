@@ -204,4 +204,24 @@ TEST_F(AIBubbleTest, OnlyTheRunsFirstUpdateMakesTheLights) {
     EXPECT_TRUE(second->structure.lights->table.empty());
 }
 
+TEST_F(AIBubbleTest, ANetworkWithoutPlacesToSpawnIsReportedAndGetsNoTraffic) {
+    Formats::TrafficNetworkWriter straight;
+    straight.path(straight.multiAxis(fromWorld(0, 0), fromWorld(0, 20), 3));
+    const std::vector<uint8_t> data = straight.bytes();
+    Base::RCRef<AIBubble> bubble(new AIBubble);
+    aimstream in(data.data(), int32_t(data.size()));
+    testing::internal::CaptureStderr();
+    bubble->init(in, Base::Name("res"), Entity::Fresh);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("AIBubble: no ambient traffic: ZonalSpawner::Init() failed: owerall node "
+                       "count too low"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(bubble->structure.axes.size(), 3u);
+    bubble->update(Entity::Fresh);
+    bubble->active = true;
+    bubble->step(3);
+    EXPECT_TRUE(bubble->agents.agents.empty());
+}
+
 }  // namespace

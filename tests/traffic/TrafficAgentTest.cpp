@@ -131,7 +131,8 @@ TEST_F(TrafficAgentTest, ThePlayersCarCloseAheadStopsIt) {
         TrafficSharedState::instance().centreX = agent.splineX + c.distance * std::sin(angle);
         TrafficSharedState::instance().centreZ = agent.splineZ + c.distance * std::cos(angle);
         agent.Step(subStep);
-        EXPECT_EQ(agent.speed < TrafficAgent::cruiseSpeed, c.stops) << c.distance << " m, " << c.degrees;
+        EXPECT_EQ(agent.speed < TrafficAgent::cruiseSpeed, c.stops)
+            << c.distance << " m, " << c.degrees;
     }
 }
 

@@ -39,10 +39,13 @@ inline std::vector<Vector3> pointsAlong(const Vector3& start, const Vector3& ste
 inline void placeTrafficCamera(const Vector3& position, const Vector3& direction) {
     Base::RCRef<CarCamera> camera(new CarCamera);
     const Vector3 forward = direction.normalized();
-    for (int32_t j = 0; j < 3; ++j) {
-        camera->matrix.m[2][j] = (&forward.x)[j];
-        camera->matrix.m[3][j] = (&position.x)[j];
-    }
+    const auto setRow = [&](int32_t row, const Vector3& v) {
+        camera->matrix.m[row][0] = v.x;
+        camera->matrix.m[row][1] = v.y;
+        camera->matrix.m[row][2] = v.z;
+    };
+    setRow(2, forward);
+    setRow(3, position);
     TrafficSharedState::instance().camera = camera;
 }
 
