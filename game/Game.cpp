@@ -15,6 +15,7 @@
 #include "sound/SoundLock.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundSystem.h"
+#include "traffic/AIBubble.h"
 #include "ui/GameInterface.h"
 
 #include <algorithm>
@@ -229,6 +230,7 @@ void Game::showLevel() {
         levelStarted_ = true;
         level->start();
         if (const Base::RCRef<Entity> objects = liveEntity("glob\\objManager")) objects->enable();
+        if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
     }
     // The car's camera places the view while it runs.
     Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));

@@ -147,6 +147,13 @@ void Structure::BindReferences() {
         connection.in.Bind(chords);
         connection.out.Bind(chords);
     }
+    for (Semaphor& semaphor : semaphors) semaphor.axis.Bind(axes);
+}
+
+void Structure::Update(float dt) {
+    for (Spawner& spawner : spawners) spawner.timer = std::max(0.0f, spawner.timer - dt);
+    for (auto& [id, host] : hosts) host.Update(dt);
+    for (Semaphor& semaphor : semaphors) semaphor.Update(*this);
 }
 
 ChordProjection Structure::ProjectOnNearestChord(const Vector3& point) {

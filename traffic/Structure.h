@@ -91,6 +91,10 @@ public:
     void SetupAxisReferences();
     void BindReferences();
 
+    // One frame: spawner timers run down, then the controllers step in id order, then the
+    // signals open or close their nodes.
+    void Update(float dt);
+
     // The nearest point of the nearest chord to a world position; throws "Empty structure"
     // without chords.
     ChordProjection ProjectOnNearestChord(const Vector3& point);

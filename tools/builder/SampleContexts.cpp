@@ -2,6 +2,7 @@
 
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
+#include "builder/SampleAmbientCars.h"
 #include "builder/SampleFigure.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
@@ -62,6 +63,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleBoxRecords(stage, context);
     addSampleObjectRecords(stage, context);
     addSampleFigureRecords(stage, context);
+    addSampleAmbientCarRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -94,6 +96,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);
                 addCarImages(pack);
+                addSampleAmbientCarPack(pack, caps);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);
             } else {

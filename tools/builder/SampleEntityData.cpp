@@ -1,6 +1,7 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleAmbientCars.h"
 #include "builder/SampleFigure.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
@@ -78,6 +79,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleBox(data);
     addSampleObjects(data);
     addSampleFigure(data);
+    addSampleAmbientCars(data);
     return data;
 }
 
