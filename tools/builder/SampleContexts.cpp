@@ -10,6 +10,7 @@
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleTechniques.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/base/StreamEncoders.h"
@@ -62,6 +63,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleBoxRecords(stage, context);
     addSampleObjectRecords(stage, context);
     addSampleFigureRecords(stage, context);
+    addSampleTrafficLightRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -93,6 +95,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleBoxPack(pack, caps);
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);
+                addSampleTrafficLightPack(pack, caps);
                 addCarImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);

@@ -8,6 +8,7 @@
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
@@ -71,13 +72,15 @@ Formats::EntityDataDesc sampleEntityData() {
           {"activateCtx", {nameValue("level1")}}}},
     };
     addSampleInterface(data);
+    // The object manager before the level's traffic bubble, which makes lights through it.
+    addSampleObjects(data);
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
     addSampleGameplay(data);
     addSampleBox(data);
-    addSampleObjects(data);
     addSampleFigure(data);
+    addSampleTrafficLight(data);
     return data;
 }
 
