@@ -18,8 +18,7 @@ constexpr const char* lampNodeNames[6] = {"light_red_on",    "light_red_off",
                                           "light_yellow_on", "light_yellow_off",
                                           "light_green_on",  "light_green_off"};
 
-// The light table's plane to the world: its y runs against the world's z.
-constexpr float tableOffsetX = 19.965f, tableOffsetZ = 635.372f;
+// Lights are made this high, then dropped onto the ground.
 constexpr float tableHeight = 3.0f;
 // Until it first finds ground, a light tries to drop onto it every this many frames.
 constexpr int32_t lightSnapEvery = 100;
@@ -37,7 +36,8 @@ ObjManager* findObjectManager() {
 
 ::Transform lightPlacement(const TrafficLightRecord& record) {
     ::Transform placement;
-    placement.translation = {record.x - tableOffsetX, tableHeight, -record.y - tableOffsetZ};
+    placement.translation = {record.x - lightTableOffsetX, tableHeight,
+                             -record.y - lightTableOffsetZ};
     placement.setRotationY(-record.heading * std::numbers::pi_v<float> / 180);
     placement.flags = ::Transform::Rotated | ::Transform::Translated;
     return placement;

@@ -88,6 +88,10 @@ public:
     LampValues lamps;
 };
 
+// The light table's plane is the world's ground shifted and mirrored in z: a record at (x, y)
+// stands at world (x - lightTableOffsetX, z = -y - lightTableOffsetZ).
+inline constexpr float lightTableOffsetX = 19.965f, lightTableOffsetZ = 635.372f;
+
 // One row of the light table: a light's name, its place in the table's own plane, the phase it
 // shows, its controller's id and its heading in degrees.
 struct TrafficLightRecord {

@@ -11,6 +11,7 @@
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleTechniques.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/base/StreamEncoders.h"
@@ -64,6 +65,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleObjectRecords(stage, context);
     addSampleFigureRecords(stage, context);
     addSampleAmbientCarRecords(stage, context);
+    addSampleTrafficLightRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
@@ -95,6 +97,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleBoxPack(pack, caps);
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);
+                addSampleTrafficLightPack(pack, caps);
                 addCarImages(pack);
                 addSampleAmbientCarPack(pack, caps);
             } else if (context == "level1") {

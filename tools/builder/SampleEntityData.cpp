@@ -9,6 +9,7 @@
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
@@ -72,14 +73,16 @@ Formats::EntityDataDesc sampleEntityData() {
           {"activateCtx", {nameValue("level1")}}}},
     };
     addSampleInterface(data);
+    // The object manager before the level's traffic bubble, which makes lights through it.
+    addSampleObjects(data);
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
     addSampleGameplay(data);
     addSampleBox(data);
-    addSampleObjects(data);
     addSampleFigure(data);
     addSampleAmbientCars(data);
+    addSampleTrafficLight(data);
     return data;
 }
 
