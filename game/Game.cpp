@@ -83,6 +83,7 @@ void Game::destroy() {
     channel("execute").remove(this);
     signBox_.hide();
     gameInterface = nullptr;
+    garage = nullptr;
     CarSharedState& shared = CarSharedState::instance();
     shared.playerCar = nullptr;
     shared.catalogue = &shared.standInCatalogue;
@@ -101,8 +102,10 @@ void Game::execute() {
 void Game::startUp() {
     EntityMng* entities = EntityMng::instance();
     entities->runCmds(Base::Name("startupInterface"));
+    entities->runCmds(Base::Name("startupGarage"));
     entities->runCmds(Base::Name("startup"));
     gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
+    garage = liveEntity("garage\\Garage");
     takeCarNames();
     setCar("car_hatch");
     if (gameInterface) gameInterface->playVideo("movies//logo.wmv");

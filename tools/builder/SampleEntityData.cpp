@@ -5,6 +5,7 @@
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
+#include "builder/SampleGarage.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
@@ -78,6 +79,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleBox(data);
     addSampleObjects(data);
     addSampleFigure(data);
+    addSampleGarage(data);
     return data;
 }
 
