@@ -102,8 +102,11 @@ std::vector<IJoint> garageCameraObjects() {
                      [&](const std::string& c, float u) {
                          return distance(c, u) * std::cos(angle(c, u));
                      }),
-        constantCurve("rotateX", -0.1f),
-        sampledCurve("rotateY", clips, angle),
+        constantCurve("rotateX", 0.12f),
+        // The camera looks along its z axis: turned half round from its place's angle, it faces
+        // the car.
+        sampledCurve("rotateY", clips,
+                     [&](const std::string& c, float u) { return angle(c, u) + pi; }),
     };
     return {camera};
 }

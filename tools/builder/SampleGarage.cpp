@@ -29,7 +29,7 @@ const char* const garageContext = "garage";
 const char* const showroomType = "garageScene";
 // Half the showroom's floor, m: the camera's intro starts 14 m from the car, inside the walls.
 constexpr float roomHalf = 16;
-constexpr float wallHeight = 5;
+constexpr float wallHeight = 8;
 constexpr int32_t figureCount = 3;
 
 std::string meshName(const std::string& part) {
@@ -60,7 +60,7 @@ Formats::AgmMeshDesc floorMesh() {
     return mesh;
 }
 
-// Four walls facing in, with a plinth of the floor's grey.
+// Four walls facing in.
 Formats::AgmMeshDesc wallsMesh() {
     ShapeBuilder shape;
     const float r = roomHalf, t = 0.3f;
@@ -196,12 +196,12 @@ void addSampleGaragePack(Formats::PackWriter& pack, int32_t capsLevel) {
     addMeshTechniques(pack, meshes, capsLevel);
     addCullTechniques(pack);
     addGarageCameraAnimation(pack);
-    // Pale tiles with dark joints; walls of a warm grey with a darker plinth.
+    // Pale tiles with dark joints; walls of a warm grey in panels a metre wide.
     addPlainImage(pack, "im\\garageFloor", 64, [](int32_t x, int32_t y) {
-        return x % 32 < 1 || y % 32 < 1 ? 0x505458u : 0xb8bcc0u;
+        return x % 32 < 1 || y % 32 < 1 ? 0x3c4044u : 0x84888cu;
     });
     addPlainImage(pack, "im\\garageWall", 64,
-                  [](int32_t, int32_t y) { return y > 60 ? 0x505458u : 0x9a948cu; });
+                  [](int32_t x, int32_t) { return x < 1 ? 0x6a665eu : 0x9a948cu; });
     addCarImages(pack);
     for (size_t i = 0; i < meshes.size(); ++i)
         pack.addEntry({intValue(resGeometry), Base::stringValue(names[i]), Base::stringValue(""),
