@@ -24,10 +24,14 @@ bool isPaint(uint32_t pixel) {
     return r > 60 && g > 40 && b * 2 < r && b * 2 < g;
 }
 
+class GLGarage : public testing::Test {
+protected:
+    GLSampleGame game;
+};
+
 }  // namespace
 
-TEST(GLGarage, TheCarStandsInTheMiddleOfTheFrame) {
-    GLSampleGame game;
+TEST_F(GLGarage, TheCarStandsInTheMiddleOfTheFrame) {
     game.set("display", "debugInfo", Base::intValue(0));
     if (!game.open(screenSize)) return;
     Application& application = game.start();
