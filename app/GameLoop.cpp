@@ -11,7 +11,7 @@
 #include <exception>
 #include <memory>
 
-int runGameLoop(int64_t frameLimit) {
+int runGameLoop(int64_t frameLimit, const std::function<void()>& afterFrame) {
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
     try {
@@ -38,6 +38,7 @@ int runGameLoop(int64_t frameLimit) {
         }
         try {
             application->update(timer.next());
+            if (afterFrame) afterFrame();
             ++frames;
         } catch (const std::exception& error) {
             Base::writeDiagnostic(std::string("frame failed: ") + error.what());

@@ -222,14 +222,6 @@ void Game::playUiSound(const std::string& name) {
     source->play();
 }
 
-bool Game::showSlotInfo(const GUI::ListBox::LBMouseOver&) {
-    return false;
-}
-
-bool Game::onCharacterHover(const GUI::BaseComponent::MouseOver&) {
-    return false;
-}
-
 void Game::showLevel() {
     Base::RCRef<Level> level = Level::live();
     if (!level) return;

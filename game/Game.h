@@ -79,6 +79,16 @@ public:
     // Plays the interface sound once, from its start; nothing without such a sound.
     void playUiSound(const std::string& name);
 
+    // The screens' handlers: each tells its buttons apart by their tags and answers handled.
+    bool onMainMenuClick(GUI::Button* button);
+    bool onCharacterClick(GUI::Button* button);
+    bool onGarageClick(GUI::Button* button);
+    bool onPlayClick(GUI::Button* button);
+    bool onRepairClick(GUI::Button* button);
+    bool onTaskClick(GUI::Button* button);
+    bool onFuelClick(GUI::Button* button);
+    bool onEvacuatorClick(GUI::Button* button);
+    bool onSlotClick(GUI::Button* row);
     // The hover handlers of the load/save list and the character portraits.
     bool showSlotInfo(const GUI::ListBox::LBMouseOver& hover);
     bool onCharacterHover(const GUI::BaseComponent::MouseOver& hover);

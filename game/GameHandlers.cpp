@@ -1,0 +1,47 @@
+// The screens' click and hover handlers. The menus, the garage, the briefing, the filling
+// station, the towing prompt and the save slots do nothing yet.
+#include "game/Game.h"
+
+bool Game::onMainMenuClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onCharacterClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onGarageClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onPlayClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onRepairClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onTaskClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onFuelClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onEvacuatorClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::onSlotClick(GUI::Button*) {
+    return true;
+}
+
+bool Game::showSlotInfo(const GUI::ListBox::LBMouseOver&) {
+    return true;
+}
+
+bool Game::onCharacterHover(const GUI::BaseComponent::MouseOver&) {
+    return true;
+}
