@@ -118,14 +118,16 @@ void Garage::destroy() {
 
 void Garage::refreshAnimations() {
     carAnimations.clear();
-    for (const Base::RCRef<HEntity>& scene : carScenes) carAnimations.push_back(firstAnimation(scene));
+    for (const Base::RCRef<HEntity>& scene : carScenes)
+        carAnimations.push_back(firstAnimation(scene));
     cameraAnimation = nullptr;
     cameraAnimation = firstAnimation(garageScene);
 }
 
 void Garage::setCarCameraActive(bool active) {
     EntityMng* entities = EntityMng::instance();
-    const Base::RCRef<HEntity> handle = entities ? entities->find(Base::Name("glob\\Camera")) : nullptr;
+    const Base::RCRef<HEntity> handle =
+        entities ? entities->find(Base::Name("glob\\Camera")) : nullptr;
     if (!handle || !handle->isLive()) return;
     if (auto camera = Base::dynamicRefCast<CarCamera>(handle->getEntity())) camera->active = active;
 }
@@ -145,8 +147,8 @@ void Garage::show() {
     selectCar(0);
     selectVariant(0);
     if (cameraAnimation) {
-        cameraAnimation->animation->addListener(
-            IAnim::EventTime::staticClassInfo(), Base::EventHandler::of<&Garage::onAnimEvent>(this));
+        cameraAnimation->animation->addListener(IAnim::EventTime::staticClassInfo(),
+                                                Base::EventHandler::of<&Garage::onAnimEvent>(this));
         subscribe(Base::ClassRegistry::instance().find(Base::Name("IAnim::EventTime")));
     }
     executeChannel().add(this, 0);
@@ -160,7 +162,8 @@ void Garage::hide() {
     shown = false;
     if (cameraAnimation) {
         cameraAnimation->animation->removeListener(
-            IAnim::EventTime::staticClassInfo(), Base::EventHandler::of<&Garage::onAnimEvent>(this));
+            IAnim::EventTime::staticClassInfo(),
+            Base::EventHandler::of<&Garage::onAnimEvent>(this));
         unsubscribe();
     }
     const Base::RCRef<Node::ITransform> showroom = nodeOf(garageScene);
@@ -233,9 +236,11 @@ void Garage::execute() {
     // The animated nodes take their new transforms now, so that the camera is not a frame late.
     showroom->execute();
     int32_t position = 0;
-    auto camera = Base::dynamicRefCast<Node::ICamera>(showroom->findNextByName(position, "camera", -1));
+    auto camera =
+        Base::dynamicRefCast<Node::ICamera>(showroom->findNextByName(position, "camera", -1));
     if (!camera) {
-        if (!cameraMissingTold_) Base::writeDiagnostic("Garage: the showroom has no \"camera\" node; the view stays");
+        if (!cameraMissingTold_)
+            Base::writeDiagnostic("Garage: the showroom has no \"camera\" node; the view stays");
         cameraMissingTold_ = true;
         return;
     }

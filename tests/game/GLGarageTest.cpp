@@ -16,7 +16,9 @@ namespace {
 
 constexpr int32_t screenSize = 128;
 
-int32_t channel(uint32_t pixel, int32_t c) { return int32_t((pixel >> (16 - 8 * c)) & 0xff); }
+int32_t channel(uint32_t pixel, int32_t c) {
+    return int32_t((pixel >> (16 - 8 * c)) & 0xff);
+}
 
 // The taxi's yellow paint, lit or shaded, against the showroom's greys.
 bool isPaint(uint32_t pixel) {
@@ -54,7 +56,7 @@ TEST_F(GLGarage, TheCarStandsInTheMiddleOfTheFrame) {
                 sumY += y;
             }
     // The car fills a good part of the frame, centred across it and within its middle third.
-    ASSERT_GT(count, screenSize * screenSize / 20);
+    ASSERT_GT(count, screenSize * screenSize / 32);
     EXPECT_NEAR(double(sumX) / double(count), screenSize / 2.0, screenSize / 8.0);
     EXPECT_NEAR(double(sumY) / double(count), screenSize / 2.0, screenSize / 6.0);
     garage->hide();

@@ -64,7 +64,8 @@ protected:
         int count = 0;
         size_t index = 0;
         EntityChannel& channel = application->getChannel(Base::Name("execute"));
-        while (Base::RCRef<Entity> entity = channel.next(index)) count += entity.get() == garage.get();
+        while (Base::RCRef<Entity> entity = channel.next(index))
+            count += entity.get() == garage.get();
         return count;
     }
     static CarCamera& carCamera() {
@@ -104,9 +105,8 @@ TEST_F(GarageShowroom, MainSpawnsTheScenesTurnsTheCarsAndHidesEveryFigure) {
     ASSERT_TRUE(garage);
     EXPECT_TRUE(garage->garageCamera);
     EXPECT_EQ(garage->carSceneTypes,
-              (std::vector<std::string>{"garageHatch", "garageLimo", "garageSedan",
-                                        "garageCompact", "garageOffroad", "garageRoadster",
-                                        "garageMicro"}));
+              (std::vector<std::string>{"garageHatch", "garageLimo", "garageSedan", "garageCompact",
+                                        "garageOffroad", "garageRoadster", "garageMicro"}));
     ASSERT_EQ(garage->carScenes.size(), 7u);
     ASSERT_EQ(garage->variants.size(), 7u);
     EXPECT_TRUE(garage->cameraAnimation);
@@ -228,10 +228,9 @@ TEST_F(GarageShowroom, TheCameraStepSetsTheViewFromTheCameraNode) {
     render.getTransform(projection, 2);
     EXPECT_TRUE(
         sameMatrix(view, ViewMath::view(camera->getTransform(Node::SpaceWorld).toMatrix4())));
-    EXPECT_TRUE(sameMatrix(projection,
-                           ViewMath::projection(camera->getFov(), camera->getNear(),
-                                                camera->getFar(), render.getWidth(),
-                                                render.getHeight())));
+    EXPECT_TRUE(sameMatrix(
+        projection, ViewMath::projection(camera->getFov(), camera->getNear(), camera->getFar(),
+                                         render.getWidth(), render.getHeight())));
 
     // Without a "camera" node the view stays, with one line.
     camera->setName("elsewhere");

@@ -240,7 +240,8 @@ TextImage renderText(const std::u16string& text, int32_t pixelSize, int32_t maxW
                     const int32_t ty = baseline - slot->bitmap_top + int32_t(y);
                     if (tx < 0 || ty < 0 || tx >= image.width || ty >= image.height) continue;
                     uint8_t& texel = image.coverage[size_t(ty) * size_t(image.width) + size_t(tx)];
-                    texel = std::max(texel, slot->bitmap.buffer[ptrdiff_t(y) * slot->bitmap.pitch + x]);
+                    const uint8_t glyph = slot->bitmap.buffer[ptrdiff_t(y) * slot->bitmap.pitch + x];
+                    texel = std::max(texel, glyph);
                 }
             pen += int32_t(slot->advance.x / 64);
         }

@@ -118,15 +118,15 @@ SceneNodeDesc showroomScene() {
     SceneNodeDesc root = node("Transform", showroomType);
     root.children.push_back(meshNode(meshName("floor")));
     root.children.push_back(meshNode(meshName("walls")));
-    root.children.push_back(node(
-        "Light", "ambient", {},
-        Formats::SceneLightDesc{Node::ILightSource::Ambient, {0, 0.9f, 0.9f, 1}, 0.4f * sunLight,
-                                {1, 0, 0}}));
+    root.children.push_back(
+        node("Light", "ambient", {},
+             Formats::SceneLightDesc{
+                 Node::ILightSource::Ambient, {0, 0.9f, 0.9f, 1}, 0.4f * sunLight, {1, 0, 0}}));
     // The showroom's ceiling lamps, as one light from above and in front of the car.
-    SceneNodeDesc lamps = node(
-        "Light", "env_light", {},
-        Formats::SceneLightDesc{Node::ILightSource::Directional, {0, 1, 0.97f, 0.9f},
-                                0.8f * sunLight, {1, 0, 0}});
+    SceneNodeDesc lamps =
+        node("Light", "env_light", {},
+             Formats::SceneLightDesc{
+                 Node::ILightSource::Directional, {0, 1, 0.97f, 0.9f}, 0.8f * sunLight, {1, 0, 0}});
     lamps.transform = looking({0, wallHeight, 0}, {0.3f, -1, -0.4f});
     root.children.push_back(lamps);
     root.children.push_back(lightingInfo());
@@ -173,8 +173,8 @@ void addSampleGarage(Formats::EntityDataDesc& data) {
     data.commandLists.push_back(
         {"startupGarage",
          {{"create",
-           {nameValue("Garage"), nameValue("garage\\Garage"), intValue(1),
-            nameValue(garageContext), nameValue(garageContext)}},
+           {nameValue("Garage"), nameValue("garage\\Garage"), intValue(1), nameValue(garageContext),
+            nameValue(garageContext)}},
           {"create",
            {nameValue("Transform"), nameValue("garage\\Camera"), intValue(1),
             nameValue(garageContext), nameValue(garageContext)}},

@@ -19,8 +19,21 @@ constexpr int32_t atlasSize = 1024;
 constexpr int32_t gap = 2;
 
 // How an element is drawn.
-enum class Look { window, button, label, arrowLeft, arrowRight, lamp, bar, dial, drum, face, car,
-                  callout, skyline };
+enum class Look {
+    window,
+    button,
+    label,
+    arrowLeft,
+    arrowRight,
+    lamp,
+    bar,
+    dial,
+    drum,
+    face,
+    car,
+    callout,
+    skyline
+};
 
 // An element of the menu and driving screens at the size the screens draw it (an element drawn
 // at two sizes has the larger, the two full-screen ones are stretched from 512 x 384) and how it
@@ -29,9 +42,9 @@ struct ElementSize {
     const char* name;
     int32_t width, height;
     Look look;
-    uint32_t colour = 0;  // a body, face, fill or lamp colour; a bar's first colour
-    uint32_t last = 0;    // a bar's last colour
-    int32_t number = 0;   // a face's character; a bar's cells
+    uint32_t colour = 0;             // a body, face, fill or lamp colour; a bar's first colour
+    uint32_t last = 0;               // a bar's last colour
+    int32_t number = 0;              // a face's character; a bar's cells
     const char16_t* text = nullptr;  // a call-out's hint, a label's caption
 };
 
@@ -39,29 +52,41 @@ constexpr uint32_t windowBody = 0x22303e, moneyBody = 0x1c3020, menuFace = 0x345
                    goFace = 0x3c6a3c, arrowFill = 0xd09020;
 
 const ElementSize elementSizes[] = {
-    {"Main_Background", 512, 384, Look::skyline}, {"Big_Window", 512, 384, Look::window, windowBody},
+    {"Main_Background", 512, 384, Look::skyline},
+    {"Big_Window", 512, 384, Look::window, windowBody},
     {"Menu_Button", 212, 64, Look::button, menuFace},
     {"Menu_Button_on", 212, 64, Look::button, menuFace},
     {"Save_Load_Window", 428, 377, Look::window, windowBody},
     {"money_place", 108, 30, Look::window, moneyBody},
-    {"Char_place", 62, 69, Look::window, windowBody}, {"Char0_sml", 62, 68, Look::face, 0, 0, 0},
-    {"Char1_sml", 62, 68, Look::face, 0, 0, 1}, {"Char2_sml", 62, 68, Look::face, 0, 0, 2},
-    {"Car_place", 84, 69, Look::window, windowBody}, {"hatch", 84, 69, Look::car},
-    {"limo", 84, 69, Look::car}, {"sedan", 84, 69, Look::car}, {"compact", 84, 69, Look::car},
-    {"offroad", 84, 69, Look::car}, {"roadster", 84, 69, Look::car}, {"micro", 84, 69, Look::car},
-    {"Char_Select", 385, 257, Look::window, windowBody}, {"Char0", 93, 102, Look::face, 0, 0, 0},
-    {"Char0_on", 93, 102, Look::face, 0, 0, 0}, {"Char1", 93, 102, Look::face, 0, 0, 1},
-    {"Char1_on", 93, 102, Look::face, 0, 0, 1}, {"Char2", 93, 102, Look::face, 0, 0, 2},
+    {"Char_place", 62, 69, Look::window, windowBody},
+    {"Char0_sml", 62, 68, Look::face, 0, 0, 0},
+    {"Char1_sml", 62, 68, Look::face, 0, 0, 1},
+    {"Char2_sml", 62, 68, Look::face, 0, 0, 2},
+    {"Car_place", 84, 69, Look::window, windowBody},
+    {"hatch", 84, 69, Look::car},
+    {"limo", 84, 69, Look::car},
+    {"sedan", 84, 69, Look::car},
+    {"compact", 84, 69, Look::car},
+    {"offroad", 84, 69, Look::car},
+    {"roadster", 84, 69, Look::car},
+    {"micro", 84, 69, Look::car},
+    {"Char_Select", 385, 257, Look::window, windowBody},
+    {"Char0", 93, 102, Look::face, 0, 0, 0},
+    {"Char0_on", 93, 102, Look::face, 0, 0, 0},
+    {"Char1", 93, 102, Look::face, 0, 0, 1},
+    {"Char1_on", 93, 102, Look::face, 0, 0, 1},
+    {"Char2", 93, 102, Look::face, 0, 0, 2},
     {"Char2_on", 93, 102, Look::face, 0, 0, 2},
     {"Car_Name_tab", 356, 49, Look::window, 0x2c3848},
     {"Main_Menu_Button", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню"},
     {"Main_Menu_Button_on", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню"},
-    {"right_button", 224, 41, Look::button, goFace}, {"right_button_on", 224, 41, Look::button, goFace},
-    {"Snos_Car", 231, 83, Look::callout, 0, 0, 0, u"Выберите машину: стрелки листают каталог"},
+    {"right_button", 224, 41, Look::button, goFace},
+    {"right_button_on", 224, 41, Look::button, goFace},
+    {"Snos_Car", 231, 83, Look::callout, 0, 0, 0, u"Выберите машину кнопками слева"},
     {"Bottom_Cash_info", 263, 52, Look::window, moneyBody},
     {"Snos_Player_Money", 156, 76, Look::callout, 0, 0, 0, u"Ваши деньги"},
     {"Top_Car_cost_info", 255, 63, Look::window, moneyBody},
-    {"Snos_Price", 236, 128, Look::callout, 0, 0, 0, u"Цена машины. Старая идёт в зачёт"},
+    {"Snos_Price", 236, 128, Look::callout, 0, 0, 0, u"Цена выбранной машины"},
     {"Repair_Window", 205, 343, Look::window, windowBody},
     {"Right_small_arrow", 27, 36, Look::arrowRight, arrowFill},
     {"Right_small_arrow_on", 27, 36, Look::arrowRight, arrowFill},
@@ -94,13 +119,13 @@ const ElementSize elementSizes[] = {
      u"Бензин кончается — заправьтесь на АЗС, иначе вызовут эвакуатор"},
     {"Snos_GAI", 176, 124, Look::callout, 0, 0, 0, u"Внимание ГАИ: нарушайте реже"},
     {"AntiRadar_obj", 128, 45, Look::window, windowBody},
-    {"Snos_Radar", 188, 92, Look::callout, 0, 0, 0, u"Полоса растёт, когда ГАИ рядом"},
+    {"Snos_Radar", 188, 92, Look::callout, 0, 0, 0, u"Полоса растёт, когда ГАИ видит нарушения"},
     {"AntiRadar_indicator", 128, 45, Look::bar, 0x2040c0, 0xd02020},
     {"Damage_Mirror", 92, 90, Look::window, 0x3a4048},
     {"Snos_Damage", 395, 110, Look::callout, 0, 0, 0,
      u"Машина повреждена: отремонтируйте её в гараже"},
     {"Snos_Critical_Damage", 344, 194, Look::callout, 0, 0, 0,
-     u"Машина почти разбита! Ещё удар — и её заберёт эвакуатор"},
+     u"Машина почти разбита! Срочно в гараж"},
     {"window_text_top_bar", 428, 46, Look::window, windowBody},
     {"Top_Bar", 622, 45, Look::window, 0x182028},
     {"Top_Bar_Axelleration", 622, 45, Look::bar, 0xd02020, 0xf06030},
@@ -112,10 +137,12 @@ const ElementSize elementSizes[] = {
     {"Cash_Info", 240, 71, Look::window, moneyBody},
     {"Cash_Info_bottom_detail", 189, 73, Look::window, moneyBody},
     {"Snos_Time", 245, 94, Look::callout, 0, 0, 0, u"Время до конца заказа"},
-    {"Red_Light", 47, 46, Look::lamp, 0xe02018}, {"Red_Light_on", 47, 46, Look::lamp, 0xe02018},
+    {"Red_Light", 47, 46, Look::lamp, 0xe02018},
+    {"Red_Light_on", 47, 46, Look::lamp, 0xe02018},
     {"Yellow_Light", 47, 47, Look::lamp, 0xe8c018},
     {"Yellow_Light_on", 47, 47, Look::lamp, 0xe8c018},
-    {"Green_Light", 47, 48, Look::lamp, 0x20c848}, {"Green_Light_on", 47, 48, Look::lamp, 0x20c848},
+    {"Green_Light", 47, 48, Look::lamp, 0x20c848},
+    {"Green_Light_on", 47, 48, Look::lamp, 0x20c848},
 };
 
 bool isLit(const std::string& name) {
@@ -125,7 +152,8 @@ bool isLit(const std::string& name) {
 const SampleCar& carNamed(const std::string& name) {
     for (const SampleCar& car : sampleCars())
         if (car.name == name) return car;
-    throw Base::Errors::Simple("The skin has a picture of \"" + name + "\", which is no sample car");
+    throw Base::Errors::Simple("The skin has a picture of \"" + name +
+                               "\", which is no sample car");
 }
 
 SkinPainter painterOf(const ElementSize& element) {
@@ -134,21 +162,32 @@ SkinPainter painterOf(const ElementSize& element) {
     // A lit button is the same, lighter.
     const uint32_t face = lit ? scaled(opaque(element.colour), 1.45f) : opaque(element.colour);
     switch (element.look) {
-        case Look::window: return windowPainter(w, h, opaque(element.colour));
-        case Look::button: return buttonPainter(w, h, face);
-        case Look::label: return labelPainter(w, h, face, element.text);
+        case Look::window:
+            return windowPainter(w, h, opaque(element.colour));
+        case Look::button:
+            return buttonPainter(w, h, face);
+        case Look::label:
+            return labelPainter(w, h, face, element.text);
         case Look::arrowLeft:
         case Look::arrowRight:
             return arrowPainter(w, h, element.look == Look::arrowRight,
                                 lit ? scaled(face, 1.2f) : scaled(face, 0.8f));
-        case Look::lamp: return lampPainter(w, h, element.colour, lit);
-        case Look::bar: return barPainter(w, h, element.colour, element.last, element.number);
-        case Look::dial: return dialPainter(w, h);
-        case Look::drum: return drumPainter(w, h, element.colour);
-        case Look::face: return facePainter(w, h, element.number, lit);
-        case Look::car: return carSidePainter(w, h, carNamed(element.name));
-        case Look::callout: return calloutPainter(w, h, element.text);
-        case Look::skyline: return skylinePainter(h);
+        case Look::lamp:
+            return lampPainter(w, h, element.colour, lit);
+        case Look::bar:
+            return barPainter(w, h, element.colour, element.last, element.number);
+        case Look::dial:
+            return dialPainter(w, h);
+        case Look::drum:
+            return drumPainter(w, h, element.colour);
+        case Look::face:
+            return facePainter(w, h, element.number, lit);
+        case Look::car:
+            return carSidePainter(w, h, carNamed(element.name));
+        case Look::callout:
+            return calloutPainter(w, h, element.text);
+        case Look::skyline:
+            return skylinePainter(h);
     }
     throw Base::Errors::Simple("The skin element \"" + std::string(element.name) +
                                "\" has no look");

@@ -49,8 +49,7 @@ SkinPainter calloutPainter(int32_t width, int32_t height, const std::u16string& 
     };
     const auto rim = bubble(0), paper = bubble(2);
     const int32_t margin = int32_t(radius / 2) + 6;
-    const TextImage text =
-        fittedText(hint, width - 2 * margin, int32_t(bottom) - 2 * margin + 4);
+    const TextImage text = fittedText(hint, width - 2 * margin, int32_t(bottom) - 2 * margin + 4);
     const int32_t left = (width - text.width) / 2;
     const int32_t top = std::max(margin - 2, (int32_t(bottom) - text.height) / 2);
     return [=](int32_t x, int32_t y) {

@@ -78,8 +78,9 @@ SkinPainter facePainter(int32_t width, int32_t height, int32_t character, bool l
             return head(px, py) && py < headY - headH * 0.35f;
         };
         const auto cap = [&](float px, float py) {
-            return character == 2 && inEllipse(px, py, headX, headY - headH * 0.55f, headW * 1.1f,
-                                               headH * 0.55f) && py < headY - headH * 0.4f;
+            return character == 2 &&
+                   inEllipse(px, py, headX, headY - headH * 0.55f, headW * 1.1f, headH * 0.55f) &&
+                   py < headY - headH * 0.4f;
         };
         const auto eyes = [&](float px, float py) {
             return inEllipse(px, py, headX - headW * 0.4f, headY, 1.6f, 1.6f) ||
@@ -117,8 +118,9 @@ SkinPainter carSidePainter(int32_t width, int32_t height, const SampleCar& car) 
             toBody(px, py, z, up);
             SideSection section;
             if (!sectionAt(sections, z, section)) return false;
-            if (glass) return up > section.glassBottom + 0.02f && up < section.glassTop - 0.02f &&
-                              section.glassTop - section.glassBottom > 0.15f;
+            if (glass)
+                return up > section.glassBottom + 0.02f && up < section.glassTop - 0.02f &&
+                       section.glassTop - section.glassBottom > 0.15f;
             return up >= section.bottom && up <= section.top;
         };
         const auto wheels = [&](float px, float py, float share) {

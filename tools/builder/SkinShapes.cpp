@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t outline = 0xff101418u;
 
-int32_t channelOf(uint32_t colour, int32_t shift) { return int32_t((colour >> shift) & 0xff); }
+int32_t channelOf(uint32_t colour, int32_t shift) {
+    return int32_t((colour >> shift) & 0xff);
+}
 
 // A deterministic hash of a number, 0 to 1.
 float noise(int32_t n) {
@@ -23,7 +25,9 @@ float noise(int32_t n) {
 
 }  // namespace
 
-uint32_t opaque(uint32_t rgb) { return 0xff000000u | rgb; }
+uint32_t opaque(uint32_t rgb) {
+    return 0xff000000u | rgb;
+}
 
 uint32_t scaled(uint32_t colour, float factor) {
     uint32_t result = colour & 0xff000000u;
@@ -115,8 +119,9 @@ SkinPainter lampPainter(int32_t width, int32_t height, uint32_t colour, bool lit
     const auto rim = within(r), glass = within(r - 3);
     return [=](int32_t x, int32_t y) {
         const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) / (r - 3);
-        const uint32_t light = lit ? mixed(opaque(0xffffff), opaque(colour), std::min(d * 1.4f, 1.0f))
-                                   : scaled(opaque(colour), 0.3f + 0.15f * (1 - d));
+        const uint32_t light =
+            lit ? mixed(opaque(0xffffff), opaque(colour), std::min(d * 1.4f, 1.0f))
+                : scaled(opaque(colour), 0.3f + 0.15f * (1 - d));
         return over(over(0, outline, coverage(x, y, rim)), light, coverage(x, y, glass));
     };
 }
@@ -148,14 +153,12 @@ SkinPainter dialPainter(int32_t width, int32_t height) {
             // The scale's three quarters of a turn, open at the bottom.
             const float turn = std::fmod(std::atan2(px - cx, cy - py) + 2 * pi, 2 * pi);
             const bool onScale = turn <= 0.75f * pi || turn >= 1.25f * pi;
-            return onScale && d < r - 4 && d > r - 14 &&
-                   std::fmod(turn + 0.02f, pi / 8) < 0.04f;
+            return onScale && d < r - 4 && d > r - 14 && std::fmod(turn + 0.02f, pi / 8) < 0.04f;
         };
-        const uint32_t body =
-            over(over(0, outline, coverage(x, y, face)), opaque(0x1c2430),
-                 coverage(x, y, [&](float px, float py) {
-                     return std::hypot(px - cx, py - cy) <= r - 3;
-                 }));
+        const uint32_t body = over(over(0, outline, coverage(x, y, face)), opaque(0x1c2430),
+                                   coverage(x, y, [&](float px, float py) {
+                                       return std::hypot(px - cx, py - cy) <= r - 3;
+                                   }));
         return over(body, opaque(0xe8e8e0), coverage(x, y, tick));
     };
 }
@@ -167,7 +170,8 @@ SkinPainter drumPainter(int32_t width, int32_t height, uint32_t colour) {
             // Rounded at the rims: an ellipse's depth at the top and bottom.
             const float across = (px - w / 2) / (w / 2 - 2);
             const float cap = 0.08f * h * std::sqrt(std::max(0.0f, 1 - across * across));
-            return std::fabs(across) <= 1 && py >= 2 + 0.08f * h - cap && py <= h - 2 - 0.08f * h + cap;
+            return std::fabs(across) <= 1 && py >= 2 + 0.08f * h - cap &&
+                   py <= h - 2 - 0.08f * h + cap;
         };
         const float across = std::fabs((float(x) + 0.5f - w / 2) / (w / 2));
         uint32_t paint = scaled(opaque(colour), 1.25f - 0.75f * across * across);

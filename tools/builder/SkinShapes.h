@@ -30,8 +30,7 @@ SkinPainter arrowPainter(int32_t width, int32_t height, bool right, uint32_t fil
 SkinPainter lampPainter(int32_t width, int32_t height, uint32_t colour, bool lit);
 // A framed bar whose colour runs from `from` to `to` along its longer side (upwards when it
 // stands), cut into `segments` cells when there are more than one.
-SkinPainter barPainter(int32_t width, int32_t height, uint32_t from, uint32_t to,
-                       int32_t segments);
+SkinPainter barPainter(int32_t width, int32_t height, uint32_t from, uint32_t to, int32_t segments);
 // A round dial with ticks round its upper three quarters.
 SkinPainter dialPainter(int32_t width, int32_t height);
 // A fuel drum standing upright, with two hoops.
