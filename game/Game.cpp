@@ -85,6 +85,7 @@ void Game::destroy() {
     signBox_.hide();
     ruleReports_.stop();
     gameInterface = nullptr;
+    garage = nullptr;
     CarSharedState& shared = CarSharedState::instance();
     shared.playerCar = nullptr;
     shared.catalogue = &shared.standInCatalogue;
@@ -104,9 +105,11 @@ void Game::execute() {
 void Game::startUp() {
     EntityMng* entities = EntityMng::instance();
     entities->runCmds(Base::Name("startupInterface"));
+    entities->runCmds(Base::Name("startupGarage"));
     entities->runCmds(Base::Name("startup"));
     ruleReports_.start();
     gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
+    garage = liveEntity("garage\\Garage");
     takeCarNames();
     setCar("car_hatch");
     if (gameInterface) gameInterface->playVideo("movies//logo.wmv");

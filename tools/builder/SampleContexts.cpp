@@ -7,6 +7,7 @@
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
+#include "builder/SampleGarage.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
@@ -66,13 +67,14 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleFigureRecords(stage, context);
     addSampleAmbientCarRecords(stage, context);
     addSampleTrafficLightRecords(stage, context);
+    addSampleGarageRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    std::vector<std::string> contexts = {"interface", "global", "level1"};
+    std::vector<std::string> contexts = {"interface", "garage", "global", "level1"};
     for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
     for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
     for (const std::string& context : contexts) {
@@ -85,6 +87,8 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleCarPack(pack, context, caps);
             } else if (context == "interface") {
                 addSampleInterfacePack(pack, caps);
+            } else if (context == "garage") {
+                addSampleGaragePack(pack, caps);
             } else if (context == "global") {
                 // Techniques first, then images: what follows finds them in the cache. The
                 // city's scene, with its smoke and dust, is made in this context.
@@ -93,7 +97,6 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addWheelTraceImage(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
-                addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);

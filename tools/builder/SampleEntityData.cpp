@@ -6,6 +6,7 @@
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
+#include "builder/SampleGarage.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
@@ -83,6 +84,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleFigure(data);
     addSampleAmbientCars(data);
     addSampleTrafficLight(data);
+    addSampleGarage(data);
     return data;
 }
 

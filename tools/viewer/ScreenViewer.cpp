@@ -1,11 +1,15 @@
 // screen_viewer <folder> <screen> [--frames N]: the game run from a game folder with one of its
 // screens held in front, movies stopped, for looking at the screens before the game flow selects
 // them. "load_save" and "characters" are the main menu with that window open; the slots are
-// labelled from the folder's saves.
+// labelled from the folder's saves. "garage" shows the showroom on the third car and the second
+// figure.
 #include "app/Application.h"
 #include "app/GameLoop.h"
 #include "core/base/Errors.h"
 #include "game/Game.h"
+#include "game/Garage.h"
+#include "game/Level.h"
+#include "render/SceneMgr.h"
 #include "ui/GameInterface.h"
 #include "ui/ScreenRow.h"
 
@@ -43,6 +47,21 @@ bool known(const std::string& view) {
     return false;
 }
 
+// The showroom in front of the city, which the flow would not have loaded yet: the city is put
+// away whenever it shows.
+void showGarage(Game& game) {
+    const Base::RCRef<Garage> garage = entityAs<Garage>(game.getGarage());
+    if (!garage) return;
+    const Base::RCRef<Level> level = Level::live();
+    const Base::RCRef<Node::ITransform> city = level ? level->sceneNode() : nullptr;
+    if (city && SceneMgr::instance() && SceneMgr::instance()->hasScene(*city)) level->hide();
+    if (garage->shown) return;
+    garage->show();
+    garage->selectCar(2);
+    garage->selectVariant(1);
+    garage->setCameraAnim("intro");
+}
+
 // Once the game has its interface: no movie, the screen current, its window open.
 void hold(const std::string& view, bool& slotsFilled) {
     Game* game = Game::instance();
@@ -62,6 +81,7 @@ void hold(const std::string& view, bool& slotsFilled) {
         game->fillSlotList();
         slotsFilled = true;
     }
+    if (view == "garage") showGarage(*game);
 }
 
 }  // namespace
