@@ -148,7 +148,8 @@ public:
     SlotLoad loadGame(int32_t slot);
     // The load/save window's slot labels, then the window shown.
     void fillSlotList();
-    // The garage after a load or a save.
+    // The garage after a load or a save: its screen, the showroom on the intro path with the
+    // player's figure.
     void openGarage();
 
 private:

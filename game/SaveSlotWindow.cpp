@@ -2,6 +2,8 @@
 // a slot's click, which loads or saves and goes on to the garage.
 #include "core/base/Errors.h"
 #include "game/Game.h"
+#include "game/Garage.h"
+#include "game/PlayerStats.h"
 #include "game/SaveFile.h"
 #include "ui/GameInterface.h"
 #include "ui/ListBox.h"
@@ -115,5 +117,10 @@ bool Game::onSlotClick(GUI::Button* row) {
 void Game::openGarage() {
     if (windows.loadSaveWindow) windows.loadSaveWindow->setVisible(false);
     if (gameInterface) gameInterface->selectScreen("garage");
+    if (const Base::RCRef<Garage> showroom = entityAs<Garage>(garage)) {
+        showroom->show();
+        showroom->setCameraAnim("intro");
+        showroom->selectVariant(PlayerStats::instance().character);
+    }
     state = garageState;
 }

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "car/Car.h"
 #include "game/Game.h"
+#include "game/Garage.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
 #include "render/NuboFontImpl.h"
@@ -172,6 +173,10 @@ TEST_F(SampleSaves, AClickLoadsInTheLoadMenuAndSavesInTheSaveMenuThenTheGarage) 
     EXPECT_EQ(game().state, 12);
     EXPECT_TRUE(currentScreenIs("garage"));
     EXPECT_FALSE(window().isVisible());
+    const Base::RCRef<Garage> showroom = entityAs<Garage>(game().getGarage());
+    ASSERT_TRUE(showroom);
+    EXPECT_TRUE(showroom->shown);
+    EXPECT_EQ(showroom->selectedVariant, 2);
 
     PlayerStats::instance().money = 888;
     game().state = 18;
