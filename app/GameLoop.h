@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // The program around the engine, run from the game folder: opens the window the settings
 // describe, starts the application on OpenGL, runs frames while the window is active until it
 // closes or the game asks to quit, and shuts the engine down in order however the loop ends.
-// A non-negative frame limit also ends the loop after that many frames. Returns the exit code.
-int runGameLoop(int64_t frameLimit = -1);
+// A non-negative frame limit also ends the loop after that many frames; afterFrame, when given,
+// runs after every frame. Returns the exit code.
+int runGameLoop(int64_t frameLimit = -1, const std::function<void()>& afterFrame = {});

@@ -36,6 +36,8 @@ int main(int, char**) {
     clearColour(0.2f, 0.3f, 0.4f, 1);
     clear(colourBufferBit);
     SDL_GL_SwapWindow(window);
+    std::printf("1 frames presented\n");
+    std::fflush(stdout);
 
     if (sound) {
         alcMakeContextCurrent(nullptr);

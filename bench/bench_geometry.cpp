@@ -1,5 +1,5 @@
-#include "RatioReport.h"
 #include "SampleCityMeshes.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,81 +94,63 @@ float distance2(const Vector3& p, const std::array<Vector3, 3>& c) {
     return to(c[0] + ab * (vb / sum) + ac * (vc / sum));
 }
 
-void BM_CityRayCastTree(benchmark::State& state) {
+void cityRayCastsTreeBesideBruteForce(benchmark::State& state) {
     const City& city = cityOfSize(state.range(0));
     const auto& segments = probes(state.range(0)).segments;
-    for (auto _ : state) {
-        int hits = 0;
-        for (const auto& [from, to] : segments) {
-            double best = 2;
-            for (const auto& mesh : city.meshes) best = std::min(best, mesh->rayCast(from, to));
-            hits += best <= 1;
-        }
-        benchmark::DoNotOptimize(hits);
-    }
+    const SideBySideTimes times = runSideBySide(
+        state,
+        [&] {
+            int hits = 0;
+            for (const auto& [from, to] : segments) {
+                double best = 2;
+                for (const auto& mesh : city.meshes) best = std::min(best, mesh->rayCast(from, to));
+                hits += best <= 1;
+            }
+            benchmark::DoNotOptimize(hits);
+        },
+        [&] {
+            int hits = 0;
+            for (const auto& [from, to] : segments) hits += bruteCast(city, from, to) <= 1;
+            benchmark::DoNotOptimize(hits);
+        });
     state.SetLabel(city.label());
-    state.counters["segments/s"] = benchmark::Counter(double(state.iterations() * segments.size()),
-                                                      benchmark::Counter::kIsRate);
+    const double cast = double(state.iterations() * segments.size());
+    state.counters["segments/s"] = cast / times.measured.wall;
+    state.counters["brute force segments/s"] = cast / times.reference.wall;
 }
 
-void BM_CityRayCastBruteForce(benchmark::State& state) {
-    const City& city = cityOfSize(state.range(0));
-    const auto& segments = probes(state.range(0)).segments;
-    for (auto _ : state) {
-        int hits = 0;
-        for (const auto& [from, to] : segments) hits += bruteCast(city, from, to) <= 1;
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetLabel(city.label());
-    state.counters["segments/s"] = benchmark::Counter(double(state.iterations() * segments.size()),
-                                                      benchmark::Counter::kIsRate);
-}
-
-void BM_CitySphereQueryTree(benchmark::State& state) {
+void citySphereQueriesTreeBesideBruteForce(benchmark::State& state) {
     const City& city = cityOfSize(state.range(0));
     const auto& centres = probes(state.range(0)).sphereCentres;
-    for (auto _ : state) {
-        int found = 0;
-        for (const Vector3& centre : centres)
-            for (const auto& mesh : city.meshes)
-                mesh->queryTriangles(centre, carRadius, {}, {}, {},
-                                     [&found](const float*, int32_t, uint32_t) {
-                                         ++found;
-                                         return true;
-                                     },
-                                     false);
-        benchmark::DoNotOptimize(found);
-    }
+    const SideBySideTimes times = runSideBySide(
+        state,
+        [&] {
+            int found = 0;
+            for (const Vector3& centre : centres)
+                for (const auto& mesh : city.meshes)
+                    mesh->queryTriangles(centre, carRadius, {}, {}, {},
+                                         [&found](const float*, int32_t, uint32_t) {
+                                             ++found;
+                                             return true;
+                                         },
+                                         false);
+            benchmark::DoNotOptimize(found);
+        },
+        [&] {
+            int found = 0;
+            for (const Vector3& centre : centres)
+                for (const auto& triangle : city.triangles)
+                    found += distance2(centre, triangle) <= carRadius * carRadius;
+            benchmark::DoNotOptimize(found);
+        });
     state.SetLabel(city.label());
-    state.counters["spheres/s"] = benchmark::Counter(double(state.iterations() * centres.size()),
-                                                     benchmark::Counter::kIsRate);
-}
-
-void BM_CitySphereQueryBruteForce(benchmark::State& state) {
-    const City& city = cityOfSize(state.range(0));
-    const auto& centres = probes(state.range(0)).sphereCentres;
-    for (auto _ : state) {
-        int found = 0;
-        for (const Vector3& centre : centres)
-            for (const auto& triangle : city.triangles)
-                found += distance2(centre, triangle) <= carRadius * carRadius;
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetLabel(city.label());
-    state.counters["spheres/s"] = benchmark::Counter(double(state.iterations() * centres.size()),
-                                                     benchmark::Counter::kIsRate);
+    const double queried = double(state.iterations() * centres.size());
+    state.counters["spheres/s"] = queried / times.measured.wall;
+    state.counters["brute force spheres/s"] = queried / times.reference.wall;
 }
 
 }  // namespace
 
 // Sizes 0 to 2: the small city, one district of the sample city, the whole sample city.
-BENCHMARK(BM_CityRayCastTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CityRayCastBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CitySphereQueryTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CitySphereQueryBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv,
-                                   {{"BM_CityRayCastTree", "BM_CityRayCastBruteForce"},
-                                    {"BM_CitySphereQueryTree", "BM_CitySphereQueryBruteForce"}});
-}
+BENCHMARK(cityRayCastsTreeBesideBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(citySphereQueriesTreeBesideBruteForce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
-#include "RatioReport.h"
 #include "SampleCityMeshes.h"
+#include "SideBySide.h"
 #include "physics/BoxBspCollider.h"
 #include "physics/GeomBSP.h"
 #include "physics/GeomBox.h"
@@ -16,7 +16,7 @@
 #include <vector>
 
 // A car's body box and its four tyres against a city's district meshes, as one physics step
-// collides them: through the meshes' query trees, and by testing every triangle.
+// collides them: through the meshes' query trees, and by testing every triangle, side by side.
 namespace {
 
 struct Box {
@@ -143,55 +143,46 @@ public:
     }
 };
 
-void BM_CarOnCityTree(benchmark::State& state) {
+// The 200 cars through the query trees, then by testing every triangle, in each iteration.
+void carsOnCityTreeBesideEveryTriangle(benchmark::State& state) {
     const City& town = city(state.range(0));
     const std::vector<Car>& parked = cars(state.range(0));
     BoxBspCollider boxCollider;
     TrimSphereBspCollider tyreCollider;
-    for (auto _ : state) {
-        int32_t contacts = 0;
-        // As the broad phase pairs them: each shape with the meshes whose boxes its box meets.
-        for (const Car& car : parked)
-            for (size_t m = 0; m < town.bspMeshes.size(); ++m) {
-                GeomBSP* mesh = town.bspMeshes[m].get();
-                if (boxOf(*car.body).meets(town.boxes[m]))
-                    boxCollider.collide(car.body.get(), mesh, countContact, &contacts);
+    EveryTriangle<BoxBspCollider> boxEveryTriangle;
+    EveryTriangle<TrimSphereBspCollider> tyreEveryTriangle;
+    const SideBySideTimes times = runSideBySide(
+        state,
+        [&] {
+            int32_t contacts = 0;
+            // As the broad phase pairs them: each shape with the meshes whose boxes its box meets.
+            for (const Car& car : parked)
+                for (size_t m = 0; m < town.bspMeshes.size(); ++m) {
+                    GeomBSP* mesh = town.bspMeshes[m].get();
+                    if (boxOf(*car.body).meets(town.boxes[m]))
+                        boxCollider.collide(car.body.get(), mesh, countContact, &contacts);
+                    for (const auto& tyre : car.tyres)
+                        if (boxOf(*tyre).meets(town.boxes[m]))
+                            tyreCollider.collide(tyre.get(), mesh, countContact, &contacts);
+                }
+            benchmark::DoNotOptimize(contacts);
+        },
+        [&] {
+            int32_t contacts = 0;
+            for (const Car& car : parked) {
+                contacts += boxEveryTriangle.collideAll(*car.body, town.meshes);
                 for (const auto& tyre : car.tyres)
-                    if (boxOf(*tyre).meets(town.boxes[m]))
-                        tyreCollider.collide(tyre.get(), mesh, countContact, &contacts);
+                    contacts += tyreEveryTriangle.collideAll(*tyre, town.meshes);
             }
-        benchmark::DoNotOptimize(contacts);
-    }
+            benchmark::DoNotOptimize(contacts);
+        });
     state.SetLabel(town.meshes.label());
-    state.counters["cars/s"] =
-        benchmark::Counter(double(state.iterations() * parked.size()), benchmark::Counter::kIsRate);
-}
-
-void BM_CarOnCityEveryTriangle(benchmark::State& state) {
-    const City& town = city(state.range(0));
-    const std::vector<Car>& parked = cars(state.range(0));
-    EveryTriangle<BoxBspCollider> boxCollider;
-    EveryTriangle<TrimSphereBspCollider> tyreCollider;
-    for (auto _ : state) {
-        int32_t contacts = 0;
-        for (const Car& car : parked) {
-            contacts += boxCollider.collideAll(*car.body, town.meshes);
-            for (const auto& tyre : car.tyres)
-                contacts += tyreCollider.collideAll(*tyre, town.meshes);
-        }
-        benchmark::DoNotOptimize(contacts);
-    }
-    state.SetLabel(town.meshes.label());
-    state.counters["cars/s"] =
-        benchmark::Counter(double(state.iterations() * parked.size()), benchmark::Counter::kIsRate);
+    const double cars = double(state.iterations() * parked.size());
+    state.counters["cars/s"] = cars / times.measured.wall;
+    state.counters["every triangle cars/s"] = cars / times.reference.wall;
 }
 
 }  // namespace
 
 // Sizes 0 to 2: the small city, one district of the sample city, the whole sample city.
-BENCHMARK(BM_CarOnCityTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CarOnCityEveryTriangle)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, {{"BM_CarOnCityTree", "BM_CarOnCityEveryTriangle"}});
-}
+BENCHMARK(carsOnCityTreeBesideEveryTriangle)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The logo movie as the game shows it (decode, then one conversion straight into the texture)
 // beside FFmpeg decoding the same frames and nothing more, in one run.
-#include "Seconds.h"
+#include "SideBySide.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "render/ResVideoR.h"
@@ -101,10 +101,9 @@ void logoThroughTheVideoResourceBesideDecode(benchmark::State& state) {
 
     state.counters["frames/s"] = double(shown) / playing.wall;
     state.counters["decoded frames/s"] = double(decoded) / decoding.wall;
-    // The whole movie shown over the whole movie decoded, by the processor time and by the
-    // clock: 1 when opening the movie's streams and converting into the texture cost nothing.
-    state.counters["ratio"] = playing.processor / decoding.processor;
-    state.counters["wall ratio"] = playing.wall / decoding.wall;
+    // The whole movie shown over the whole movie decoded: 1 when opening the movie's streams and
+    // converting into the texture cost nothing.
+    reportRatio(state, playing, decoding);
 }
 BENCHMARK(logoThroughTheVideoResourceBesideDecode)->Unit(benchmark::kMillisecond);
 

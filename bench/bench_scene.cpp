@@ -2,7 +2,7 @@
 // loop that replays the device calls recorded from one such frame: the gap is the engine's own
 // cost per frame.
 #include "RecordingDevice.h"
-#include "Seconds.h"
+#include "SideBySide.h"
 #include "app/Application.h"
 #include "car/CarCamera.h"
 #include "core/base/Errors.h"
@@ -197,10 +197,8 @@ static void cityFrameWithGlowAndShadow(benchmark::State& state) {
     const double frames = double(state.iterations());
     state.counters["frames/s"] = frames / with.wall;
     state.counters["plain frames/s"] = frames / without.wall;
-    // What the glow and the shadow leave of the plain frame rate, by the clock and by the
-    // processor time of every thread.
-    state.counters["ratio"] = without.wall / with.wall;
-    state.counters["CPU ratio"] = without.processor / with.processor;
+    // What the glow and the shadow leave of the plain frame rate.
+    reportRatio(state, without, with);
 }
 BENCHMARK(cityFrameWithGlowAndShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
@@ -272,12 +270,10 @@ static void grownCityBesideSmall(benchmark::State& state) {
     const double frames = double(state.iterations());
     state.counters["frames/s"] = frames / grown.wall;
     state.counters["small frames/s"] = frames / small.wall;
-    // The grown city's frame rate over the small one's, by the clock and by the processor time
-    // a frame takes.
-    state.counters["ratio"] = small.wall / grown.wall;
+    // The grown city's frame rate over the small one's.
+    reportRatio(state, small, grown);
     state.counters["CPU ms"] = 1000 * grown.processor / frames;
     state.counters["small CPU ms"] = 1000 * small.processor / frames;
-    state.counters["CPU ratio"] = small.processor / grown.processor;
 }
 BENCHMARK(grownCityBesideSmall)
     ->DenseRange(0, 1)

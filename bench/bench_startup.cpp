@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,42 +22,61 @@ extern char** environ;
 namespace {
 
 struct Run {
-    double seconds = 0;
+    double seconds = 0;      // to the first presented frame
+    double exitSeconds = 0;  // to the end of the program
     double peakMiB = 0;
 };
 
-// Runs the program in the folder to its end, its output kept in the log; exits the benchmark
-// when it fails.
+// Runs the program in the folder to its end, its error output kept in the log. The time is taken
+// when it says on its output that its first frame is presented ("frames presented"): what it does
+// after, its shutdown, is no part of the start-up. Exits the benchmark when it fails or never says.
 Run runOnce(const std::string& program, const std::vector<std::string>& arguments,
             const std::filesystem::path& folder, const std::filesystem::path& log) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    int output[2];
+    if (pipe(output) != 0) {
+        std::fprintf(stderr, "bench_startup: no pipe for the output of %s\n", program.c_str());
+        std::exit(1);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
     if (error != 0) {
         std::fprintf(stderr, "bench_startup: cannot start %s\n", program.c_str());
         std::exit(1);
     }
+    std::string said;
+    std::optional<std::chrono::duration<double>> presented;
+    char block[4096];
+    for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) {
+        said.append(block, size_t(got));
+        if (!presented && said.find("frames presented") != std::string::npos)
+            presented = std::chrono::steady_clock::now() - start;
+    }
+    close(output[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_startup: %s failed; its output is in %s\n", program.c_str(),
+    const std::chrono::duration<double> ended = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !presented) {
+        std::fprintf(stderr, "bench_startup: %s failed%s; its output:\n%s(errors in %s)\n",
+                     program.c_str(), presented ? "" : " to present a frame", said.c_str(),
                      log.c_str());
         std::exit(1);
     }
-    return {took.count(), double(usage.ru_maxrss) / 1024};
+    return {presented->count(), ended.count(), double(usage.ru_maxrss) / 1024};
 }
 
 double median(std::vector<double> values) {
@@ -78,11 +98,12 @@ int main(int argc, char** argv) {
     std::filesystem::copy(SAMPLE_GAME_FOLDER, folder, std::filesystem::copy_options::recursive);
     const std::filesystem::path log = folder.string() + ".log";
 
-    std::vector<double> game, bare, gameMiB, bareMiB;
+    std::vector<double> game, bare, gameExit, gameMiB, bareMiB;
     for (int i = 0; i < runs; ++i) {
         const Run g = runOnce(GAME_PROGRAM, {"--frames", "1"}, folder, log);
         const Run b = runOnce(BARE_PROGRAM, {}, folder, log);
         game.push_back(g.seconds);
+        gameExit.push_back(g.exitSeconds);
         gameMiB.push_back(g.peakMiB);
         bare.push_back(b.seconds);
         bareMiB.push_back(b.peakMiB);
@@ -91,7 +112,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove(log);
 
     std::printf("start-up to the first presented frame, median of %d runs each\n", runs);
-    std::printf("  game  %8.1f ms  %7.1f MiB peak\n", median(game) * 1000, median(gameMiB));
+    std::printf("  game  %8.1f ms  %7.1f MiB peak (%.1f ms to its end, the level loaded)\n",
+                median(game) * 1000, median(gameMiB), median(gameExit) * 1000);
     std::printf("  bare  %8.1f ms  %7.1f MiB peak\n", median(bare) * 1000, median(bareMiB));
     std::printf("game / bare: %.3f (%.1f MiB more)\n", median(game) / median(bare),
                 median(gameMiB) - median(bareMiB));

@@ -16,6 +16,7 @@
 #include "sound/SoundLock.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundSystem.h"
+#include "traffic/AIBubble.h"
 #include "ui/GameInterface.h"
 
 #include <algorithm>
@@ -83,7 +84,9 @@ void Game::destroy() {
     channel("realize").remove(this);
     channel("execute").remove(this);
     signBox_.hide();
+    ruleReports_.stop();
     gameInterface = nullptr;
+    garage = nullptr;
     CarSharedState& shared = CarSharedState::instance();
     shared.playerCar = nullptr;
     shared.catalogue = &shared.standInCatalogue;
@@ -98,14 +101,18 @@ void Game::execute() {
     showLevel();
     startDriving();
     signBox_.update();
+    ruleReports_.update(Application::instance()->getDeltaTime(), getCar().get());
 }
 
 void Game::startUp() {
     EntityMng* entities = EntityMng::instance();
     entities->runCmds(Base::Name("startupInterface"));
+    entities->runCmds(Base::Name("startupGarage"));
     entities->runCmds(Base::Name("startup"));
     entities->runCmds(Base::Name("startupHud"));
+    ruleReports_.start();
     gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
+    garage = liveEntity("garage\\Garage");
     takeCarNames();
     setCar("car_hatch");
     if (gameInterface) gameInterface->playVideo("movies//logo.wmv");
@@ -222,14 +229,6 @@ void Game::playUiSound(const std::string& name) {
     source->play();
 }
 
-bool Game::showSlotInfo(const GUI::ListBox::LBMouseOver&) {
-    return false;
-}
-
-bool Game::onCharacterHover(const GUI::BaseComponent::MouseOver&) {
-    return false;
-}
-
 void Game::showLevel() {
     Base::RCRef<Level> level = Level::live();
     if (!level) return;
@@ -237,6 +236,7 @@ void Game::showLevel() {
         levelStarted_ = true;
         level->start();
         if (const Base::RCRef<Entity> objects = liveEntity("glob\\objManager")) objects->enable();
+        if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
     }
     // The car's camera places the view while it runs.
     Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));

@@ -2,11 +2,14 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
+#include "game/RuleReports.h"
+#include "game/SaveGame.h"
 #include "game/SignBox.h"
 #include "ui/BaseComponent.h"
 #include "ui/ListBox.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,16 @@ public:
     // Plays the interface sound once, from its start; nothing without such a sound.
     void playUiSound(const std::string& name);
 
+    // The screens' handlers: each tells its buttons apart by their tags and answers handled.
+    bool onMainMenuClick(GUI::Button* button);
+    bool onCharacterClick(GUI::Button* button);
+    bool onGarageClick(GUI::Button* button);
+    bool onPlayClick(GUI::Button* button);
+    bool onRepairClick(GUI::Button* button);
+    bool onTaskClick(GUI::Button* button);
+    bool onFuelClick(GUI::Button* button);
+    bool onEvacuatorClick(GUI::Button* button);
+    bool onSlotClick(GUI::Button* row);
     // The hover handlers of the load/save list and the character portraits.
     bool showSlotInfo(const GUI::ListBox::LBMouseOver& hover);
     bool onCharacterHover(const GUI::BaseComponent::MouseOver& hover);
@@ -113,6 +126,32 @@ public:
     float speedingHintTimer = 0;
     float rulesHintTimer = 0;
 
+    // What a slot's load came to.
+    enum class SlotLoad { loaded, empty, damaged };
+    // The slot's save, checked against the catalogue; nothing when the slot is empty. A damaged
+    // file throws Base::Errors::Simple naming it and its first bad word.
+    static std::optional<SaveGame> readSlot(int32_t slot);
+    // The progress a save holds: the player's, the catalogue's cars, the one-time flags and the
+    // current car.
+    SaveGame makeSave() const;
+    // Puts a save's values in place of the live ones; the loaded car and its damage take
+    // effect at the next level start.
+    void takeSave(const SaveGame& save);
+    // Writes the slot's file, the bound car's damage first becoming its entry's text; a failure
+    // keeps the old file and writes one line naming the file and the error.
+    bool saveGame(int32_t slot);
+    // The driving state's save into the autosave slot: a failure is reported once until a
+    // save succeeds again.
+    void autosave();
+    // Reads and checks the whole file before anything changes: a damaged file changes
+    // nothing and writes one line naming the file and its first bad word.
+    SlotLoad loadGame(int32_t slot);
+    // The load/save window's slot labels, then the window shown.
+    void fillSlotList();
+    // The garage after a load or a save: its screen, the showroom on the intro path with the
+    // player's figure.
+    void openGarage();
+
 private:
     // Until the game flow exists: the interface and the world start, the hatch is bound and the
     // logo plays over the city.
@@ -130,4 +169,10 @@ private:
     bool levelStarted_ = false;
     bool driving_ = false;
     SignBox signBox_;
+    // Writes the save; a failure writes its line only when told to.
+    bool storeSave(int32_t slot, bool reportFailure);
+
+    RuleReports ruleReports_;
+    // The last autosave failed and said so.
+    bool autosaveFailing_ = false;
 };

@@ -7,6 +7,7 @@
 #include "core/base/StreamEncoders.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
+#include "physics/RestingBody.h"
 
 BASE_REGISTER_CLASS(PhysObj, "PhysObj", SimpleObj)
 
@@ -34,19 +35,17 @@ void PhysObj::createPhysics() {
     if (!world || !model) return;
     physCreated = true;
     SimpleObj::setTransform(transform);
-    body.create(world);
-    body.setMass(mass, mass, mass, mass, 0, 0, 0);
-    dBodyDisable(body.body);
-    shape = new GeomBox;
-    model->getBounds(shape->extents, Node::SpaceLocal, true);
-    const Vector3& half = shape->extents.halfExtents;
+    createRestingBody(body, world, mass, mass);
+    Extents bounds;
+    model->getBounds(bounds, Node::SpaceLocal, true);
+    const Vector3& half = bounds.halfExtents;
     if (half.x <= 0 || half.y <= 0 || half.z <= 0) {
         Base::writeDiagnostic(model->getName() + ": a physical object without bounds gets a " +
                               "0.1 m box");
-        shape->extents = Extents{};
-        shape->extents.halfExtents = {fallbackHalfExtent, fallbackHalfExtent, fallbackHalfExtent};
+        bounds = Extents{};
+        bounds.halfExtents = {fallbackHalfExtent, fallbackHalfExtent, fallbackHalfExtent};
     }
-    shape->body = &body;
+    shape = makeBodyBox(body, bounds);
     placeBody(model->getTransform(Node::SpaceLocal));
     setPhysActive(nearPlayerCar());
 }
@@ -68,7 +67,7 @@ void PhysObj::setPhysActive(bool on) {
 }
 
 void PhysObj::onStepEnd(Base::RCRef<Base::Event>&) {
-    shape->setTransform(::Transform::fromPose(body.getPose()));
+    moveBoxWithBody(body, *shape);
 }
 
 void PhysObj::execute() {
@@ -101,9 +100,7 @@ void PhysObj::followBody() {
 }
 
 void PhysObj::placeBody(const ::Transform& placement) {
-    if (!body.body) return;
-    body.setPose(placement.toPose());
-    shape->setTransform(::Transform::fromPose(body.getPose()));
+    placeBodyBox(body, *shape, placement.toPose());
 }
 
 void PhysObj::setTransform(const ::Transform& placement) {
@@ -113,10 +110,7 @@ void PhysObj::setTransform(const ::Transform& placement) {
 
 void PhysObj::resetToSpawn() {
     setTransform(spawnTransform);
-    if (!body.body) return;
-    dBodySetLinearVel(body.body, 0, 0, 0);
-    dBodySetAngularVel(body.body, 0, 0, 0);
-    dBodyDisable(body.body);
+    restBody(body);
 }
 
 void PhysObj::disable() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class Character;
+struct SaveGame;
 
 // The player's progress, made on first use.
 struct PlayerStats {
@@ -16,6 +17,11 @@ struct PlayerStats {
     Character* hailer = nullptr;
     // 0, 1 or 2: the garage variant, the music and the icons.
     int32_t character = 0;
+
+    // Values 1 to 5 of a save: tariff factor, money, earned, character and play time; reading
+    // leaves hailer as it is.
+    void write(SaveGame& save) const;
+    void read(const SaveGame& save);
 
     static PlayerStats& instance();
     // The first values again, for tests.

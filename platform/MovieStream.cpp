@@ -53,7 +53,9 @@ bool MovieStream::openFile(std::string& error) {
         error = std::string("it does not open as a movie (") + reason + ")";
         return false;
     }
-    if (avformat_find_stream_info(format_, nullptr) < 0) {
+    // Probing decodes packets of every stream: only worth it when the header leaves the wanted
+    // stream's parameters open.
+    if (!headerDescribes(kind_) && avformat_find_stream_info(format_, nullptr) < 0) {
         error = "its streams cannot be read";
         return false;
     }
@@ -67,6 +69,17 @@ bool MovieStream::openFile(std::string& error) {
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (format_->streams[i] != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     return true;
+}
+
+bool MovieStream::headerDescribes(AVMediaType kind) const {
+    const int index = av_find_best_stream(format_, kind, -1, -1, nullptr, 0);
+    if (index < 0) return false;
+    const AVCodecParameters* header = format_->streams[index]->codecpar;
+    if (header->codec_id == AV_CODEC_ID_NONE) return false;
+    if (kind == AVMEDIA_TYPE_VIDEO) return header->width > 0 && header->height > 0;
+    if (kind == AVMEDIA_TYPE_AUDIO)
+        return header->sample_rate > 0 && header->ch_layout.nb_channels > 0;
+    return false;
 }
 
 bool MovieStream::has(AVMediaType kind) const {

@@ -36,6 +36,9 @@ public:
 
 private:
     bool openFile(std::string& error);
+    // Whether the file's header alone names the codec and the frame size or sound format of its
+    // best stream of that kind.
+    bool headerDescribes(AVMediaType kind) const;
     void close();
 
     std::string path_;

@@ -78,6 +78,11 @@ SceneMgr::Scene* SceneMgr::sceneOf(const Node::ITransform& root) {
     return found != scenes_.end() && found->root.get() == root.handle() ? &*found : nullptr;
 }
 
+bool SceneMgr::hasScene(const Node::ITransform& root) const {
+    return std::any_of(scenes_.begin(), scenes_.end(),
+                       [&](const Scene& scene) { return scene.root.get() == root.handle(); });
+}
+
 void SceneMgr::addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLayer,
                         int32_t transparentLayer, int32_t maxLights) {
     HEntity* handle = root.handle();

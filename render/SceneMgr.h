@@ -38,6 +38,8 @@ public:
     void addScene(Node::ITransform& root, uint32_t flags, int32_t opaqueLayer,
                   int32_t transparentLayer, int32_t maxLights) override;
     void removeScene(Node::ITransform& root) override;
+    // Whether the root is registered.
+    bool hasScene(const Node::ITransform& root) const;
     bool addEffect(const Base::RCRef<ISceneEffect>& effect, const Base::Name& className,
                    int32_t order) override;
     bool removeEffect(const Base::Name& className) override;

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "core/base/RCObject.h"
+#include "core/base/Vector3.h"
 #include "core/entity/Entity.h"
+#include "core/entity/HEntity.h"
+#include "traffic/AgentManager.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/Structure.h"
 
-// The city's traffic around the player: the road network and the graph its cars drive, built
-// when the entity data gives the network ("res").
+#include <string>
+#include <vector>
+
+// The city's traffic around the player: the road network, the graph its cars drive, the agents
+// and their pool of ambient cars, built when the entity data gives the network ("res"), moving
+// every frame once the game has started the level (active): lights, agents, then the cars
+// after their agents.
 class AIBubble : public Entity {
     BASE_OBJECT(AIBubble)
 public:
@@ -14,20 +23,39 @@ public:
 
     // A new, unbuilt bubble: a copy of the network would point into the original.
     Base::RCRef<Base::Object> clone() const override { return new AIBubble; }
-    void execute() override {}
+    void execute() override;
     void realize() override {}
-    void enable() override {}
-    void disable() override {}
-    // "res": the network data; builds the network, its graph, then reads or writes the node file.
+    void enable() override;
+    void disable() override;
+    // "res": the network data; builds the network, its graph, reads or writes the node file, lays
+    // the spawner's grid (a network without places to spawn is reported and gets no traffic)
+    // and makes the cars' entities; last loads the light objects' type.
     void init(aistream& in, const Base::Name& parameter, int32_t reason) override;
+    // The first update of the run builds the cars' scenes and bodies and makes the light objects.
+    void update(int32_t reason) override;
+
+    // One frame of dt seconds around centre, seen from cameraPos: lights, agents, then the cars.
+    void step(float dt);
 
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
     // writes it from the positions built.
     void loadTrafficNodes();
+    // The scene car number d of n is built from: the special car's every n / 3 cars (only the
+    // first below 3 cars), else one of the others, drawn.
+    static std::string carSceneName(int32_t d, int32_t n);
 
     // The bubble made last, null without one.
     static AIBubble* instance();
 
     Traffic::Structure structure;
     Traffic::RoadGraph graph;
+    Traffic::AgentManager agents;
+    std::vector<Base::RCRef<HEntity>> cars;
+    Vector3 cameraPos;
+    Vector3 centre;
+    // Set when a level starts; never cleared. The traffic stands still before.
+    bool active = false;
+
+private:
+    void buildCars();
 };

@@ -1,8 +1,8 @@
 #include "traffic/RoadGraph.h"
 
 #include "core/base/Errors.h"
-#include "core/base/Random.h"
 #include "traffic/Structure.h"
+#include "traffic/TrafficRandom.h"
 
 #include <cmath>
 #include <map>
@@ -12,10 +12,6 @@
 namespace Traffic {
 
 namespace {
-
-float rand01() {
-    return float(Base::rand() % 16384) * 6.103288e-05f;
-}
 
 // The record a reference names, bound first when it is not yet; null for id 0.
 template <class T, class Map>

@@ -2,7 +2,9 @@
 
 #include "core/base/Errors.h"
 #include "core/base/TextParser.h"
+#include "core/res/HostFile.h"
 
+#include <fstream>
 #include <string_view>
 
 namespace PDDCore {
@@ -50,6 +52,7 @@ void Scene::Load(std::istream& stream) {
     segments.clear();
     signs.clear();
     chains.clear();
+    missingChainsSaid.clear();
     const Base::Parsers::ClassicLocale classic(stream);
     try {
         const int32_t format = readWholeNumber(stream, "FormatID:");
@@ -58,6 +61,14 @@ void Scene::Load(std::istream& stream) {
     } catch (const Base::Errors::Unknown& error) {
         throw Simple("PDDCore::Scene::Load failed: " + error.message());
     }
+}
+
+void Scene::LoadFile(const std::string& directory) {
+    const std::string path = directory + "\\scene.pddscene";
+    std::ifstream file(hostPath(path));
+    if (!file) Base::writeDiagnostic("PDDCore::Scene::LoadFile: cannot open \"" + path + "\"");
+    // A file that cannot be opened reads as empty: its first label is missing.
+    Load(file);
 }
 
 void Scene::ReadBody(std::istream& stream) {

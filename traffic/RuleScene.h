@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct Scene {
     std::vector<Sign> signs;
     // Every index lies below the segment count.
     std::map<std::string, std::vector<int32_t>> chains;
+    // The missing chains a check has named already: each is said once per loaded scene.
+    std::set<std::string> missingChainsSaid;
+
+    // Reads "<directory>\scene.pddscene" from disk. A file that cannot be opened is named on the
+    // diagnostic stream, then read as empty.
+    void LoadFile(const std::string& directory);
 
     // Empties the scene and reads the file. A format id other than 0 and 1 leaves it empty.
     // Throws Base::Errors::Simple "PDDCore::Scene::Load failed: <why>", keeping what was read.

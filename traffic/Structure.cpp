@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <set>
 #include <string>
 
 namespace Traffic {
@@ -34,19 +37,12 @@ void Structure::ClearAxes() {
 }
 
 Connection Structure::SetupCandy(int32_t S, int32_t M, int32_t E) {
-    int32_t in = 0, out = 0;
-    for (const auto& [id, chord] : chords) {
-        if (chord.from.id == S && chord.to.id == M) in = id;
-        if (chord.from.id == M && chord.to.id == E) out = id;
-    }
-    if (in == 0) {
-        in = int32_t(chords.size()) + 1;
-        chords[in] = Chord{{S, nullptr}, {M, nullptr}};
-    }
-    if (out == 0) {
-        out = int32_t(chords.size()) + 1;
-        chords[out] = Chord{{M, nullptr}, {E, nullptr}};
-    }
+    RefreshLookups();
+    // Both are looked up before either is made: the move S, S, S needs two chords S-S.
+    int32_t in = ChordBetween(S, M);
+    int32_t out = ChordBetween(M, E);
+    if (in == 0) in = AddChord(S, M);
+    if (out == 0) out = AddChord(M, E);
     Connection candy;
     candy.Setup(chords, in, out);
     return candy;
@@ -54,12 +50,41 @@ Connection Structure::SetupCandy(int32_t S, int32_t M, int32_t E) {
 
 void Structure::AddConnection(int32_t S, int32_t M, int32_t E) {
     const Connection candy = SetupCandy(S, M, E);
-    for (const Connection& connection : connections)
-        if (connection.axis.id == candy.axis.id && connection.in.id == candy.in.id &&
-            connection.out.id == candy.out.id)
-            throw Simple("failed to add connection: " + to_string(S) + "; " + to_string(M) +
-                         "; " + to_string(E));
+    if (!connectionKeys_.insert({candy.axis.id, candy.in.id, candy.out.id}).second)
+        throw Simple("failed to add connection: " + to_string(S) + "; " + to_string(M) + "; " +
+                     to_string(E));
     connections.push_front(candy);
+    indexedConnections_ = connections.size();
+}
+
+void Structure::RefreshLookups() {
+    if (chords.size() == indexedChords_ && connections.size() == indexedConnections_) return;
+    chordsByEnds_.clear();
+    for (const auto& [id, chord] : chords) chordsByEnds_.insert({chord.from.id, chord.to.id, id});
+    connectionKeys_.clear();
+    for (const Connection& connection : connections)
+        connectionKeys_.insert({connection.axis.id, connection.in.id, connection.out.id});
+    indexedChords_ = chords.size();
+    indexedConnections_ = connections.size();
+}
+
+int32_t Structure::ChordBetween(int32_t from, int32_t to) const {
+    // The newest chord between the two, the one with the highest id; 0 for none.
+    auto after = chordsByEnds_.upper_bound({from, to, std::numeric_limits<int32_t>::max()});
+    if (after == chordsByEnds_.begin()) return 0;
+    const auto& [foundFrom, foundTo, id] = *std::prev(after);
+    return foundFrom == from && foundTo == to ? id : 0;
+}
+
+int32_t Structure::AddChord(int32_t from, int32_t to) {
+    // Ids follow the count, so with gaps in the ids a new chord takes the place of an old one.
+    const int32_t id = int32_t(chords.size()) + 1;
+    if (const auto replaced = chords.find(id); replaced != chords.end())
+        chordsByEnds_.erase({replaced->second.from.id, replaced->second.to.id, id});
+    chords[id] = Chord{{from, nullptr}, {to, nullptr}};
+    chordsByEnds_.insert({from, to, id});
+    indexedChords_ = chords.size();
+    return id;
 }
 
 void Structure::AddTerminalConnections() {
@@ -93,46 +118,59 @@ void Structure::AddTerminalConnections() {
 }
 
 void Structure::SetupAxisReferences() {
+    const auto fail = [](int32_t id, const Simple& failure) {
+        Base::writeDiagnostic("Axis" + to_string(id) + failure.message());
+        throw failure;
+    };
     for (auto& [id, axis] : axes) {
-        try {
-            axis.chords.clear();
-            axis.outChords.clear();
-            axis.inChords.clear();
-            axis.connections.clear();
-            axis.terminator = nullptr;
-            axis.spawner = nullptr;
-            axis.id = id;
-            for (auto& [chordId, chord] : chords) {
-                if (chord.from.id == chord.to.id)
-                    throw Simple(
-                        "Structure::SetupAxisReferences() failed: chord is closed (start==end).");
-                if (chord.from.id == id) {
-                    axis.outChords.push_back(&chord);
-                    axis.chords.push_back(&chord);
-                }
-                if (chord.to.id == id) {
-                    axis.inChords.push_back(&chord);
-                    axis.chords.push_back(&chord);
-                }
-            }
-            for (Terminator& terminator : terminators) {
-                if (terminator.axis.id != id) continue;
-                if (axis.terminator) throw Simple("two (ore more) terminators are using one axis");
-                axis.terminator = &terminator;
-            }
-            for (Spawner& spawner : spawners) {
-                if (spawner.axis.id != id) continue;
-                if (axis.spawner) throw Simple("two (ore more) spawners are using one axis");
-                axis.spawner = &spawner;
-            }
-            if (axis.terminator && axis.spawner) throw Simple("has spawner and terminator");
-            for (Connection& connection : connections)
-                if (connection.axis.id == id) axis.connections.push_back(&connection);
-        } catch (const Simple& failure) {
-            Base::writeDiagnostic("Axis" + to_string(id) + failure.message());
-            throw;
-        }
+        axis.chords.clear();
+        axis.outChords.clear();
+        axis.inChords.clear();
+        axis.connections.clear();
+        axis.terminator = nullptr;
+        axis.spawner = nullptr;
+        axis.id = id;
     }
+    if (axes.empty()) return;
+    const auto axisAt = [this](int32_t id) -> Axis* {
+        const auto found = axes.find(id);
+        return found != axes.end() ? &found->second : nullptr;
+    };
+    // A closed chord is blamed on the first axis, which is where a walk axis by axis meets it.
+    for (auto& [chordId, chord] : chords)
+        if (chord.from.id == chord.to.id)
+            fail(axes.begin()->first,
+                 Simple("Structure::SetupAxisReferences() failed: chord is closed (start==end)."));
+    for (auto& [chordId, chord] : chords) {
+        if (Axis* from = axisAt(chord.from.id)) from->outChords.push_back(&chord);
+        if (Axis* to = axisAt(chord.to.id)) to->inChords.push_back(&chord);
+    }
+    // Every axis lists its chords in id order, each leaving and arriving one once.
+    for (auto& [chordId, chord] : chords)
+        for (const int32_t end : {chord.from.id, chord.to.id})
+            if (Axis* axis = axisAt(end)) axis->chords.push_back(&chord);
+
+    // Axes with a second terminator or spawner; the failures come out in axis order, as for
+    // a walk axis by axis.
+    std::set<int32_t> twoTerminators, twoSpawners;
+    for (Terminator& terminator : terminators)
+        if (Axis* axis = axisAt(terminator.axis.id)) {
+            if (axis->terminator) twoTerminators.insert(axis->id);
+            else axis->terminator = &terminator;
+        }
+    for (Spawner& spawner : spawners)
+        if (Axis* axis = axisAt(spawner.axis.id)) {
+            if (axis->spawner) twoSpawners.insert(axis->id);
+            else axis->spawner = &spawner;
+        }
+    for (auto& [id, axis] : axes) {
+        if (twoTerminators.count(id))
+            fail(id, Simple("two (ore more) terminators are using one axis"));
+        if (twoSpawners.count(id)) fail(id, Simple("two (ore more) spawners are using one axis"));
+        if (axis.terminator && axis.spawner) fail(id, Simple("has spawner and terminator"));
+    }
+    for (Connection& connection : connections)
+        if (Axis* axis = axisAt(connection.axis.id)) axis->connections.push_back(&connection);
 }
 
 void Structure::BindReferences() {
@@ -147,6 +185,13 @@ void Structure::BindReferences() {
         connection.in.Bind(chords);
         connection.out.Bind(chords);
     }
+    for (Semaphor& semaphor : semaphors) semaphor.axis.Bind(axes);
+}
+
+void Structure::Update(float dt) {
+    for (Spawner& spawner : spawners) spawner.timer = std::max(0.0f, spawner.timer - dt);
+    for (auto& [id, host] : hosts) host.Update(dt);
+    for (Semaphor& semaphor : semaphors) semaphor.Update(*this);
 }
 
 ChordProjection Structure::ProjectOnNearestChord(const Vector3& point) {

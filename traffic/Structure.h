@@ -11,6 +11,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace Traffic {
@@ -91,6 +93,10 @@ public:
     void SetupAxisReferences();
     void BindReferences();
 
+    // One frame: spawner timers run down, then the controllers step in id order, then the
+    // signals open or close their nodes.
+    void Update(float dt);
+
     // The nearest point of the nearest chord to a world position; throws "Empty structure"
     // without chords.
     ChordProjection ProjectOnNearestChord(const Vector3& point);
@@ -111,6 +117,17 @@ public:
     // The light records of the network data, kept until the lights are made.
     std::vector<TrafficLightRecord> lightTable;
     int32_t vehicleCount = 200;
+
+private:
+    // Lookups that keep adding connections linear in their number. They follow what
+    // AddConnection makes, and are built again when the containers changed size behind it.
+    void RefreshLookups();
+    int32_t ChordBetween(int32_t from, int32_t to) const;
+    int32_t AddChord(int32_t from, int32_t to);
+
+    std::set<std::tuple<int32_t, int32_t, int32_t>> chordsByEnds_;    // from, to, chord id
+    std::set<std::tuple<int32_t, int32_t, int32_t>> connectionKeys_;  // axis, in, out
+    size_t indexedChords_ = 0, indexedConnections_ = 0;
 };
 
 }  // namespace Traffic

@@ -1,5 +1,7 @@
 #include "traffic/TrafficSharedState.h"
 
+#include "car/CarCamera.h"
+
 #include <memory>
 
 namespace {
@@ -10,6 +12,9 @@ std::unique_ptr<TrafficSharedState>& shared() {
 }
 
 }  // namespace
+
+TrafficSharedState::TrafficSharedState() = default;
+TrafficSharedState::~TrafficSharedState() = default;
 
 TrafficSharedState& TrafficSharedState::instance() {
     return *shared();

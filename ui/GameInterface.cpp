@@ -12,8 +12,10 @@
 #include "render/RTech.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
+#include "ui/ScreenBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 BASE_REGISTER_CLASS(GameInterface, "GameInterface", Entity)
@@ -26,6 +28,11 @@ constexpr float referenceWidth = 1024, referenceHeight = 768;
 // The game states that show the damage glass: driving, results, a traffic fine.
 bool showsGlass(int32_t state) {
     return state == 5 || state == 6 || state == 8;
+}
+
+// The screens' tables in the order they are built.
+std::array<std::span<const Screens::Row>, 2> screenGroups() {
+    return {Screens::menuScreens(), Screens::drivingScreens()};
 }
 
 EntityChannel& channel(const char* name) {
@@ -77,12 +84,23 @@ void GameInterface::init(aistream& in, const Base::Name& property, int32_t) {
         if (Game* game = Game::instance()) game->readCatalog(property, in, this);
 }
 
-void GameInterface::buildScreens() {}
+void GameInterface::buildScreens() {
+    // Laid out once for the screen as it is now.
+    const float width = g_render ? float(g_render->getWidth()) : referenceWidth;
+    const float height = g_render ? float(g_render->getHeight()) : referenceHeight;
+    const Screens::BuildContext context{gui_, Game::instance(), width, height};
+    for (const std::span<const Screens::Row> group : screenGroups())
+        for (const Screens::Row& screen : group)
+            addScreen(screen.name, Screens::buildRow(screen, nullptr, context));
+}
 
 void GameInterface::addScreen(const std::string& name, GUI::BaseComponent* root) {
     GUI::BaseComponent*& held = screens_[name];
     if (held && held != root) {
         if (gui_.root() == held) gui_.setRoot(nullptr);
+        if (Game* game = Game::instance())
+            for (const std::span<const Screens::Row> group : screenGroups())
+                Screens::forgetWindows(group, held, *game);
         GUI::GUIManager::forgetSubtree(held, true);
         delete held;
     }

@@ -43,9 +43,10 @@ public:
     bool isVideoPlaying(const char* name) const;
     // A texture over a rectangle given in units of a 1024 x 768 screen, from (x, y) in pixels.
     void drawQuad(int32_t x, int32_t y, int32_t width, int32_t height, IResTexture* texture);
-    // Every screen of the game; there are none yet.
+    // Every screen of the game from its table, laid out for the screen's size now.
     void buildScreens();
-    // Takes the screen's root under its name, deleting one it held before.
+    // Takes the screen's root under its name, deleting one it held before and clearing the game's
+    // windows in it.
     void addScreen(const std::string& name, GUI::BaseComponent* root);
 
     GUI::GUIManager& gui() { return gui_; }

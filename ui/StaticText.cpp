@@ -47,6 +47,11 @@ void StaticText::setText(const char* text) {
     invalidate();
 }
 
+void StaticText::setText(std::u16string_view text) {
+    textRun.text = text.substr(0, maxTextLength);
+    invalidate();
+}
+
 bool StaticText::canShow() const {
     return font_ && font_->font && !textRun.text.empty();
 }

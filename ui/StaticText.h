@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace GUI {
 
@@ -28,6 +29,8 @@ public:
     ResFont* font() const { return font_.get(); }
     // One 16-bit unit per byte, bytes above 127 as Latin-1; at most maxTextLength units.
     void setText(const char* text);
+    // At most maxTextLength units.
+    void setText(std::u16string_view text);
 
     uint32_t colour = 0xffffff;  // RGB; the top byte is ignored
     // x shifts the layout rectangle; y is the vertical offset of the draw.

@@ -19,6 +19,9 @@ public:
     MemberBinder(T* object, Member member) : object_(object), member_(member) {}
     R call(Arg arg) override { return (object_->*member_)(arg); }
 
+    T* object() const { return object_; }
+    Member member() const { return member_; }
+
 private:
     T* object_;
     Member member_;
@@ -49,6 +52,7 @@ public:
     }
 
     size_t size() const { return subscribers_.size(); }
+    const std::vector<SubscriberInterface<R, Arg>*>& subscribers() const { return subscribers_; }
 
 private:
     std::vector<SubscriberInterface<R, Arg>*> subscribers_;

@@ -24,8 +24,12 @@
 #include "formats/TrafficNetworkWriter.h"
 #include "formats/WavWriter.h"
 #include "fuzz/support/RenderEnvironment.h"
+#include "fuzz/support/SaveSlotEnvironment.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/StageInput.h"
+#include "game/Game.h"
+#include "game/GameProcess.h"
+#include "game/PlayerStats.h"
 #include "render/IMAGE.h"
 #include "render/MemoryImageService.h"
 #include "render/RIMAGE.h"
@@ -440,6 +444,34 @@ void gameplaySeeds(const SeedWriter& seeds) {
               }));
 }
 
+// Saves the game writes over the harness's three cars, new and played, and a six-digit file as
+// older games wrote them.
+void saveGameSeeds(const SeedWriter& seeds) {
+    SaveSlotEnvironment environment;
+    Game& game = environment.game();
+    if (!game.saveGame(0)) throw std::runtime_error("Cannot write a save");
+    seeds.add("save_game", "new_game", fileBytes(environment / "save/player0.asg"));
+    PlayerStats& stats = PlayerStats::instance();
+    stats.character = 2;
+    stats.playTime = 3725.5f;
+    stats.money = 37;
+    std::vector<CarCatalogEntry>& cars = GameProcess::instance().catalogue;
+    const char* const damage[3] = {"0120", "", "2"};
+    for (size_t i = 0; i < cars.size(); ++i) {
+        cars[i].owned = true;
+        cars[i].condition = 0.25f * float(i + 1);
+        cars[i].damageText = damage[i];
+    }
+    game.briefingExplained = {true, false, true, false};
+    game.hintShown[3] = true;
+    game.carIndex = 1;
+    if (!game.saveGame(1)) throw std::runtime_error("Cannot write a save");
+    seeds.add("save_game", "played", fileBytes(environment / "save/player1.asg"));
+    seeds.add("save_game", "six_digits",
+              textBytes("2.5 1500 2500 1 3725.5 1 38.1235 0.912346  0120 0 7 1  - 1 45 0.5  2 "
+                        "1 0 1 0 0 1 0 0 0 0 0 0 0 0 1 2"));
+}
+
 void hudSeeds(const SeedWriter& seeds) {
     seeds.add("car_hud_res", "sample", written(Builder::writeHudResources));
     seeds.add("car_hud_res", "empty", Bytes{});
@@ -469,6 +501,7 @@ int main(int argc, char** argv) {
         catalogSeeds(seeds);
         vertexColourSeeds(seeds);
         gameplaySeeds(seeds);
+        saveGameSeeds(seeds);
         hudSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";

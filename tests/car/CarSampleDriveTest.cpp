@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "builder/CityPlan.h"
 #include "builder/CityRoads.h"
+#include "builder/CityRules.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "car/CarSharedState.h"
@@ -30,6 +31,7 @@
 #include "support/TempFolder.h"
 #include "traffic/AIBubble.h"
 #include "traffic/CityCalibration.h"
+#include "traffic/PDDCore.h"
 #include "traffic/TrafficSharedState.h"
 
 #include <gtest/gtest.h>
@@ -670,3 +672,86 @@ TEST_F(CarSampleDrive, TheHatchPushesACrateItHits) {
                 crate->physTransform.translation.x, 1e-4f);
     EXPECT_NEAR(crate->physTransform.translation.x, crate->body.getPose().position.x, 0.5f);
 }
+
+namespace {
+
+// The rules the game starts on the sample scene, and the first junction ahead of the hatch: the
+// stop line of its approach and the light controller that guards it.
+class RuleSampleDrive : public CarSampleDrive {
+protected:
+    RuleSampleDrive() {
+        const Builder::RoadLane& lane = roads.nearestLane({start.translation.x, start.translation.z});
+        junction = &roads.junctions[lane.toJunction];
+        stopLine = Builder::stopLineName(*junction, junction->arms[size_t(lane.approach - 1)]);
+        if (AIBubble* bubble = AIBubble::instance())
+            for (auto& [id, host] : bubble->structure.hosts)
+                if (host.stopLines.contains(stopLine)) controller = &host;
+    }
+
+    // What the game wrote while the hatch drove at full throttle until past the junction's
+    // centre, the controller held in that phase.
+    std::string driveThroughTheJunction(int32_t phase) {
+        const Vector2 centre = junction->centre;
+        const auto ahead = [&] {
+            const Vector3& at = car->getTransform().translation;
+            return (centre - Vector2{at.x, at.z}).dot(Vector2{forward().x, forward().z});
+        };
+        input.keysDown = {VirtualKey::Up};
+        testing::internal::CaptureStderr();
+        for (int32_t frame = 0; frame < int32_t(20 / frameTime) && ahead() > 0; ++frame) {
+            controller->currentPhase = phase;
+            application->update(frameTime);
+        }
+        EXPECT_LT(ahead(), 0) << "the hatch did not pass the junction";
+        return testing::internal::GetCapturedStderr();
+    }
+    Vector3 forward() { return rowOf(start.toMatrix4(), 2); }
+
+    const Builder::CityRoads roads{Builder::CityPlan::chosen()};
+    const Builder::RoadJunction* junction = nullptr;
+    std::string stopLine;
+    Traffic::SemaphorHost* controller = nullptr;
+};
+
+TEST_F(RuleSampleDrive, TheGameStartsTheRulesOnTheSampleScene) {
+    const PDDCore::Core& rules = PDDCore::core();
+    ASSERT_NE(rules.player.Get(), nullptr);
+    const Builder::CityRules written(Builder::CityPlan::chosen(), roads);
+    size_t segments = 0;
+    for (const Formats::RuleBlockDesc& block : written.scene.blocks)
+        segments += block.points.size() - 1;
+    EXPECT_EQ(rules.scene.segments.size(), segments);
+    EXPECT_EQ(rules.scene.signs, written.scene.signs);
+    EXPECT_TRUE(rules.scene.chains.contains(stopLine));
+    EXPECT_NE(controller, nullptr);
+}
+
+TEST_F(RuleSampleDrive, TheHatchsSpeedIsTakenUnsignedAndNothingBeforeTheRulesStart) {
+    car->model->driveLine.filteredShaftSpeed = -10 / 0.3f;  // reversing at 10 m/s
+    updatePddPlayerCar(0, car);
+    const PDDCore::Agent& agent = *PDDCore::core().player.Get();
+    EXPECT_NEAR(agent.speed, 10, 1e-5f);
+    EXPECT_EQ(agent.x, car->getTransform().translation.x);
+    EXPECT_EQ(agent.z, car->getTransform().translation.z);
+
+    PDDCore::resetCore();
+    updatePddPlayerCar(frameTime, car);
+    std::vector<std::string> ids;
+    drainPddViolations(ids);
+    EXPECT_TRUE(PDDCore::core().agents.agents.empty());
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionAgainstItsLightIsARedLight) {
+    ASSERT_TRUE(controller);
+    const std::string said = driveThroughTheJunction(1);
+    EXPECT_NE(said.find("rule: semaphore\n"), std::string::npos) << said;
+}
+
+TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionOnGreenIsNot) {
+    ASSERT_TRUE(controller);
+    const std::string said = driveThroughTheJunction(2);
+    EXPECT_EQ(said.find("rule: semaphore"), std::string::npos) << said;
+}
+
+}  // namespace

@@ -8,11 +8,14 @@
 #include "scene/ANIMATION.h"
 #include "support/EncodedBytes.h"
 #include "support/SampleGameFolder.h"
+#include "traffic/AIBubble.h"
+#include "traffic/TrafficLightObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -58,7 +61,12 @@ TEST_F(SampleObjects, PropsStandOnPavementsAtTheKerbsHeight) {
     ASSERT_TRUE(manager);
     const CityPlan& plan = CityPlan::chosen();
     std::map<std::string, int32_t> kinds;
+    // The traffic lights are the bubble's, placed by the road network.
+    std::set<const HEntity*> lights;
+    for (const auto& [name, light] : AIBubble::instance()->structure.lights->lights)
+        lights.insert(dynamic_cast<const Traffic::TrafficLightLamps&>(*light).object.get());
     for (const Base::RCRef<HEntity>& handle : manager->objects) {
+        if (lights.contains(handle.get())) continue;
         const auto object = Base::dynamicRefCast<SimpleObj>(handle->getEntity());
         ASSERT_TRUE(object);
         const Vector3& at = object->spawnTransform.translation;

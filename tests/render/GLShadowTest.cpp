@@ -123,12 +123,14 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
     const Vector3 sunward = Vector3{1, -1, 0}.normalized();
     turnSun(sunward);
     const float top = centre.y + half.y;
-    const Vector3 ground{centre.x, 0, centre.z};
+    // The box stands on the pavement: the ground is where its foot is.
+    const Vector3 ground{centre.x, centre.y - half.y, centre.z};
     const Vector3 shadowed = ground + Vector3{half.x + top / 2, 0, 0};
     // Seen from above, the box and its shadow in the middle of the screen.
     camera->setFov(fieldOfView);
     const Vector3 aim = ground + Vector3{top / 2, 0, 0};
-    const Vector3 eye = aim + Vector3{-4, 14, -4};
+    // From above the street: beyond the pavement, to the box's -z, the buildings stand.
+    const Vector3 eye = aim + Vector3{-4, 14, 4};
     camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);
     camera->execute();
     // One exposure for both frames.
@@ -150,9 +152,9 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
         << std::hex << casting[*inShadow] << " " << plain[*inShadow];
 
     // 6 m around it, beyond the receive volume's reach of under 2 m from its axis: unchanged,
-    // also on the street triangle behind the box, which the volume touches and so is drawn again
-    // whole.
-    for (const Vector3& offset : {Vector3{0, 0, 6}, Vector3{0, 0, -6}, Vector3{-6, 0, 0}}) {
+    // on the street and along the pavement both ways, whose triangles the volume touches and so
+    // are drawn again whole.
+    for (const Vector3& offset : {Vector3{0, 0, 6}, Vector3{6, 0, 0}, Vector3{-6, 0, 0}}) {
         const std::optional<size_t> far = pixelOf(shadowed + offset);
         ASSERT_TRUE(far) << offset.x << ", " << offset.z;
         EXPECT_LE(std::abs(brightness(casting[*far]) - brightness(plain[*far])), 3)

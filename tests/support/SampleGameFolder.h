@@ -5,21 +5,29 @@
 #include "support/GameFolder.h"
 #include "support/SettingChanges.h"
 #include "support/TempFolder.h"
+#include "traffic/TrafficSharedState.h"
 
 #include <filesystem>
 
 // The sample game folder as the working directory and the resource path for one test, its packs
 // read as the builder wrote them whatever an earlier test of the process left in the settings;
-// all put back afterwards, also when the test ends early.
+// all put back afterwards, also when the test ends early. The traffic starts afresh, its node
+// file in a folder of the test's own, so that no test writes into the shared sample folder.
 class SampleGameFolder {
 public:
     // The sample game folder, or one that links to its contents.
     explicit SampleGameFolder(const std::filesystem::path& path = SAMPLE_GAME_FOLDER)
         : folder(path) {
         packs.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
+        TrafficSharedState::reset();
+        TrafficSharedState::instance().nodeFileName = trafficFolder / "trafficNodes.cfg";
     }
+    ~SampleGameFolder() { TrafficSharedState::reset(); }
+    SampleGameFolder(const SampleGameFolder&) = delete;
+    SampleGameFolder& operator=(const SampleGameFolder&) = delete;
 
 private:
+    TempFolder trafficFolder;
     // Made before the working directory changes, as GameFolder's own changes are.
     SettingChanges packs;
     GameFolder folder;

@@ -1,4 +1,7 @@
 #include "core/base/ClassRegistry.h"
+#include "core/entity/EntityHost.h"
+#include "core/entity/EntityMng.h"
+#include "traffic/AIAmbientCar.h"
 #include "support/TempFolder.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficFixtures.h"
@@ -14,15 +17,19 @@ namespace {
 class AIBubbleTest : public testing::Test {
 protected:
     AIBubbleTest() {
+        EntityMng::setInstance(Base::RCRef<EntityMng>(new EntityMng));
         TrafficSharedState::reset();
         TrafficSharedState::instance().nodeFileName = nodeFile;
     }
-    ~AIBubbleTest() override { TrafficSharedState::reset(); }
+    ~AIBubbleTest() override {
+        TrafficSharedState::reset();
+        EntityMng::setInstance(nullptr);
+    }
 
-    // A road of three axes 10 m apart along z from the world's origin.
+    // A road of five axes from the world's origin to (20, 40): room for cars to spawn.
     static std::vector<uint8_t> road() {
         Formats::TrafficNetworkWriter network;
-        network.path(network.multiAxis(fromWorld(0, 0), fromWorld(0, 20), 3));
+        network.path(network.multiAxis(fromWorld(0, 0), fromWorld(20, 40), 5));
         return network.bytes();
     }
 
@@ -57,7 +64,7 @@ TEST_F(AIBubbleTest, IsRegisteredAndTheLastMadeIsTheInstanceUntilItGoes) {
 
 TEST_F(AIBubbleTest, ResBuildsTheNetworkAndItsGraphAndWritesTheNodeFile) {
     Base::RCRef<AIBubble> bubble = builtBubble(road());
-    ASSERT_EQ(bubble->structure.axes.size(), 3u);
+    ASSERT_EQ(bubble->structure.axes.size(), 5u);
     EXPECT_NEAR(bubble->structure.axes.at(3).y, 20, 1e-3f);
     EXPECT_EQ(bubble->structure.axes.at(2).node->turns.size(), 1u);
     EXPECT_GE(bubble->graph.nodes.size(), 3u);
@@ -99,6 +106,122 @@ TEST_F(AIBubbleTest, AnExistingNodeFileMovesTheAxesAndTheGraphAfterThem) {
     EXPECT_EQ(failureOf([&] { refused->init(in, Base::Name("res"), Entity::Fresh); }),
               "Structure::SynchronizeFrom() failed: has no axis with idx == 7");
     testing::internal::GetCapturedStderr();
+}
+
+TEST_F(AIBubbleTest, EveryThirdOfTheCarsStartsWithTheSpecialOne) {
+    std::vector<int32_t> special;
+    for (int32_t d = 0; d < 200; ++d)
+        if (AIBubble::carSceneName(d, 200) == AIAmbientCar::specialScene) special.push_back(d);
+    EXPECT_EQ(special, (std::vector<int32_t>{0, 66, 132, 198}));
+    // Under three cars only the first is special.
+    EXPECT_EQ(AIBubble::carSceneName(0, 2), AIAmbientCar::specialScene);
+    EXPECT_NE(AIBubble::carSceneName(1, 2), AIAmbientCar::specialScene);
+}
+
+TEST_F(AIBubbleTest, TheFirstBubbleBuildsItsCarsAndASecondGetsNone) {
+    Base::RCRef<AIBubble> first = builtBubble(road());
+    ASSERT_EQ(first->cars.size(), 200u);
+    first->update(Entity::Fresh);
+    EXPECT_EQ(first->agents.freeCars.size(), 200u);
+    first->update(Entity::Fresh);
+    EXPECT_EQ(first->agents.freeCars.size(), 200u) << "once";
+
+    Base::RCRef<AIBubble> second = builtBubble(road());
+    second->update(Entity::Fresh);
+    EXPECT_TRUE(second->agents.freeCars.empty());
+}
+
+TEST_F(AIBubbleTest, FramesBeforeTheLevelStartsMoveNothing) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    bubble->update(Entity::Fresh);
+    TrafficSharedState::instance().centreX = 123;
+    for (int32_t frame = 0; frame < 10; ++frame) bubble->execute();
+    EXPECT_TRUE(bubble->agents.agents.empty());
+    EXPECT_EQ(bubble->agents.spawner.timer, 0.0f);
+    EXPECT_EQ(TrafficSharedState::instance().centreX, 123.0f);
+}
+
+TEST_F(AIBubbleTest, TeardownTakesItsAgentsAndCarsOffTheCrashedLists) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    bubble->update(Entity::Fresh);
+    Traffic::GraphNode* start = bubble->structure.axes.at(1).node;
+    ASSERT_TRUE(bubble->agents.SpawnAgent(start));
+    TrafficSharedState& shared = TrafficSharedState::instance();
+    shared.crashedAgents.push_back(&bubble->agents.agents.front());
+    shared.crashedCars.push_back(bubble->agents.activeCars.front());
+    bubble = nullptr;
+    EXPECT_TRUE(shared.crashedAgents.empty());
+    EXPECT_TRUE(shared.crashedCars.empty());
+    EXPECT_EQ(AIBubble::instance(), nullptr);
+}
+
+// A host whose frames last half a second, logging the channels joined and left.
+class HalfSecondHost : public EntityHost {
+public:
+    HalfSecondHost() { install(this); }
+    ~HalfSecondHost() { install(nullptr); }
+
+    void joinChannel(const Base::Name& channel, Entity&, int32_t priority) override {
+        log.push_back(std::string("join ") + channel.c_str() + " " + std::to_string(priority));
+    }
+    void leaveChannel(const Base::Name& channel, Entity&) override {
+        log.push_back(std::string("leave ") + channel.c_str());
+    }
+    float getDeltaTime() const override { return 0.5f; }
+    float gameClock() const override { return 0; }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(AIBubbleTest, ExecuteRunsTheLightsOnlyOnceTheLevelMadeItActive) {
+    HalfSecondHost host;
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    Traffic::SemaphorHost& lights = bubble->structure.hosts[1];
+    lights.Setup(15, 3.5f);
+    bubble->enable();
+    bubble->execute();
+    EXPECT_EQ(lights.timer, 0);
+    bubble->active = true;
+    bubble->execute();
+    EXPECT_EQ(lights.timer, 0.5f);
+    bubble->disable();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"join execute 0", "leave execute"}));
+}
+
+TEST_F(AIBubbleTest, OnlyTheRunsFirstUpdateMakesTheLights) {
+    Base::RCRef<AIBubble> first = builtBubble(road());
+    Base::RCRef<AIBubble> second = builtBubble(road());
+    for (AIBubble* bubble : {first.get(), second.get()}) {
+        bubble->structure.hosts[1].Setup(15, 3.5f);
+        bubble->structure.lightTable = {{u"trafficLight1", 0, 0, 1, 1, 0}};
+    }
+    testing::internal::CaptureStderr();
+    first->update(Entity::Fresh);
+    first->update(Entity::Fresh);
+    second->update(Entity::Fresh);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first->structure.lights->table.size(), 1u);
+    EXPECT_TRUE(second->structure.lights->table.empty());
+}
+
+TEST_F(AIBubbleTest, ANetworkWithoutPlacesToSpawnIsReportedAndGetsNoTraffic) {
+    Formats::TrafficNetworkWriter straight;
+    straight.path(straight.multiAxis(fromWorld(0, 0), fromWorld(0, 20), 3));
+    const std::vector<uint8_t> data = straight.bytes();
+    Base::RCRef<AIBubble> bubble(new AIBubble);
+    aimstream in(data.data(), int32_t(data.size()));
+    testing::internal::CaptureStderr();
+    bubble->init(in, Base::Name("res"), Entity::Fresh);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("AIBubble: no ambient traffic: ZonalSpawner::Init() failed: owerall node "
+                       "count too low"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(bubble->structure.axes.size(), 3u);
+    bubble->update(Entity::Fresh);
+    bubble->active = true;
+    bubble->step(3);
+    EXPECT_TRUE(bubble->agents.agents.empty());
 }
 
 }  // namespace

@@ -178,6 +178,100 @@ TEST(Structure, AxisReferencesRefuseClosedChordsAndSharedEndsWithALine) {
     }
 }
 
+TEST(Structure, AxisReferencesKeepChordIdOrderAndConnectionListOrder) {
+    Structure structure;
+    // A star around axis 1: chords leave and arrive in turns of their ids.
+    placeAxes(structure, {{0, 0}, {10, 0}, {0, 10}, {-10, 0}});
+    structure.chords[1] = {{2, nullptr}, {1, nullptr}};
+    structure.chords[2] = {{1, nullptr}, {3, nullptr}};
+    structure.chords[3] = {{4, nullptr}, {1, nullptr}};
+    structure.chords[4] = {{1, nullptr}, {2, nullptr}};
+    structure.AddConnection(2, 1, 3);
+    structure.AddConnection(4, 1, 2);
+    structure.AddConnection(2, 1, 2);
+    structure.SetupAxisReferences();
+    const Traffic::Axis& hub = structure.axes.at(1);
+    const auto chord = [&](int32_t id) { return &structure.chords.at(id); };
+    EXPECT_EQ(hub.chords, (std::vector<Traffic::Chord*>{chord(1), chord(2), chord(3), chord(4)}));
+    EXPECT_EQ(hub.inChords, (std::vector<Traffic::Chord*>{chord(1), chord(3)}));
+    EXPECT_EQ(hub.outChords, (std::vector<Traffic::Chord*>{chord(2), chord(4)}));
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    for (const Traffic::Connection* connection : hub.connections)
+        moves.push_back({connection->in.id, connection->out.id});
+    EXPECT_EQ(moves, (std::vector<std::pair<int32_t, int32_t>>{{1, 4}, {3, 4}, {1, 2}}));
+}
+
+TEST(Structure, AxisReferencesBlameTheFirstFaultyAxis) {
+    struct Case {
+        const char* name;
+        std::function<void(Structure&)> spoil;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a closed chord is met at the first axis",
+         [](Structure& s) {
+             s.spawners = {{{2, nullptr}}, {{2, nullptr}}};
+             s.chords[1] = {{3, nullptr}, {3, nullptr}};
+         },
+         "Axis1Structure::SetupAxisReferences() failed: chord is closed (start==end)."},
+        {"two spawners at 2 before two terminators at 3",
+         [](Structure& s) {
+             s.terminators = {{{3, nullptr}}, {{3, nullptr}}};
+             s.spawners = {{{2, nullptr}}, {{2, nullptr}}};
+         },
+         "Axis2two (ore more) spawners are using one axis"},
+        {"two terminators before two spawners at one axis",
+         [](Structure& s) {
+             s.spawners = {{{3, nullptr}}, {{3, nullptr}}};
+             s.terminators = {{{3, nullptr}}, {{3, nullptr}}};
+         },
+         "Axis3two (ore more) terminators are using one axis"},
+        {"ends at axes that are not there are left out",
+         [](Structure& s) {
+             s.spawners = {{{7, nullptr}}, {{7, nullptr}}, {{3, nullptr}}};
+             s.terminators = {{{3, nullptr}}};
+         },
+         "Axis3has spawner and terminator"},
+    };
+    for (const Case& c : cases) {
+        Structure structure;
+        placeAxes(structure, {{0, 0}, {10, 0}, {20, 0}});
+        c.spoil(structure);
+        testing::internal::CaptureStderr();
+        EXPECT_NE(failureOf([&] { structure.SetupAxisReferences(); }), "") << c.name;
+        const std::string line = testing::internal::GetCapturedStderr();
+        EXPECT_NE(line.find(c.line), std::string::npos) << c.name << ": " << line;
+    }
+}
+
+TEST(Structure, AConnectionSeesChordsAndConnectionsAddedBesideIt) {
+    Structure structure;
+    placeAxes(structure, {{0, 0}, {10, 0}, {20, 0}});
+    structure.chords[1] = {{1, nullptr}, {2, nullptr}};
+    structure.chords[2] = {{2, nullptr}, {3, nullptr}};
+    structure.chords[3] = {{2, nullptr}, {3, nullptr}};  // the newest of two is taken
+    structure.connections.push_front({});
+    structure.connections.front().Setup(structure.chords, 1, 3);
+    EXPECT_EQ(failureOf([&] { structure.AddConnection(1, 2, 3); }),
+              "failed to add connection: 1; 2; 3");
+    EXPECT_EQ(structure.chords.size(), 3u);
+
+}
+
+TEST(Structure, WithAGapInTheIdsANewChordTakesTheIdAfterTheCount) {
+    Structure structure;
+    placeAxes(structure, {{0, 0}, {10, 0}, {20, 0}});
+    structure.chords[1] = {{1, nullptr}, {2, nullptr}};
+    structure.chords[3] = {{3, nullptr}, {2, nullptr}};
+    structure.AddConnection(1, 2, 3);  // chord 3 becomes 2 - 3
+    expectChords(structure, {{1, 1, 2}, {3, 2, 3}});
+    EXPECT_EQ(structure.connections.front().out.id, 3);
+    // Both new chords of this move take id 3 in turn, so the move does not meet.
+    EXPECT_EQ(failureOf([&] { structure.AddConnection(3, 2, 1); }),
+              "Connection::Setup() failed: 3 and 3 are not connected");
+    expectChords(structure, {{1, 1, 2}, {3, 2, 1}});
+}
+
 TEST(Structure, TheNearestChordGivesThePointAndTheRoadsDirection) {
     Structure structure;
     // Chord 1 runs north along x = 0 from z 0 to 10, chord 2 east along z = 20 from x 0 to 10.

@@ -16,8 +16,6 @@ namespace {
 constexpr float longestChord = 10;
 // A curve across a junction gets an axis about every this many metres.
 constexpr float curveStep = 5;
-// The light table's plane is the world's ground shifted and mirrored in z.
-constexpr float lightTableX = 19.965f, lightTableZ = 635.372f;
 // Each controller's phases and change-overs, in seconds.
 constexpr float phaseTime = 12, transitionTime = 2;
 
@@ -67,11 +65,11 @@ float lightHeading(const Vector2& direction) {
 }  // namespace
 
 Vector2 lightTablePoint(const Vector2& world) {
-    return {world.x + lightTableX, -(world.y + lightTableZ)};
+    return {world.x + Traffic::lightTableOffsetX, -(world.y + Traffic::lightTableOffsetZ)};
 }
 
 Vector2 worldOfLightTablePoint(const Vector2& table) {
-    return {table.x - lightTableX, -table.y - lightTableZ};
+    return {table.x - Traffic::lightTableOffsetX, -table.y - Traffic::lightTableOffsetZ};
 }
 
 CityNetwork::CityNetwork(const CityRoads& roads) {

@@ -77,7 +77,7 @@ Clips garageCameraClips() {
 
 std::vector<IJoint> garageCameraObjects() {
     const Clips clips = garageCameraClips();
-    // Round the car at 6 m, looking at it; "intro" comes in from afar, "showChar" moves to the
+    // Round the car at 7.5 m, looking at it; "intro" comes in from afar, "showChar" moves to the
     // driver's window and "charSel" holds there.
     auto angle = [](const std::string& clip, float u) {
         if (clip == "around") return 2 * pi * u;
@@ -85,10 +85,10 @@ std::vector<IJoint> garageCameraObjects() {
         return -0.5f * pi;
     };
     auto distance = [](const std::string& clip, float u) {
-        if (clip == "intro") return 14 - 8 * u;
-        if (clip == "showChar") return 6 - 3.5f * u;
+        if (clip == "intro") return 14 - 6.5f * u;
+        if (clip == "showChar") return 7.5f - 5 * u;
         if (clip == "charSel") return 2.5f + 0.1f * wave(u);
-        return 6.0f;
+        return 7.5f;
     };
     IJoint camera;
     camera.name = "camera";
@@ -102,8 +102,11 @@ std::vector<IJoint> garageCameraObjects() {
                      [&](const std::string& c, float u) {
                          return distance(c, u) * std::cos(angle(c, u));
                      }),
-        constantCurve("rotateX", -0.1f),
-        sampledCurve("rotateY", clips, angle),
+        constantCurve("rotateX", 0.12f),
+        // The camera looks along its z axis: turned half round from its place's angle, it faces
+        // the car.
+        sampledCurve("rotateY", clips,
+                     [&](const std::string& c, float u) { return angle(c, u) + pi; }),
     };
     return {camera};
 }

@@ -22,9 +22,12 @@ const char* const geometryName = "props\\signBox";
 
 // Half sizes across the street and along it, and the height.
 constexpr float halfWidth = 0.75f, halfDepth = 0.5f, height = 2.2f;
-// How far ahead of the car's start and to its right the box stands: on the road at the edge of
-// the car's lane, a quarter of a metre short of the kerb.
-constexpr float ahead = 14, aside = CityPlan::streetWidth / 4 - halfWidth - 0.25f;
+// How far ahead of the car's start and to its right the box stands: on the middle of the
+// pavement, clear of the lanes. The start is on its lane's middle, a quarter street right of the
+// centre line.
+constexpr float ahead = 14,
+                aside = CityPlan::streetWidth / 2 + CityPlan::pavementWidth / 2 -
+                        CityPlan::streetWidth / 4;
 
 }  // namespace
 
@@ -61,7 +64,7 @@ Formats::SceneNodeDesc signBoxScene() {
     root.flags = Node::FlagDrawn;
     root.transform.translation =
         start.translation + start.matrix.row(2) * ahead + start.matrix.row(0) * aside;
-    root.transform.translation.y = 0;
+    root.transform.translation.y = CityPlan::kerbHeight;
     root.transform.flags = Transform::Translated;
     // The mesh turned like the car at its start, so that the sign faces it.
     Formats::SceneNodeDesc mesh;

@@ -152,6 +152,32 @@ Formats::AgmMeshDesc driverMesh(const SampleCar& car, int32_t driver) {
     return mesh.mesh();
 }
 
+Formats::AgmMeshDesc standingFigureMesh(int32_t figure) {
+    const Cell shirt{figure, 1}, hair{figure, 2};
+    std::vector<MeshTriangle> out;
+    const auto beam = [&](Vector3 a, Vector3 b, float width, float depth, Cell cell) {
+        appendBeam(out, a, b, width, depth, cell);
+    };
+    beam({0, 0.9f, 0}, {0, 1.45f, 0}, 0.4f, 0.22f, shirt);
+    beam({0, 1.44f, 0}, {0, 1.52f, 0}, 0.1f, 0.1f, skin);
+    beam({0, 1.51f, 0}, {0, 1.74f, 0}, 0.18f, 0.21f, skin);
+    beam({0, 1.68f, -0.01f}, {0, 1.76f, -0.01f}, 0.19f, 0.22f, hair);
+    if (figure == 2) beam({0, 1.74f, 0.02f}, {0, 1.79f, 0.02f}, 0.21f, 0.27f, cap);
+    for (float side : {-1.0f, 1.0f}) {
+        const auto at = [&](const Vector3& p) { return Vector3{p.x * side, p.y, p.z}; };
+        beam(at({0.1f, 0.92f, 0}), at({0.1f, 0.08f, 0}), 0.15f, 0.16f, trousers);
+        beam(at({0.1f, 0, -0.05f}), at({0.1f, 0, 0.16f}), 0.11f, 0.08f, shoes);
+        beam(at({0.25f, 1.42f, 0}), at({0.28f, 1.1f, 0.02f}), 0.09f, 0.09f, shirt);
+        beam(at({0.28f, 1.1f, 0.02f}), at({0.29f, 0.86f, 0.04f}), 0.08f, 0.08f, shirt);
+        beam(at({0.29f, 0.86f, 0.04f}), at({0.29f, 0.77f, 0.05f}), 0.07f, 0.07f, skin);
+    }
+    MeshParts mesh;
+    mesh.addTriangles(mesh.addPart("Figure", "figure", mesh.addMaterial("figure", "carFigures"),
+                                   true),
+                      out);
+    return mesh.mesh();
+}
+
 void addCarPartImages(Formats::PackWriter& pack) {
     addPlainImage(pack, "im\\carTyre", 16, [](int32_t, int32_t) { return 0x1e1e20; });
     // A silver rim with five spokes round a hub, the dark drum between them.

@@ -16,6 +16,10 @@ Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
 // figure in clothes of its own, sized to the car's cabin.
 Formats::AgmMeshDesc driverMesh(const SampleCar& car, int32_t driver);
 
+// Figure 0, 1 or 2 of the drivers standing, the feet at the origin and facing forward (z), in the
+// same clothes as the driver of that number: the figures of the garage's showroom.
+Formats::AgmMeshDesc standingFigureMesh(int32_t figure);
+
 // The images of the tyres, the rims and the drivers, for the global context's pack.
 void addCarPartImages(Formats::PackWriter& pack);
 

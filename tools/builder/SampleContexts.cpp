@@ -2,15 +2,18 @@
 
 #include "builder/SampleAnimations.h"
 #include "builder/SampleBox.h"
+#include "builder/SampleAmbientCars.h"
 #include "builder/SampleFigure.h"
 #include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
+#include "builder/SampleGarage.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleParticles.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleTechniques.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/base/StreamEncoders.h"
@@ -63,6 +66,9 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleBoxRecords(stage, context);
     addSampleObjectRecords(stage, context);
     addSampleFigureRecords(stage, context);
+    addSampleAmbientCarRecords(stage, context);
+    addSampleTrafficLightRecords(stage, context);
+    addSampleGarageRecords(stage, context);
     addSampleHudRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
@@ -70,7 +76,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    std::vector<std::string> contexts = {"interface", "global", "level1"};
+    std::vector<std::string> contexts = {"interface", "garage", "global", "level1"};
     for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
     for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
     for (const std::string& context : contexts) {
@@ -83,6 +89,8 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleCarPack(pack, context, caps);
             } else if (context == "interface") {
                 addSampleInterfacePack(pack, caps);
+            } else if (context == "garage") {
+                addSampleGaragePack(pack, caps);
             } else if (context == "global") {
                 // Techniques first, then images: what follows finds them in the cache. The
                 // city's scene, with its smoke and dust, is made in this context.
@@ -92,11 +100,12 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addWheelTraceImage(pack);
                 addPuffTexture(pack);
                 addParticleSystems(pack);
-                addGarageCameraAnimation(pack);
                 addSampleBoxPack(pack, caps);
                 addSampleObjectsPack(pack, caps);
                 addSampleFigurePack(pack, caps);
+                addSampleTrafficLightPack(pack, caps);
                 addCarImages(pack);
+                addSampleAmbientCarPack(pack, caps);
                 addHudImages(pack);
             } else if (context == "level1") {
                 addPedestrianAnimation(pack);

@@ -1,14 +1,17 @@
 #include "builder/SampleEntityData.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleAmbientCars.h"
 #include "builder/SampleFigure.h"
 #include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
+#include "builder/SampleGarage.h"
 #include "builder/SampleInterface.h"
 #include "builder/SampleLevel.h"
 #include "builder/SampleStateMachine.h"
+#include "builder/SampleTrafficLight.h"
 #include "builder/SampleWheelTrace.h"
 #include "core/entity/EntityType.h"
 #include "formats/EntityDataWriter.h"
@@ -72,13 +75,17 @@ Formats::EntityDataDesc sampleEntityData() {
           {"activateCtx", {nameValue("level1")}}}},
     };
     addSampleInterface(data);
+    // The object manager before the level's traffic bubble, which makes lights through it.
+    addSampleObjects(data);
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);
     addSampleGameplay(data);
     addSampleBox(data);
-    addSampleObjects(data);
     addSampleFigure(data);
+    addSampleAmbientCars(data);
+    addSampleTrafficLight(data);
+    addSampleGarage(data);
     addSampleHud(data);
     return data;
 }

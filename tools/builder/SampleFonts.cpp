@@ -196,6 +196,59 @@ SampleFont renderSampleFont(const std::string& name, int32_t pixelSize) {
     return font;
 }
 
+TextImage renderText(const std::u16string& text, int32_t pixelSize, int32_t maxWidth) {
+    const FreeTypeFace face(pixelSize);
+    const auto advance = [&](char16_t character) {
+        if (FT_Load_Glyph(face.face, face.index(character), FT_LOAD_DEFAULT) != 0)
+            throw Base::Errors::Simple(
+                Base::formatString("FreeType cannot load U+%04X", unsigned(character)));
+        return int32_t(face.face->glyph->advance.x / 64);
+    };
+    const auto widthOf = [&](const std::u16string& line) {
+        int32_t width = 0;
+        for (char16_t character : line) width += advance(character);
+        return width;
+    };
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t space = std::min(text.find(u' ', start), text.size());
+        const std::u16string word = text.substr(start, space - start);
+        if (!lines.empty() && widthOf(lines.back() + u' ' + word) <= maxWidth)
+            lines.back() += u' ' + word;
+        else
+            lines.push_back(word);
+        start = space + 1;
+    }
+    TextImage image;
+    const int32_t lineHeight = int32_t(face.face->size->metrics.height / 64);
+    const int32_t ascender = int32_t(face.face->size->metrics.ascender / 64);
+    for (const std::u16string& line : lines) image.width = std::max(image.width, widthOf(line));
+    image.height = lineHeight * int32_t(lines.size());
+    image.coverage.assign(size_t(image.width) * size_t(image.height), 0);
+    for (size_t row = 0; row < lines.size(); ++row) {
+        int32_t pen = 0;
+        const int32_t baseline = int32_t(row) * lineHeight + ascender;
+        for (char16_t character : lines[row]) {
+            if (FT_Load_Glyph(face.face, face.index(character), FT_LOAD_RENDER) != 0)
+                throw Base::Errors::Simple(
+                    Base::formatString("FreeType cannot render U+%04X", unsigned(character)));
+            const FT_GlyphSlot slot = face.face->glyph;
+            for (uint32_t y = 0; y < slot->bitmap.rows; ++y)
+                for (uint32_t x = 0; x < slot->bitmap.width; ++x) {
+                    const int32_t tx = pen + slot->bitmap_left + int32_t(x);
+                    const int32_t ty = baseline - slot->bitmap_top + int32_t(y);
+                    if (tx < 0 || ty < 0 || tx >= image.width || ty >= image.height) continue;
+                    uint8_t& texel = image.coverage[size_t(ty) * size_t(image.width) + size_t(tx)];
+                    const uint8_t glyph = slot->bitmap.buffer[ptrdiff_t(y) * slot->bitmap.pitch + x];
+                    texel = std::max(texel, glyph);
+                }
+            pen += int32_t(slot->advance.x / 64);
+        }
+    }
+    return image;
+}
+
 void addSystemFont(Formats::PackWriter& pack, int32_t capsLevel) {
     addFontTechnique(pack, capsLevel);
     addSampleFont(pack, "font\\sysFont", 32);

@@ -24,6 +24,15 @@ std::u16string sampleCharacters();
 // Throws Base::Errors::Simple when the face cannot be read or lacks a character.
 SampleFont renderSampleFont(const std::string& name, int32_t pixelSize);
 
+// A text set in the sample fonts' face at pixelSize, wrapped at spaces into lines no wider than
+// maxWidth (a longer word keeps its own line): its coverage row after row, white on nothing.
+struct TextImage {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+};
+// Throws Base::Errors::Simple when the face cannot be read or lacks a character.
+TextImage renderText(const std::u16string& text, int32_t pixelSize, int32_t maxWidth);
+
 // The technique "font" and the system font "font\sysFont": for the start-up packs.
 void addSystemFont(Formats::PackWriter& pack, int32_t capsLevel);
 // The technique "font", "font\gameFont" and "font\mapFont": for the global context's packs.

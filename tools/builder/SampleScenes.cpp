@@ -45,12 +45,6 @@ Transform placedAt(const Vector3& position) {
     return t;
 }
 
-Transform looking(const Vector3& from, const Vector3& direction) {
-    Transform t = placedAt(from);
-    t.matrix = facing(direction);
-    t.flags |= Transform::Rotated;
-    return t;
-}
 
 float highestRoof(const CityPlan& plan, int32_t district) {
     float highest = 0;
@@ -90,6 +84,13 @@ SceneNodeDesc sun() {
 }
 
 }  // namespace
+
+Transform looking(const Vector3& from, const Vector3& direction) {
+    Transform t = placedAt(from);
+    t.matrix = facing(direction);
+    t.flags |= Transform::Rotated;
+    return t;
+}
 
 SceneNodeDesc lightingInfo() {
     // The lower hardware levels scale light colours by contrast / (2 pi).

@@ -37,6 +37,9 @@ constexpr std::array<float, 3> skyLight = {0.3f * sunLight, 0.32f * sunLight, 0.
 // sun: one in a car or a box would turn the city's light and shadows as it moves.
 Formats::SceneNodeDesc lightingInfo();
 
+// Placed at from, looking along the direction (the z axis) with the x axis level.
+Transform looking(const Vector3& from, const Vector3& direction);
+
 // A "Transform" entity type that reads a scene ("light", then "scene").
 Formats::EntityTypeDesc sceneType(const std::string& type);
 // Adds the values of a scene of that type to a context's stage files; its meshes take the light

@@ -66,6 +66,12 @@ void writeSampleSounds(const std::string& folder) {
         const float snap = t > 0.06f ? std::exp(-(t - 0.06f) * 200.0f) * sine(2400, t) : 0.0f;
         return 0.6f * clack + 0.4f * snap;
     }));
+    // The ambient cars' horn: two short blasts of a low, rough two-tone.
+    Formats::writeWavFile(sounds + "/klakson.wav", mono, synthesise(0.5f, [](float t) {
+        const float blast = t < 0.18f || (t > 0.26f && t < 0.46f) ? 1.0f : 0.0f;
+        const float tone = 0.35f * sine(330, t) + 0.35f * sine(415, t) + 0.1f * sine(990, t);
+        return blast * tone;
+    }));
 }
 
 }  // namespace Builder

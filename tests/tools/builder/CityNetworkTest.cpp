@@ -1,5 +1,6 @@
 #include "builder/CityNetwork.h"
 #include "builder/CityRules.h"
+#include "builder/SampleTrafficLight.h"
 #include "core/base/GroundPlane.h"
 #include "core/base/Streams.h"
 #include "traffic/CityCalibration.h"
@@ -167,6 +168,22 @@ TEST(CityNetwork, StandsTheLightsOnPavementsFacingTheirApproaches) {
         const Vector2 forward{std::sin(turn), std::cos(turn)};
         const RoadLane& lane = roads().nearestLane(at);
         EXPECT_NEAR(forward.dot(lane.direction()), 1, 1e-4f);
+    }
+}
+
+TEST(CityNetwork, KeepsEveryLightsBoxOffTheLanesByOneAndAHalfMetres) {
+    BuiltNetwork built;
+    // The box turned any way about its middle stays within this radius.
+    const float boxRadius =
+        std::hypot(Builder::trafficLightHalfWidth, Builder::trafficLightHalfDepth);
+    for (const Traffic::TrafficLightRecord& light : network().lights) {
+        const Vector2 at = Builder::worldOfLightTablePoint({light.x, light.y});
+        float nearest = 1e9f;
+        for (const auto& [id, chord] : built.structure.chords) {
+            const Vector2 a = worldOf(*chord.from.item), b = worldOf(*chord.to.item);
+            nearest = std::min(nearest, pointSegmentDistance2(at, a, b, (b - a).length()));
+        }
+        EXPECT_GE(nearest - boxRadius, 1.5f) << at.x << ", " << at.y;
     }
 }
 

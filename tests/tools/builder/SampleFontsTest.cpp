@@ -140,3 +140,15 @@ TEST(SampleFonts, ReadBackThroughTheFontLibrary) {
     EXPECT_EQ(service.pages.size(), size_t(systemFont().file.pageCount));
     EXPECT_EQ(service.pages.front(), "font\\sysFont0");
 }
+
+TEST(SampleFonts, ATextIsWrappedAtSpacesToTheWidthAsked) {
+    const Builder::TextImage line = Builder::renderText(u"Время до конца", 16, 1000);
+    const Builder::TextImage wrapped = Builder::renderText(u"Время до конца", 16, 60);
+    ASSERT_GT(line.width, 60);
+    EXPECT_LE(wrapped.width, 60);
+    EXPECT_EQ(wrapped.height, 3 * line.height);
+    EXPECT_EQ(wrapped.coverage.size(), size_t(wrapped.width) * size_t(wrapped.height));
+    EXPECT_GT(*std::max_element(wrapped.coverage.begin(), wrapped.coverage.end()), 200);
+    // A word longer than the width keeps its own line.
+    EXPECT_GT(Builder::renderText(u"Время", 16, 10).width, 10);
+}

@@ -184,7 +184,7 @@ TEST_F(SampleScenes, TheCityComesBackWholeWhenTheLevelIsHiddenAndShown) {
     }
 }
 
-TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFacingIt) {
+TEST_F(SampleScenes, TheSignBoxStandsOnThePavementAheadOfTheCarItsLitSignFacingIt) {
     auto box = Base::dynamicRefCast<ITransform>(
         HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
     ASSERT_TRUE(box);
@@ -195,7 +195,7 @@ TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFaci
     ASSERT_TRUE(mesh->getGeometry()->geometry);
     const IGEO& geometry = *mesh->getGeometry()->geometry;
 
-    // On the street, 5 to 30 m ahead of the start and beside the car's path, from the ground up.
+    // On the pavement, 5 to 30 m ahead of the start and beside the car's path, from the kerb up.
     RCRef<ITransform> start = named(*level()->sceneNode(), "start");
     ASSERT_TRUE(start);
     const ::Transform& from = start->getTransform(Node::SpaceWorld);
@@ -207,12 +207,12 @@ TEST_F(SampleScenes, TheSignBoxStandsOnTheStartStreetAheadOfTheCarItsLitSignFaci
     EXPECT_GT(offset.dot(from.matrix.row(2)), 5);
     EXPECT_LT(offset.dot(from.matrix.row(2)), 30);
     EXPECT_GT(std::fabs(offset.dot(from.matrix.row(0))), 1.5f);
-    EXPECT_NEAR(centre.y - half.y, 0, 1e-4f);
+    EXPECT_NEAR(centre.y - half.y, CityPlan::kerbHeight, 1e-4f);
     EXPECT_GT(2 * half.y, 1.5f);
     const CityPlan& plan = CityPlan::sample();
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-            EXPECT_TRUE(plan.onStreet({centre.x + sx * half.x, centre.z + sz * half.z}));
+            EXPECT_FALSE(plan.onStreet({centre.x + sx * half.x, centre.z + sz * half.z}));
 
     // One material gives its own light; the box's back, where it sits, faces the start.
     int32_t signs = 0;

@@ -81,15 +81,75 @@ TEST(SampleSkin, EachElementsEdgeRunsOnOneTexelIntoItsGap) {
     }
 }
 
+// The texel at a share of the element's width and height.
+uint32_t texelOf(const std::string& name, float across, float down) {
+    const Formats::SkinElementDesc& element = elementNamed(name);
+    return texelAt(atlasOf(element), int32_t(element.x + (element.width - 1) * across),
+                   int32_t(element.y + (element.height - 1) * down));
+}
+
 TEST(SampleSkin, LitElementsAreLighterThanTheirPlainTwins) {
-    for (const char* name : {"Menu_Button", "Char0", "Red_Light", "Ok_button"}) {
-        const Formats::SkinElementDesc& plain = elementNamed(name);
-        const Formats::SkinElementDesc& lit = elementNamed(std::string(name) + "_on");
-        const uint32_t plainTexel = texelAt(atlasOf(plain), int32_t(plain.x + plain.width / 2),
-                                            int32_t(plain.y + plain.height / 2));
-        const uint32_t litTexel = texelAt(atlasOf(lit), int32_t(lit.x + lit.width / 2),
-                                          int32_t(lit.y + lit.height / 2));
-        EXPECT_EQ(plainTexel >> 24, 0xffu) << name;
-        EXPECT_GT(brightness(litTexel), brightness(plainTexel)) << name;
+    // Where each element's lit twin differs: a button's face, a portrait's frame, a lamp's glass.
+    const struct {
+        const char* name;
+        float across, down;
+    } cases[] = {{"Menu_Button", 0.5f, 0.5f},
+                 {"Char0", 0.04f, 0.5f},
+                 {"Red_Light", 0.5f, 0.5f},
+                 {"Ok_button", 0.12f, 0.5f},
+                 {"Left_small_arrow", 0.5f, 0.5f}};
+    for (const auto& c : cases) {
+        const uint32_t plain = texelOf(c.name, c.across, c.down);
+        const uint32_t lit = texelOf(std::string(c.name) + "_on", c.across, c.down);
+        EXPECT_EQ(plain >> 24, 0xffu) << c.name;
+        EXPECT_GT(brightness(lit), brightness(plain)) << c.name;
+    }
+}
+
+TEST(SampleSkin, ShapesStandOnNothingWhereTheyAreNotRectangles) {
+    // Texels that are clear, and texels that are covered, of the shaped elements.
+    const struct {
+        const char* name;
+        float across, down;
+        bool covered;
+    } cases[] = {
+        {"Right_small_arrow", 0.95f, 0.05f, false}, {"Right_small_arrow", 0.3f, 0.5f, true},
+        {"Left_small_arrow", 0.05f, 0.05f, false},  {"Left_small_arrow", 0.7f, 0.5f, true},
+        {"Green_Light", 0.02f, 0.02f, false},       {"Green_Light", 0.5f, 0.5f, true},
+        {"limo", 0.5f, 0.02f, false},               {"limo", 0.5f, 0.55f, true},
+        {"Snos_PDD", 0.95f, 0.98f, false},          {"Snos_PDD", 0.5f, 0.2f, true},
+        {"Speed Gear", 0.02f, 0.02f, false},        {"Speed Gear", 0.5f, 0.5f, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(texelOf(c.name, c.across, c.down) >> 24, c.covered ? 0xffu : 0u)
+            << c.name << " at " << c.across << ", " << c.down;
+}
+
+TEST(SampleSkin, CallOutsCarryDarkLettersOnPaleBubbles) {
+    for (const Formats::SkinElementDesc& element : Builder::sampleSkin().elements) {
+        if (element.name.rfind("Snos_", 0) != 0) continue;
+        const Builder::SkinAtlas& atlas = atlasOf(element);
+        int32_t pale = 0, dark = 0;
+        for (int32_t y = int32_t(element.y); y < int32_t(element.y + element.height); ++y)
+            for (int32_t x = int32_t(element.x); x < int32_t(element.x + element.width); ++x) {
+                const uint32_t texel = texelAt(atlas, x, y);
+                if (texel >> 24 < 0xf0) continue;
+                pale += brightness(texel) > 600;
+                dark += brightness(texel) < 200;
+            }
+        const int32_t area = int32_t(element.width * element.height);
+        EXPECT_GT(pale, area / 3) << element.name;
+        // Letters, not only the bubble's outline.
+        EXPECT_GT(dark, int32_t(element.width + element.height) * 3) << element.name;
+    }
+}
+
+TEST(SampleSkin, TheCarsSideViewsWearTheTaxisYellow) {
+    for (const char* car : {"hatch", "limo", "sedan", "compact", "offroad", "roadster", "micro"}) {
+        const uint32_t body = texelOf(car, 0.5f, 0.6f);
+        const uint32_t red = body >> 16 & 0xff, green = body >> 8 & 0xff, blue = body & 0xff;
+        EXPECT_GT(red, 150u) << car;
+        EXPECT_GT(green, 120u) << car;
+        EXPECT_LT(blue, green / 2) << car;
     }
 }

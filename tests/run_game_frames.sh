@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the game for a number of frames in a copy of the sample folder and checks that it exits 0
+# having said, on a line of its own, that those frames were presented.
+set -euo pipefail
+game=$1
+folder=$2
+frames=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$folder"/. "$work"
+cd "$work"
+output=$("$game" --frames "$frames")
+printf '%s\n' "$output"
+grep -qx "$frames frames presented" <<<"$output"

@@ -1,0 +1,154 @@
+#include "traffic/Checkers.h"
+
+#include "core/base/Errors.h"
+#include "core/base/GroundPlane.h"
+#include "traffic/PDDCore.h"
+#include "traffic/Structure.h"
+
+#include <algorithm>
+
+namespace PDDCore {
+
+namespace {
+
+// The first segment of that type the agent touches, in scene order; null when none.
+const LineSegment* firstTouched(const Scene& scene, const Agent& agent, int32_t type) {
+    for (const LineSegment& segment : scene.segments)
+        if (segment.type == type && AgentTouchesLine(agent, segment)) return &segment;
+    return nullptr;
+}
+
+bool isTurnSign(const Sign& sign) {
+    return sign.type == SignType::noLeftTurn || sign.type == SignType::noRightTurn ||
+           sign.type == SignType::noUTurn;
+}
+
+// Whether a controller that guards the line is in another phase than the line's.
+bool redAt(const std::map<int32_t, Traffic::SemaphorHost>& controllers, const std::string& line) {
+    for (const auto& [id, controller] : controllers) {
+        const auto guarded = controller.stopLines.find(line);
+        if (guarded != controller.stopLines.end() && guarded->second != controller.currentPhase)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace Checkers {
+
+void CoolDownChecker::Tick(Agent&, float dt) {
+    cooldown = std::max(cooldown - dt, 0.0f);
+}
+
+void CoolDownChecker::report(Core& core, const char* ruleId) {
+    core.AddViolation({.ruleId = ruleId});
+    cooldown = silence;
+}
+
+void Border::Check(Core& core, Agent& agent, float) {
+    if (cool() && firstTouched(core.scene, agent, LineType::border)) report(core, "borderLine");
+}
+
+void SpeedLimit::Check(Core& core, Agent& agent, float) {
+    for (const LineSegment& segment : core.scene.segments) {
+        if (!AgentTouchesLine(agent, segment)) continue;
+        if (segment.type == LineType::speedLimitEnd) agent.maxSpeed = limit60;
+        if (segment.type == LineType::speedLimit20) agent.maxSpeed = limit20;
+        if (segment.type == LineType::speedLimit40) agent.maxSpeed = limit40;
+    }
+    if (cool() && agent.speed > agent.maxSpeed) report(core, "speedLimit");
+}
+
+void SolidLine::Check(Core& core, Agent& agent, float) {
+    if (cool() && firstTouched(core.scene, agent, LineType::solid)) report(core, "solid");
+}
+
+void StopLine::Check(Core& core, Agent& agent, float) {
+    if (cool() && agent.speed > crawlSpeed && firstTouched(core.scene, agent, LineType::stop))
+        report(core, "stopLine");
+}
+
+void Semaphore::Check(Core& core, Agent& agent, float) {
+    if (!cool()) return;
+    const std::map<int32_t, Traffic::SemaphorHost>* controllers = core.lightControllers();
+    if (!controllers) return;
+    for (const LineSegment& segment : core.scene.segments)
+        if (segment.type == LineType::stop && AgentTouchesLine(agent, segment) &&
+            redAt(*controllers, segment.lineName))
+            report(core, "semaphore");
+}
+
+void ForbiddenTurns::Tick(Agent&, float dt) {
+    for (Watch& watch : watches)
+        if (watch.armed) watch.elapsed += dt;
+}
+
+void ForbiddenTurns::Check(Core& core, Agent& agent, float) {
+    for (Watch& watch : watches) {
+        if (!watch.sign) continue;
+        if (!watch.armed) {
+            if (!AgentTouchesChain(watch.sign->controllerA, core.scene, agent)) continue;
+            watch.armed = true;
+            watch.elapsed = 0;
+        } else if (AgentTouchesChain(watch.sign->controllerB, core.scene, agent)) {
+            // Reaching the exit late only ends the watch.
+            if (watch.elapsed < turnTime) core.AddViolation({.ruleId = "3.18.1-2"});
+            watch.armed = false;
+            watch.elapsed = 0;
+        }
+    }
+}
+
+void ForbiddenTurns::Reset(Core& core) {
+    watches.clear();
+    for (const Sign& sign : core.scene.signs)
+        if (isTurnSign(sign)) watches.push_back({0, false, &sign});
+}
+
+}  // namespace Checkers
+
+void CheckerSet::TickAll(Agent& agent, float dt) {
+    for (const auto& checker : checkers) checker->Tick(agent, dt);
+}
+
+void CheckerSet::CheckAll(Core& core, Agent& agent, float dt) {
+    for (const auto& checker : checkers) checker->Check(core, agent, dt);
+}
+
+void CheckerSet::ResetAll(Core& core) {
+    for (const auto& checker : checkers) checker->Reset(core);
+}
+
+void CreateCheckers(CheckerSet& set) {
+    set.checkers.clear();
+    set.checkers.push_back(std::make_unique<Checkers::Border>());
+    set.checkers.push_back(std::make_unique<Checkers::ForbiddenTurns>());
+    set.checkers.push_back(std::make_unique<Checkers::SpeedLimit>());
+    set.checkers.push_back(std::make_unique<Checkers::SolidLine>());
+    set.checkers.push_back(std::make_unique<Checkers::StopLine>());
+    set.checkers.push_back(std::make_unique<Checkers::Semaphore>());
+}
+
+bool AgentTouchesLine(const Agent& agent, const LineSegment& segment) {
+    const float reach = *std::max_element(agent.extents.begin(), agent.extents.end()) / 2;
+    const float length = (segment.b - segment.a).length();
+    return pointSegmentDistance2({agent.x, agent.z}, segment.a, segment.b, length) < reach;
+}
+
+bool AgentTouchesChain(const std::string& chainName, Scene& scene, const Agent& agent) {
+    const auto chain = scene.chains.find(chainName);
+    if (chain == scene.chains.end()) {
+        if (scene.missingChainsSaid.insert(chainName).second)
+            Base::writeDiagnostic("no chain found: \"" + chainName + "\"");
+        return false;
+    }
+    for (const int32_t index : chain->second) {
+        if (index < 0 || size_t(index) >= scene.segments.size())
+            throw Base::Errors::Simple("Internal error: line not found in chain");
+        if (AgentTouchesLine(agent, scene.segments[size_t(index)])) return true;
+    }
+    return false;
+}
+
+}  // namespace PDDCore

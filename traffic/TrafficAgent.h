@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/base/QuaternionXYZW.h"
+#include "core/base/Vector3.h"
+#include "sound/SoundCue.h"
+
+class AIAmbientCar;
+
+namespace Traffic {
+
+struct GraphNode;
+
+// Where an agent is on the graph: between cur and next at t, with the node before and after.
+struct AgentPath {
+    GraphNode* prev = nullptr;
+    GraphNode* cur = nullptr;
+    GraphNode* next = nullptr;
+    GraphNode* after = nullptr;
+    float t = 0;
+};
+
+// The two nodes an agent counts itself on, and whether it took the next one alone: the first to
+// take a node keeps the right of way over those that join later.
+struct NodeOccupancy {
+    // Moves the counts when the path has moved on to another node.
+    void Update(const AgentPath& path);
+    bool CanEnter() const;
+    // Takes the agent's counts off its nodes.
+    void Leave();
+
+    GraphNode* cur = nullptr;
+    GraphNode* next = nullptr;
+    GraphNode* after = nullptr;  // not counted
+    bool soleOnNext = false;
+};
+
+// The horn of a held-up car.
+class Horn {
+public:
+    Horn();
+    virtual ~Horn();
+    virtual void Play(const Vector3& position);
+
+private:
+    Sound::SoundCue cue;
+};
+
+// The driver of one ambient car: its place on the graph, its speed, and why it stops.
+struct TrafficAgent {
+    // Cruising speed and the braking and starting accelerations, m/s and m/s².
+    static constexpr float cruiseSpeed = 16.0f;
+    static constexpr float braking = -80.0f;
+    static constexpr float starting = 4.0f;
+
+    void InitOnNode(GraphNode* node);
+    void Step(float dt);
+    // The way on from node when arriving from prev (any way when prev is none): a way without
+    // agents within 11 nodes before one that has them; among equals the first.
+    static GraphNode* ChooseNextNode(GraphNode* prev, GraphNode* node);
+    void Advance(float distance);
+    // The point of the path's curve at t, on the ground plane as (x, z) in a Vector3's x and z.
+    Vector3 PathPoint(float t) const;
+    // 0 on straight road up to 0.5 at a right-angle turn at either end of the segment.
+    float TurnSharpness() const;
+    // Within 6 m and 45 degrees of the heading; only x and z of the point count.
+    bool IsAheadWithin(const Vector3& point) const;
+    bool CrashedAgentAhead() const;
+    bool ShouldDespawn() const;
+    void UpdateHorn(const Vector3& where);
+
+    bool special = false;
+    bool waiting = false;
+    float cornerFactor = 0;
+    float hornTimer = 0;
+    Horn* horn = nullptr;
+    Vector3 position;
+    QuaternionXYZW rotation;
+    float speed = cruiseSpeed;
+    float maxSpeed = cruiseSpeed;
+    float waitTime = 0;
+    float pauseTimer = 0;
+    AgentPath path;
+    float splineX = 0, splineZ = 0;
+    float heading = 0;
+    NodeOccupancy occupancy;
+    AIAmbientCar* car = nullptr;
+    bool crashed = false;
+};
+
+}  // namespace Traffic
