@@ -199,7 +199,7 @@ float policeAttention(const std::vector<HudAgent>& agents, const Vector3& car, f
     float attention = 0;
     for (const HudAgent& agent : agents) {
         if (!agent.special || attention >= 0.99f) continue;
-        const float distance = (agent.position - car).length();
+        const float distance = std::hypot(agent.position.x - car.x, agent.position.z - car.z);
         if (distance < near)
             attention = std::min(attention + factor, 1.0f);
         else if (distance < far)

@@ -107,7 +107,7 @@ struct HudAgent {
 };
 
 // How closely the police watch a car at that position and road speed: 0 to 1, 1 only while a
-// police car is within 56.4 m of a car moving at 5 m/s or more.
+// police car is within 56.4 m on the ground plane of a car moving at 5 m/s or more.
 float policeAttention(const std::vector<HudAgent>& agents, const Vector3& car, float roadSpeed);
 
 // Advances a marker's blink phase by the frame time and gives its pulse, 4 to 8.

@@ -77,6 +77,14 @@ void AIBubble::loadTrafficNodes() {
     graph.SyncPositions();
 }
 
+std::vector<HudAgent> AIBubble::hudAgents() const {
+    std::vector<HudAgent> seen;
+    seen.reserve(agents.agents.size());
+    for (const Traffic::TrafficAgent& agent : agents.agents)
+        seen.push_back({{agent.position.x, 0, agent.position.z}, agent.speed, agent.special});
+    return seen;
+}
+
 std::string AIBubble::carSceneName(int32_t d, int32_t n) {
     const int32_t third = n / 3;
     const bool special = third == 0 ? d == 0 : d % third == 0;

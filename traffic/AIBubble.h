@@ -1,5 +1,6 @@
 #pragma once
 
+#include "car/CarHUD.h"
 #include "core/base/RCObject.h"
 #include "core/base/Vector3.h"
 #include "core/entity/Entity.h"
@@ -14,8 +15,8 @@
 // The city's traffic around the player: the road network, the graph its cars drive, the agents
 // and their pool of ambient cars, built when the entity data gives the network ("res"), moving
 // every frame once the game has started the level (active): lights, agents, then the cars
-// after their agents.
-class AIBubble : public Entity {
+// after their agents. It tells the HUD where its agents are.
+class AIBubble : public Entity, public IHudAgentSource {
     BASE_OBJECT(AIBubble)
 public:
     AIBubble();
@@ -43,6 +44,9 @@ public:
     // The scene car number d of n is built from: the special car's every n / 3 cars (only the
     // first below 3 cars), else one of the others, drawn.
     static std::string carSceneName(int32_t d, int32_t n);
+
+    // Every agent on the ground plane (height 0), with its speed and whether it is special.
+    std::vector<HudAgent> hudAgents() const override;
 
     // The bubble made last, null without one.
     static AIBubble* instance();

@@ -14,6 +14,7 @@
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 #include "ui/GameInterface.h"
+#include "traffic/AIBubble.h"
 #include "ui/StaticText.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,28 @@ TEST_F(CarHUDTest, HoldingMapHidesTheFrameAndDrawsTheBigMap) {
     application->update(1.0f / 60);
     EXPECT_GE(drawsOfAFrame(), 2u);
     EXPECT_FALSE(gps->isVisible());
+}
+
+TEST_F(CarHUDTest, APoliceCarOfTheTrafficNearTheMovingCarDrawsTheAttention) {
+    auto* bubble = dynamic_cast<AIBubble*>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\bubble"))).get());
+    ASSERT_NE(bubble, nullptr);
+    bubble->agents.Clear();
+    const Vector3 at = car->getTransform().translation;
+    const struct {
+        bool special;
+        float distance, speed, attention;
+    } cases[] = {
+        {true, 20, 10, 1}, {true, 20, 0, 0}, {false, 20, 10, 0}, {true, 100, 10, 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.distance);
+        bubble->agents.agents.emplace_back();
+        Traffic::TrafficAgent& agent = bubble->agents.agents.back();
+        agent.position = {at.x + each.distance, 1, at.z};
+        agent.special = each.special;
+        setSpeed(each.speed);
+        needlesOfAFrame();
+        EXPECT_FLOAT_EQ(hud()->policeAttention, each.attention);
+        bubble->agents.agents.pop_back();
+    }
 }

@@ -81,6 +81,7 @@ TEST(HudGeometry, PoliceAttentionGrowsNearPoliceCarsOfAMovingCar) {
     const HudAgent police50{{0, 0, 50}, 8, true};
     const HudAgent ordinary{{10, 0, 0}, 8, false};
     const HudAgent farPolice{{84.7f, 0, 0}, 8, true};
+    const HudAgent policeOnABridge{{0, 30, 50}, 8, true};
     const struct {
         std::vector<HudAgent> agents;
         float speed, attention;
@@ -95,6 +96,7 @@ TEST(HudGeometry, PoliceAttentionGrowsNearPoliceCarsOfAMovingCar) {
         {{}, 10, 0},
         {{police70, police70, police50}, 10, 0.99f},
         {{police50, police70}, -10, 1.0f},
+        {{policeOnABridge}, 5, 1.0f},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -155,6 +155,25 @@ TEST_F(AIBubbleTest, TeardownTakesItsAgentsAndCarsOffTheCrashedLists) {
     EXPECT_EQ(AIBubble::instance(), nullptr);
 }
 
+TEST_F(AIBubbleTest, TheHudSeesEveryAgentOnTheGroundWithItsSpeedAndKind) {
+    Base::RCRef<AIBubble> bubble = builtBubble(road());
+    bubble->update(Entity::Fresh);
+    EXPECT_TRUE(bubble->hudAgents().empty());
+    ASSERT_TRUE(bubble->agents.SpawnAgent(bubble->structure.axes.at(1).node));
+    Traffic::TrafficAgent& agent = bubble->agents.agents.front();
+    agent.position = {12, -1, 34};
+    agent.speed = 7.5f;
+    agent.special = true;
+    const IHudAgentSource& source = *bubble;
+    const std::vector<HudAgent> seen = source.hudAgents();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].position.x, 12.0f);
+    EXPECT_EQ(seen[0].position.y, 0.0f);
+    EXPECT_EQ(seen[0].position.z, 34.0f);
+    EXPECT_EQ(seen[0].speed, 7.5f);
+    EXPECT_TRUE(seen[0].special);
+}
+
 // A host whose frames last half a second, logging the channels joined and left.
 class HalfSecondHost : public EntityHost {
 public:
