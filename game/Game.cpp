@@ -248,7 +248,7 @@ void Game::showLevel() {
 }
 
 void Game::startDriving() {
-    if (driving_ || !levelStarted_ || !getCar()) return;
+    if (driving_ || !startsDriving || !levelStarted_ || !getCar()) return;
     if (gameInterface && gameInterface->isVideoPlaying("movies//logo.wmv")) return;
     driving_ = true;
     if (gameInterface) gameInterface->selectScreen("game");

@@ -119,6 +119,9 @@ public:
     std::string currentCarContext;
     Base::RCRef<Entity> garage;  // "garage\Garage"
     int32_t state = 0;
+    // Until the game flow exists: whether the level goes on to driving by itself once the car
+    // is live and the logo has ended; off, it stays out of the driving overlay.
+    bool startsDriving = true;
     Base::RCRef<GameInterface> gameInterface;
     // One-time hints already shown, in the order of their names in the overlay.
     std::array<bool, 11> hintShown{};
