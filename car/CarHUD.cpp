@@ -97,8 +97,11 @@ void CarHUD::init(aistream& in, const Base::Name& parameter, int32_t) {
     for (size_t i = 0; i < read.images.size(); ++i)
         images[i + 1] = resources.getImage(read.images[i], 1);
     images[8] = resources.getImage("gui\\cross", 1);
-    for (size_t i = 0; i < markerCount; ++i)
-        markers.push_back({HEntity::spawnLike(Base::Name("charTargetScene"), this, 1), false});
+    // A marker enters the scene when spawned: it stays out of sight until a goal shows it.
+    for (size_t i = 0; i < markerCount; ++i) {
+        markers.push_back({HEntity::spawnLike(Base::Name("charTargetScene"), this, 1), true});
+        hideMarker(markers.back());
+    }
 }
 
 void CarHUD::enable() {
