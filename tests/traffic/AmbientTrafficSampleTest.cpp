@@ -16,8 +16,9 @@ namespace {
 using Traffic::GraphNode;
 using Traffic::TrafficAgent;
 
-// Closer than this the spawner never puts a car; a car moves on a little in its first frame.
-constexpr float nearestSpawn = 50 - TrafficAgent::cruiseSpeed * frameTime;
+// Closer than this the spawner never puts a car; a car may move on for up to a second (the
+// agents' longest step, taken when a loaded machine's frames run long) before it is seen.
+constexpr float nearestSpawn = 50 - TrafficAgent::cruiseSpeed * 1.0f;
 // The agents' curves cut the corners of the chords they follow by less than this.
 constexpr float offLaneTolerance = 1.0f;
 // Farther than this from a closed signal an agent can still stop before it: its braking distance
