@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -61,4 +62,12 @@ int runGameLoop(int64_t frameLimit, const std::function<void()>& afterFrame) {
         exitCode = 1;
     }
     return exitCode;
+}
+
+std::optional<int64_t> parseFrameCount(std::string_view text) {
+    int64_t count = -1;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, count);
+    if (error != std::errc() || at != end || count < 0) return std::nullopt;
+    return count;
 }

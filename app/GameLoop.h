@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 // The program around the engine, run from the game folder: opens the window the settings
 // describe, starts the application on OpenGL, runs frames while the window is active until it
@@ -9,3 +11,6 @@
 // A non-negative frame limit also ends the loop after that many frames; afterFrame, when given,
 // runs after every frame. Returns the exit code.
 int runGameLoop(int64_t frameLimit = -1, const std::function<void()>& afterFrame = {});
+
+// The frame count "--frames" takes: a whole number of 0 or more, nothing else; none otherwise.
+std::optional<int64_t> parseFrameCount(std::string_view text);

@@ -387,7 +387,7 @@ void Car::onImpact(PhysBody* own, PhysBody* other, const GeomContact& contact) {
     };
     const float impact = std::fabs((pointVelocity(own) - pointVelocity(other)).dot(contact.normal));
     playHit(impact);
-    const float speed = std::fabs(model->driveLine.filteredShaftSpeed * 0.3f);
+    const float speed = model->driveLine.roadSpeed();
     CarCatalogueValues& catalogue = *CarSharedState::instance().catalogue;
     if (!(speed * impact * 0.01f > catalogue.damageThreshold) || !own) return;
     damage.hit(own->worldToLocal(point), catalogue);

@@ -6,6 +6,7 @@
 #include "car/CarGearbox.h"
 #include "car/CarModelNode.h"
 
+#include <cmath>
 #include <cstdint>
 
 class ICarControls;
@@ -46,6 +47,11 @@ public:
 
     // The overall ratio of a gear, final drive included.
     float overallRatio(int32_t gear) const { return gearbox.ratio[gear + 1] * diffFront.ratio; }
+
+    // The speed over the road, m/s, forwards or backwards, of a car whose shaft turns at
+    // shaftSpeed rad/s; roadSpeed() is the car's own from the filtered shaft speed.
+    static float roadSpeedOf(float shaftSpeed) { return std::fabs(shaftSpeed * 0.3f); }
+    float roadSpeed() const { return roadSpeedOf(filteredShaftSpeed); }
 
     Embedded<CarEngine> engine;
     Embedded<CarClutch> clutch;

@@ -3,7 +3,6 @@
 #include "car/CarModel.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -17,7 +16,7 @@ MotionBytes MotionBytes::compute(int32_t gear, float shaftSpeed, float engineSpe
                                  const std::array<float, 4>& travel) {
     MotionBytes bytes;
     bytes.gear = uint8_t(uint32_t(gear) & 0xff);
-    const float speed = std::fabs(shaftSpeed * 0.3f);
+    const float speed = CarDriveLine::roadSpeedOf(shaftSpeed);
     bytes.speed = uint8_t(std::min(speed, 50.0f) * 5.1f);
     const float rpm = engineSpeed * 9.549296f;
     bytes.engineSpeed = uint8_t(std::clamp(rpm, 0.0f, 8000.0f) * 0.031875f);

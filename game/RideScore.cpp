@@ -1,7 +1,5 @@
 #include "game/RideScore.h"
 
-#include <cmath>
-
 #include "car/Car.h"
 #include "car/CarSharedState.h"
 #include "game/GameProcess.h"
@@ -10,8 +8,6 @@ namespace {
 
 // Faster than this, in metres per second, earns the speed bonus.
 constexpr float bonusSpeed = 40;
-// The drive line's shaft speed times this is the road speed in metres per second.
-constexpr float shaftToRoadSpeed = 0.3f;
 
 class DriftItem : public RideScoreItem {
 public:
@@ -37,7 +33,7 @@ public:
     }
     bool isActive(Car& car, Character*) override {
         if (!car.model) return false;
-        return std::fabs(car.model->driveLine.filteredShaftSpeed * shaftToRoadSpeed) > bonusSpeed;
+        return car.model->driveLine.roadSpeed() > bonusSpeed;
     }
 };
 

@@ -1,15 +1,14 @@
 #include "game/SaveFile.h"
 
 #include "core/base/Errors.h"
+#include "core/base/FileReplace.h"
 #include "core/res/HostFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,29 +19,6 @@ constexpr size_t largestSave = 1 << 20;
 
 [[noreturn]] void fail(const std::string& file, const std::string& what, int error) {
     throw Base::Errors::Simple(file + ": " + what + ": " + std::strerror(error));
-}
-
-// The whole text to an open file and on to the disk.
-bool writeAll(int file, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(file, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            return false;
-        }
-        text.remove_prefix(size_t(written));
-    }
-    return ::fsync(file) == 0;
-}
-
-// The rename itself reaches the disk only with its folder.
-void syncFolder(const fs::path& folder) {
-    const int file =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file < 0) return;
-    ::fsync(file);
-    ::close(file);
 }
 
 }  // namespace
@@ -78,23 +54,13 @@ void writeSaveFile(int32_t slot, std::string_view text) {
     fs::create_directories(folder, error);
     if (error) fail(path, "cannot make the folder " + folder.string(), error.value());
 
-    // A file left by an earlier failure goes; anything else in the way stays and fails the open.
-    const std::string temporary = path + ".tmp";
-    ::unlink(temporary.c_str());
-    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0) fail(path, "cannot create " + temporary, errno);
-    const bool written = writeAll(file, text);
-    const int writeError = errno;
-    const bool closed = ::close(file) == 0;
-    const int closeError = errno;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        fail(path, "cannot write " + temporary, written ? closeError : writeError);
+    const std::optional<Base::FileReplaceFailure> failure = Base::replaceFile(path, text);
+    if (!failure) return;
+    using Step = Base::FileReplaceFailure::Step;
+    const std::string& temporary = failure->temporary;
+    switch (failure->step) {
+    case Step::create: fail(path, "cannot create " + temporary, failure->error);
+    case Step::write: fail(path, "cannot write " + temporary, failure->error);
+    case Step::rename: fail(path, "cannot replace it by " + temporary, failure->error);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        fail(path, "cannot replace it by " + temporary, renameError);
-    }
-    syncFolder(folder);
 }

@@ -17,7 +17,7 @@ std::string saveSlotPath(int32_t slot);
 std::optional<std::string> readSaveFile(int32_t slot);
 
 // Replaces the slot's file by the text so that no failure leaves it half written: the text goes
-// to the ".tmp" file beside it, reaches the disk and is renamed over it. The "save" folder is
-// made when missing. A failure throws Base::Errors::Simple naming the file and the system's
+// to this process's temporary file beside it, reaches the disk and is renamed over it. The
+// "save" folder is made when missing. A failure throws Base::Errors::Simple naming the file and the system's
 // error, and leaves the old file as it was.
 void writeSaveFile(int32_t slot, std::string_view text);

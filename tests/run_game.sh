@@ -6,7 +6,8 @@ game=$1
 folder=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$folder"/. "$work"
+source "$(dirname "$0")/copy_game_folder.sh"
+copy_game_folder "$folder" "$work"
 cp "$work/settings.bin" "$work/settings.expected"
 cd "$work"
 "$game" &

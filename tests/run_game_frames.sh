@@ -7,7 +7,8 @@ folder=$2
 frames=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$folder"/. "$work"
+source "$(dirname "$0")/copy_game_folder.sh"
+copy_game_folder "$folder" "$work"
 cd "$work"
 output=$("$game" --frames "$frames")
 printf '%s\n' "$output"

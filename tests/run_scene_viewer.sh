@@ -7,5 +7,6 @@ folder=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$folder"/. "$work"
+source "$(dirname "$0")/copy_game_folder.sh"
+copy_game_folder "$folder" "$work"
 "$viewer" "$work" "$@"

@@ -6,7 +6,6 @@
 #include "traffic/AIBubble.h"
 #include "traffic/Structure.h"
 
-#include <cmath>
 #include <memory>
 
 namespace PDDCore {
@@ -101,7 +100,7 @@ void updatePddPlayerCar(float dt, Car* car) {
     const Vector3& position = car->getTransform().translation;
     agent->x = position.x;
     agent->z = position.z;
-    agent->speed = std::fabs(car->model->driveLine.filteredShaftSpeed * 0.3f);
+    agent->speed = car->model->driveLine.roadSpeed();
     core.Update(dt);
 }
 

@@ -1,15 +1,12 @@
 #include "traffic/TrafficNodeFile.h"
 
 #include "core/base/Errors.h"
+#include "core/base/FileReplace.h"
 #include "core/base/TextParser.h"
 #include "traffic/Structure.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <sstream>
-#include <unistd.h>
 
 namespace Traffic {
 
@@ -64,20 +61,9 @@ void Structure::SynchronizeFrom(std::istream& in) {
 }
 
 bool writeTrafficNodeFile(const Structure& structure, const std::string& path) {
-    const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            structure.SynchronizeTo(out);
-            out.close();
-            written = !out.fail();
-        }
-    }
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, path, error);
-    if (written && !error) return true;
-    std::filesystem::remove(temporary, error);
+    std::ostringstream text;
+    structure.SynchronizeTo(text);
+    if (!Base::replaceFile(path, text.str())) return true;
     Base::writeDiagnostic(path + ": the traffic node positions could not be written");
     return false;
 }

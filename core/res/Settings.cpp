@@ -1,15 +1,17 @@
 #include "core/res/Settings.h"
 
 #include "core/base/Errors.h"
+#include "core/base/FileReplace.h"
 #include "core/base/StreamEncoders.h"
 #include "core/res/FileStreams.h"
+#include "core/res/HostFile.h"
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -217,19 +219,18 @@ void Settings::save(const std::string& path) const {
 
     // Written beside it and renamed over it: a reader never sees a half-written file, and a
     // failed write leaves the old one.
-    const std::string written = path + ".new" + std::to_string(::getpid());
-    aofstream out(written, modeRead);
-    if (!out.isOpen()) throw Base::Errors::Simple("Cannot open " + written + " for writing");
-    writeBytes(out, bytes.data(), int32_t(bytes.size()), "the settings");
-    std::error_code error;
-    if (!out.close()) {
-        std::filesystem::remove(written, error);
-        throw Base::Errors::Simple("Cannot write " + written);
-    }
-    std::filesystem::rename(written, path, error);
-    if (error) {
-        std::filesystem::remove(written, error);
-        throw Base::Errors::Simple("Cannot replace " + path + " by " + written);
+    const std::string host = hostPath(path);
+    const std::optional<Base::FileReplaceFailure> failure = Base::replaceFile(
+        host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!failure) return;
+    const std::string& temporary = failure->temporary;
+    switch (failure->step) {
+    case Base::FileReplaceFailure::Step::create:
+        throw Base::Errors::Simple("Cannot open " + temporary + " for writing");
+    case Base::FileReplaceFailure::Step::write:
+        throw Base::Errors::Simple("Cannot write " + temporary);
+    case Base::FileReplaceFailure::Step::rename:
+        throw Base::Errors::Simple("Cannot replace " + path + " by " + temporary);
     }
 }
 

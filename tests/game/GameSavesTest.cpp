@@ -1,4 +1,5 @@
 #include "car/CarSharedState.h"
+#include "core/base/FileReplace.h"
 #include "fuzz/support/SaveSlotEnvironment.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -220,15 +221,15 @@ TEST_F(GameSaves, AFolderInTheWayOfTheTemporaryFileKeepsTheOldSave) {
     setLive(game(), {});
     ASSERT_TRUE(game().saveGame(6));
     const std::vector<uint8_t> old = TempFolder::readFile(slotFile(6));
-    fs::create_directories(slotFile(6) + ".tmp/inside");
+    fs::create_directories(Base::temporaryFileFor(slotFile(6)) + "/inside");
     setLive(game(), {0x3ffff});
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game().saveGame(6));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Game: the game is not saved: " + slotName(6) + ": cannot create " + slotName(6) +
-                  ".tmp: File exists\n");
+              "Game: the game is not saved: " + slotName(6) + ": cannot create " +
+                  Base::temporaryFileFor(slotName(6)) + ": File exists\n");
     EXPECT_EQ(TempFolder::readFile(slotFile(6)), old);
-    EXPECT_TRUE(fs::is_directory(slotFile(6) + ".tmp/inside"));
+    EXPECT_TRUE(fs::is_directory(Base::temporaryFileFor(slotFile(6)) + "/inside"));
 }
 
 TEST_F(GameSaves, ADiskFullMidWriteKeepsTheOldSave) {
@@ -250,17 +251,17 @@ TEST_F(GameSaves, ADiskFullMidWriteKeepsTheOldSave) {
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(saved1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Game: the game is not saved: " + slotName(1) + ": cannot write " + slotName(1) +
-                  ".tmp: File too large\n");
+              "Game: the game is not saved: " + slotName(1) + ": cannot write " +
+                  Base::temporaryFileFor(slotName(1)) + ": File too large\n");
     EXPECT_EQ(TempFolder::readFile(slotFile(1)), old);
-    EXPECT_FALSE(fs::exists(slotFile(1) + ".tmp"));
+    EXPECT_FALSE(fs::exists(Base::temporaryFileFor(slotFile(1))));
 }
 
 TEST_F(GameSaves, AMissingSaveFolderIsMade) {
     ASSERT_FALSE(fs::exists(environment / "save"));
     EXPECT_TRUE(game().saveGame(0));
     EXPECT_TRUE(fs::is_regular_file(slotFile(0)));
-    EXPECT_FALSE(fs::exists(slotFile(0) + ".tmp"));
+    EXPECT_FALSE(fs::exists(Base::temporaryFileFor(slotFile(0))));
 }
 
 TEST_F(GameSaves, ASaveFolderOfOtherCaseIsUsed) {
@@ -271,7 +272,7 @@ TEST_F(GameSaves, ASaveFolderOfOtherCaseIsUsed) {
 }
 
 TEST_F(GameSaves, TheAutosaveReportsAFailureOnceUntilASaveSucceeds) {
-    const std::string blocker = slotFile(autosaveSlot) + ".tmp";
+    const std::string blocker = Base::temporaryFileFor(slotFile(autosaveSlot));
     const auto linesOf = [](const std::string& text) {
         return std::count(text.begin(), text.end(), '\n');
     };

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "car/Car.h"
+#include "core/base/FileReplace.h"
 #include "game/Game.h"
 #include "game/Garage.h"
 #include "game/GameProcess.h"
@@ -212,7 +213,7 @@ TEST_F(SampleSaves, ADamagedSlotStaysInTheLoadMenuAndSaysSo) {
 TEST_F(SampleSaves, AFailedSaveStaysInTheSaveMenuAndKeepsTheOldFile) {
     saveInto(6, 100);
     const std::vector<uint8_t> old = TempFolder::readFile("save/player6.asg");
-    std::filesystem::create_directories("save/player6.asg.tmp");
+    std::filesystem::create_directories(Base::temporaryFileFor("save/player6.asg"));
     game().gameInterface->selectScreen("main_menu");
     game().state = 18;
     PlayerStats::instance().money = 999;

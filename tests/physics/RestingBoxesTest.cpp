@@ -124,7 +124,8 @@ TEST_F(RestingBoxesTest, CratesDroppedOnTheSmallCityRestOnItsStreets) {
         EXPECT_NEAR(pose.position.z, places[i].y, 0.2f);
         EXPECT_FALSE(logs[i]->surfaces.empty());
         for (const std::string& surface : logs[i]->surfaces)
-            EXPECT_TRUE(surface == "road" || surface == "asphalt") << surface;
+            EXPECT_TRUE(surface == "road" || surface == "asphalt" || surface == "marking")
+                << surface;
     }
     for (const auto& district : districts) world->scene()->removeShape(district->shape);
 }

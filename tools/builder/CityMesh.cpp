@@ -1,5 +1,9 @@
 #include "builder/CityMesh.h"
 
+#include "builder/CityRoads.h"
+#include "builder/CityRules.h"
+#include "traffic/RuleTypes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,7 +24,7 @@ struct SurfaceStyle {
 // its street's width; a facade's four rows of windows make 3 m floors. In drawing order: the
 // buildings first and the ground last, so that the depth test throws away the ground they hide
 // before it is shaded.
-constexpr std::array<SurfaceStyle, 7> styles = {{
+constexpr std::array<SurfaceStyle, 8> styles = {{
     {"facade", {0.75f, 0.68f, 0.55f}, 12},
     {"roof", {0.35f, 0.3f, 0.3f}, 8},
     {"kerb", {0.6f, 0.6f, 0.58f}, 1},
@@ -28,6 +32,7 @@ constexpr std::array<SurfaceStyle, 7> styles = {{
     {"grass", {0.35f, 0.5f, 0.25f}, 4},
     {"road", {0.3f, 0.3f, 0.32f}, CityPlan::streetWidth},
     {"asphalt", {0.25f, 0.25f, 0.27f}, 4},
+    {"marking", {0.85f, 0.85f, 0.85f}, 1},
 }};
 
 // How a quad's texture lies. Its coordinates in metres are x and z on the level, along the wall
@@ -37,7 +42,7 @@ struct TexturePlacement {
     bool turned = false;
     float shift = 0;
 };
-enum Surface { facade, roof, kerb, pavement, grass, road, asphalt };
+enum Surface { facade, roof, kerb, pavement, grass, road, asphalt, marking };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
 // The height of a wall's foot band (m).
@@ -246,6 +251,67 @@ void addGround(MeshBuilder& builder, const CityPlan& plan, const CityBlock& bloc
         builder.addLevel(Surface(surface), cell, CityPlan::kerbHeight);
 }
 
+// Painted widths (m): a stop line's, and a solid centre line's, as wide as the road texture's
+// dashes.
+constexpr float stopLineWidth = 0.4f;
+constexpr float centreLineWidth = 0.28f;
+
+// The ground a straight line along x or along z covers, painted that wide.
+GroundRect stripe(const Vector2& a, const Vector2& b, float width) {
+    GroundRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const float half = width / 2;
+    if (r.maxX - r.minX > r.maxZ - r.minZ)
+        r = {r.minX, r.minZ - half, r.maxX, r.maxZ + half};
+    else
+        r = {r.minX - half, r.minZ, r.maxX + half, r.maxZ};
+    return r;
+}
+
+// The stop lines and solid centre lines the traffic rules check, painted where the rules put
+// them, so that a driver sees every line he can be fined for.
+std::vector<GroundRect> markings(const CityPlan& plan) {
+    namespace LineType = PDDCore::LineType;
+    std::vector<GroundRect> painted;
+    for (const Formats::RuleBlockDesc& line : CityRules(plan, CityRoads(plan)).scene.blocks) {
+        if (line.type == LineType::stop)
+            painted.push_back(stripe(line.points.front(), line.points.back(), stopLineWidth));
+        else if (line.type == LineType::solid)
+            painted.push_back(stripe(line.points.front(), line.points.back(), centreLineWidth));
+    }
+    return painted;
+}
+
+// A cell of one street's road, cut where markings cross it: road around them, marking under
+// them.
+void addRoadCell(MeshBuilder& builder, const GroundRect& cell, const TexturePlacement& placement,
+                 const std::vector<GroundRect>& painted) {
+    std::set<float> xs, zs;
+    std::vector<GroundRect> within;
+    for (const GroundRect& m : painted) {
+        const GroundRect clipped{std::max(m.minX, cell.minX), std::max(m.minZ, cell.minZ),
+                                 std::min(m.maxX, cell.maxX), std::min(m.maxZ, cell.maxZ)};
+        if (clipped.minX >= clipped.maxX || clipped.minZ >= clipped.maxZ) continue;
+        within.push_back(clipped);
+        xs.insert({clipped.minX, clipped.maxX});
+        zs.insert({clipped.minZ, clipped.maxZ});
+    }
+    if (within.empty()) return builder.addLevel(road, cell, 0, placement);
+    const std::vector<float> x = cutsWithin(xs, cell.minX, cell.maxX);
+    const std::vector<float> z = cutsWithin(zs, cell.minZ, cell.maxZ);
+    std::vector<int32_t> surfaces;
+    for (size_t j = 0; j + 1 < z.size(); ++j)
+        for (size_t i = 0; i + 1 < x.size(); ++i) {
+            const Vector2 centre{(x[i] + x[i + 1]) / 2, (z[j] + z[j + 1]) / 2};
+            const bool marked = std::any_of(
+                within.begin(), within.end(),
+                [&](const GroundRect& m) { return m.contains(centre); });
+            surfaces.push_back(marked ? marking : road);
+        }
+    for (const auto& [piece, surface] : mergedCells(x, z, std::move(surfaces)))
+        builder.addLevel(Surface(surface), piece, 0,
+                         surface == road ? placement : TexturePlacement{});
+}
+
 // Road cells: the district cut along every street edge; a cell on two streets is a crossing.
 void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& area) {
     std::set<float> xs, zs;
@@ -254,6 +320,7 @@ void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& ar
         xs.insert({s.minX, s.maxX});
         zs.insert({s.minZ, s.maxZ});
     }
+    const std::vector<GroundRect> painted = markings(plan);
     for (const GroundRect& cell : cells(area, xs, zs)) {
         const Vector2 centre = cell.centre();
         const auto on = [&](const CityStreet& street) { return street.surface().contains(centre); };
@@ -264,7 +331,7 @@ void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& ar
         const CityStreet& street = *std::find_if(plan.streets.begin(), plan.streets.end(), on);
         const bool alongZ = street.from.x == street.to.x;
         const float centreLine = alongZ ? street.from.x : street.from.y;
-        builder.addLevel(road, cell, 0, {!alongZ, street.width / 2 - centreLine});
+        addRoadCell(builder, cell, {!alongZ, street.width / 2 - centreLine}, painted);
     }
 }
 

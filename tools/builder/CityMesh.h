@@ -8,7 +8,8 @@
 namespace Builder {
 
 // The mesh of one district of the plan: its road surfaces ("road" between crossings, "asphalt"
-// on them) at the ground, its blocks' "pavement" (and a park's "grass") at kerb height with their
+// on them) at the ground with white "marking" where the traffic rules have stop lines and solid
+// centre lines, its blocks' "pavement" (and a park's "grass") at kerb height with their
 // "kerb" faces, and its buildings' "facade" walls and "roof"s. One part per material, each
 // material textured by the image of its own name; positions, normals and texture coordinates in
 // metres; front faces clockwise seen from outside.

@@ -60,6 +60,11 @@ Color road(int32_t x, int32_t y) {
     return asphalt(x, y);
 }
 
+// Worn white road paint.
+Color marking(int32_t x, int32_t y) {
+    return grey(0.8f + 0.08f * smoothNoise(x, y, 8, 12) + 0.07f * hash(x, y, 13));
+}
+
 // Square slabs of 64 texels with dark joints.
 Color pavement(int32_t x, int32_t y) {
     const bool joint = x % 64 < 2 || y % 64 < 2;
@@ -129,7 +134,7 @@ void addCityTextures(Formats::PackWriter& pack) {
         {"asphalt", ImageFormat::dxt1, asphalt},     {"road", ImageFormat::a8r8g8b8, road},
         {"pavement", ImageFormat::dxt1, pavement},   {"kerb", ImageFormat::dxt1, kerb},
         {"grass", ImageFormat::dxt1, grass},         {"facade", ImageFormat::compressed, facade},
-        {"roof", ImageFormat::dxt1, roof},
+        {"roof", ImageFormat::dxt1, roof},           {"marking", ImageFormat::dxt1, marking},
     };
     MemoryImageService service;
     for (const Material& material : materials)

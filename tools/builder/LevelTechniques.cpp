@@ -165,6 +165,10 @@ bool hasBakedLight(const TechDefines& defines) {
     return defineValue(defines, "DYNAMIC", "YES") == "NO";
 }
 
+bool isTranslucent(const TechDefines& defines) {
+    return defineValue(defines, "BLEND", "NO") == "YES";
+}
+
 MeshLighting lightingOf(const TechDefines& defines) {
     const auto valueOf = [&defines](const char* key) { return defineValue(defines, key, "NO"); };
     const std::string light = valueOf("LIGHT");

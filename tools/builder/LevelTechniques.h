@@ -17,6 +17,8 @@ MeshLighting lightingOf(const TechDefines& defines);
 // Whether the mesh's vertex colours bring the sky's light ("DYNAMIC" "NO"): they stand in for the
 // fixed sky of the passes the device's lights do not light.
 bool hasBakedLight(const TechDefines& defines);
+// Whether the material lets what is behind it show through ("BLEND" "YES").
+bool isTranslucent(const TechDefines& defines);
 
 // What the sky and the sun give an unlit surface on average at shader model 2, as the packed
 // colour the lower levels draw it with.

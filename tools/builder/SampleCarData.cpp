@@ -43,20 +43,8 @@ std::string meshName(const SampleCar& car, const char* part) {
     return "cars\\" + car.name + "\\" + part;
 }
 
-SceneNodeDesc node(const char* type, std::string name, const Vector3& position,
-                   Formats::SceneNodePayload payload = {}) {
-    SceneNodeDesc desc;
-    desc.type = type;
-    desc.name = std::move(name);
-    desc.flags = Node::FlagDrawn;
-    desc.transform.translation = position;
-    desc.transform.flags = Transform::Translated;
-    desc.payload = std::move(payload);
-    return desc;
-}
-
 SceneNodeDesc meshNode(const std::string& geometry) {
-    return node("Mesh", "mesh", {}, Formats::SceneMeshDesc{geometry, ""});
+    return drawnNode("Mesh", "mesh", {}, Formats::SceneMeshDesc{geometry, ""});
 }
 
 // A street of the plan for the car's own placement; the level's start moves it when shown.
@@ -154,34 +142,34 @@ const SampleCar* carOfContext(const std::string& context) {
 SceneNodeDesc carScene(const SampleCar& car) {
     // The car's coordinates lifted so that the ground is at the origin.
     const Vector3 lift{0, car.comHeight, 0};
-    SceneNodeDesc root = node("Transform", contextOf(car), {});
-    SceneNodeDesc chassis = node("Mesh", "Chassis", car.bodyCentre + lift,
+    SceneNodeDesc root = drawnNode("Transform", contextOf(car), {});
+    SceneNodeDesc chassis = drawnNode("Mesh", "Chassis", car.bodyCentre + lift,
                                  Formats::SceneMeshDesc{meshName(car, "body"), ""});
-    SceneNodeDesc aerial = node("Transform", "aerial", aerialPlace(car));
+    SceneNodeDesc aerial = drawnNode("Transform", "aerial", aerialPlace(car));
     aerial.animName = idleAnimation;
     aerial.animObject = "aerial";
     chassis.children.push_back(aerial);
     root.children.push_back(chassis);
     for (size_t i = 0; i < 4; ++i) {
-        SceneNodeDesc wheel = node("Transform", "Wheel", {});
+        SceneNodeDesc wheel = drawnNode("Transform", "Wheel", {});
         wheel.children.push_back(meshNode(meshName(car, "wheel")));
-        SceneNodeDesc base = node("Transform", "WheelBase", {});
+        SceneNodeDesc base = drawnNode("Transform", "WheelBase", {});
         base.children.push_back(wheel);
-        SceneNodeDesc suspension = node("Transform", suspensionNames[i], car.wheels[i] + lift);
+        SceneNodeDesc suspension = drawnNode("Transform", suspensionNames[i], car.wheels[i] + lift);
         suspension.children.push_back(base);
         root.children.push_back(suspension);
     }
     // The driver sits on the left; the first camera looks through the figure's eyes.
     const DriverSeat seat = driverSeat(BodyProfile(car));
     for (const char* name : driverNames) {
-        SceneNodeDesc figure = node("Transform", name, car.bodyCentre + lift + seat.hip);
+        SceneNodeDesc figure = drawnNode("Transform", name, car.bodyCentre + lift + seat.hip);
         figure.children.push_back(meshNode(meshName(car, name)));
         root.children.push_back(figure);
     }
     const Formats::SceneCameraDesc lens{1.2f, 0, 0.1f, 1000.0f};
     root.children.push_back(
-        node("Camera", "staticCamera", car.bodyCentre + lift + seat.eye, lens));
-    root.children.push_back(node(
+        drawnNode("Camera", "staticCamera", car.bodyCentre + lift + seat.eye, lens));
+    root.children.push_back(drawnNode(
         "Camera", "staticCamera",
         {0, car.bodyCentre.y + lift.y + car.bodySize.y / 2 + 0.05f, car.wheels[0].z}, lens));
     root.children.push_back(lightingInfo());

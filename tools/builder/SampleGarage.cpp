@@ -36,20 +36,8 @@ std::string meshName(const std::string& part) {
     return std::string(garageContext) + "\\" + part;
 }
 
-SceneNodeDesc node(const char* type, std::string name, const Vector3& position = {},
-                   Formats::SceneNodePayload payload = {}) {
-    SceneNodeDesc desc;
-    desc.type = type;
-    desc.name = std::move(name);
-    desc.flags = Node::FlagDrawn;
-    desc.transform.translation = position;
-    desc.transform.flags = Transform::Translated;
-    desc.payload = std::move(payload);
-    return desc;
-}
-
 SceneNodeDesc meshNode(const std::string& geometry, const Vector3& position = {}) {
-    return node("Mesh", "mesh", position, Formats::SceneMeshDesc{geometry, ""});
+    return drawnNode("Mesh", "mesh", position, Formats::SceneMeshDesc{geometry, ""});
 }
 
 Formats::AgmMeshDesc floorMesh() {
@@ -91,19 +79,19 @@ std::string carSceneType(const SampleCar& car) {
 // driver's door, only one of which the garage shows.
 SceneNodeDesc garageCarScene(const SampleCar& car) {
     const Vector3 lift{0, car.comHeight, 0};
-    SceneNodeDesc root = node("Transform", carSceneType(car));
+    SceneNodeDesc root = drawnNode("Transform", carSceneType(car));
     SceneNodeDesc body = meshNode(carMeshName(car, "body"), car.bodyCentre + lift);
     body.name = "Chassis";
     root.children.push_back(body);
     for (const Vector3& wheel : car.wheels) {
-        SceneNodeDesc place = node("Transform", "Wheel", wheel + lift);
+        SceneNodeDesc place = drawnNode("Transform", "Wheel", wheel + lift);
         place.children.push_back(meshNode(carMeshName(car, "wheel")));
         root.children.push_back(place);
     }
     const DriverSeat seat = driverSeat(BodyProfile(car));
     const Vector3 door{car.bodySize.x / 2 + 0.7f, 0, car.bodyCentre.z + seat.hip.z};
     for (int32_t figure = 0; figure < figureCount; ++figure) {
-        SceneNodeDesc standing = node("Transform", "char" + std::to_string(figure + 1), door);
+        SceneNodeDesc standing = drawnNode("Transform", "char" + std::to_string(figure + 1), door);
         // Facing out of the door, towards the camera that comes to show the character.
         standing.transform.matrix = Matrix3::rotationY(1.5707964f);
         standing.transform.flags |= Transform::Rotated;
@@ -115,23 +103,23 @@ SceneNodeDesc garageCarScene(const SampleCar& car) {
 }
 
 SceneNodeDesc showroomScene() {
-    SceneNodeDesc root = node("Transform", showroomType);
+    SceneNodeDesc root = drawnNode("Transform", showroomType);
     root.children.push_back(meshNode(meshName("floor")));
     root.children.push_back(meshNode(meshName("walls")));
     root.children.push_back(
-        node("Light", "ambient", {},
+        drawnNode("Light", "ambient", {},
              Formats::SceneLightDesc{
                  Node::ILightSource::Ambient, {0, 0.9f, 0.9f, 1}, 0.4f * sunLight, {1, 0, 0}}));
     // The showroom's ceiling lamps, as one light from above and in front of the car.
     SceneNodeDesc lamps =
-        node("Light", "env_light", {},
+        drawnNode("Light", "env_light", {},
              Formats::SceneLightDesc{
                  Node::ILightSource::Directional, {0, 1, 0.97f, 0.9f}, 0.8f * sunLight, {1, 0, 0}});
     lamps.transform = looking({0, wallHeight, 0}, {0.3f, -1, -0.4f});
     root.children.push_back(lamps);
     root.children.push_back(lightingInfo());
     SceneNodeDesc camera =
-        node("Camera", "camera", {0, 1.6f, 6}, Formats::SceneCameraDesc{0.9f, 0, 0.1f, 200});
+        drawnNode("Camera", "camera", {0, 1.6f, 6}, Formats::SceneCameraDesc{0.9f, 0, 0.1f, 200});
     camera.animName = "garageCamera";
     camera.animObject = "camera";
     root.children.push_back(camera);

@@ -85,6 +85,18 @@ SceneNodeDesc sun() {
 
 }  // namespace
 
+Formats::SceneNodeDesc drawnNode(const char* type, std::string name, const Vector3& position,
+                                 Formats::SceneNodePayload payload) {
+    Formats::SceneNodeDesc desc;
+    desc.type = type;
+    desc.name = std::move(name);
+    desc.flags = Node::FlagDrawn;
+    desc.transform.translation = position;
+    desc.transform.flags = Transform::Translated;
+    desc.payload = std::move(payload);
+    return desc;
+}
+
 Transform looking(const Vector3& from, const Vector3& direction) {
     Transform t = placedAt(from);
     t.matrix = facing(direction);

@@ -37,6 +37,9 @@ constexpr std::array<float, 3> skyLight = {0.3f * sunLight, 0.32f * sunLight, 0.
 // sun: one in a car or a box would turn the city's light and shadows as it moves.
 Formats::SceneNodeDesc lightingInfo();
 
+// A drawn scene node of that type and name, moved to position, carrying the payload.
+Formats::SceneNodeDesc drawnNode(const char* type, std::string name, const Vector3& position = {},
+                                 Formats::SceneNodePayload payload = {});
 // Placed at from, looking along the direction (the z axis) with the x axis level.
 Transform looking(const Vector3& from, const Vector3& direction);
 

@@ -366,8 +366,9 @@ std::string meshVertexShader(MeshLighting lighting, bool reflective, bool baked)
            body + "}\n";
 }
 
-// With reflective, the environment cube on stage 2 is added at the share "reflectivity".
-std::string meshPixelShader(MeshLighting lighting, bool reflective) {
+// With reflective, the environment cube on stage 2 is added at the share "reflectivity"; with
+// blended, the surface covers at the share "opacity".
+std::string meshPixelShader(MeshLighting lighting, bool reflective, bool blended) {
     std::string inputs = "uniform sampler2D s0;\n"
                          "in vec2 texcoord;\n"
                          "in vec3 light;\n"
@@ -387,26 +388,33 @@ std::string meshPixelShader(MeshLighting lighting, bool reflective) {
         body += "    colour.rgb += texture(s2, reflected).rgb * (pc[0].x * " +
                 std::to_string(reflectionExposure) + ");\n";
     }
+    if (blended) body += "    colour.a = pc[1].x;\n";
     return inputs + "void main() {\n" + body + "}\n";
 }
 
 // A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
 // point or spot light added on top, the sun through a shadow map, or black into one; a material
 // that mirrors the environment cube ("SP_CUBE") adds it. The sky's light is the vertex colours'
-// where the mesh has them ("DYNAMIC" "NO"). The mesh's vertex buffers set the vertex format.
+// where the mesh has them ("DYNAMIC" "NO"). A translucent material ("BLEND" "YES") blends over
+// what is behind it without hiding what is drawn after it. The mesh's vertex buffers set the
+// vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
     const MeshLighting lighting = lightingOf(defines);
     const auto specular = defines.find("SPECULAR");
     const bool reflective = mirrorsIn(lighting) && specular != defines.end() &&
                             specular->second == "SP_CUBE";
+    const bool additive = lighting == MeshLighting::additive;
+    // A shadow map takes the caster's cover whole.
+    const bool blended = isTranslucent(defines) && lighting != MeshLighting::caster;
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
     file.globalBindings = meshGlobals();
     file.fixedStates = {
         Record::shader(false, lib.slot("vertexShader"),
                        meshVertexShader(lighting, reflective, hasBakedLight(defines))),
-        Record::shader(true, lib.slot("pixelShader"), meshPixelShader(lighting, reflective)),
+        Record::shader(true, lib.slot("pixelShader"),
+                       meshPixelShader(lighting, reflective, blended)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),
         vertexMatrix(8, inverseView),
@@ -414,12 +422,17 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
         // depth, blending, clamped addressing) must not reach them. An additive light pass
         // blends onto the base and leaves depth as it found it.
         renderState("zEnable", 1),
-        renderState("zWriteEnable", lighting == MeshLighting::additive ? 0 : 1),
-        renderState("alphaBlendEnable", lighting == MeshLighting::additive ? 1 : 0),
+        renderState("zWriteEnable", additive || blended ? 0 : 1),
+        renderState("alphaBlendEnable", additive || blended ? 1 : 0),
     };
-    if (lighting == MeshLighting::additive)
-        for (const char* blend : {"srcBlend", "destBlend"})
-            file.fixedStates.push_back(renderState(blend, P::BlendOne));
+    if (additive || blended) {
+        file.fixedStates.push_back(renderState("srcBlend", blended ? P::BlendSrcAlpha : P::BlendOne));
+        file.fixedStates.push_back(
+            renderState("destBlend", additive ? P::BlendOne : P::BlendInvSrcAlpha));
+    }
+    if (blended)
+        file.namedStates.push_back(
+            {"opacity", Record::pixelConst(lib.slot("pc1"), 1, {{1, 0, 0, 0}})});
     if (lighting == MeshLighting::receiver) {
         constexpr uint32_t worldView = 13, textureTransform0 = 19;
         file.namedStates.push_back({"tShadow", lib.state("texture1")});

@@ -13,7 +13,6 @@
 #include "ui/GameInterface.h"
 #include "ui/ScreenRow.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -93,10 +92,9 @@ int main(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--frames") {
             if (++i == argc) return usage();
-            const std::string_view count = argv[i];
-            auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), frames);
-            if (error != std::errc() || end != count.data() + count.size() || frames < 0)
-                return usage();
+            const std::optional<int64_t> count = parseFrameCount(argv[i]);
+            if (!count) return usage();
+            frames = *count;
         } else {
             positional.emplace_back(argument);
         }

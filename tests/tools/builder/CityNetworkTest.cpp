@@ -3,11 +3,13 @@
 #include "builder/SampleTrafficLight.h"
 #include "core/base/GroundPlane.h"
 #include "core/base/Streams.h"
+#include "traffic/AgentManager.h"
 #include "traffic/CityCalibration.h"
 #include "traffic/CityTraffic.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/RuleTypes.h"
 #include "traffic/Structure.h"
+#include "traffic/ZonalSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,24 @@ TEST(CityNetwork, GivesTheRoadGraphNoShortSegmentAndAWayOnFromEveryNode) {
         for (const Traffic::GraphTurn& turn : node.turns) wayOn = wayOn || turn.to;
         EXPECT_TRUE(wayOn) << "node at " << node.x << ", " << node.z;
     }
+}
+
+TEST(CityNetwork, GivesTheSpawnerPlacesAcrossTheCity) {
+    BuiltNetwork built;
+    Traffic::RoadGraph graph;
+    Traffic::AgentManager manager;
+    testing::internal::CaptureStderr();
+    graph.Build(built.structure);
+    manager.spawner.Init(built.structure, graph, manager);
+    testing::internal::GetCapturedStderr();
+    const Traffic::SpawnGrid& grid = manager.spawner.grid;
+    int32_t places = 0, cellsWithPlaces = 0;
+    for (int32_t cell = 0; cell < grid.width * grid.height; ++cell) {
+        places += int32_t(grid.cells[size_t(cell)].entries.size());
+        cellsWithPlaces += !grid.cells[size_t(cell)].entries.empty();
+    }
+    EXPECT_GE(places, 2);
+    EXPECT_GE(cellsWithPlaces, grid.width * grid.height / 4) << "spawn places bunched together";
 }
 
 TEST(CityNetwork, LetsEachApproachTurnEveryWayButBackAndTheSignsLeft) {

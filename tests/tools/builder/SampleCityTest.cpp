@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(, EachCityPlan,
 
 TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
     // The buildings first: drawn before the ground, they hide it from the shading.
-    const std::vector<std::string> surfaces = {"facade", "roof", "kerb",   "pavement",
-                                               "grass",  "road", "asphalt"};
+    const std::vector<std::string> surfaces = {"facade", "roof", "kerb",    "pavement",
+                                               "grass",  "road", "asphalt", "marking"};
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         SCOPED_TRACE(plan().districts[d].name);
         LoadedMesh mesh(Builder::cityDistrictMesh(plan(), int32_t(d)));

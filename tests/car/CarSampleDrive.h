@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/Application.h"
+#include "car/Car.h"
+#include "car/CarCamera.h"
+#include "core/entity/EntityMng.h"
+#include "core/res/Settings.h"
+#include "formats/ParamTreeWriter.h"
+#include "support/EncodedBytes.h"
+#include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline constexpr float frameTime = 1.0f / 60;
+
+inline Vector3 rowOf(const Matrix4& m, int32_t i) {
+    return {m.m[i][0], m.m[i][1], m.m[i][2]};
+}
+
+// The game started headless in the sample game folder, its hatch on the sample city's streets:
+// the level's shown districts stand in the physics world as level shapes.
+class CarSampleDrive : public testing::Test {
+protected:
+    CarSampleDrive() {
+        // The store may have been loaded elsewhere by an earlier test in this process.
+        Settings::instance() = Settings("settings.bin");
+        application = std::make_unique<Application>(nullptr, &input);
+        application->update(frameTime);  // "startup": the world and the camera; the hatch bound
+        car = entity<Car>("car\\hatch");
+        camera = entity<CarCamera>("glob\\Camera");
+        start = car->getTransform();
+        car->setTransform(start);
+    }
+    ~CarSampleDrive() override {
+        application->terminate();
+        Settings::instance() = previousSettings;
+    }
+
+    template <class T>
+    T* entity(const char* name) {
+        Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(name));
+        return handle ? dynamic_cast<T*>(handle->entity()) : nullptr;
+    }
+
+    void run(float seconds) {
+        for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i)
+            application->update(frameTime);
+    }
+
+    // The car's "phys" property as its entity data would give it, read for the reason given.
+    void initPhys(const ParamTreeEntry& phys, int32_t reason) {
+        const std::vector<uint8_t> bytes =
+            encodedBytes([&](aostream& out) { writeParamTree(out, phys); });
+        aimstream in(bytes.data(), int32_t(bytes.size()));
+        car->init(in, Base::Name("phys"), reason);
+    }
+
+    float bodyMass() {
+        dMass mass;
+        dBodyGetMass(car->model->chassis.body.body, &mass);
+        return float(mass.mass);
+    }
+
+    // The car's way from the start along the start's heading and across it.
+    Vector3 travel() { return car->getTransform().translation - start.translation; }
+    float along() { return travel().dot(rowOf(start.toMatrix4(), 2)); }
+    float across() { return travel().dot(rowOf(start.toMatrix4(), 0)); }
+    float speed() {
+        const dReal* v = dBodyGetLinearVel(car->model->chassis.body.body);
+        return Vector3{float(v[0]), float(v[1]), float(v[2])}.length();
+    }
+
+    // Full throttle for 8 s, then the brake until the car stands.
+    void driveAndStop(const std::function<void(bool throttle, bool brake)>& press) {
+        press(true, false);
+        run(8);
+        EXPECT_GT(along(), 40);
+        EXPECT_LT(std::fabs(across()), 3);
+        const ::Transform& placed = car->getTransform();
+        EXPECT_GT(rowOf(placed.toMatrix4(), 1).y, 0.95f);  // upright
+        EXPECT_NEAR(placed.translation.y, car->comHeight, 0.1f);  // on the road at y = 0
+        press(false, true);
+        bool stopped = false;
+        for (int32_t i = 0; i < 600 && !stopped; ++i) {
+            application->update(frameTime);
+            stopped = speed() < 0.2f;
+        }
+        EXPECT_TRUE(stopped);
+    }
+
+    SampleGameFolder sampleFolder;
+    const Settings previousSettings = Settings::instance();
+    FakeInputDevice input;
+    std::unique_ptr<Application> application;
+    Car* car = nullptr;
+    CarCamera* camera = nullptr;
+    ::Transform start;
+};
