@@ -62,6 +62,8 @@ public:
         end();
         input.emplace();
         application_ = std::make_unique<Application>(window.get(), &*input);
+        // Without the logo movie the game would start driving in this first frame.
+        if (Game* game = Game::instance()) game->startsDriving = false;
         application_->update(0.01f);
         ResourceMgr::instance().waitAll("");
         hideHud();
