@@ -8,8 +8,10 @@
 #include <vector>
 
 StateCache& StateCache::instance() {
-    static StateCache cache;
-    return cache;
+    // Never destroyed: techniques in packs that the loader still holds at exit are released by
+    // the resource manager's destructor, after other statics are gone, and forget their states.
+    static StateCache* cache = new StateCache;
+    return *cache;
 }
 
 void StateCache::attach(RENDER* render) {
