@@ -10,11 +10,13 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
+#include "game/Game.h"
 #include "game/Level.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
+#include "ui/GameInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +126,9 @@ struct RunningCity {
             return;
         }
         application->update(frameTime);
+        // The start-up's logo covers the city, which is left undrawn under it.
+        if (Game* game = Game::instance(); game && game->gameInterface)
+            game->gameInterface->playVideo(nullptr);
         ResourceMgr::instance().waitAll("");
         for (int i = 0; i < 5; ++i) application->update(frameTime);
     }

@@ -132,7 +132,9 @@ GLDevice::GLDevice(SDL_Window* window, void* context, const PresentParameters& p
     framebuffers_ = std::make_unique<GLFramebufferCache>();
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
-    constexpr size_t clientRingBytes = 4 << 20;
+    // Many frames of the game's client-memory draws, small enough that the driver's zeroing of
+    // it does not show at start-up; a larger draw grows the ring.
+    constexpr size_t clientRingBytes = 256 << 10;
     clientVertices_ = std::make_unique<GLStreamRing>(GL_ARRAY_BUFFER, clientRingBytes);
     clientIndices_ = std::make_unique<GLStreamRing>(GL_ELEMENT_ARRAY_BUFFER, clientRingBytes / 4);
     // Read once: support tests may come from the loader thread, which must not call GL.

@@ -6,6 +6,8 @@
 #include "render/IResTexture.h"
 #include "render/ISceneMgr.h"
 
+#include <functional>
+
 namespace Base {
 class Event;
 }
@@ -51,6 +53,9 @@ public:
 
     // One frame: the reflection passes, the main lists, the post effects, the overlay lists.
     void render();
+    // Asked as each frame's render begins: while it answers true, something opaque will cover
+    // the whole view (a full-screen movie), and the scene is not drawn, the view only cleared.
+    void setViewCover(std::function<bool()> covered) { viewCovered_ = std::move(covered); }
 
     const std::vector<DrawList>& mainLists() const { return mainLists_; }
     const std::vector<DrawList>& overlayLists() const { return overlayLists_; }
@@ -135,4 +140,5 @@ private:
     float contrast_ = 0.01f;
     float saturation_ = 1.0f;
     std::array<Base::RCRef<IResTexture>, 2> postTargets_;
+    std::function<bool()> viewCovered_;
 };

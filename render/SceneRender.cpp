@@ -38,6 +38,10 @@ bool SceneMgr::usesPostTargets() const {
 void SceneMgr::render() {
     RENDER& render = *RENDER::instance();
     if (!render.device()) return;
+    if (viewCovered_ && viewCovered_()) {
+        render.clear(clearColour);
+        return;
+    }
     render.device()->setRenderState(Platform::RenderState::Lighting, 0);
     Matrix4 view;
     render.getTransform(view, 1);

@@ -10,6 +10,7 @@
 #include "render/IRender.h"
 #include "render/IResTexture.h"
 #include "render/RTech.h"
+#include "render/SceneMgr.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
 #include "ui/ScreenBuilder.h"
@@ -44,6 +45,7 @@ EntityChannel& channel(const char* name) {
 GameInterface::GameInterface() = default;
 
 GameInterface::~GameInterface() {
+    stopCoveringView();
     deleteScreens();
 }
 
@@ -54,6 +56,7 @@ void GameInterface::create() {
 }
 
 void GameInterface::destroy() {
+    stopCoveringView();
     glass_ = nullptr;
     playVideo(nullptr);
     videos_.clear();
@@ -110,11 +113,19 @@ void GameInterface::addScreen(const std::string& name, GUI::BaseComponent* root)
 void GameInterface::enable() {
     channel("execute").add(this, 0);
     channel("realize").add(this, 0);
+    if (SceneMgr* scenes = SceneMgr::instance())
+        scenes->setViewCover([this] { return takeCoveringFrames(); });
 }
 
 void GameInterface::disable() {
     channel("execute").remove(this);
     channel("realize").remove(this);
+    stopCoveringView();
+}
+
+void GameInterface::stopCoveringView() {
+    if (SceneMgr* scenes = SceneMgr::instance()) scenes->setViewCover(nullptr);
+    coveringFrames_.clear();
 }
 
 void GameInterface::selectScreen(const char* name) {
@@ -151,13 +162,27 @@ void GameInterface::realize() {
     GUI::BaseComponent* screen = gui_.root();
     if (screen) screen->update(Application::instance()->getDeltaTime());
     for (auto& [name, video] : videos_) {
-        if (!video->isPlaying()) continue;
-        const Base::RCRef<Base::RCObject> frame = video->getFrame();
+        Base::RCRef<Base::RCObject> frame = video->isPlaying() ? video->getFrame() : nullptr;
+        // The scene was left undrawn for this frame: it shows even if its movie ended since.
+        if (const auto covering = coveringFrames_.find(name);
+            !frame && covering != coveringFrames_.end())
+            frame = covering->second;
         if (auto* texture = dynamic_cast<IResTexture*>(frame.get()))
             drawQuad(0, 0, int32_t(referenceWidth), int32_t(referenceHeight), texture);
     }
+    coveringFrames_.clear();
     if (screen) screen->drawTree(&gui_.drawer());
     drawGlass();
+}
+
+bool GameInterface::takeCoveringFrames() {
+    coveringFrames_.clear();
+    for (auto& [name, video] : videos_) {
+        if (!video->isPlaying()) continue;
+        Base::RCRef<Base::RCObject> frame = video->getFrame();
+        if (dynamic_cast<IResTexture*>(frame.get())) coveringFrames_[name] = std::move(frame);
+    }
+    return !coveringFrames_.empty();
 }
 
 void GameInterface::drawGlass() {

@@ -58,11 +58,18 @@ public:
 private:
     void drawGlass();
     void deleteScreens();
+    // Takes this frame's frame of each playing movie before the scene is drawn; true when one
+    // will be drawn, covering the scene.
+    bool takeCoveringFrames();
+    // The scene manager no longer asks this interface.
+    void stopCoveringView();
 
     std::map<std::string, GUI::BaseComponent*> screens_;
     GUI::GUIManager gui_;
     Base::RCRef<Tech> interfaceTech_;
     std::map<std::string, Base::RCRef<ResVideo>> videos_;
+    // The frames taken before the scene, by movie, until realize draws them.
+    std::map<std::string, Base::RCRef<Base::RCObject>> coveringFrames_;
     Base::RCRef<ResImage> glass_;
     bool screensBuilt_ = false;
 };

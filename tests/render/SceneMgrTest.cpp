@@ -26,6 +26,31 @@ TEST_F(SceneMgrTest, OpaqueThenTransparentFarToNearThenOverlays) {
     EXPECT_NE(null_.calls({"Clear"})[0].find("204080"), std::string::npos);
 }
 
+TEST_F(SceneMgrTest, AViewCoveredWhenTheFrameBeginsIsOnlyCleared) {
+    SceneMgr& scenes = manager();
+    scenes.addScene(scene({{"wall", 9}}), 0x180, 0, 0, 4);
+    scenes.addScene(scene({{"overlay", 1}}), SceneFlags::overlay, 0, 0, 4);
+    bool covered = true;
+    int32_t asked = 0;
+    scenes.setViewCover([&] {
+        ++asked;
+        return covered;
+    });
+    null_.device->clearCalls();
+    scenes.render();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(sceneDrawLog().empty());
+    EXPECT_EQ(null_.calls({"Clear"}).size(), 1u);
+
+    covered = false;
+    scenes.render();
+    EXPECT_EQ(sceneDrawLog(), (Strings{"wall", "overlay"}));
+    scenes.setViewCover(nullptr);
+    scenes.render();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(sceneDrawLog(), (Strings{"wall", "overlay", "wall", "overlay"}));
+}
+
 TEST_F(SceneMgrTest, LayersDrawInOrderAndARootIsAddedOnce) {
     SceneMgr& scenes = manager();
     Node::ITransform& late = scene({{"late", 1}});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -97,6 +98,22 @@ TEST_F(GameInterfaceTest, TheFirstFrameStartsTheLogoOverTheWholeScreen) {
     EXPECT_EQ(quads[0].top, 0);
     EXPECT_EQ(quads[0].right, 1024);
     EXPECT_EQ(quads[0].bottom, 768);
+}
+
+// The logo hides the whole scene: the city is drawn again once no movie plays.
+TEST_F(GameInterfaceTest, TheSceneIsNotDrawnWhileAMovieCoversTheScreen) {
+    start();
+    const auto drawsOfAFrame = [&] {
+        device().clearCalls();
+        application->update(1.0f / 60);
+        return std::ranges::count_if(device().calls(), [](const std::string& call) {
+            return call.starts_with("DrawIndexedPrimitive(");
+        });
+    };
+    EXPECT_EQ(drawsOfAFrame(), 0);
+    EXPECT_EQ(quadsOfAFrame().size(), 1u);
+    interface->playVideo(nullptr);
+    EXPECT_GT(drawsOfAFrame(), 0);
 }
 
 TEST_F(GameInterfaceTest, SelectingAScreenKeepsWhatTheFlowLeftInIt) {
