@@ -92,11 +92,14 @@ void Game::showGarage() {
     WindowFill::setText(screen, "car_name", WindowFill::text(screen, carName.c_str()));
     WindowFill::setNumber(screen, "car_money", int64_t(car->price));
 
-    // The gauge covers the tank's empty part.
+    // The green bar stands on the gauge's bottom, its top lowered by the tank's empty part.
     if (GUI::BaseComponent* gauge = windows.repairPanel ? windows.repairPanel->findChild("levelF")
                                                         : nullptr) {
-        const float empty = car->tankCapacity > 0 ? 1 - car->fuel / car->tankCapacity : 1;
-        gauge->setSize(gauge->width(), fuelGaugeLength * std::clamp(empty, 0.0f, 1.0f));
+        const float full = car->tankCapacity > 0 ? car->fuel / car->tankCapacity : 0;
+        const float bottom = gauge->position().y + gauge->height();
+        const float length = fuelGaugeLength * std::clamp(full, 0.0f, 1.0f);
+        gauge->setPosition(gauge->position().x, bottom - length);
+        gauge->setSize(gauge->width(), length);
     }
     WindowFill::setNumber(windows.repairPanel, "text_max", int64_t(car->tankCapacity));
 
@@ -120,7 +123,6 @@ bool Game::onPlayClick(GUI::Button*) {
         playUiSound("money");
         // The button is offered only while the money covers the price.
         if (car->price > float(stats.money)) return true;
-        setCaption(windows.playButton, u"          играть!");
         stats.money -= int32_t(car->price);
         car->owned = true;
         showGarage();

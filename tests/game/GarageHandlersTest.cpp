@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -54,14 +55,16 @@ TEST_F(GarageHandlers, ACarButtonShowsThatCarsNameAndPrice) {
               WindowFill::decimal(int64_t(cars()[2].tankCapacity)));
 }
 
-TEST_F(GarageHandlers, TheFuelGaugeCoversTheTanksEmptyPart) {
+TEST_F(GarageHandlers, TheFuelGaugeRisesFromItsBottomWithTheFuel) {
     const float capacity = cars()[0].tankCapacity;
-    for (const float fuel : {0.0f, capacity / 4, capacity}) {
+    for (const float fuel : {0.0f, capacity / 4, capacity, capacity * 2}) {
         SCOPED_TRACE(fuel);
         cars()[0].fuel = fuel;
         game().showGarage();
         const GUI::BaseComponent& gauge = component(&Windows::repairPanel, "levelF");
-        EXPECT_FLOAT_EQ(gauge.height(), 149 * (1 - fuel / capacity));
+        const float length = 149 * std::min(fuel / capacity, 1.0f);
+        EXPECT_FLOAT_EQ(gauge.height(), length);
+        EXPECT_FLOAT_EQ(gauge.position().y, 16 + 149 - length);
         EXPECT_EQ(gauge.width(), 17);
     }
 }
