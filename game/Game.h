@@ -15,6 +15,7 @@
 
 class Car;
 class GameInterface;
+struct Order;
 
 namespace GUI {
 class Button;
@@ -95,6 +96,21 @@ public:
     // The hover handlers of the load/save list and the character portraits.
     bool showSlotInfo(const GUI::ListBox::LBMouseOver& hover);
     bool onCharacterHover(const GUI::BaseComponent::MouseOver& hover);
+
+    // The screens' fills: the garage with its repair panel, the money of the driving overlay,
+    // the briefing of a hailing passenger's order and the results of a ride, in whole roubles
+    // and seconds.
+    void showGarage();
+    void showRepairPanel();
+    void showMoney();
+    void showTaskBriefing(const Order& order, int32_t fare);
+    void showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal, int32_t baseTime,
+                     int32_t elapsedTime, int32_t timeBonus);
+    // The start hint that the garage's play button shows next: the first one first, then
+    // drawn at random.
+    int32_t nextStartHint = 0;
+    // The mouse cursor shown, free, or hidden and centred; nothing when unchanged.
+    static void showCursor(bool shown);
 
     // Violations the police may still fine or a passenger count: 8 red light, 4 speeding.
     int32_t pendingViolations = 0;

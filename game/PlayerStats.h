@@ -24,6 +24,6 @@ struct PlayerStats {
     void read(const SaveGame& save);
 
     static PlayerStats& instance();
-    // The first values again, for tests.
+    // The first values again: a new game starts from them.
     static void reset();
 };

@@ -5,15 +5,19 @@
 #include "game/Garage.h"
 #include "game/PlayerStats.h"
 #include "game/SaveFile.h"
+#include "game/WindowFill.h"
 #include "ui/GameInterface.h"
 #include "ui/ListBox.h"
-#include "ui/StaticText.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
 namespace {
+
+using WindowFill::decimal;
+using WindowFill::setText;
+using WindowFill::setVisible;
 
 // The flow's states that this window knows.
 constexpr int32_t garageState = 12;
@@ -23,18 +27,13 @@ constexpr int32_t saveMenuState = 18;
 // The preview has car images "0" to "6" only.
 constexpr size_t previewCars = 7;
 
-std::u16string digits(int64_t value) {
-    const std::string text = std::to_string(value);
-    return {text.begin(), text.end()};
-}
-
 // "1 Ч : 02 Мин" for 3725 s.
 std::u16string playTimeLabel(float playTime) {
     // Far past any real play time, and within the range of the whole numbers below.
     const double seconds = std::clamp<double>(playTime, 0, 1e15);
     const auto hours = int64_t(seconds / 3600);
     const auto minutes = int64_t(seconds / 60) % 60;
-    return digits(hours) + u" Ч : " + (minutes < 10 ? u"0" : u"") + digits(minutes) + u" Мин";
+    return decimal(hours) + u" Ч : " + (minutes < 10 ? u"0" : u"") + decimal(minutes) + u" Мин";
 }
 
 std::u16string slotLabel(int32_t slot) {
@@ -47,16 +46,6 @@ std::u16string slotLabel(int32_t slot) {
     if (!save) return u"ПУСТО";
     if (slot == autosaveSlot) return u"АВТО";
     return playTimeLabel(save->playTime);
-}
-
-void setText(GUI::BaseComponent* parent, const char* name, std::u16string_view text) {
-    if (auto* shown = dynamic_cast<GUI::StaticText*>(parent ? parent->findChild(name) : nullptr))
-        shown->setText(text);
-}
-
-void setVisible(GUI::BaseComponent* parent, const char* name, bool visible) {
-    if (GUI::BaseComponent* child = parent ? parent->findChild(name) : nullptr)
-        child->setVisible(visible);
 }
 
 }  // namespace
@@ -83,7 +72,7 @@ bool Game::showSlotInfo(const GUI::ListBox::LBMouseOver& hover) {
     }
     panel->setVisible(save.has_value());
     if (!save) return true;
-    setText(panel, "desc_money", digits(save->money));
+    setText(panel, "desc_money", decimal(save->money));
     for (size_t car = 0; car < save->cars.size() && car < previewCars; ++car)
         setVisible(panel, std::to_string(car).c_str(), save->cars[car].owned);
     for (int32_t character = 0; character < 3; ++character)
@@ -123,4 +112,5 @@ void Game::openGarage() {
         showroom->selectVariant(PlayerStats::instance().character);
     }
     state = garageState;
+    showGarage();
 }

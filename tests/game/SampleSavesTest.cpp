@@ -224,3 +224,38 @@ TEST_F(SampleSaves, AFailedSaveStaysInTheSaveMenuAndKeepsTheOldFile) {
     EXPECT_EQ(title(), u"Не удалось сохранить игру");
     expectDrawable(title());
 }
+
+TEST_F(SampleSaves, SavingAndLoadingThroughTheMenuRestoresTheMoneyAndTheCar) {
+    std::vector<CarCatalogEntry>& cars = GameProcess::instance().catalogue;
+    const auto clickMenu = [](const char* button) {
+        auto* shown = dynamic_cast<GUI::Button*>(game().windows.mainMenuWindow->findChild(button));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->fireClick());
+    };
+    PlayerStats::instance().money = 3210;
+    cars[2].owned = true;
+    game().carIndex = 2;
+    game().gameInterface->selectScreen("main_menu");
+    game().state = 15;
+    clickMenu("2");
+    ASSERT_EQ(game().state, 18);
+    EXPECT_TRUE(slotList().items()[1]->fireClick());
+    ASSERT_EQ(game().state, 12);
+
+    PlayerStats::instance().money = 5;
+    cars[2].owned = false;
+    game().carIndex = 0;
+    game().state = 15;
+    clickMenu("1");
+    ASSERT_EQ(game().state, 17);
+    EXPECT_TRUE(slotList().items()[1]->fireClick());
+    EXPECT_EQ(game().state, 12);
+    EXPECT_EQ(PlayerStats::instance().money, 3210);
+    EXPECT_TRUE(cars[2].owned);
+    EXPECT_EQ(game().carIndex, 2);
+    // The garage opens on the loaded car with the loaded money.
+    EXPECT_TRUE(currentScreenIs("garage"));
+    EXPECT_EQ(textOf(game().windows.garageWindow->findChild("money")), u"3210");
+    EXPECT_EQ(textOf(game().windows.garageWindow->findChild("car_name")),
+              textOf(game().windows.garageWindow->findChild("2")));
+}

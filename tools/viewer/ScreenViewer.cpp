@@ -2,7 +2,7 @@
 // screens held in front, movies stopped, for looking at the screens before the game flow selects
 // them. "load_save" and "characters" are the main menu with that window open; the slots are
 // labelled from the folder's saves. "garage" shows the showroom on the third car and the second
-// figure.
+// figure, the screen filled as the game fills it.
 #include "app/Application.h"
 #include "app/GameLoop.h"
 #include "core/base/Errors.h"
@@ -56,7 +56,8 @@ void showGarage(Game& game) {
     if (city && SceneMgr::instance() && SceneMgr::instance()->hasScene(*city)) level->hide();
     if (garage->shown) return;
     garage->show();
-    garage->selectCar(2);
+    game.carIndex = 2;
+    game.showGarage();
     garage->selectVariant(1);
     garage->setCameraAnim("intro");
 }
