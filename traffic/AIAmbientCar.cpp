@@ -1,7 +1,6 @@
 #include "traffic/AIAmbientCar.h"
 
 #include "core/base/Errors.h"
-#include "core/base/QuaternionXYZW.h"
 #include "core/res/Settings.h"
 #include "physics/GeomScene.h"
 #include "physics/PhysEvents.h"
@@ -215,7 +214,8 @@ void AIAmbientCar::followGround(::Transform& transform) {
     const bool lowered = agent && agent->path.cur && agent->path.next &&
                          agent->path.cur->lowered && agent->path.next->lowered;
     const Vector3 at = transform.translation;
-    const float yaw = quatToHpr(agent ? agent->rotation : QuaternionXYZW{}).x;
+    // The agent's heading: its rotation's angle read back by quatToHpr turns the other way.
+    const float yaw = agent ? agent->heading : 0;
     const float a = -yaw;
     const float h0 = groundHeight(at.x, at.y, at.z, lowered);
     const float behind = groundHeight(at.x + std::sin(a), at.y, at.z - std::cos(a), lowered);
@@ -243,7 +243,7 @@ void AIAmbientCar::updateDriven(const Vector3& cameraPos, const Vector3& playerP
     ::Transform transform;
     transform.translation = p;
     transform.flags = ::Transform::Translated;
-    transform.setRotationY(quatToHpr(agent->rotation).x);
+    transform.setRotationY(agent->heading);
     followGround(transform);
     curNode->setTransform(transform, Node::SpaceLocal);
     curNode->execute();

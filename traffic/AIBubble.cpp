@@ -128,14 +128,26 @@ void AIBubble::execute() {
     }
     cameraPos = Traffic::cameraPosition();
     cameraPos.y = 0;
+    if (!warmedUp) warmUp();
     step(hostDeltaTime());
 }
 
 void AIBubble::step(float dt) {
+    moveTraffic(dt);
+    for (AIAmbientCar* car : agents.activeCars) car->updateCar(cameraPos, centre);
+}
+
+void AIBubble::warmUp() {
+    warmedUp = true;
+    // In the agents' own steps, so that the lights change between them as in frames.
+    for (float run = 0; run < warmUpTime; run += Traffic::agentStep)
+        moveTraffic(Traffic::agentStep);
+}
+
+void AIBubble::moveTraffic(float dt) {
     TrafficSharedState& shared = TrafficSharedState::instance();
     shared.centreX = centre.x;
     shared.centreZ = centre.z;
     structure.Update(dt);
     agents.Update(dt);
-    for (AIAmbientCar* car : agents.activeCars) car->updateCar(cameraPos, centre);
 }

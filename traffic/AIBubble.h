@@ -37,6 +37,12 @@ public:
 
     // One frame of dt seconds around centre, seen from cameraPos: lights, agents, then the cars.
     void step(float dt);
+    // Runs the lights and agents for warmUpTime, as the first frame of a level does: the level
+    // shows a city whose traffic has been going, not one whose cars all arrive from afar.
+    void warmUp();
+
+    // How long the traffic has run when a level shows its first frame, seconds.
+    static constexpr float warmUpTime = 30;
 
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
     // writes it from the positions built.
@@ -62,4 +68,8 @@ public:
 
 private:
     void buildCars();
+    // Lights and agents for dt seconds around centre.
+    void moveTraffic(float dt);
+
+    bool warmedUp = false;
 };

@@ -10,14 +10,17 @@ class AIAmbientCar;
 
 namespace Traffic {
 
-// Runs dt as fixed sub-steps of 0.08 s, at most 1 s in all; a remainder below 1e-5 s is dropped.
+// The agents move in fixed steps of this many seconds.
+inline constexpr float agentStep = 0.08f;
+
+// Runs dt as fixed sub-steps of agentStep, at most 1 s in all; a remainder below 1e-5 s is
+// dropped.
 template <class Step>
 void forEachSubStep(float dt, Step&& step) {
-    constexpr float subStep = 0.08f;
     dt = std::min(dt, 1.0f);
-    while (dt > subStep) {
-        dt -= subStep;
-        step(subStep);
+    while (dt > agentStep) {
+        dt -= agentStep;
+        step(agentStep);
     }
     if (dt >= 0.00001f) step(dt);
 }

@@ -6,6 +6,7 @@
 #include "game/Level.h"
 #include "render/RENDER.h"
 #include "support/GLSampleGame.h"
+#include "traffic/AIBubble.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,10 @@ TEST_F(GLGarage, TheCarStandsInTheMiddleOfTheFrame) {
     Application& application = game.start();
     auto garage = entityAs<Garage>(Game::instance()->getGarage());
     ASSERT_TRUE(garage);
-    // The flow shows the garage before the level: the city stays out of the showroom.
+    // The flow shows the garage before the level: the city and its traffic stay out of the
+    // showroom.
     if (Base::RCRef<Level> level = Level::live()) level->hide();
+    if (AIBubble* traffic = AIBubble::instance()) traffic->active = false;
     garage->show();
     garage->setCameraAnim("around");
     for (int frame = 0; frame < 30; ++frame) application.update(1.0f / 30);

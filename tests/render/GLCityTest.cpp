@@ -10,6 +10,7 @@
 #include "support/FixedExposure.h"
 #include "support/GLSampleGame.h"
 #include "support/LevelAlone.h"
+#include "traffic/AIBubble.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ protected:
         game.set("display", "glow", Base::intValue(0));
         Application& application = game.start();
         switchCarOff();
+        // The city alone: the traffic's cars would stand elsewhere in each run.
+        if (AIBubble* traffic = AIBubble::instance()) traffic->active = false;
         fixExposure(1 / Builder::sunLight);
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
         if (!camera) return {};

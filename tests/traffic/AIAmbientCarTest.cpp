@@ -84,8 +84,8 @@ protected:
     }
 
     // A road along +z at x, and an agent with a new car on its node nearest to z.
-    TrafficAgent& drive(float x, float z, bool lowered = false) {
-        const auto road = addRoad(graph, pointsAlong({x, 0, z}, {0, 0, 4}, 10));
+    TrafficAgent& drive(float x, float z, bool lowered = false, const Vector3& way = {0, 0, 4}) {
+        const auto road = addRoad(graph, pointsAlong({x, 0, z}, way, 10));
         for (Traffic::GraphNode* node : road) node->lowered = lowered;
         manager.freeCars.push_back(&car());
         EXPECT_TRUE(manager.SpawnAgent(road[0]));
@@ -165,6 +165,20 @@ TEST_F(AIAmbientCarTest, FollowsTheGroundAndFindsALoweredRoadFromBelow) {
         EXPECT_NEAR(agent.car->pitch, 0, 1e-4f);
         // Heading +z: the car's forward axis stays +z.
         EXPECT_NEAR(placed.matrix.m[2][2], 1, 1e-4f);
+    }
+}
+
+TEST_F(AIAmbientCarTest, FacesTheWayItsAgentDrives) {
+    const Vector3 ways[] = {{4, 0, 0}, {-4, 0, 0}, {0, 0, -4}, {3, 0, 3}};
+    float x = -100;
+    for (const Vector3& way : ways) {
+        TrafficAgent& agent = drive(x += 20, 50, false, way);
+        agent.Step(0.08f);
+        agent.car->updateCar({x, 0, 45}, farPlayer);
+        const Matrix3& placed = agent.car->curNode->getTransform(Node::SpaceLocal).matrix;
+        const Vector3 forward = way.normalized();
+        EXPECT_NEAR(placed.m[2][0], forward.x, 1e-3f) << way.x << ", " << way.z;
+        EXPECT_NEAR(placed.m[2][2], forward.z, 1e-3f) << way.x << ", " << way.z;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -202,9 +204,29 @@ TEST_F(AIBubbleTest, ExecuteRunsTheLightsOnlyOnceTheLevelMadeItActive) {
     EXPECT_EQ(lights.timer, 0);
     bubble->active = true;
     bubble->execute();
-    EXPECT_EQ(lights.timer, 0.5f);
+    const float started = lights.timer;
+    EXPECT_GT(started, 0);
+    bubble->execute();
+    EXPECT_FLOAT_EQ(lights.timer, started + 0.5f) << "the warm-up runs once";
     bubble->disable();
     EXPECT_EQ(host.log, (std::vector<std::string>{"join execute 0", "leave execute"}));
+}
+
+// A road from 300 m out that ends 60 m past the bubble's centre, the world's origin.
+TEST_F(AIBubbleTest, ALevelStartsWithTrafficThatHasDrivenUpToThePlayer) {
+    HalfSecondHost host;
+    Formats::TrafficNetworkWriter network;
+    network.path(network.multiAxis(fromWorld(150, 300), fromWorld(0, -60), 37));
+    Base::RCRef<AIBubble> bubble = builtBubble(network.bytes());
+    bubble->update(Entity::Fresh);
+    bubble->active = true;
+    bubble->execute();
+    ASSERT_FALSE(bubble->agents.agents.empty());
+    float nearest = FLT_MAX;
+    for (const Traffic::TrafficAgent& agent : bubble->agents.agents)
+        nearest = std::min(nearest, std::hypot(agent.splineX, agent.splineZ));
+    // No car appears within 50 m, and none drives 20 m in the frame's half second.
+    EXPECT_LT(nearest, 30);
 }
 
 TEST_F(AIBubbleTest, OnlyTheRunsFirstUpdateMakesTheLights) {

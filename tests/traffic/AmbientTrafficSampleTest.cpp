@@ -67,7 +67,8 @@ TEST_F(AmbientTrafficSample, AgentsAppearFarOffOnLanesAndKeepToTheLightsOfTheirS
         for (const TrafficAgent& agent : bubble->agents.agents) {
             thisFrame.insert(&agent);
             const Vector3 at{agent.splineX, 0, agent.splineZ};
-            if (!lastFrame.contains(&agent)) {
+            // The first frame shows the traffic that ran while the level started.
+            if (number > 0 && !lastFrame.contains(&agent)) {
                 ++appeared;
                 EXPECT_GE(groundDistance(at, bubble->centre), nearestSpawn);
             }
@@ -93,8 +94,24 @@ TEST_F(AmbientTrafficSample, AgentsAppearFarOffOnLanesAndKeepToTheLightsOfTheirS
         std::erase_if(held, [&](const auto& entry) { return !thisFrame.contains(entry.first); });
         lastFrame = std::move(thisFrame);
     }
-    EXPECT_GT(appeared, 10);
+    // Most of the traffic came with the first frame; later ones are cars given back, such as
+    // special cars left far behind.
+    EXPECT_GT(appeared, 0);
     EXPECT_GT(wentOnGreen, 0) << "no agent stopped at a red signal and went on at its green";
+}
+
+TEST_F(AmbientTrafficSample, TheLevelStartsWithTrafficAroundThePlayer) {
+    AIBubble* bubble = AIBubble::instance();
+    ASSERT_NE(bubble, nullptr);
+    frame(0);
+    int32_t near = 0, nearer = 0;
+    for (const TrafficAgent& agent : bubble->agents.agents) {
+        const float distance = groundDistance({agent.splineX, 0, agent.splineZ}, bubble->centre);
+        near += distance < 100;
+        nearer += distance < nearestSpawn;
+    }
+    EXPECT_GE(near, 5);
+    EXPECT_GT(nearer, 0) << "no car has driven up to the player";
 }
 
 }  // namespace
