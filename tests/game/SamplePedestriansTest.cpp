@@ -86,3 +86,19 @@ TEST_F(SamplePedestriansLive, EveryPedestrianHasItsZoneAndVoice) {
     EXPECT_GE(pedestrians, 10);
 }
 
+
+TEST_F(SamplePedestriansLive, ThePedestrianAheadOfTheStartStandsUpright) {
+    ASSERT_TRUE(manager);
+    for (int32_t i = 0; i < 50; ++i) application->update(0.02f);
+    const auto found = std::find_if(manager->objects.begin(), manager->objects.end(), [](auto& h) {
+        return Base::dynamicRefCast<Character>(h->getEntity()) != nullptr;
+    });
+    ASSERT_NE(found, manager->objects.end());
+    const auto ahead = Base::dynamicRefCast<Character>((*found)->getEntity());
+    EXPECT_EQ(ahead->lod, 0);
+    int32_t position = 0;
+    const Base::RCRef<Node::ITransform> head = ahead->node()->findNextByName(position, "head", -1);
+    ASSERT_TRUE(head);
+    // Every limb takes the pose the figure plays.
+    EXPECT_GT(head->getTransform(Node::SpaceWorld).translation.y - ahead->position().y, 1.5f);
+}
