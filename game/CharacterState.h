@@ -38,6 +38,10 @@ struct CharacterStates {
     static const std::vector<CharacterState*>& table();
 };
 
+// One chance in odds that a pedestrian makes a remark. The pedestrians draw from their own
+// generator, so how many stand near the camera never shifts the traffic's or the orders' draws.
+bool remarkChance(int32_t odds);
+
 // Measures in the horizontal plane, squared metres. Without a car the car is far away and has no
 // size, so nobody hails, flinches or is run over.
 float distanceSqToCar(const Character& character, Car* car);

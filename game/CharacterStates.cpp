@@ -3,6 +3,12 @@
 #include "game/StreetStates.h"
 
 #include <memory>
+#include <random>
+
+bool remarkChance(int32_t odds) {
+    static std::minstd_rand draws;
+    return std::uniform_int_distribution<int32_t>(0, odds - 1)(draws) == 0;
+}
 
 const std::vector<CharacterState*>& CharacterStates::table() {
     // Made once and kept for the process: pedestrians point into it.

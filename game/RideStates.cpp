@@ -3,7 +3,6 @@
 #include "car/Car.h"
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
-#include "core/base/Random.h"
 #include "game/Character.h"
 #include "game/PassengerHost.h"
 #include "game/PlayerStats.h"
@@ -105,7 +104,7 @@ void RideState::update(Character& character, Car* car, float step) {
         hud->tripMinutes = minutesLeft;
         hud->tripSeconds = secondsLeft;
     }
-    if (character.chatterDelay <= 0 && Base::rand() % 512 == 0 && !arrived)
+    if (character.chatterDelay <= 0 && remarkChance(512) && !arrived)
         character.playPhrase("car");
     if (!arrived) {
         score.accumulate(*car, &character, step);

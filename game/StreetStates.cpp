@@ -4,7 +4,6 @@
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
-#include "core/base/Random.h"
 #include "game/Character.h"
 #include "game/GameProcess.h"
 #include "game/OrderGenerator.h"
@@ -100,7 +99,7 @@ void StandingState::update(Character& character, Car* car, float) {
         character.setState(Killed);
         return;
     }
-    if (Base::rand() % 256 == 0) character.playPhrase("idle");
+    if (remarkChance(256)) character.playPhrase("idle");
     if (car) character.faceTowards(car->getTransform().translation);
     // After a refusal, a payment or a failed ride the pedestrian stays passive until reset.
     if (character.stateTimer >= 0) return;
