@@ -182,6 +182,17 @@ void Car::update(int32_t) {
             node->setTransform(start->getTransform(Node::SpaceWorld), Node::SpaceWorld);
             node->execute();
         }
+    seatPassenger();
+}
+
+void Car::seatPassenger() {
+    CarSharedState& shared = CarSharedState::instance();
+    if (shared.playerCar.get() != this || !root()) return;
+    const auto passenger =
+        Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(shared.currentPassenger));
+    if (!passenger) return;
+    passenger->setTransform(getSeatPoint(), Node::SpaceLocal);
+    passenger->execute();
 }
 
 void Car::fitToWheels() {
@@ -361,6 +372,7 @@ void Car::frameUpdate() {
         Application::instance() ? Application::instance()->getDeltaTime() : 0, *model);
     node->setTransform(Transform::fromPose(model->chassis.body.getPose()), Node::SpaceLocal);
     updateIdleAnimation();
+    seatPassenger();
     updateWheelNodes();
     node->execute();
     updateSlipEvents();

@@ -75,6 +75,8 @@ public:
     ::Transform getSeatPoint();
     Extents getBounds();
     void enterIdle();
+    // The player's car keeps the passenger's figure on its seat.
+    void seatPassenger();
     // Shows the driver figure of index 0 to 2 in place of the one shown; other indices do nothing.
     void selectDriver(int32_t index);
     // Sets the car upright on the nearest point of the traffic bubble's road network (where it

@@ -66,6 +66,7 @@ void ObjManager::populate() {
         const ::Transform& spawn = placement->getTransform(Node::SpaceLocal);
         object->setTransform(spawn);
         object->spawnTransform = spawn;
+        object->takePlacement(*placement);
     }
 }
 
@@ -102,6 +103,11 @@ void ObjManager::disable() {
 }
 
 void ObjManager::execute() {
+    if (!worldJoined) {
+        worldJoined = true;
+        for (const Base::RCRef<HEntity>& handle : objects)
+            if (const Base::RCRef<SimpleObj> object = objectOf(handle)) object->joinWorld();
+    }
     if (!camera) camera = findCamera();
     if (!camera) return;
     const Matrix4& view = camera->matrix;

@@ -39,6 +39,8 @@ public:
     Base::RCRef<CarCamera> camera;
     std::vector<Base::RCRef<HEntity>> objects;
     bool enabled = false;
+    // The objects have been told the world is there.
+    bool worldJoined = false;
     int32_t nearLodSq = 0;
     int32_t farLodSq = 0;
 };

@@ -32,6 +32,10 @@ public:
     virtual void resetToSpawn();
     virtual void show();
     virtual void hide();
+    // The object manager's placement node, for types that read more of it than its transform.
+    virtual void takePlacement(const Node::ITransform&) {}
+    // Once the object manager runs, the level's global entities are there to be found.
+    virtual void joinWorld() {}
 
     // Turns the object about the vertical so that its -Z axis points at the point.
     void faceTowards(const Vector3& point);

@@ -13,6 +13,7 @@
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
 #include "formats/BytesOut.h"
+#include "formats/CharacterDataWriter.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/GameCatalogWriter.h"
 #include "formats/GameplayDataWriter.h"
@@ -477,6 +478,18 @@ void hudSeeds(const SeedWriter& seeds) {
     seeds.add("car_hud_res", "empty", Bytes{});
 }
 
+void pedestrianSeeds(const SeedWriter& seeds) {
+    seeds.add("character_res", "sample", written([](aostream& out) {
+                  Formats::writeCharacterType(out, {"pedestrianFigure", "man", 1.5f, 0.4f, 2, -1});
+              }));
+    seeds.add("char_sounds", "sample", written([](aostream& out) {
+                  Formats::writeCharSounds(out, {"shared", {{"idle", "idle"}, {"sit_a", "sit"}}},
+                                           {{"man", {{"hitching", "hitching"}}},
+                                            {"woman", {{"hitching_g", "hitching_g"}}}});
+              }));
+    seeds.add("char_sounds", "one_list", written([](aostream& out) { writeInt32(out, 1); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -503,6 +516,7 @@ int main(int argc, char** argv) {
         gameplaySeeds(seeds);
         saveGameSeeds(seeds);
         hudSeeds(seeds);
+        pedestrianSeeds(seeds);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

@@ -670,3 +670,25 @@ TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionOnGreenIsNot) {
 }
 
 }  // namespace
+
+TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPoint) {
+    ASSERT_TRUE(car);
+    ASSERT_EQ(CarSharedState::instance().playerCar.get(), car);
+    Base::RCRef<HEntity> figure = HEntity::spawnLike(Base::Name("pedestrianFigure"), nullptr, 1);
+    const auto node = Base::dynamicRefCast<Node::ITransform>(figure->getEntity());
+    ASSERT_TRUE(node);
+    CarSharedState::instance().currentPassenger = figure;
+    input.keysDown.insert(VirtualKey::Up);
+    run(2);
+    EXPECT_GT(along(), 5);
+    const ::Transform seat = car->getSeatPoint();
+    const ::Transform& seated = node->getTransform(Node::SpaceLocal);
+    EXPECT_LT((seated.translation - seat.translation).length(), 1e-4f);
+    EXPECT_LT((rowOf(seated.toMatrix4(), 2) - rowOf(seat.toMatrix4(), 2)).length(), 1e-4f);
+
+    // Once the passenger is out, the figure stays where it got out.
+    CarSharedState::instance().currentPassenger = nullptr;
+    const Vector3 left = seated.translation;
+    run(0.5f);
+    EXPECT_EQ(node->getTransform(Node::SpaceLocal).translation.x, left.x);
+}

@@ -8,6 +8,7 @@
 #include "builder/SampleEntityData.h"
 #include "builder/SampleMovies.h"
 #include "builder/SampleMusic.h"
+#include "builder/SamplePedestrians.h"
 #include "builder/SamplePacks.h"
 #include "builder/SampleSettings.h"
 #include "builder/SampleSounds.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         Builder::writeSampleSettings(folder);
         Builder::writeSampleSounds(folder);
         Builder::writeSampleCarSounds(folder);
+        Builder::writeSamplePedestrianSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
         Builder::writeSampleMovies(folder);

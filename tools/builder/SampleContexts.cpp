@@ -6,6 +6,7 @@
 #include "builder/SampleFigure.h"
 #include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
+#include "builder/SamplePedestrians.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleGarage.h"
@@ -70,6 +71,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     addSampleTrafficLightRecords(stage, context);
     addSampleGarageRecords(stage, context);
     addSampleHudRecords(stage, context);
+    addSamplePedestrianRecords(stage, context);
     Formats::saveStageFiles(folder + "/bin", context, stage);
 }
 

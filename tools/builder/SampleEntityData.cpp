@@ -5,6 +5,7 @@
 #include "builder/SampleFigure.h"
 #include "builder/SampleHud.h"
 #include "builder/SampleObjects.h"
+#include "builder/SamplePedestrians.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleGarage.h"
@@ -77,6 +78,7 @@ Formats::EntityDataDesc sampleEntityData() {
     addSampleInterface(data);
     // The object manager before the level's traffic bubble, which makes lights through it.
     addSampleObjects(data);
+    addSamplePedestrians(data);
     addSampleLevel(data);
     addSampleCars(data);
     addSampleWheelTrace(data);

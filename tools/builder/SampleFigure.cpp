@@ -69,7 +69,6 @@ Formats::SceneNodeDesc pedestrianFigureScene() {
         node.name = objects[i].name;
         node.flags = Node::FlagDrawn;
         node.transform = objects[i].reference;
-        node.animName = animationName;
         node.animObject = objects[i].name;
         Formats::SceneNodeDesc mesh;
         mesh.type = "Mesh";
@@ -85,6 +84,9 @@ Formats::SceneNodeDesc pedestrianFigureScene() {
     Formats::SceneNodeDesc root;
     root.name = figureType;
     root.flags = Node::FlagDrawn;
+    // One copy of the animation for the whole figure: the objects find it through their
+    // parents, so the pose the figure plays is the one every limb takes.
+    root.animName = animationName;
     root.children.push_back(std::move(nodes[0]));
     return root;
 }

@@ -10,8 +10,9 @@
 namespace Builder {
 
 // The pedestrian's figure, the scene type "pedestrianFigure": one node per object of the
-// "pedestrian" skeleton, nested as the skeleton is, each carrying that animation and a box for
-// its limb. Its scene is in the global context; the animation comes with the level's pack.
+// "pedestrian" skeleton, nested as the skeleton is, each with a box for its limb, under a root
+// that carries that animation. Its scene is in the global context; the animation comes with the
+// level's pack.
 Formats::SceneNodeDesc pedestrianFigureScene();
 
 void addSampleFigure(Formats::EntityDataDesc& data);

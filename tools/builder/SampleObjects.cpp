@@ -2,6 +2,7 @@
 
 #include "builder/SampleCity.h"
 #include "builder/SampleImages.h"
+#include "builder/SamplePedestrians.h"
 #include "builder/SampleScenes.h"
 #include "builder/SampleTechniques.h"
 #include "builder/ShapeBuilder.h"
@@ -94,6 +95,7 @@ constexpr std::array<size_t, 6> sequence = {0, 2, 3, 1, 2, 4};
 constexpr float spacing = 18, firstPlace = 9;
 // From the kerb to a prop's centre: on the pavement, clear of the road.
 constexpr float fromKerb = 1.1f;
+constexpr float pedestrianClearance = 8;
 
 Formats::AgmMeshDesc propMesh(const Prop& prop) {
     ShapeBuilder shape;
@@ -129,15 +131,24 @@ Formats::SceneNodeDesc placement(const Prop& prop, int32_t index, const Vector2&
     return node;
 }
 
+}  // namespace
+
 bool onPavement(const CityPlan& plan, const Vector2& p) {
     return !plan.onStreet(p) &&
            std::any_of(plan.blocks.begin(), plan.blocks.end(),
                        [&p](const CityBlock& b) { return b.bounds.contains(p); });
 }
 
-}  // namespace
-
 Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
+    const Formats::SceneNodeDesc pedestrians = pedestrianPlacements(plan);
+    // A driver looking for a waiting pedestrian sees it clear of the props.
+    const auto nearPedestrian = [&pedestrians](const Vector2& p) {
+        return std::any_of(pedestrians.children.begin(), pedestrians.children.end(),
+                           [&p](const Formats::SceneNodeDesc& node) {
+                               const Vector3& at = node.transform.translation;
+                               return (Vector2{at.x, at.z} - p).length() < pedestrianClearance;
+                           });
+    };
     Formats::SceneNodeDesc root;
     root.name = "objects";
     root.flags = Node::FlagDrawn;
@@ -154,7 +165,7 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
             for (float s : {-1.0f, 1.0f}) {
                 const Vector2 at =
                     street.from + along * t + side * (s * (street.width / 2 + fromKerb));
-                if (!onPavement(plan, at)) continue;
+                if (!onPavement(plan, at) || nearPedestrian(at)) continue;
                 const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
                 group.children.push_back(placement(prop, placed, at, along));
                 ++placed;
@@ -162,6 +173,7 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
         }
         if (!group.children.empty()) root.children.push_back(std::move(group));
     }
+    root.children.push_back(pedestrians);
     return root;
 }
 

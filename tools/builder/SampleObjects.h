@@ -21,6 +21,9 @@ namespace Builder {
 // along the street.
 Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan);
 
+// On a block's pavement, off every street.
+bool onPavement(const CityPlan& plan, const Vector2& p);
+
 // The object types, their model scenes' types, the manager's type and its
 // start-up command.
 void addSampleObjects(Formats::EntityDataDesc& data);

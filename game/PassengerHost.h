@@ -1,0 +1,57 @@
+#pragma once
+
+#include "game/Place.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CarHUD;
+
+// The six whole figures of a delivery's results window.
+struct RideResults {
+    int32_t baseFare = 0;
+    int32_t speedBonus = 0;
+    int32_t driftBonus = 0;
+    int32_t allowedSeconds = 0;
+    int32_t usedSeconds = 0;
+    int32_t timeBonus = 0;
+};
+
+// What the pedestrians need of the game. The game's own answers from the live game entity;
+// tests put a fake in its place.
+class PassengerHost {
+public:
+    virtual ~PassengerHost() = default;
+
+    virtual bool isDriving() = 0;
+    // "glob\CarHUD"; null when there is none.
+    virtual CarHUD* hud() = 0;
+    // The player's car: its catalogue index, its condition (1 intact) and its third name.
+    virtual int32_t carIndex() = 0;
+    virtual float carCondition() = 0;
+    virtual std::string carKey() = 0;
+    virtual void showTaskBriefing(const Order& order, int32_t money) = 0;
+    virtual void showResults(const RideResults& results) = 0;
+    virtual void showFinesResult(const std::u16string& text, int32_t fine) = 0;
+    // Violations not yet fined or counted: 2, 4 and 8 are those a passenger counts.
+    virtual int32_t pendingViolations() = 0;
+    // A passenger counted a violation: the rules hint starts, the mark "ruleCount<mark>" shows,
+    // the stapler sounds, and the pending violations with their timers are cleared.
+    virtual void countViolation(int32_t mark) = 0;
+    virtual void playUiSound(const std::string& name) = 0;
+
+    static PassengerHost& current();
+    // Null puts the game's own back.
+    static void set(PassengerHost* host);
+};
+
+// The game's windows that the passengers open: set by the game when it has them; until then a
+// call writes one diagnostic line.
+struct PassengerScreens {
+    std::function<void(const Order&, int32_t)> showTaskBriefing;
+    std::function<void(const RideResults&)> showResults;
+    std::function<void(const std::u16string&, int32_t)> showFinesResult;
+
+    static PassengerScreens& instance();
+};
