@@ -49,12 +49,12 @@ public:
                    : std::string();
     }
     void showTaskBriefing(const Order& order, int32_t money) override {
-        const auto& show = PassengerScreens::instance().showTaskBriefing;
-        show ? show(order, money) : missing("task briefing");
+        if (Game* game = Game::instance()) game->showTaskBriefing(order, money);
     }
     void showResults(const RideResults& results) override {
-        const auto& show = PassengerScreens::instance().showResults;
-        show ? show(results) : missing("results");
+        if (Game* game = Game::instance())
+            game->showResults(results.baseFare, results.speedBonus, results.driftBonus,
+                              results.allowedSeconds, results.usedSeconds, results.timeBonus);
     }
     void showFinesResult(const std::u16string& text, int32_t fine) override {
         const auto& show = PassengerScreens::instance().showFinesResult;

@@ -49,8 +49,6 @@ public:
 // The game's windows that the passengers open: set by the game when it has them; until then a
 // call writes one diagnostic line.
 struct PassengerScreens {
-    std::function<void(const Order&, int32_t)> showTaskBriefing;
-    std::function<void(const RideResults&)> showResults;
     std::function<void(const std::u16string&, int32_t)> showFinesResult;
 
     static PassengerScreens& instance();
