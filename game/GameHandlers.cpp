@@ -1,5 +1,4 @@
-// The screens' click and hover handlers. The menus, the garage, the briefing, the filling
-// station and the towing prompt do nothing yet.
+// The screens' click and hover handlers. The menus, the garage and the briefing do nothing yet.
 #include "game/Game.h"
 
 bool Game::onMainMenuClick(GUI::Button*) {
@@ -23,14 +22,6 @@ bool Game::onRepairClick(GUI::Button*) {
 }
 
 bool Game::onTaskClick(GUI::Button*) {
-    return true;
-}
-
-bool Game::onFuelClick(GUI::Button*) {
-    return true;
-}
-
-bool Game::onEvacuatorClick(GUI::Button*) {
     return true;
 }
 
