@@ -150,7 +150,7 @@ void Game::drive(float delta) {
         if (attention > 0) {
             siren.setVolume(attention / 6);
             if (!siren.isPlaying()) siren.play();
-        } else {
+        } else if (siren.isPlaying()) {
             siren.stop();
         }
     }
