@@ -41,9 +41,6 @@ void Game::openEvacuationPrompt(TowingCause cause) {
     setPartText(window, "text", offer.text);
     showPart(window, "yes", offer.yesShown);
     showPart(window, "no", offer.noShown);
-    const bool towed = offer.yesShown && offer.noShown;
-    showPart(window, "petrol", towed && cause == TowingCause::noFuel);
-    showPart(window, "garage", towed && cause != TowingCause::noFuel);
     if (gameInterface) gameInterface->selectScreen("evacuator");
     setTimeScale(promptTimeScale);
 }
