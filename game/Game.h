@@ -2,6 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
+#include "game/DrivingRules.h"
 #include "game/RuleReports.h"
 #include "game/SaveGame.h"
 #include "game/SignBox.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Car;
@@ -171,7 +173,35 @@ public:
     // player's figure.
     void openGarage();
 
+    // The driving supervision.
+    // One frame of driving: autosave, hints, police, rules and fines, fuel, the stuck test, the
+    // garage entrance and the filling stations.
+    void drive(float delta);
+    // One frame at a filling station's window, and of the towing prompt.
+    void stepFuelStation();
+    void stepEvacuationPrompt();
+    // Ends the level and returns to the garage.
+    void enterGarage();
+    // A police fine, only while driving: the fine window shows it and the money pays it; more
+    // than the money takes it all, and the car is lost when the window closes.
+    void chargeFine(std::u16string_view text, int32_t amount);
+    // A fine or loss of a passenger's ride, charged as a police fine is; 0 shows the text only.
+    void showFinesResult(std::u16string_view text, int32_t amount);
+    // The fuel window's litres, price and gauge.
+    void showFuelWindow();
+    // The towing prompt for the cause, its buttons for the money, over a game almost at rest.
+    void openEvacuationPrompt(DrivingRules::TowingCause cause);
+
 private:
+    // The fine's sound, text and payment.
+    void showFine(std::u16string_view text, int32_t amount);
+    // Leaves the fuel window for the road, the car free again.
+    void closeFuelWindow();
+    // Pays for the chosen litres and fills them in.
+    void buyFuel();
+    // The car towed to the filling station nearest to it, the view and the city caught up.
+    void towToNearestStation();
+
     // Until the game flow exists: the interface and the world start, the hatch is bound and the
     // logo plays over the city.
     void startUp();

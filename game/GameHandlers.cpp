@@ -1,5 +1,4 @@
-// The main menu's handlers, the character choice that starts a new game, and the stand-ins of
-// the filling station's and the towing prompt's handlers.
+// The main menu's handlers and the character choice that starts a new game.
 #include "app/Application.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -139,10 +138,3 @@ bool Game::onCharacterHover(const GUI::BaseComponent::MouseOver& hover) {
     return true;
 }
 
-bool Game::onFuelClick(GUI::Button*) {
-    return true;
-}
-
-bool Game::onEvacuatorClick(GUI::Button*) {
-    return true;
-}

@@ -15,6 +15,10 @@ std::unique_ptr<GameProcess>& process() {
 
 }  // namespace
 
+CarCatalogEntry* GameProcess::catalogueEntry(int32_t index) {
+    return index >= 0 && size_t(index) < catalogue.size() ? &catalogue[size_t(index)] : nullptr;
+}
+
 void GameProcess::dropMarkers() {
     SceneMgr* scenes = SceneMgr::instance();
     for (const Base::RCRef<HEntity>& marker : stationMarkers)

@@ -2,10 +2,12 @@
 
 #include "core/entity/HEntity.h"
 #include "game/CarCatalog.h"
+#include "sound/SoundCue.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The game's state for the whole run, outside any one game entity: the catalogue and the
@@ -36,6 +38,26 @@ struct GameProcess {
     // points and the garage.
     float timerBlink = 1;
     float goalBlink = float(M_PI), mapPointBlink = float(M_PI), garageBlink = float(M_PI);
+
+    // The driving supervision's timers and cues: they run on across levels and games.
+    float autosaveCountdown = 30;
+    // How long the police have had the car in full sight.
+    float policeSightTimer = 0;
+    // Runs from the police's first catch on; the police hint blinks by it.
+    float chaseTimer = 0;
+    // How long the car has had no ground under it.
+    float stuckTimer = 0;
+    // The blink timers of "Snos_Time", "Snos_Damage", "Snos_Critical_Damage" and "Snos_Fuel".
+    float timeHintTimer = 0, damageHintTimer = 0, criticalDamageHintTimer = 0, fuelHintTimer = 0;
+    // The speeding timer of the frame before, and whether the "speed" sound has been played
+    // for its present rise.
+    float lastSpeedingTimer = 0;
+    bool speedSoundPlayed = false;
+    // The looped, listener-relative "fuelEmpty" and "siren", made on first use.
+    std::unique_ptr<Sound::SoundCue> fuelEmptyCue, sirenCue;
+
+    // The catalogue's car at that index; null past its ends.
+    CarCatalogEntry* catalogueEntry(int32_t index);
 
     // Takes the markers' scenes away and lets go of them.
     void dropMarkers();

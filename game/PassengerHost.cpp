@@ -1,7 +1,6 @@
 #include "game/PassengerHost.h"
 
 #include "car/CarHUD.h"
-#include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -13,10 +12,6 @@ constexpr int32_t drivingState = 5;
 
 // The bits a passenger's "keep the rules" condition counts.
 constexpr int32_t countedViolations = 2 | 4 | 8;
-
-void missing(const char* window) {
-    Base::writeDiagnostic(std::string("No ") + window + " window to show");
-}
 
 class GamePassengers : public PassengerHost {
 public:
@@ -57,8 +52,7 @@ public:
                               results.allowedSeconds, results.usedSeconds, results.timeBonus);
     }
     void showFinesResult(const std::u16string& text, int32_t fine) override {
-        const auto& show = PassengerScreens::instance().showFinesResult;
-        show ? show(text, fine) : missing("fines");
+        if (Game* game = Game::instance()) game->showFinesResult(text, fine);
     }
     int32_t pendingViolations() override {
         const Game* game = Game::instance();
@@ -99,7 +93,3 @@ void PassengerHost::set(PassengerHost* host) {
     installed() = host;
 }
 
-PassengerScreens& PassengerScreens::instance() {
-    static PassengerScreens screens;
-    return screens;
-}

@@ -3,7 +3,6 @@
 #include "game/Place.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class CarHUD;
@@ -44,12 +43,4 @@ public:
     static PassengerHost& current();
     // Null puts the game's own back.
     static void set(PassengerHost* host);
-};
-
-// The game's windows that the passengers open: set by the game when it has them; until then a
-// call writes one diagnostic line.
-struct PassengerScreens {
-    std::function<void(const std::u16string&, int32_t)> showFinesResult;
-
-    static PassengerScreens& instance();
 };

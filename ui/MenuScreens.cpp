@@ -198,7 +198,8 @@ constexpr Row evacuator[] = {
      .hidden = true},
     {.kind = Kind::image, .name = "petrol", .width = 100, .height = 100, .element = "petrol",
      .hidden = true},
-    {.kind = Kind::text, .name = "text", .x = 47, .y = 31, .width = 209, .height = 100,
+    // Tall enough for the longest prompt, down to the buttons.
+    {.kind = Kind::text, .name = "text", .x = 47, .y = 31, .width = 209, .height = 300,
      .text = u"text", .layout = 1},
     {.kind = Kind::button, .name = "yes", .x = 37, .y = 342, .width = 114, .height = 35,
      .images = litWhenPressed("Left_Menu_Button", "Left_Menu_Button_on"), .text = u"Да",

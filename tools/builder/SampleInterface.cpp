@@ -9,6 +9,7 @@
 #include "builder/SampleSkin.h"
 #include "builder/SampleTechniques.h"
 #include "builder/ShapeBuilder.h"
+#include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
 #include "core/res/ResourceTypes.h"
@@ -187,7 +188,19 @@ std::vector<Formats::StationDesc> sampleStations() {
             continue;
         stations.push_back({{place.x, 0.5f, place.y}, {0, std::atan2(along.x, along.y), 0}});
     }
+    checkGroundUnder(plan, stations);
     return stations;
+}
+
+void checkGroundUnder(const CityPlan& plan, const std::vector<Formats::StationDesc>& stations) {
+    const auto check = [&plan](const Vector3& at, const std::string& what) {
+        if (!plan.onStreet({at.x, at.z}))
+            throw Base::Errors::Simple("Sample stations failed: no street under " + what + " at (" +
+                                       std::to_string(at.x) + ", " + std::to_string(at.z) + ")");
+    };
+    check(CityPlan::garageEntrance, "the garage entrance");
+    for (size_t i = 0; i < stations.size(); ++i)
+        check(stations[i].position, "filling station " + std::to_string(i));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/CityPlan.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/GameCatalogWriter.h"
 #include "formats/PackWriter.h"
@@ -17,6 +18,9 @@ std::vector<Formats::CatalogCarDesc> sampleCatalog();
 // Three filling stations on the right-hand lanes of the plan's streets, between crossings and
 // clear of the start and the garage entrance, facing along their lanes.
 std::vector<Formats::StationDesc> sampleStations();
+// A car standing at the garage entrance or at a station needs a street under it, or the stuck
+// test would tow it away: throws Base::Errors::Simple naming the first place without one.
+void checkGroundUnder(const CityPlan& plan, const std::vector<Formats::StationDesc>& stations);
 
 // The types "GameInterface" and "charTargetScene", the slot and context "interface" and the
 // list "startupInterface", which makes and starts "interface\GameInterface".

@@ -72,6 +72,16 @@ void writeSampleSounds(const std::string& folder) {
         const float tone = 0.35f * sine(330, t) + 0.35f * sine(415, t) + 0.1f * sine(990, t);
         return blast * tone;
     }));
+    // The driving loops, one second each of whole periods of every tone, so that they join
+    // without a click: a beeping fuel warning, and a police siren switching between two tones at
+    // the half second, where both cross zero.
+    Formats::writeWavFile(sounds + "/fuelEmpty.wav", mono, synthesise(1.0f, [](float t) {
+        const float beep = t < 0.25f || (t >= 0.5f && t < 0.75f) ? 1.0f : 0.0f;
+        return beep * (0.4f * sine(880, t) + 0.2f * sine(1760, t));
+    }));
+    Formats::writeWavFile(sounds + "/siren.wav", mono, synthesise(1.0f, [](float t) {
+        return 0.6f * sine(t < 0.5f ? 660.0f : 880.0f, t);
+    }));
 }
 
 }  // namespace Builder

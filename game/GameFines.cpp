@@ -1,0 +1,47 @@
+// The fine window: police fines and the passengers' fines and losses.
+#include "app/Application.h"
+#include "car/Car.h"
+#include "game/Game.h"
+#include "game/PlayerStats.h"
+#include "game/WindowParts.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32_t drivingState = 5;
+constexpr int32_t passengerFineState = 7;
+constexpr int32_t trafficFineState = 8;
+
+}  // namespace
+
+void Game::chargeFine(std::u16string_view text, int32_t amount) {
+    if (state != drivingState) return;
+    state = trafficFineState;
+    if (const Base::RCRef<Car> car = getCar()) car->inputHeld = true;
+    showWindow(windows.fineWindow, true);
+    showFine(text, amount);
+}
+
+void Game::showFinesResult(std::u16string_view text, int32_t amount) {
+    for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
+        showPart(windows.overlay, mark, false);
+    state = passengerFineState;
+    if (const Base::RCRef<Car> car = getCar()) car->inputHeld = true;
+    showWindow(windows.fineWindow, true);
+    showFine(text, amount);
+}
+
+void Game::showFine(std::u16string_view text, int32_t amount) {
+    playUiSound("money");
+    int32_t& money = PlayerStats::instance().money;
+    if (int64_t(money) - amount >= 0) {
+        setPartText(windows.fineWindow, "result", text);
+        money -= amount;
+    } else {
+        setPartText(windows.fineWindow, "result",
+                    u"Недостаточно средств для эвакуации - автомобиль потерян. Нарушение: " +
+                        std::u16string(text));
+        money = 0;
+    }
+}
