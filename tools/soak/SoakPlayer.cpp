@@ -1,7 +1,10 @@
 #include "tools/soak/SoakPlayer.h"
 
+#include "core/base/Errors.h"
 #include "core/res/ResourceMgr.h"
+#include "game/Game.h"
 #include "game/Level.h"
+#include "game/PlayerStats.h"
 #include "platform/VirtualKeys.h"
 
 void SoakPlayer::beforeFrame(int64_t frame) {
@@ -19,7 +22,8 @@ void SoakPlayer::beforeFrame(int64_t frame) {
         keys_.hold({VirtualKey::Down});
 
     Base::RCRef<Level> level = Level::live();
-    if (!level) return;
+    Game* game = Game::instance();
+    if (!level || !game) return;
     if (at == hideFrame) {
         level->hide();
     } else if (at == measureFrame) {
@@ -29,4 +33,26 @@ void SoakPlayer::beforeFrame(int64_t frame) {
     } else if (at == startFrame) {
         level->start();
     }
+    if (!switchesCars_) return;
+    const std::vector<std::string>& cars = game->carContextNames;
+    if (at == otherCarFrame && !cars.empty()) {
+        ownCar_ = game->currentCarContext;
+        game->setCar(cars[size_t(frame / cycleFrames + 1) % cars.size()]);
+    } else if (at == ownCarFrame && !ownCar_.empty()) {
+        game->setCar(ownCar_);
+    } else if (at == saveFrame) {
+        saveAndLoad(frame / cycleFrames);
+    }
+}
+
+void SoakPlayer::saveAndLoad(int64_t cycle) {
+    Game& game = *Game::instance();
+    const int32_t slot = 1 + int32_t(cycle % 3);
+    if (!game.saveGame(slot)) return;  // the game said why
+    // What the file holds, the bound car's damage included, is what the load must put back.
+    const SaveGame saved = game.makeSave();
+    PlayerStats::instance().money += 1;
+    if (game.loadGame(slot) != Game::SlotLoad::loaded || !(game.makeSave() == saved))
+        Base::writeDiagnostic("soak: slot " + std::to_string(slot) +
+                              " did not give back what was saved");
 }

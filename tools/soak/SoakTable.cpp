@@ -73,9 +73,10 @@ bool SoakTable::checkGoals(int64_t errorLines) const {
         const auto expected = first.columns();
         for (size_t cycle = 2; cycle < cycleEnds_.size(); ++cycle) {
             const auto columns = cycleEnds_[cycle].columns();
-            // The first column is resident memory, checked above.
+            // The first column is resident memory, checked above. The sound system keeps up to
+            // its limit of sources for reuse: how many follows which sounds played last.
             for (size_t i = 1; i < columns.size(); ++i)
-                if (columns[i].second != expected[i].second)
+                if (columns[i].first != "sources" && columns[i].second != expected[i].second)
                     miss("cycle " + std::to_string(cycle + 1) + " has " +
                          std::to_string(columns[i].second) + " " + columns[i].first +
                          ", cycle 2 had " + std::to_string(expected[i].second));

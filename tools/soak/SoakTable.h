@@ -25,9 +25,9 @@ public:
     void addCycleEnd(const LiveCounts& counts) { cycleEnds_.push_back(counts); }
 
     // After the first full cycle, as a warm-up: resident memory grows less than 2 % from the
-    // next cycle's point of measure to the last, every other count is back where that point left
-    // it, and no error line came. Prints each goal missed and answers whether all were met. Fewer
-    // than three cycles meet nothing.
+    // next cycle's point of measure to the last, every other count but the sound sources (a
+    // bounded pool) is back where that point left it, and no error line came. Prints each goal
+    // missed and answers whether all were met. Fewer than three cycles meet nothing.
     bool checkGoals(int64_t errorLines) const;
 
 private:

@@ -29,6 +29,7 @@ namespace {
 struct Arguments {
     int64_t minutes = 30;
     int64_t seed = 1;
+    bool switchesCars = false;
     std::string folder;
 };
 
@@ -44,6 +45,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
                 return std::nullopt;
             }
             (argument == "--minutes" ? arguments.minutes : arguments.seed) = *value;
+        } else if (argument == "--cars") {
+            arguments.switchesCars = true;
         } else if (arguments.folder.empty() && !argument.starts_with("--")) {
             arguments.folder = argument;
         } else {
@@ -66,7 +69,7 @@ std::unique_ptr<Platform::GraphicsSystem> quietNullGraphics(Platform::Window*) {
 // Runs the game for the given minutes; answers the number of error lines.
 int64_t play(const Arguments& arguments, ErrorLines& errors, SoakTable& table) {
     ScriptedKeys keys;
-    SoakPlayer player(keys);
+    SoakPlayer player(keys, arguments.switchesCars);
     Application application(nullptr, &keys);
     int64_t errorLines = 0;
     const int64_t framesPerMinute = 60 * SoakPlayer::framesPerSecond;
@@ -98,7 +101,7 @@ int64_t play(const Arguments& arguments, ErrorLines& errors, SoakTable& table) {
 int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = parseArguments(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "usage: soak [--minutes N] [--seed N] GAME_FOLDER\n");
+        std::fprintf(stderr, "usage: soak [--minutes N] [--seed N] [--cars] GAME_FOLDER\n");
         return 2;
     }
     setenv("ALSOFT_DRIVERS", "null", 1);
