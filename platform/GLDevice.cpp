@@ -246,29 +246,33 @@ bool GLDevice::supportsTexture(const TextureDesc& desc) const {
 
 std::unique_ptr<Texture> GLDevice::createTexture(const TextureDesc& desc) {
     if (!supportsTexture(desc)) return nullptr;
-    if (desc.systemMemory) return std::make_unique<MemoryTexture>(desc);
-    return std::make_unique<GLTexture>(desc);
+    if (desc.systemMemory)
+        return std::make_unique<Counted<MemoryTexture>>(live_, LiveObjects::texture, desc);
+    return std::make_unique<Counted<GLTexture>>(live_, LiveObjects::texture, desc);
 }
 
 std::unique_ptr<VertexBuffer> GLDevice::createVertexBuffer(size_t bytes, bool dynamic) {
-    return std::make_unique<GLBuffer>(bytes, dynamic);
+    return std::make_unique<Counted<GLBuffer>>(live_, LiveObjects::buffer, bytes, dynamic);
 }
 
 std::unique_ptr<IndexBuffer> GLDevice::createIndexBuffer(size_t bytes, bool dynamic) {
-    return std::make_unique<GLBuffer>(bytes, dynamic);
+    return std::make_unique<Counted<GLBuffer>>(live_, LiveObjects::buffer, bytes, dynamic);
 }
 
 std::unique_ptr<VertexDeclaration> GLDevice::createVertexDeclaration(
     const std::vector<VertexElement>& elements) {
-    return std::make_unique<GLVertexDeclaration>(elements);
+    return std::make_unique<Counted<GLVertexDeclaration>>(live_, LiveObjects::declaration,
+                                                          elements);
 }
 
 std::unique_ptr<Shader> GLDevice::createVertexShader(const std::string& source) {
-    return std::make_unique<GLShader>(GL_VERTEX_SHADER, source, ++shadersMade_);
+    return std::make_unique<Counted<GLShader>>(live_, LiveObjects::shader, GL_VERTEX_SHADER, source,
+                                               ++shadersMade_);
 }
 
 std::unique_ptr<Shader> GLDevice::createPixelShader(const std::string& source) {
-    return std::make_unique<GLShader>(GL_FRAGMENT_SHADER, source, ++shadersMade_);
+    return std::make_unique<Counted<GLShader>>(live_, LiveObjects::shader, GL_FRAGMENT_SHADER,
+                                               source, ++shadersMade_);
 }
 
 void GLDevice::updateSurface(Texture* source, int32_t level, int32_t face, Texture* destination) {
@@ -645,6 +649,7 @@ GLDevice::LinkedProgram& GLDevice::program(GLShader& vertexShader, GLShader& pix
     auto key = std::make_pair(vertexShader.id(), pixelShader.id());
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second;
+    dropDeadPrograms();
     GLuint program = gl.CreateProgram();
     gl.AttachShader(program, vertexShader.object());
     gl.AttachShader(program, pixelShader.object());
@@ -667,7 +672,28 @@ GLDevice::LinkedProgram& GLDevice::program(GLShader& vertexShader, GLShader& pix
         GLint location = gl.GetUniformLocation(program, name.c_str());
         if (location >= 0) gl.Uniform1i(location, GLint(stage));
     }
-    return programs_[key] = {program, gl.GetUniformLocation(program, "targetSize")};
+    return programs_[key] = {program,
+                             gl.GetUniformLocation(program, "targetSize"),
+                             {-1, -1},
+                             vertexShader.owner(),
+                             pixelShader.owner()};
+}
+
+void GLDevice::dropDeadPrograms() {
+    std::erase_if(programs_, [](const auto& keyAndProgram) {
+        const LinkedProgram& linked = keyAndProgram.second;
+        if (!linked.vertexOwner.expired() && !linked.pixelOwner.expired()) return false;
+        gl.DeleteProgram(linked.object);
+        return true;
+    });
+}
+
+DeviceObjectCounts GLDevice::liveObjects() {
+    dropDeadPrograms();
+    DeviceObjectCounts counts = live_->counts();
+    counts.framebuffers = int64_t(framebuffers_->size());
+    counts.programs = int64_t(programs_.size());
+    return counts;
 }
 
 void GLDevice::setTargetSize(LinkedProgram& linked) {

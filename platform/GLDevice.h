@@ -87,6 +87,7 @@ public:
                                 const void* vertices, uint32_t stride) override;
     void present() override;
     std::vector<uint32_t> readPixels(Surface* surface) override;
+    DeviceObjectCounts liveObjects() override;
 
 private:
     static constexpr uint32_t stageCount = textureStageCount;
@@ -117,9 +118,12 @@ private:
         GLint targetSizeLocation = -1;
         // The render-target size the program's uniform holds.
         float targetSize[2] = {-1, -1};
+        // The shaders linked into it: the program goes once either is gone.
+        std::weak_ptr<const void> vertexOwner, pixelOwner;
     };
 
     LinkedProgram& program(GLShader& vertexShader, GLShader& pixelShader);
+    void dropDeadPrograms();
     // The shaders the draw runs: the set ones, else code generated from the fixed-function state.
     GLShader& drawVertexShader();
     GLShader& drawPixelShader(bool points);

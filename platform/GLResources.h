@@ -157,8 +157,11 @@ public:
     GLuint object();
     // Programs are cached per pair of ids: an address may be reused.
     uint32_t id() const { return id_; }
+    // Expires with the shader.
+    std::weak_ptr<const void> owner() const { return token_; }
 
 private:
+    std::shared_ptr<const void> token_ = std::make_shared<char>();
     GLenum kind_;
     std::string source_;
     uint32_t id_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GraphicsTypes.h"
+#include "platform/LiveObjects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -176,6 +177,12 @@ public:
 
     // A colour surface's pixels as A8R8G8B8 words, top row first.
     virtual std::vector<uint32_t> readPixels(Surface* surface) = 0;
+
+    // The objects this device has made that are still alive.
+    virtual DeviceObjectCounts liveObjects() { return live_->counts(); }
+
+protected:
+    std::shared_ptr<LiveObjects> live_ = std::make_shared<LiveObjects>();
 };
 
 // What makes devices: the desktop's size and mode, the window's placement, device creation.

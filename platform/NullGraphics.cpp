@@ -232,10 +232,13 @@ bool NullDevice::supportsTexture(const TextureDesc& desc) const {
 std::unique_ptr<Texture> NullDevice::createTexture(const TextureDesc& desc) {
     if (!supportsTexture(desc) || desc.width <= 0 || desc.height <= 0 || desc.levels <= 0)
         return nullptr;
-    auto texture = std::make_unique<NullTexture>(nextName("tex"), desc);
-    record("CreateTexture(" + texture->name + ", " + std::to_string(desc.width) + "x" +
-           std::to_string(desc.height) + ", format " + std::to_string(uint32_t(desc.format)) +
-           (desc.systemMemory ? ", system memory)" : ")"));
+    auto texture =
+        std::make_unique<Counted<NullTexture>>(live_, LiveObjects::texture, nextName("tex"), desc);
+    record([&] {
+        return "CreateTexture(" + texture->name + ", " + std::to_string(desc.width) + "x" +
+               std::to_string(desc.height) + ", format " + std::to_string(uint32_t(desc.format)) +
+               (desc.systemMemory ? ", system memory)" : ")");
+    });
     return texture;
 }
 
@@ -251,15 +254,17 @@ void copyLevel(NullTexture& source, int32_t level, int32_t face, NullTexture& de
 
 void NullDevice::updateSurface(Texture* source, int32_t level, int32_t face,
                                Texture* destination) {
-    record("UpdateSurface(" + nameOf(source) + ", " + std::to_string(level) + ", " +
-           std::to_string(face) + ", " + nameOf(destination) + ")");
+    record([&] {
+        return "UpdateSurface(" + nameOf(source) + ", " + std::to_string(level) + ", " +
+               std::to_string(face) + ", " + nameOf(destination) + ")";
+    });
     auto* from = dynamic_cast<NullTexture*>(source);
     auto* to = dynamic_cast<NullTexture*>(destination);
     if (from && to) copyLevel(*from, level, face, *to);
 }
 
 void NullDevice::updateTexture(Texture* source, Texture* destination) {
-    record("UpdateTexture(" + nameOf(source) + ", " + nameOf(destination) + ")");
+    record([&] { return "UpdateTexture(" + nameOf(source) + ", " + nameOf(destination) + ")"; });
     auto* from = dynamic_cast<NullTexture*>(source);
     auto* to = dynamic_cast<NullTexture*>(destination);
     if (!from || !to) return;
@@ -269,7 +274,8 @@ void NullDevice::updateTexture(Texture* source, Texture* destination) {
 }
 
 void NullDevice::getRenderTargetData(Surface* source, Texture* destination) {
-    record("GetRenderTargetData(" + nameOf(source) + ", " + nameOf(destination) + ")");
+    record(
+        [&] { return "GetRenderTargetData(" + nameOf(source) + ", " + nameOf(destination) + ")"; });
     auto* from = dynamic_cast<NullSurface*>(source);
     auto* to = dynamic_cast<NullTexture*>(destination);
     NullSurface* level = to ? to->find(0, 0) : nullptr;
@@ -286,7 +292,7 @@ public:
           texels_(size_t(rowPitch(format, width)) * size_t(rowCount(format, height))) {}
 
     void request(Surface* source) override {
-        device_.record("RequestReadBack(" + nameOf(source) + ")");
+        device_.record([&] { return "RequestReadBack(" + nameOf(source) + ")"; });
         auto* surface = dynamic_cast<NullSurface*>(source);
         if (!surface || surface->format() != format_ || surface->width() != width_ ||
             surface->height() != height_)
@@ -320,35 +326,43 @@ std::unique_ptr<ReadBack> NullDevice::createReadBack(Format format, int32_t widt
 }
 
 std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool dynamic) {
-    auto buffer = std::make_unique<NullBuffer>(nextName("vb"), bytes);
-    record("CreateVertexBuffer(" + buffer->name + ", " + std::to_string(bytes) +
-           (dynamic ? ", dynamic)" : ")"));
+    auto buffer =
+        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("vb"), bytes);
+    record([&] {
+        return "CreateVertexBuffer(" + buffer->name + ", " + std::to_string(bytes) +
+               (dynamic ? ", dynamic)" : ")");
+    });
     return buffer;
 }
 
 std::unique_ptr<IndexBuffer> NullDevice::createIndexBuffer(size_t bytes, bool) {
-    auto buffer = std::make_unique<NullBuffer>(nextName("ib"), bytes);
-    record("CreateIndexBuffer(" + buffer->name + ", " + std::to_string(bytes) + ")");
+    auto buffer =
+        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("ib"), bytes);
+    record(
+        [&] { return "CreateIndexBuffer(" + buffer->name + ", " + std::to_string(bytes) + ")"; });
     return buffer;
 }
 
 std::unique_ptr<VertexDeclaration> NullDevice::createVertexDeclaration(
     const std::vector<VertexElement>& elements) {
-    auto declaration = std::make_unique<NullDeclaration>(nextName("decl"));
-    record("CreateVertexDeclaration(" + declaration->name + ", " +
-           std::to_string(elements.size()) + " elements)");
+    auto declaration = std::make_unique<Counted<NullDeclaration>>(live_, LiveObjects::declaration,
+                                                                  nextName("decl"));
+    record([&] {
+        return "CreateVertexDeclaration(" + declaration->name + ", " +
+               std::to_string(elements.size()) + " elements)";
+    });
     return declaration;
 }
 
 std::unique_ptr<Shader> NullDevice::createVertexShader(const std::string&) {
-    auto shader = std::make_unique<NullShader>(nextName("vs"));
-    record("CreateVertexShader(" + shader->name + ")");
+    auto shader = std::make_unique<Counted<NullShader>>(live_, LiveObjects::shader, nextName("vs"));
+    record([&] { return "CreateVertexShader(" + shader->name + ")"; });
     return shader;
 }
 
 std::unique_ptr<Shader> NullDevice::createPixelShader(const std::string&) {
-    auto shader = std::make_unique<NullShader>(nextName("ps"));
-    record("CreatePixelShader(" + shader->name + ")");
+    auto shader = std::make_unique<Counted<NullShader>>(live_, LiveObjects::shader, nextName("ps"));
+    record([&] { return "CreatePixelShader(" + shader->name + ")"; });
     return shader;
 }
 
@@ -367,27 +381,31 @@ void NullDevice::setRenderState(uint32_t type, uint32_t value) {
         renderStates_.emplace_back(type, value);
     else
         found->second = value;
-    record("SetRenderState(" + std::to_string(type) + ", " + hex(value) + ")");
+    record([&] { return "SetRenderState(" + std::to_string(type) + ", " + hex(value) + ")"; });
 }
 
 void NullDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
-    record("SetSamplerState(" + std::to_string(sampler) + ", " + std::to_string(type) + ", " +
-           hex(value) + ")");
+    record([&] {
+        return "SetSamplerState(" + std::to_string(sampler) + ", " + std::to_string(type) + ", " +
+               hex(value) + ")";
+    });
 }
 
 void NullDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
-    record("SetTextureStageState(" + std::to_string(stage) + ", " + std::to_string(type) + ", " +
-           hex(value) + ")");
+    record([&] {
+        return "SetTextureStageState(" + std::to_string(stage) + ", " + std::to_string(type) +
+               ", " + hex(value) + ")";
+    });
 }
 
 void NullDevice::setTexture(uint32_t stage, Texture* texture) {
-    record("SetTexture(" + std::to_string(stage) + ", " + nameOf(texture) + ")");
+    record([&] { return "SetTexture(" + std::to_string(stage) + ", " + nameOf(texture) + ")"; });
 }
 
 void NullDevice::setTransform(TransformType type, const float matrix[16]) {
     std::string call = "SetTransform(" + std::to_string(uint32_t(type));
     for (int i = 0; i < 16; ++i) call += (i ? " " : ", ") + decimal(matrix[i]);
-    record(call + ")");
+    record([&] { return call + ")"; });
 }
 
 namespace {
@@ -402,26 +420,31 @@ std::string floats(const float* values, int count) {
 
 void NullDevice::setLight(uint32_t index, const LightDesc& light) {
     lights_[index] = light;
-    record("SetLight(" + std::to_string(index) + ", " + std::to_string(uint32_t(light.type)) +
-           ", diffuse " + floats(light.diffuse, 4) + ", specular " + floats(light.specular, 4) +
-           ", ambient " + floats(light.ambient, 4) + ", position " + floats(light.position, 3) +
-           ", direction " + floats(light.direction, 3) + ", range " + decimal(light.range) +
-           ", falloff " + decimal(light.falloff) + ", attenuation " +
-           floats(light.attenuation, 3) + ", angles " + decimal(light.innerAngle) + " " +
-           decimal(light.outerAngle) + ")");
+    record([&] {
+        return "SetLight(" + std::to_string(index) + ", " + std::to_string(uint32_t(light.type)) +
+               ", diffuse " + floats(light.diffuse, 4) + ", specular " + floats(light.specular, 4) +
+               ", ambient " + floats(light.ambient, 4) + ", position " + floats(light.position, 3) +
+               ", direction " + floats(light.direction, 3) + ", range " + decimal(light.range) +
+               ", falloff " + decimal(light.falloff) + ", attenuation " +
+               floats(light.attenuation, 3) + ", angles " + decimal(light.innerAngle) + " " +
+               decimal(light.outerAngle) + ")";
+    });
 }
 
 void NullDevice::lightEnable(uint32_t index, bool enable) {
     lightsEnabled_[index] = enable;
-    record("LightEnable(" + std::to_string(index) + ", " + (enable ? "1" : "0") + ")");
+    record(
+        [&] { return "LightEnable(" + std::to_string(index) + ", " + (enable ? "1" : "0") + ")"; });
 }
 
 void NullDevice::setMaterial(const MaterialDesc& material) {
     material_ = material;
-    record("SetMaterial(diffuse " + floats(material.diffuse, 4) + ", ambient " +
-           floats(material.ambient, 4) + ", specular " + floats(material.specular, 4) +
-           ", emissive " + floats(material.emissive, 4) + ", power " + decimal(material.power) +
-           ")");
+    record([&] {
+        return "SetMaterial(diffuse " + floats(material.diffuse, 4) + ", ambient " +
+               floats(material.ambient, 4) + ", specular " + floats(material.specular, 4) +
+               ", emissive " + floats(material.emissive, 4) + ", power " + decimal(material.power) +
+               ")";
+    });
 }
 
 const LightDesc* NullDevice::light(uint32_t index) const {
@@ -435,29 +458,31 @@ bool NullDevice::lightEnabled(uint32_t index) const {
 }
 
 void NullDevice::setVertexDeclaration(VertexDeclaration* declaration) {
-    record("SetVertexDeclaration(" + nameOf(declaration) + ")");
+    record([&] { return "SetVertexDeclaration(" + nameOf(declaration) + ")"; });
 }
 
 void NullDevice::setFvf(uint32_t fvf) {
-    record("SetFVF(" + hex(fvf) + ")");
+    record([&] { return "SetFVF(" + hex(fvf) + ")"; });
 }
 
 void NullDevice::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
                                  uint32_t stride) {
-    record("SetStreamSource(" + std::to_string(stream) + ", " + nameOf(buffer) + ", " +
-           std::to_string(offset) + ", " + std::to_string(stride) + ")");
+    record([&] {
+        return "SetStreamSource(" + std::to_string(stream) + ", " + nameOf(buffer) + ", " +
+               std::to_string(offset) + ", " + std::to_string(stride) + ")";
+    });
 }
 
 void NullDevice::setIndices(IndexBuffer* buffer) {
-    record("SetIndices(" + nameOf(buffer) + ")");
+    record([&] { return "SetIndices(" + nameOf(buffer) + ")"; });
 }
 
 void NullDevice::setVertexShader(Shader* shader) {
-    record("SetVertexShader(" + nameOf(shader) + ")");
+    record([&] { return "SetVertexShader(" + nameOf(shader) + ")"; });
 }
 
 void NullDevice::setPixelShader(Shader* shader) {
-    record("SetPixelShader(" + nameOf(shader) + ")");
+    record([&] { return "SetPixelShader(" + nameOf(shader) + ")"; });
 }
 
 namespace {
@@ -480,17 +505,22 @@ void storeConstants(std::vector<float>& registers, uint32_t start, const float* 
 void NullDevice::setVertexShaderConstants(uint32_t startRegister, const float* data,
                                           uint32_t registerCount) {
     storeConstants(vertexConstants_, startRegister, data, registerCount);
-    record(constantsCall("SetVertexShaderConstantF", startRegister, data, registerCount));
+    record([&] {
+        return constantsCall("SetVertexShaderConstantF", startRegister, data, registerCount);
+    });
 }
 
 void NullDevice::setPixelShaderConstants(uint32_t startRegister, const float* data,
                                          uint32_t registerCount) {
     storeConstants(pixelConstants_, startRegister, data, registerCount);
-    record(constantsCall("SetPixelShaderConstantF", startRegister, data, registerCount));
+    record([&] {
+        return constantsCall("SetPixelShaderConstantF", startRegister, data, registerCount);
+    });
 }
 
 void NullDevice::setRenderTarget(uint32_t index, Surface* surface) {
-    record("SetRenderTarget(" + std::to_string(index) + ", " + nameOf(surface) + ")");
+    record(
+        [&] { return "SetRenderTarget(" + std::to_string(index) + ", " + nameOf(surface) + ")"; });
     if (index != 0) return;
     renderTarget_ = dynamic_cast<NullSurface*>(surface);
     if (renderTarget_)
@@ -498,44 +528,53 @@ void NullDevice::setRenderTarget(uint32_t index, Surface* surface) {
 }
 
 void NullDevice::setDepthStencilSurface(Surface* surface) {
-    record("SetDepthStencilSurface(" + nameOf(surface) + ")");
+    record([&] { return "SetDepthStencilSurface(" + nameOf(surface) + ")"; });
     depthTarget_ = dynamic_cast<NullSurface*>(surface);
 }
 
 void NullDevice::setViewport(const Viewport& viewport) {
     viewport_ = viewport;
-    record("SetViewport(" + std::to_string(viewport.x) + ", " + std::to_string(viewport.y) + ", " +
-           std::to_string(viewport.width) + ", " + std::to_string(viewport.height) + ", " +
-           decimal(viewport.minZ) + ", " + decimal(viewport.maxZ) + ")");
+    record([&] {
+        return "SetViewport(" + std::to_string(viewport.x) + ", " + std::to_string(viewport.y) +
+               ", " + std::to_string(viewport.width) + ", " + std::to_string(viewport.height) +
+               ", " + decimal(viewport.minZ) + ", " + decimal(viewport.maxZ) + ")";
+    });
 }
 
 void NullDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
-    record("Clear(" + std::to_string(flags) + ", " + hex(colour) + ", " + decimal(depth) + ", " +
-           std::to_string(stencil) + ")");
+    record([&] {
+        return "Clear(" + std::to_string(flags) + ", " + hex(colour) + ", " + decimal(depth) +
+               ", " + std::to_string(stencil) + ")";
+    });
+    if (!options_.keepPixels) return;
     if ((flags & ClearTarget) && renderTarget_) renderTarget_->fill(viewport_, colour);
     if ((flags & ClearDepth) && depthTarget_) depthTarget_->fillDepth(viewport_, depth);
 }
 
 void NullDevice::beginScene() {
-    record("BeginScene()");
+    record([&] { return "BeginScene()"; });
 }
 
 void NullDevice::endScene() {
-    record("EndScene()");
+    record([&] { return "EndScene()"; });
 }
 
 void NullDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    record("DrawPrimitive(" + std::to_string(uint32_t(type)) + ", " + std::to_string(startVertex) +
-           ", " + std::to_string(primitiveCount) + ")");
+    record([&] {
+        return "DrawPrimitive(" + std::to_string(uint32_t(type)) + ", " +
+               std::to_string(startVertex) + ", " + std::to_string(primitiveCount) + ")";
+    });
 }
 
 void NullDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
                                       uint32_t vertexCount, uint32_t startIndex,
                                       uint32_t primitiveCount) {
-    record("DrawIndexedPrimitive(" + std::to_string(uint32_t(type)) + ", " +
-           std::to_string(baseVertex) + ", " + std::to_string(minIndex) + ", " +
-           std::to_string(vertexCount) + ", " + std::to_string(startIndex) + ", " +
-           std::to_string(primitiveCount) + ")");
+    record([&] {
+        return "DrawIndexedPrimitive(" + std::to_string(uint32_t(type)) + ", " +
+               std::to_string(baseVertex) + ", " + std::to_string(minIndex) + ", " +
+               std::to_string(vertexCount) + ", " + std::to_string(startIndex) + ", " +
+               std::to_string(primitiveCount) + ")";
+    });
 }
 
 void NullDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
@@ -545,20 +584,24 @@ void NullDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, co
         userVertices_.emplace_back(
             bytes, bytes + size_t(verticesOfPrimitives(type, primitiveCount)) * stride);
     }
-    record("DrawPrimitiveUP(" + std::to_string(uint32_t(type)) + ", " +
-           std::to_string(primitiveCount) + ", " + std::to_string(stride) + ")");
+    record([&] {
+        return "DrawPrimitiveUP(" + std::to_string(uint32_t(type)) + ", " +
+               std::to_string(primitiveCount) + ", " + std::to_string(stride) + ")";
+    });
 }
 
 void NullDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
                                         uint32_t vertexCount, uint32_t primitiveCount,
                                         const uint16_t*, const void*, uint32_t stride) {
-    record("DrawIndexedPrimitiveUP(" + std::to_string(uint32_t(type)) + ", " +
-           std::to_string(minIndex) + ", " + std::to_string(vertexCount) + ", " +
-           std::to_string(primitiveCount) + ", " + std::to_string(stride) + ")");
+    record([&] {
+        return "DrawIndexedPrimitiveUP(" + std::to_string(uint32_t(type)) + ", " +
+               std::to_string(minIndex) + ", " + std::to_string(vertexCount) + ", " +
+               std::to_string(primitiveCount) + ", " + std::to_string(stride) + ")";
+    });
 }
 
 void NullDevice::present() {
-    record("Present()");
+    record([&] { return "Present()"; });
     ++presents_;
 }
 

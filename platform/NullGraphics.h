@@ -20,6 +20,12 @@ struct NullDeviceOptions {
                     .maxSimultaneousTextures = 8};
     // Which textures the device says it can make; all when empty.
     std::function<bool(const TextureDesc&)> supports;
+    // Keep every call as a line of text (calls()); a long run turns it off, as the lines only
+    // grow.
+    bool recordCalls = true;
+    // Fill the targets' memory on clear, so that read-backs see the colour; a long run that
+    // reads nothing back turns it off.
+    bool keepPixels = true;
     // Keep a copy of the vertices of each draw from client memory without indices.
     bool keepUserVertices = false;
     // Presents after a read-back request before its copy can be taken, as a device that is
@@ -119,8 +125,12 @@ public:
 private:
     class NullReadBack;
 
-    // Meshes and images loaded on the loader thread make their device objects there.
-    void record(std::string call) {
+    // Meshes and images loaded on the loader thread make their device objects there. The line
+    // is made only when calls are recorded.
+    template <class MakeCall>
+    void record(const MakeCall& makeCall) {
+        if (!options_.recordCalls) return;
+        std::string call = makeCall();
         std::lock_guard lock(recordMutex_);
         calls_.push_back(std::move(call));
     }

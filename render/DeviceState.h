@@ -159,10 +159,10 @@ public:
     std::unique_ptr<DeviceState> clone() const override;
     int32_t kind() const override { return DeviceStateKind::Declaration; }
 
-    Platform::VertexDeclaration* declaration() const { return declaration_; }
+    Platform::VertexDeclaration* declaration() const { return declaration_.get(); }
 
 private:
-    Platform::VertexDeclaration* declaration_ = nullptr;  // shared: never released here
+    std::shared_ptr<Platform::VertexDeclaration> declaration_;  // shared with its content's users
     std::array<uint32_t, 8> strides_{};
 };
 
@@ -173,12 +173,12 @@ public:
     bool equals(const DeviceState& other) const override;
     void apply(const DeviceState& requested) override;
 
-    Platform::Shader* shader() const { return shader_; }
+    Platform::Shader* shader() const { return shader_.get(); }
 
 protected:
     bool isPixel() const { return kind() == DeviceStateKind::PixelShader; }
 
-    Platform::Shader* shader_ = nullptr;  // shared: never released here
+    std::shared_ptr<Platform::Shader> shader_;  // shared with its source's users
 };
 
 class VertexShader : public ShaderState {

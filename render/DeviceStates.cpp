@@ -147,8 +147,8 @@ void VertexDeclaration::read(aistream& in) {
         if (count == INT_MIN)
             throw Base::Errors::Simple("device states: vertex declaration count " +
                                        std::to_string(count) + " names no list entry");
-        const SharedDeviceObjects::Declaration& entry = shared.declaration(-count);
-        declaration_ = entry.declaration.get();
+        SharedDeviceObjects::NumberedDeclaration entry = shared.declaration(-count);
+        declaration_ = std::move(entry.declaration);
         strides_ = entry.strides;
         return;
     }
@@ -172,14 +172,14 @@ void VertexDeclaration::read(aistream& in) {
         readBytes(in, bytes, 8, "vertex declaration element");
     }
     for (uint32_t& stride : strides_) stride = readUInt32(in);
-    declaration_ = shared.addDeclaration(stateDevice(), elements, strides_).declaration.get();
+    declaration_ = shared.findOrAddDeclaration(stateDevice(), elements, strides_);
 }
 
 void VertexDeclaration::apply(const DeviceState& requested) {
     const auto& other = static_cast<const VertexDeclaration&>(requested);
     declaration_ = other.declaration_;
     strides_ = other.strides_;
-    stateDevice().setVertexDeclaration(declaration_);
+    stateDevice().setVertexDeclaration(declaration_.get());
     StateCache::instance().setStreamStrides(strides_);
 }
 
@@ -210,9 +210,9 @@ bool ShaderState::equals(const DeviceState& other) const {
 void ShaderState::apply(const DeviceState& requested) {
     shader_ = static_cast<const ShaderState&>(requested).shader_;
     if (isPixel())
-        stateDevice().setPixelShader(shader_);
+        stateDevice().setPixelShader(shader_.get());
     else
-        stateDevice().setVertexShader(shader_);
+        stateDevice().setVertexShader(shader_.get());
 }
 
 std::unique_ptr<DeviceState> VertexShader::clone() const {

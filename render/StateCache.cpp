@@ -56,14 +56,18 @@ void StateCache::readLibrary(aistream& in) {
     checkCountFits(in, count, 8, "technique library states");
     size_t first = slots_.size();
     std::vector<std::unique_ptr<DeviceState>> states;
-    for (int32_t position = int32_t(first); position < int32_t(first) + count; ++position) {
-        std::unique_ptr<DeviceState> state = createDeviceState(readInt32(in));
-        state->read(in);
-        if (state->slotIndex() >= 0 && state->slotIndex() != position)
-            throw Base::Errors::Simple("technique library: the state at position " +
-                                       std::to_string(position) + " names slot " +
-                                       std::to_string(state->slotIndex()));
-        states.push_back(std::move(state));
+    {
+        // The library's declarations and shaders are the ones technique data name by number.
+        const SharedDeviceObjects::Numbering numbering(sharedObjects_);
+        for (int32_t position = int32_t(first); position < int32_t(first) + count; ++position) {
+            std::unique_ptr<DeviceState> state = createDeviceState(readInt32(in));
+            state->read(in);
+            if (state->slotIndex() >= 0 && state->slotIndex() != position)
+                throw Base::Errors::Simple("technique library: the state at position " +
+                                           std::to_string(position) + " names slot " +
+                                           std::to_string(state->slotIndex()));
+            states.push_back(std::move(state));
+        }
     }
     // A constant of several registers covers constants of its own kind, one per register.
     for (const auto& state : states) {

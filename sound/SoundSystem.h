@@ -74,6 +74,7 @@ public:
     // that key; null while not initialised.
     WMVSound* createVideoSound(const std::string& key, WMVReader* reader);
     bool removeSource(const std::string& key);
+    size_t sourceCount() const { return sources_.size(); }
     // Deletes every source, and with them their WAV buffers.
     void releaseAll();
     SoundListener* getListener();

@@ -86,6 +86,11 @@ size_t ResourceMgr::cacheSize() const {
     return cache_.size();
 }
 
+size_t ResourceMgr::queueLength() {
+    std::lock_guard queue(queueLock_);
+    return queue_.size();
+}
+
 Base::RCRef<ResFile> ResourceMgr::getFile(const std::string& name, uint32_t mode) {
     auto cached = findCachedAs<ResFile>({intValue(resFile), stringValue(name), intValue(int32_t(mode))});
     if (cached) {

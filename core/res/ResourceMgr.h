@@ -57,6 +57,8 @@ public:
     // Removes every cache entry of the resource.
     void uncache(const Resource* resource);
     size_t cacheSize() const;
+    // Pack requests queued, the one being read included.
+    size_t queueLength();
 
     // Drops the packs the loader thread has let go of since the last call. The main thread calls
     // it at a fixed point of its frame: a resource whose last reference the loader held is

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -298,9 +299,71 @@ TEST_F(DeviceStateTest, IdenticalShadersAndDeclarationReferencesShareTheLibraryO
     EXPECT_EQ(static_cast<ShaderState&>(*states[2]).shader(),
               static_cast<ShaderState&>(library.current(6)).shader());
 
-    technique({Record::shader(false, 5, "another vertex shader")});
+    Technique another = technique({Record::shader(false, 5, "another vertex shader")});
     EXPECT_EQ(null.device->calls(), std::vector<std::string>{"CreateVertexShader(vs2)"});
     EXPECT_EQ(cache().sharedObjects().shaderCount(false), 2u);
+}
+
+TEST_F(DeviceStateTest, TechniqueObjectsAreSharedByContentAndGoWithTheirLastUser) {
+    const std::vector<Record> records = {
+        Record::declaration(
+            4, {{0, 0, Platform::DeclType::Float4, 0, Platform::DeclUsage::Position, 0}},
+            {16, 0, 0, 0, 0, 0, 0, 0}),
+        Record::shader(false, 5, "technique vertex shader"),
+        Record::shader(true, 6, "technique pixel shader")};
+    const Platform::DeviceObjectCounts library = null.device->liveObjects();
+    EXPECT_EQ(library.declarations, 1);
+    EXPECT_EQ(library.shaders, 2);
+
+    auto first = std::make_unique<Technique>(technique(records));
+    auto second = std::make_unique<Technique>(technique(records));
+    EXPECT_EQ(null.device->calls(),
+              (std::vector<std::string>{"CreateVertexDeclaration(decl2, 1 elements)",
+                                        "CreateVertexShader(vs2)", "CreatePixelShader(ps2)"}))
+        << "the second read makes nothing";
+    EXPECT_EQ(null.device->liveObjects().declarations, 2);
+    EXPECT_EQ(null.device->liveObjects().shaders, 4);
+
+    first.reset();
+    EXPECT_EQ(null.device->liveObjects().shaders, 4) << "the second technique still uses them";
+    // What the device has bound stays alive until something else replaces it.
+    apply(*second);
+    draw();
+    second.reset();
+    EXPECT_EQ(null.device->liveObjects().shaders, 4);
+    apply({}, true);
+    std::vector<std::string> restored = draw();
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored,
+              (std::vector<std::string>{"SetPixelShader(ps1)", "SetVertexDeclaration(decl1)",
+                                        "SetVertexShader(vs1)"}));
+    const Platform::DeviceObjectCounts after = null.device->liveObjects();
+    EXPECT_EQ(after.declarations, library.declarations);
+    EXPECT_EQ(after.shaders, library.shaders);
+    EXPECT_EQ(cache().sharedObjects().declarationCount(), 1u);
+    EXPECT_EQ(cache().sharedObjects().shaderCount(true), 1u);
+
+    // Read again, the content makes new objects; the library's numbers still name its own.
+    Technique again =
+        technique({records[1], Record::declarationEntry(4, 0), Record::shaderEntry(true, 6, 0)});
+    EXPECT_EQ(null.device->liveObjects().shaders, 3);
+    EXPECT_EQ(static_cast<VertexDeclaration&>(*again[1]).declaration(),
+              static_cast<VertexDeclaration&>(cache().current(4)).declaration());
+    EXPECT_EQ(static_cast<ShaderState&>(*again[2]).shader(),
+              static_cast<ShaderState&>(cache().current(6)).shader());
+}
+
+TEST_F(DeviceStateTest, ALibraryObjectOutlivesTechniquesOfTheSameContent) {
+    {
+        Technique same = technique({Record::shader(false, 5, "library vertex shader")});
+        EXPECT_EQ(static_cast<ShaderState&>(*same[0]).shader(),
+                  static_cast<ShaderState&>(cache().current(5)).shader());
+    }
+    EXPECT_EQ(null.device->liveObjects().shaders, 2);
+    Technique byNumber = technique({Record::shaderEntry(false, 5, 0)});
+    EXPECT_EQ(static_cast<ShaderState&>(*byNumber[0]).shader(),
+              static_cast<ShaderState&>(cache().current(5)).shader());
+    EXPECT_TRUE(null.device->calls().empty());
 }
 
 TEST_F(DeviceStateTest, ValuesFromTechniqueSettersAndTextures) {
