@@ -2,7 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
-#include "game/RuleReports.h"
+#include "game/GameState.h"
 #include "game/SaveGame.h"
 #include "game/SignBox.h"
 #include "ui/BaseComponent.h"
@@ -26,6 +26,9 @@ Base::RCRef<T> entityAs(const Base::RCRef<Entity>& entity) {
     if (!entity || !entity->getClassInfo()->isKindOf(T::staticClassInfo())) return nullptr;
     return Base::RCRef<T>(static_cast<T*>(entity.get()));
 }
+
+// The live entity of that instance name; null without one.
+Base::RCRef<Entity> liveEntity(const std::string& instance);
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -62,7 +65,7 @@ public:
     void create() override;
     void destroy() override;
     void execute() override;
-    void realize() override {}
+    void realize() override;
     void enable() override {}
     void disable() override {}
 
@@ -119,9 +122,6 @@ public:
     std::string currentCarContext;
     Base::RCRef<Entity> garage;  // "garage\Garage"
     int32_t state = 0;
-    // Until the game flow exists: whether the level goes on to driving by itself once the car
-    // is live and the logo has ended; off, it stays out of the driving overlay.
-    bool startsDriving = true;
     Base::RCRef<GameInterface> gameInterface;
     // One-time hints already shown, in the order of their names in the overlay.
     std::array<bool, 11> hintShown{};
@@ -155,27 +155,42 @@ public:
     // player's figure.
     void openGarage();
 
-private:
-    // Until the game flow exists: the interface and the world start, the hatch is bound and the
-    // logo plays over the city.
-    void startUp();
-    // The catalogue's names, which the flow's level start takes.
-    void takeCarNames();
-    // Until the game flow exists: the level starts once it is live, then is seen through its
-    // "camera" node.
-    void showLevel();
-    // Until the game flow exists: once the car is live and the logo has ended, the overlay
-    // "game" shows without its results window, the state is Driving and the HUD visible.
-    void startDriving();
+    // The supervision's frames of the driving state, the filling station and the towing prompt.
+    void drive(float delta);
+    void stepFuelStation();
+    void stepEvacuationPrompt();
+    // Ends the level and returns to the garage.
+    void enterGarage();
+    // The garage screen for the current car, its repair panel and the overlay's money.
+    void showGarage();
+    void showRepairPanel();
+    void showMoney();
+    // Seconds the start hint has been up; the level loads once it passes 1.
+    float startHintTimer = 0;
 
-    bool started_ = false;
-    bool levelStarted_ = false;
-    bool driving_ = false;
+private:
+    // The start-up: the interface, the garage, the world's instances and the contexts' loads.
+    void startUp();
+    // The catalogue's names, which the level start takes.
+    void takeCarNames();
+    // The level start: contexts, car, damage, level, objects, HUD, music and traffic.
+    void loadLevel();
+    // A movie state's frame: its end or "menuESC" leads on.
+    void playMovie(const char* movie);
+    // States 6 to 9 close their window on "menuESC" or "menuEnter".
+    void closeWindow();
+    // A closed fine window with no money left loses the car.
+    void loseCarWithoutMoney();
+    void garageFrame();
+    void realizeGarage(float delta);
+    void realizeDriving(float delta);
+    void showLightIndicator();
+    void setCursorVisible(bool visible);
+
     SignBox signBox_;
     // Writes the save; a failure writes its line only when told to.
     bool storeSave(int32_t slot, bool reportFailure);
 
-    RuleReports ruleReports_;
     // The last autosave failed and said so.
     bool autosaveFailing_ = false;
 };

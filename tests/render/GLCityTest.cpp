@@ -79,7 +79,7 @@ protected:
         game.set("display", "debugInfo", Base::intValue(overlay));
         // The scene as drawn, without the glow that brightens the sky beside bright facades.
         game.set("display", "glow", Base::intValue(0));
-        Application& application = game.start();
+        Application& application = game.startLevel();
         switchCarOff();
         fixExposure(1 / Builder::sunLight);
         auto camera = Base::dynamicRefCast<Node::Camera>(findLevelLocator("camera"));
