@@ -28,6 +28,8 @@ public:
 
 }  // namespace
 
+BASE_REGISTER_CLASS(LevelCameraView, "TestLevelCameraView", Entity)
+
 void switchCarOff() {
     for (const char* instance : {"glob\\Camera", "car"})
         if (Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name(instance))) {
