@@ -2,21 +2,17 @@
 
 #include "app/Application.h"
 #include "car/Car.h"
-#include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "game/GameProcess.h"
-#include "game/Level.h"
-#include "render/RENDER.h"
 #include "render/SceneMgr.h"
-#include "scene/Camera.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundSystem.h"
-#include "traffic/AIBubble.h"
+#include "traffic/PDDCore.h"
 #include "ui/GameInterface.h"
 
 #include <algorithm>
@@ -33,11 +29,6 @@ const Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
 
 EntityChannel& channel(const char* name) {
     return Application::instance()->getChannel(Base::Name(name));
-}
-
-Base::RCRef<Entity> liveEntity(const std::string& instance) {
-    EntityMng* entities = EntityMng::instance();
-    return entities ? HEntity::entityOf(entities->find(Base::Name(instance.c_str()))) : nullptr;
 }
 
 // A "charTargetScene" beside owner, placed with its rotation rows scaled row by row.
@@ -57,6 +48,11 @@ Base::RCRef<HEntity> makeMarker(Entity* owner, const Transform& place, const Vec
 }
 
 }  // namespace
+
+Base::RCRef<Entity> liveEntity(const std::string& instance) {
+    EntityMng* entities = EntityMng::instance();
+    return entities ? HEntity::entityOf(entities->find(Base::Name(instance.c_str()))) : nullptr;
+}
 
 Game::Game() {
     liveGame = this;
@@ -84,38 +80,14 @@ void Game::destroy() {
     channel("realize").remove(this);
     channel("execute").remove(this);
     signBox_.hide();
-    ruleReports_.stop();
+    // A game started after this one begins its rules afresh.
+    PDDCore::resetCore();
     gameInterface = nullptr;
     garage = nullptr;
     CarSharedState& shared = CarSharedState::instance();
     shared.playerCar = nullptr;
     shared.catalogue = &shared.standInCatalogue;
     GameProcess::instance().dropMarkers();
-}
-
-void Game::execute() {
-    if (!started_) {
-        started_ = true;
-        startUp();
-    }
-    showLevel();
-    startDriving();
-    signBox_.update();
-    ruleReports_.update(Application::instance()->getDeltaTime(), getCar().get());
-}
-
-void Game::startUp() {
-    EntityMng* entities = EntityMng::instance();
-    entities->runCmds(Base::Name("startupInterface"));
-    entities->runCmds(Base::Name("startupGarage"));
-    entities->runCmds(Base::Name("startup"));
-    entities->runCmds(Base::Name("startupHud"));
-    ruleReports_.start();
-    gameInterface = entityAs<GameInterface>(liveEntity("interface\\GameInterface"));
-    garage = liveEntity("garage\\Garage");
-    takeCarNames();
-    setCar("car_hatch");
-    if (gameInterface) gameInterface->playVideo("movies//logo.wmv");
 }
 
 void Game::takeCarNames() {
@@ -227,33 +199,4 @@ void Game::playUiSound(const std::string& name) {
     }
     source->setVolume(0.5f);
     source->play();
-}
-
-void Game::showLevel() {
-    Base::RCRef<Level> level = Level::live();
-    if (!level) return;
-    if (!levelStarted_) {
-        levelStarted_ = true;
-        level->start();
-        if (const Base::RCRef<Entity> objects = liveEntity("glob\\objManager")) objects->enable();
-        if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
-    }
-    // The car's camera places the view while it runs.
-    Base::RCRef<HEntity> carCamera = EntityMng::instance()->find(Base::Name("glob\\Camera"));
-    if (carCamera && carCamera->isLive()) return;
-    auto camera = Base::dynamicRefCast<Node::Camera>(level->findLocator("camera"));
-    if (camera && RENDER::instance())
-        RENDER::instance()->setCamera(camera->getFov(), camera->getNear(), camera->getFar(),
-                                      camera->getTransform(Node::SpaceWorld).toMatrix4());
-}
-
-void Game::startDriving() {
-    if (driving_ || !startsDriving || !levelStarted_ || !getCar()) return;
-    if (gameInterface && gameInterface->isVideoPlaying("movies//logo.wmv")) return;
-    driving_ = true;
-    if (gameInterface) gameInterface->selectScreen("game");
-    if (windows.resultsWindow) windows.resultsWindow->setVisible(false);
-    state = 5;
-    if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
-        hud->visible = true;
 }

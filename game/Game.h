@@ -3,7 +3,7 @@
 #include "core/base/ClassInfo.h"
 #include "core/entity/Entity.h"
 #include "game/DrivingRules.h"
-#include "game/RuleReports.h"
+#include "game/GameState.h"
 #include "game/SaveGame.h"
 #include "game/SignBox.h"
 #include "ui/BaseComponent.h"
@@ -29,6 +29,9 @@ Base::RCRef<T> entityAs(const Base::RCRef<Entity>& entity) {
     if (!entity || !entity->getClassInfo()->isKindOf(T::staticClassInfo())) return nullptr;
     return Base::RCRef<T>(static_cast<T*>(entity.get()));
 }
+
+// The live entity of that instance name; null without one.
+Base::RCRef<Entity> liveEntity(const std::string& instance);
 
 // The one game entity: created by class name at start-up, it runs the game flow from the
 // "execute" channel and draws its share of the screen from "realize".
@@ -65,7 +68,7 @@ public:
     void create() override;
     void destroy() override;
     void execute() override;
-    void realize() override {}
+    void realize() override;
     void enable() override {}
     void disable() override {}
 
@@ -137,9 +140,6 @@ public:
     std::string currentCarContext;
     Base::RCRef<Entity> garage;  // "garage\Garage"
     int32_t state = 0;
-    // Until the game flow exists: whether the level goes on to driving by itself once the car
-    // is live and the logo has ended; off, it stays out of the driving overlay.
-    bool startsDriving = true;
     Base::RCRef<GameInterface> gameInterface;
     // One-time hints already shown, in the order of their names in the overlay.
     std::array<bool, 11> hintShown{};
@@ -182,6 +182,8 @@ public:
     void stepEvacuationPrompt();
     // Ends the level and returns to the garage.
     void enterGarage();
+    // Seconds the start hint has been up; the level loads once it passes 1.
+    float startHintTimer = 0;
     // A police fine, only while driving: the fine window shows it and the money pays it; more
     // than the money takes it all, and the car is lost when the window closes.
     void chargeFine(std::u16string_view text, int32_t amount);
@@ -202,26 +204,27 @@ private:
     // The car towed to the filling station nearest to it, the view and the city caught up.
     void towToNearestStation();
 
-    // Until the game flow exists: the interface and the world start, the hatch is bound and the
-    // logo plays over the city.
+    // The start-up: the interface, the garage, the world's instances and the contexts' loads.
     void startUp();
-    // The catalogue's names, which the flow's level start takes.
+    // The catalogue's names, which the level start takes.
     void takeCarNames();
-    // Until the game flow exists: the level starts once it is live, then is seen through its
-    // "camera" node.
-    void showLevel();
-    // Until the game flow exists: once the car is live and the logo has ended, the overlay
-    // "game" shows without its results window, the state is Driving and the HUD visible.
-    void startDriving();
+    // The level start: contexts, car, damage, level, objects, HUD, music and traffic.
+    void loadLevel();
+    // A movie state's frame: its end or "menuESC" leads on.
+    void playMovie(const char* movie);
+    // States 6 to 9 close their window on "menuESC" or "menuEnter".
+    void closeWindow();
+    // A closed fine window with no money left loses the car.
+    void loseCarWithoutMoney();
+    void garageFrame();
+    void realizeGarage(float delta);
+    void realizeDriving(float delta);
+    void showLightIndicator();
 
-    bool started_ = false;
-    bool levelStarted_ = false;
-    bool driving_ = false;
     SignBox signBox_;
     // Writes the save; a failure writes its line only when told to.
     bool storeSave(int32_t slot, bool reportFailure);
 
-    RuleReports ruleReports_;
     // The last autosave failed and said so.
     bool autosaveFailing_ = false;
 };

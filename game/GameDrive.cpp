@@ -6,6 +6,7 @@
 #include "core/entity/EntityMng.h"
 #include "game/DrivingRules.h"
 #include "game/Game.h"
+#include "game/GameHints.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
 #include "game/WindowParts.h"
@@ -26,8 +27,6 @@ using namespace DrivingRules;
 
 namespace {
 
-constexpr int32_t fuelStationState = 10;
-
 // The one-time hints, by their flags' places.
 enum Hint : size_t {
     timeHint = 3,
@@ -40,26 +39,6 @@ enum Hint : size_t {
 };
 
 const Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
-
-// The shared hint rule: while not yet shown the parts blink twice a second, with the opacity
-// of a triangle wave, until the timer passes the duration; then they are hidden for good.
-void blinkHint(std::initializer_list<GUI::BaseComponent*> parts, float& timer, float delta,
-               float duration, bool& shown) {
-    if (shown) return;
-    timer += delta;
-    if (timer > duration) {
-        shown = true;
-        for (GUI::BaseComponent* part : parts) showWindow(part, false);
-        return;
-    }
-    const float phase = 2 * timer - std::floor(2 * timer);
-    const float wave = phase > 0.5f ? 1 - phase : phase;
-    for (GUI::BaseComponent* part : parts) {
-        if (!part) continue;
-        showWindow(part, true);
-        part->setScale(2 * wave);
-    }
-}
 
 // A condition the garage cannot sell any more: 0, or 1/condition past the car's place + 1.
 bool criticalCondition(float condition, int32_t carIndex) {
@@ -111,19 +90,18 @@ void Game::drive(float delta) {
 
     if (CarSharedState::instance().currentPassenger)
         blinkHint({windowPart(windowPart(overlay, "char"), "Snos_Time")}, process.timeHintTimer,
-                  delta, 15, hintShown[timeHint]);
+                  hintShown[timeHint], 15, delta);
     if (rulesHintTimer > 0)
-        blinkHint({windowPart(overlay, "Snos_PDD")}, rulesHintTimer, delta, 10,
-                  hintShown[rulesHint]);
+        blinkHint(windowPart(overlay, "Snos_PDD"), rulesHintTimer, hintShown[rulesHint], 10, delta);
     if (entry && entry->condition < 1.0f)
-        blinkHint({windowPart(overlay, "Snos_Damage")}, process.damageHintTimer, delta, 15,
-                  hintShown[damageHint]);
+        blinkHint(windowPart(overlay, "Snos_Damage"), process.damageHintTimer,
+                  hintShown[damageHint], 15, delta);
     if (entry && criticalCondition(entry->condition, carIndex))
-        blinkHint({windowPart(overlay, "Snos_Critical_Damage")}, process.criticalDamageHintTimer,
-                  delta, 15, hintShown[criticalDamageHint]);
+        blinkHint(windowPart(overlay, "Snos_Critical_Damage"), process.criticalDamageHintTimer,
+                  hintShown[criticalDamageHint], 15, delta);
     if (entry && entry->fuel < lowFuel)
-        blinkHint({windowPart(overlay, "Snos_Fuel")}, process.fuelHintTimer, delta, 15,
-                  hintShown[fuelHint]);
+        blinkHint(windowPart(overlay, "Snos_Fuel"), process.fuelHintTimer, hintShown[fuelHint], 15,
+                  delta);
 
     PlayerStats::instance().playTime += delta;
 
@@ -142,7 +120,7 @@ void Game::drive(float delta) {
     if (caught && process.chaseTimer == 0) process.chaseTimer = 0.001f;
     if (process.chaseTimer > 0)
         blinkHint({windowPart(overlay, "Snos_GAI"), windowPart(overlay, "Snos_Radar")},
-                  process.chaseTimer, delta, 10, hintShown[policeHint]);
+                  process.chaseTimer, hintShown[policeHint], 10, delta);
 
     {
         std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
@@ -190,8 +168,8 @@ void Game::drive(float delta) {
 
     if (speedingTimer > 0) speedingHintTimer += 0.0001f;
     if (speedingHintTimer > 0)
-        blinkHint({windowPart(overlay, "Snos_Speed")}, speedingHintTimer, delta, 10,
-                  hintShown[speedHint]);
+        blinkHint(windowPart(overlay, "Snos_Speed"), speedingHintTimer, hintShown[speedHint], 10,
+                  delta);
 
     if (caught) {
         const int32_t pending = pendingViolations;
@@ -275,7 +253,7 @@ void Game::drive(float delta) {
             car->inputHeld = true;
             if (gameInterface) gameInterface->selectScreen("fuel");
             input.setCursorVisible(true);
-            state = fuelStationState;
+            state = FuelStation;
             litresToBuy = 0;
             showFuelWindow();
         }

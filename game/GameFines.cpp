@@ -7,17 +7,9 @@
 
 #include <string>
 
-namespace {
-
-constexpr int32_t drivingState = 5;
-constexpr int32_t passengerFineState = 7;
-constexpr int32_t trafficFineState = 8;
-
-}  // namespace
-
 void Game::chargeFine(std::u16string_view text, int32_t amount) {
-    if (state != drivingState) return;
-    state = trafficFineState;
+    if (state != Driving) return;
+    state = TrafficFine;
     if (const Base::RCRef<Car> car = getCar()) car->inputHeld = true;
     showWindow(windows.fineWindow, true);
     showFine(text, amount);
@@ -26,7 +18,7 @@ void Game::chargeFine(std::u16string_view text, int32_t amount) {
 void Game::showFinesResult(std::u16string_view text, int32_t amount) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         showPart(windows.overlay, mark, false);
-    state = passengerFineState;
+    state = PassengerFine;
     if (const Base::RCRef<Car> car = getCar()) car->inputHeld = true;
     showWindow(windows.fineWindow, true);
     showFine(text, amount);

@@ -18,8 +18,6 @@ using namespace DrivingRules;
 
 namespace {
 
-constexpr int32_t drivingState = 5;
-
 enum FuelButton { moreButton = 0, lessButton = 1, applyButton = 2 };
 
 std::u16string digits(int64_t value) {
@@ -80,7 +78,7 @@ void Game::closeFuelWindow() {
         car->paused = false;
     }
     Application::instance()->inputMap().setCursorVisible(false);
-    state = drivingState;
+    state = Driving;
     atStation = true;
 }
 

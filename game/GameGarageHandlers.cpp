@@ -5,7 +5,6 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Garage.h"
-#include "game/HandlerStates.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
 #include "ui/Button.h"
@@ -16,8 +15,6 @@
 #include <string>
 
 namespace {
-
-namespace States = HandlerStates;
 
 // The garage builds one button per car up to this many, then its back button.
 constexpr int32_t carButtons = 7;
@@ -60,7 +57,7 @@ bool Game::onGarageClick(GUI::Button* button) {
     if (id == backButton) {
         if (const Base::RCRef<Garage> showroom = entityAs<Garage>(garage)) showroom->hide();
         if (gameInterface) gameInterface->selectScreen("main_menu");
-        state = States::MainMenu;
+        state = MainMenu;
     } else if (id >= 0 && id < carButtons && catalogueCar(id)) {
         carIndex = id;
         showGarage();
@@ -73,8 +70,8 @@ void Game::showGarage() {
         showroom->selectCar(carIndex);
     GUI::BaseComponent* screen = windows.garageWindow;
     // A game loaded after a game over no longer shows its mark.
-    WindowFill::setVisible(screen, "gameOver", state == States::GameOver);
-    if (state == States::GameOver) {
+    WindowFill::setVisible(screen, "gameOver", state == GameOver);
+    if (state == GameOver) {
         setShown(windows.playButton, false);
         return;
     }
@@ -134,7 +131,8 @@ bool Game::onPlayClick(GUI::Button*) {
     nextStartHint = Base::rand() % int32_t(startHints.size());
     if (gameInterface) gameInterface->selectScreen("startInfo");
     ResourceMgr::instance().setLoadRate(startInfoLoadRate);
-    state = States::StartInfo;
+    startHintTimer = 0;
+    state = StartInfo;
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Garage.h"
-#include "game/HandlerStates.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
 #include "sound/SoundLock.h"
@@ -15,8 +14,6 @@
 #include <mutex>
 
 namespace {
-
-namespace States = HandlerStates;
 
 // The main menu's buttons by tag.
 enum MenuButton : int32_t { playButton, loadButton, saveButton, newGameButton, aboutButton,
@@ -53,7 +50,7 @@ bool Game::onMainMenuClick(GUI::Button* button) {
     case loadButton:
     case saveButton: {
         const bool load = button->tag() == loadButton;
-        state = load ? States::LoadMenu : States::SaveMenu;
+        state = load ? LoadMenu : SaveMenu;
         WindowFill::setText(windows.loadSaveWindow, "title",
                             load ? u"Загрузить игру" : u"Сохранить игру");
         fillSlotList();
@@ -69,7 +66,7 @@ bool Game::onMainMenuClick(GUI::Button* button) {
             gameInterface->playVideo("movies//about.wmv");
         }
         showCursor(false);
-        state = States::AboutMovie;
+        state = AboutMovie;
         break;
     case exitButton:
         if (Application* application = Application::instance()) application->requestQuit();
@@ -126,7 +123,7 @@ bool Game::onCharacterClick(GUI::Button* button) {
     stats.character = character;
     if (const Base::RCRef<Garage> showroom = entityAs<Garage>(garage))
         showroom->selectVariant(character);
-    state = States::IntroMovie;
+    state = IntroMovie;
     stopMusic();
     return true;
 }

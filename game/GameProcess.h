@@ -38,6 +38,8 @@ struct GameProcess {
     // points and the garage.
     float timerBlink = 1;
     float goalBlink = float(M_PI), mapPointBlink = float(M_PI), garageBlink = float(M_PI);
+    // The blink phases of the garage's and the driving overlay's bars, from -1 to 1.
+    float garagePulse = 1, drivingPulse = 1;
 
     // The driving supervision's timers and cues: they run on across levels and games.
     float autosaveCountdown = 30;

@@ -3,7 +3,6 @@
 #include "car/Car.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
-#include "game/HandlerStates.h"
 #include "game/Place.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
@@ -14,8 +13,6 @@
 #include <string>
 
 namespace {
-
-namespace States = HandlerStates;
 
 // The task window's lines for the places of a group order; further places are the HUD's goals
 // only.
@@ -113,7 +110,7 @@ void Game::showTaskBriefing(const Order& order, int32_t fare) {
     }
     if (explanation) {
         WindowFill::setText(windows.infoWindow, "text", explanation);
-        state = States::TaskBriefing;
+        state = TaskBriefing;
     }
 
     WindowFill::setText(task, "text", description);
@@ -142,7 +139,7 @@ void Game::showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal,
                        int32_t baseTime, int32_t elapsedTime, int32_t timeBonus) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         WindowFill::setVisible(windows.overlay, mark, false);
-    state = States::Results;
+    state = Results;
     if (const Base::RCRef<Car> car = getCar()) car->inputHeld = true;
     GUI::BaseComponent* results = windows.resultsWindow;
     WindowFill::setShown(results, true);

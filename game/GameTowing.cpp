@@ -18,10 +18,6 @@ using namespace DrivingRules;
 
 namespace {
 
-constexpr int32_t drivingState = 5;
-constexpr int32_t fuelStationState = 10;
-constexpr int32_t evacuationPromptState = 11;
-
 // The values of evacuationReason.
 constexpr int32_t outOfFuel = 0;
 constexpr int32_t stuckOrAsked = 1;
@@ -34,7 +30,7 @@ void setTimeScale(float scale) {
 
 void Game::openEvacuationPrompt(TowingCause cause) {
     Application::instance()->inputMap().setCursorVisible(true);
-    state = evacuationPromptState;
+    state = EvacuationPrompt;
     evacuationReason = cause == TowingCause::noFuel ? outOfFuel : stuckOrAsked;
     const TowingOffer offer = towingOffer(cause, PlayerStats::instance().money);
     GUI::BaseComponent* window = windows.evacuatorWindow;
@@ -50,7 +46,7 @@ void Game::stepEvacuationPrompt() {
     if (!input.wasTriggered("menuESC", true)) return;
     if (const Base::RCRef<Car> car = getCar()) car->inputHeld = false;
     if (gameInterface) gameInterface->selectScreen("game");
-    state = drivingState;
+    state = Driving;
     input.setCursorVisible(false);
     setTimeScale(1.0f);
 }
@@ -77,7 +73,7 @@ bool Game::onEvacuatorClick(GUI::Button* button) {
         money -= towingPrice;
         if (const Base::RCRef<Car> car = getCar()) car->paused = true;
         if (gameInterface) gameInterface->selectScreen("fuel");
-        state = fuelStationState;
+        state = FuelStation;
         litresToBuy = 0;
         showFuelWindow();
         towToNearestStation();

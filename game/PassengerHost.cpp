@@ -7,9 +7,6 @@
 
 namespace {
 
-// The flow's state while the player drives.
-constexpr int32_t drivingState = 5;
-
 // The bits a passenger's "keep the rules" condition counts.
 constexpr int32_t countedViolations = 2 | 4 | 8;
 
@@ -17,7 +14,7 @@ class GamePassengers : public PassengerHost {
 public:
     bool isDriving() override {
         const Game* game = Game::instance();
-        return game && game->state == drivingState;
+        return game && game->state == Driving;
     }
     CarHUD* hud() override {
         EntityMng* entities = EntityMng::instance();

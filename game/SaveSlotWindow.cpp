@@ -19,11 +19,6 @@ using WindowFill::decimal;
 using WindowFill::setText;
 using WindowFill::setVisible;
 
-// The flow's states that this window knows.
-constexpr int32_t garageState = 12;
-constexpr int32_t loadMenuState = 17;
-constexpr int32_t saveMenuState = 18;
-
 // The preview has car images "0" to "6" only.
 constexpr size_t previewCars = 7;
 
@@ -86,12 +81,12 @@ bool Game::onSlotClick(GUI::Button* row) {
     if (!row) return true;
     const int32_t slot = row->tag();
     GUI::BaseComponent* window = windows.loadSaveWindow;
-    if (state == loadMenuState) {
+    if (state == LoadMenu) {
         const SlotLoad load = loadGame(slot);
         if (load == SlotLoad::damaged)
             setText(window, "title", u"Сохранение повреждено и не загружено");
         if (load != SlotLoad::loaded) return true;
-    } else if (state == saveMenuState) {
+    } else if (state == SaveMenu) {
         if (!saveGame(slot)) {
             setText(window, "title", u"Не удалось сохранить игру");
             return true;
@@ -111,6 +106,6 @@ void Game::openGarage() {
         showroom->setCameraAnim("intro");
         showroom->selectVariant(PlayerStats::instance().character);
     }
-    state = garageState;
+    state = InGarage;
     showGarage();
 }

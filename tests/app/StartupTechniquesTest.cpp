@@ -3,6 +3,7 @@
 #include "physics/GeomScene.h"
 #include "render/RTech.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ TEST(StartupTechniquesTest, StartUpReadsTheLibraryAndTheLevelPacksTechniquesOfTh
         ASSERT_NE(solid, nullptr);
         solid->apply(0, true);
         application.update(0.02f);
+        startLevel(application, 0.02f);
         EXPECT_FALSE(ResourceMgr::instance().getTech("testSOLID", nullptr))
             << "the level's pack is released at the end of start-up";
         application.terminate();

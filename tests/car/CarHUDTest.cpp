@@ -11,6 +11,7 @@
 #include "platform/VirtualKeys.h"
 #include "render/RENDER.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 #include "ui/GameInterface.h"
@@ -42,6 +43,7 @@ protected:
         GameProcess::reset();
         application = std::make_unique<Application>(nullptr, &input);
         application->update(1.0f / 60);
+        startLevel(*application, 1.0f / 60);
         Game::instance()->gameInterface->playVideo(nullptr);
         for (int32_t frame = 0; frame < 600 && !(hud() && hud()->visible); ++frame)
             application->update(1.0f / 60);

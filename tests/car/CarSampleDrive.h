@@ -8,6 +8,7 @@
 #include "formats/ParamTreeWriter.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
         Settings::instance() = Settings("settings.bin");
         application = std::make_unique<Application>(nullptr, &input);
         application->update(frameTime);  // "startup": the world and the camera; the hatch bound
+        startLevel(*application, frameTime);
         car = entity<Car>("car\\hatch");
         camera = entity<CarCamera>("glob\\Camera");
         start = car->getTransform();

@@ -129,9 +129,10 @@ TEST_F(CarSampleDrive, TheHatchReadsItsEntityData) {
     EXPECT_NEAR(car->model->chassis.wheelbase, hatch.wheels[0].z - hatch.wheels[2].z, 1e-4f);
     EXPECT_NEAR(car->model->chassis.suspFront.track, hatch.wheels[1].x - hatch.wheels[0].x, 1e-4f);
     EXPECT_EQ(camera->target, Base::RCRef<Base::Object>(car->scene));
-    for (const auto& driver : car->driverNodes) {
-        ASSERT_TRUE(driver);
-        EXPECT_EQ(driver->getFlags() & Node::FlagDrawn, 0u);
+    // The level start seats the figure chosen in the garage, the first.
+    for (size_t i = 0; i < car->driverNodes.size(); ++i) {
+        ASSERT_TRUE(car->driverNodes[i]);
+        EXPECT_EQ((car->driverNodes[i]->getFlags() & Node::FlagDrawn) != 0, i == 0) << i;
     }
     car->selectDriver(1);
     EXPECT_NE(car->driverNodes[1]->getFlags() & Node::FlagDrawn, 0u);
@@ -216,7 +217,7 @@ protected:
         EntityMng::instance()->callMethod(Base::Name("remove"), &remove, nullptr);
         Base::VariantList create = {Base::nameValue("AIBubble"), Base::nameValue("glob\\bubble"),
                                     Base::intValue(1), Base::nameValue("global"),
-                                    Base::nameValue("global")};
+                                    Base::nameValue("ctxGlob")};
         EntityMng::instance()->callMethod(Base::Name("create"), &create, nullptr);
         AIBubble* bubble = entity<AIBubble>("glob\\bubble");
         ASSERT_TRUE(bubble);

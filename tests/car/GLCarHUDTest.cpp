@@ -34,10 +34,7 @@ protected:
     bool drive() {
         if (!game.open(screenSize)) return false;
         Application& application = game.start();
-        // The start keeps the game from driving and takes the HUD's renderer for the 3D tests.
-        if (hud()) hud()->render = g_render;
-        Game::instance()->startsDriving = true;
-        Game::instance()->state = 5;
+        Game::instance()->state = LevelLoading;
         for (int32_t frame = 0; frame < 300 && !(hud() && hud()->visible); ++frame)
             application.update(1.0f / 30);
         application.update(1.0f / 30);

@@ -15,6 +15,7 @@
 #include "sound/SoundSystem.h"
 #include "support/FakeInputDevice.h"
 #include "support/GameFolder.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "support/SettingChanges.h"
 #include "support/TempFolder.h"
@@ -36,8 +37,9 @@ protected:
         GameProcess::reset();
         application = std::make_unique<Application>(nullptr, &input);
         Formats::EntityDataDesc data = Builder::sampleEntityData();
-        data.commandLists.push_back(
-            {"carsInit", {{"activateCtx", {Base::nameValue("carsInitMark")}}}});
+        for (Formats::CommandListDesc& list : data.commandLists)
+            if (list.name == "carsInit")
+                list.commands.push_back({"activateCtx", {Base::nameValue("carsInitMark")}});
         std::vector<uint8_t> bytes;
         Formats::BytesOut out(bytes);
         Formats::writeEntityData(out, data);
@@ -50,8 +52,11 @@ protected:
         GameProcess::reset();
     }
 
-    // The first frame: the interface, the world and the hatch.
-    void start() { application->update(1.0f / 60); }
+    // The start-up, then the level start: the world and the hatch.
+    void start() {
+        application->update(1.0f / 60);
+        startLevel(*application, 1.0f / 60);
+    }
 
     static Game& game() { return *Game::instance(); }
     static Car* carNamed(const char* instance) {

@@ -11,6 +11,7 @@
 #include "scene/ANIMATION.h"
 #include "scene/Camera.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ protected:
         GameProcess::reset();
         application = std::make_unique<Application>(nullptr, &input);
         application->update(1.0f / 60);
+        startLevel(*application, 1.0f / 60);
         garage = entityAs<Garage>(Game::instance()->getGarage());
     }
     ~GarageShowroom() override {

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "render/RENDER.h"
 #include "support/LevelAlone.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ TEST(LevelFrame, TheFrameFromTheCameraIsMostlyCityWithGreyRoads) {
         GTEST_SKIP() << "no OpenGL 3.3 context: " << error.what();
     }
     application->update(0.02f);
+    startLevel(*application, 0.02f);
     switchCarOff();
     for (int32_t frame = 1; frame < 40; ++frame) application->update(0.05f);
 

@@ -17,6 +17,7 @@
 #include "game/PlayerStats.h"
 #include "game/Zones.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 namespace {
@@ -119,6 +120,8 @@ protected:
         Formats::writeEntityData(out, Builder::sampleEntityData());
         aimstream in(bytes.data(), int32_t(bytes.size()));
         EntityMng::instance()->load(in, "entity.bin");
+        application->update(1.0f / 60);
+        startLevel(*application, 1.0f / 60);
     }
     ~SampleGameplayFolder() override {
         application->terminate();

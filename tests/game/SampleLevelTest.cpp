@@ -14,6 +14,7 @@
 #include "physics/PhysWorld.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ protected:
     LevelInSample() {
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
+        startLevel(*application_, 0.02f);
         handle_ = EntityMng::instance()->find(Base::Name("glob\\Level"));
         level_ = Base::dynamicRefCast<Level>(HEntity::entityOf(handle_));
     }
@@ -235,7 +237,7 @@ TEST_F(LevelInSample, TheShownDistrictsGiveCollisionTheirGround) {
     for (const auto& shape : world->scene()->shapes()) EXPECT_NE(shape->getType(), GeomTypeBSP);
 }
 
-// Each district context's pack holds its techniques, then its textures, then its mesh; "level1"
+// Each district context's pack holds its techniques, then its textures, then its mesh; "ctxLevel1"
 // holds no city meshes or textures.
 TEST_F(LevelInSample, TheCityLivesInTheDistrictPacksOnly) {
     auto kinds = [](const char* pack) {
@@ -246,7 +248,7 @@ TEST_F(LevelInSample, TheCityLivesInTheDistrictPacksOnly) {
             for (const auto& resource : loaded->resources()) found.push_back(resource->typeId());
         return found;
     };
-    const std::vector<int32_t> level1 = kinds("sm2\\level1");
+    const std::vector<int32_t> level1 = kinds("sm2\\ctxLevel1");
     EXPECT_EQ(std::count(level1.begin(), level1.end(), int32_t(resGeometry)), 0);
     EXPECT_EQ(std::count(level1.begin(), level1.end(), int32_t(resImage)), 0);
     for (const char* pack :

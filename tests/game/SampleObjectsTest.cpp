@@ -7,6 +7,7 @@
 #include "game/PhysObj.h"
 #include "scene/ANIMATION.h"
 #include "support/EncodedBytes.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLightObjects.h"
@@ -29,6 +30,7 @@ protected:
     SampleObjects() {
         application = std::make_unique<Application>(nullptr);
         application->update(0.02f);
+        startLevel(*application, 0.02f);
         manager = Base::dynamicRefCast<ObjManager>(
             HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))));
     }

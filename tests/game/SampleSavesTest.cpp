@@ -7,6 +7,7 @@
 #include "game/PlayerStats.h"
 #include "render/NuboFontImpl.h"
 #include "support/DrawableText.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "support/TempFolder.h"
 #include "ui/GameInterface.h"
@@ -29,6 +30,7 @@ protected:
         PlayerStats::reset();
         application = std::make_unique<Application>(nullptr);
         application->update(0.02f);
+        startLevel(*application, 0.02f);
     }
     ~SampleSaves() override {
         application->terminate();

@@ -11,6 +11,7 @@ TEST(PhysWorldAppTest, ALiveWorldFollowsTheApplicationsFrames) {
     FakeInputDevice input;
     ResourceFolder resources;
     Application application(nullptr, &input);
+    application.update(0.01f);  // the game's start-up, which starts the entities afresh
     Base::RCRef<HEntity> handle = HEntity::spawnLike(Base::Name("PhysWorld"), nullptr, 3);
     // Held here: the handle lets go of the entity when it is deactivated.
     Base::RCRef<PhysWorld> world(static_cast<PhysWorld*>(handle->entity()));

@@ -3,6 +3,7 @@
 #include "render/IMAGE.h"
 #include "render/IResTexture.h"
 #include "support/FakeInputDevice.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ TEST(CityTexturesTest, TheLevelPackBringsEveryCityTextureWithItsMipChain) {
         FakeInputDevice input;
         Application application(nullptr, &input);
         application.update(0.02f);
+        startLevel(application, 0.02f);
         struct Case {
             const char* name;
             int32_t imageFormat, textureFormat;

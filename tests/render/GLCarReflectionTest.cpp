@@ -47,7 +47,7 @@ protected:
         // Every face of the cube in every frame.
         ReflectionSchedule::instance() = {};
         ReflectionSchedule::instance().detail = 2;
-        if (game.start().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        if (game.startLevel().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         fixExposure(1 / Builder::sunLight);
     }
 

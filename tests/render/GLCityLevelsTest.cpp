@@ -87,7 +87,7 @@ protected:
 
     Application& startAt(const char* caps) {
         game.set("display", "CAPS", Base::stringValue(caps));
-        Application& application = game.start();
+        Application& application = game.startLevel();
         EXPECT_EQ(RENDER::instance()->getCapsLevel(), std::string(caps) == "FFP"   ? 0
                                                       : std::string(caps) == "SM1" ? 1
                                                                                    : 2);

@@ -80,7 +80,7 @@ protected:
         game.set("display", "debugInfo", Base::intValue(overlay));
         // The scene as drawn, without the glow that brightens the sky beside bright facades.
         game.set("display", "glow", Base::intValue(0));
-        Application& application = game.start();
+        Application& application = game.startLevel();
         switchCarOff();
         // The city alone: the traffic's cars would stand elsewhere in each run.
         if (AIBubble* traffic = AIBubble::instance()) traffic->active = false;

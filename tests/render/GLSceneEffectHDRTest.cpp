@@ -28,7 +28,7 @@ class GLSceneEffectHDRTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!game.open(screenSize)) return;
-        if (game.start().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        if (game.startLevel().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         // The application made the effect's targets and techniques at its start.
         ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
     }

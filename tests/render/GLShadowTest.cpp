@@ -55,7 +55,7 @@ protected:
         // No glow: the sign's would spread over the ground.
         game.set("display", "glow", Base::intValue(0));
         if (!game.open(screenSize)) return;
-        if (game.start().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        if (game.startLevel().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         switchCarOff();
         box = Base::dynamicRefCast<Node::ITransform>(
             HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));

@@ -2,6 +2,7 @@
 #include "core/entity/EntityMng.h"
 #include "scene/StateEvents.h"
 #include "scene/StateMachine.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ protected:
 }  // namespace
 
 TEST_F(SampleStateMachine, RunsAfterItsFirstFrameUntilAborted) {
-    application_->update(0.02f);  // runs "startup", which creates and enables the machine
+    application_->update(0.02f);  // runs "startup", which creates the machine
+    startLevel(*application_, 0.02f);  // its context runs
     application_->update(0.02f);  // the machine's first frame
 
     Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("stateMachine"));
@@ -45,6 +47,7 @@ TEST_F(SampleStateMachine, RunsAfterItsFirstFrameUntilAborted) {
 
 TEST_F(SampleStateMachine, ARestoredMachineRunsOnWhereItWas) {
     application_->update(0.02f);
+    startLevel(*application_, 0.02f);
     application_->update(0.02f);
     Base::RCRef<HEntity> handle = EntityMng::instance()->find(Base::Name("stateMachine"));
     ASSERT_TRUE(handle && handle->entity());

@@ -57,13 +57,21 @@ public:
     }
 
     // A fresh application, the one before ended, through its first frame: the start-up, which
-    // loads the level. The HUD is hidden.
+    // starts the logo and the world's loads.
     Application& start() {
         end();
         input.emplace();
         application_ = std::make_unique<Application>(window.get(), &*input);
-        // Without the logo movie the game would start driving in this first frame.
-        if (Game* game = Game::instance()) game->startsDriving = false;
+        application_->update(0.01f);
+        ResourceMgr::instance().waitAll("");
+        return *application_;
+    }
+
+    // A fresh application through the start-up and the level start that the garage's play leads
+    // to; the HUD is hidden and the game kept idle.
+    Application& startLevel() {
+        start();
+        if (Game* game = Game::instance()) game->state = LevelLoading;
         application_->update(0.01f);
         ResourceMgr::instance().waitAll("");
         hideHud();

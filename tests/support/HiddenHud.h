@@ -4,14 +4,18 @@
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
 #include "game/Game.h"
+#include "ui/GameInterface.h"
 
-// Tests of the 3D view take the renderer from the head-up display, which the game shows once
-// the level is live (it draws nothing without one), and keep the game out of the driving
-// state, whose overlay and damage glass would cover the view, for the application's whole run.
+// A state number the game flow leaves alone: the game neither drives nor changes screens.
+inline constexpr int32_t idleGameState = -1;
+
+// Tests of the 3D view take the renderer from the head-up display (it draws nothing without
+// one), and keep the game idle with no screen up, so that no overlay, glass or prompt covers the
+// view, for the application's whole run.
 inline void hideHud() {
     if (Game* game = Game::instance()) {
-        game->startsDriving = false;
-        game->state = 0;
+        game->state = idleGameState;
+        if (game->gameInterface) game->gameInterface->selectScreen(nullptr);
     }
     EntityMng* entities = EntityMng::instance();
     if (!entities) return;

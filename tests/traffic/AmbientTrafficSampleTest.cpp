@@ -1,6 +1,7 @@
 #include "car/CarSampleDrive.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
+#include "support/LevelStart.h"
 #include "traffic/AIBubble.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/TrafficLights.h"
@@ -38,6 +39,7 @@ protected:
     // dropped every second so that a long run does not pile it up.
     void frame(int32_t number) {
         application->update(frameTime);
+        startLevel(*application, frameTime);
         if (number % 60 == 0)
             dynamic_cast<Platform::NullDevice&>(*RENDER::instance()->device()).clearCalls();
     }

@@ -4,6 +4,7 @@
 #include "builder/CityRoads.h"
 #include "builder/CityRules.h"
 #include "game/SimpleObj.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLightObjects.h"
@@ -25,7 +26,9 @@ class SampleTrafficLights : public testing::Test {
 protected:
     SampleTrafficLights() {
         application = std::make_unique<Application>(nullptr);
-        for (int32_t frame = 0; frame < 102; ++frame) application->update(frameTime);
+        application->update(frameTime);
+        startLevel(*application, frameTime);
+        for (int32_t frame = 2; frame < 102; ++frame) application->update(frameTime);
         bubble = AIBubble::instance();
     }
     ~SampleTrafficLights() override { application->terminate(); }

@@ -136,7 +136,7 @@ void addSampleAmbientCars(Formats::EntityDataDesc& data) {
 }
 
 void addSampleAmbientCarRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     for (const AmbientKind& kind : kinds) {
         addSceneRecord(stage, sceneOf(kind), highScene(kind));
         addSceneRecord(stage, sceneOf(kind) + "_L", lowScene(kind));

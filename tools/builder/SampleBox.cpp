@@ -86,11 +86,11 @@ void addSampleBox(Formats::EntityDataDesc& data) {
             list.commands.push_back(
                 {"create",
                  {Base::nameValue(boxType), Base::nameValue("glob\\signBox"), Base::intValue(1),
-                  Base::nameValue("global"), Base::nameValue("global")}});
+                  Base::nameValue("global"), Base::nameValue("ctxGlob")}});
 }
 
 void addSampleBoxRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context == "global") addSceneRecord(stage, boxType, signBoxScene());
+    if (context == "ctxGlob") addSceneRecord(stage, boxType, signBoxScene());
 }
 
 void addSampleBoxPack(Formats::PackWriter& pack, int32_t capsLevel) {

@@ -47,15 +47,6 @@ SceneNodeDesc meshNode(const std::string& geometry) {
     return drawnNode("Mesh", "mesh", {}, Formats::SceneMeshDesc{geometry, ""});
 }
 
-// A street of the plan for the car's own placement; the level's start moves it when shown.
-Transform streetPlace() {
-    const CityStreet& street = CityPlan::chosen().streets.front();
-    Transform t;
-    t.translation = {(street.from.x + street.to.x) / 2, 0, (street.from.y + street.to.y) / 2};
-    t.flags = Transform::Translated;
-    return t;
-}
-
 Transform pointAt(const Vector3& position) {
     Transform t;
     t.translation = position;
@@ -198,7 +189,7 @@ void addSampleCars(Formats::EntityDataDesc& data) {
             list.commands.push_back(
                 {"create",
                  {nameValue(cameraType), nameValue("glob\\Camera"), intValue(1),
-                  nameValue("global"), nameValue("global")}});
+                  nameValue("global"), nameValue("ctxGlob")}});
             // Each car exists once the game chooses it and its context loads.
             for (const SampleCar& car : sampleCars())
                 list.commands.push_back(
@@ -210,7 +201,7 @@ void addSampleCars(Formats::EntityDataDesc& data) {
 
 void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& context) {
     const int32_t nothing = stage.addValue([](aostream&) {});
-    if (context == "global") {
+    if (context == "ctxGlob") {
         // Six parameters (the second the field of view), then where the camera starts.
         const int32_t params = stage.addValue([](aostream& out) {
             for (float value : {0.0f, 1.1f, 0.0f, 0.0f, 0.0f, 0.0f}) writeFloat(out, value);
@@ -226,7 +217,9 @@ void addSampleCarRecords(Formats::StageFilesDesc& stage, const std::string& cont
         [&](aostream& out) { Formats::writeSceneRecord(out, carScene(*car)); });
     stage.records.push_back({sceneTypeOf(*car), {}, {{0, nothing}, {1, light}, {2, scene}}});
     const int32_t res = stage.addValue([&](aostream& out) { writeCarResources(out, *car); });
-    const int32_t loc = stage.addValue([](aostream& out) { out << streetPlace(); });
+    // Each car starts where the level starts, dropping onto its wheels.
+    const int32_t loc =
+        stage.addValue([](aostream& out) { out << startPlace(CityPlan::chosen()); });
     const int32_t passengers =
         stage.addValue([&](aostream& out) { writePassengerPoints(out, *car); });
     const int32_t phys = stage.addValue([&](aostream& out) { writeParamTree(out, car->phys); });

@@ -55,7 +55,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
     int32_t main = stage.addValue([](aostream&) {});  // "world\Params" keeps no main data
     int32_t data = stage.addValue([&](aostream& out) { writeParamsData(out, context); });
     stage.records = {{"world\\Params", {}, {{0, main}, {1, data}}}};
-    if (context == "global") {
+    if (context == "ctxGlob") {
         stage.records.push_back(physWorldRecord(stage));
         stage.records.push_back(sampleStateMachineRecord(stage));
     }
@@ -78,7 +78,7 @@ void writeStageFiles(const std::string& folder, const std::string& context) {
 }  // namespace
 
 void writeSampleContexts(const std::string& folder, bool compressed) {
-    std::vector<std::string> contexts = {"interface", "garage", "global", "level1"};
+    std::vector<std::string> contexts = {"interface", "garage", "ctxGlob", "ctxLevel1"};
     for (const std::string& context : sampleLevelContexts()) contexts.push_back(context);
     for (const std::string& car : sampleCarContexts()) contexts.push_back(car);
     for (const std::string& context : contexts) {
@@ -93,7 +93,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addSampleInterfacePack(pack, caps);
             } else if (context == "garage") {
                 addSampleGaragePack(pack, caps);
-            } else if (context == "global") {
+            } else if (context == "ctxGlob") {
                 // Techniques first, then images: what follows finds them in the cache. The
                 // city's scene, with its smoke and dust, is made in this context.
                 addWheelTraceTechnique(pack);
@@ -109,7 +109,7 @@ void writeSampleContexts(const std::string& folder, bool compressed) {
                 addCarImages(pack);
                 addSampleAmbientCarPack(pack, caps);
                 addHudImages(pack);
-            } else if (context == "level1") {
+            } else if (context == "ctxLevel1") {
                 addPedestrianAnimation(pack);
             } else {
                 addLocationPack(pack, context, caps);

@@ -62,18 +62,17 @@ Formats::EntityDataDesc sampleEntityData() {
     Formats::EntityDataDesc data;
     data.types = {paramsType(), physWorldType(), sampleStateMachineType()};
     data.slots = {"global", "level"};
-    data.contexts = {{"global", "global"}, {"level1", "level"}};
+    data.contexts = {{"ctxGlob", "global"}, {"ctxLevel1", "level"}};
+    // The game requests and finishes the contexts itself: no list activates one.
     data.commandLists = {
-        {"startup", {{"execCmds", {nameValue("startupWorld")}}}},
-        {"startupWorld",
-         {createParams("globalParams", "global", "global"),
+        {"startupPhys",
+         {createParams("globalParams", "global", "ctxGlob"),
           {"create",
            {nameValue("world\\PhysWorld"), nameValue("physWorld"), nameValue("default"),
-            intValue(1), nameValue("global"), nameValue("global")}},
-          createSampleStateMachine(),
-          createParams("levelParams", "level", "level1"),
-          {"activateCtx", {nameValue("global")}},
-          {"activateCtx", {nameValue("level1")}}}},
+            intValue(1), nameValue("global"), nameValue("ctxGlob")}},
+          createParams("levelParams", "level", "ctxLevel1")}},
+        {"startup", {createSampleStateMachine()}},
+        {"startupLocs", {}},
     };
     addSampleInterface(data);
     // The object manager before the level's traffic bubble, which makes lights through it.

@@ -96,7 +96,7 @@ void addSampleFigure(Formats::EntityDataDesc& data) {
 }
 
 void addSampleFigureRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context == "global") addSceneRecord(stage, figureType, pedestrianFigureScene());
+    if (context == "ctxGlob") addSceneRecord(stage, figureType, pedestrianFigureScene());
 }
 
 void addSampleFigurePack(Formats::PackWriter& pack, int32_t capsLevel) {

@@ -147,11 +147,11 @@ void addSampleGameplay(Formats::EntityDataDesc& data) {
                 list.commands.push_back(
                     {"create",
                      {Base::nameValue(type), Base::nameValue(instance), Base::intValue(1),
-                      Base::nameValue("global"), Base::nameValue("global")}});
+                      Base::nameValue("global"), Base::nameValue("ctxGlob")}});
 }
 
 void addSampleGameplayRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const SampleGameplay gameplay = gameplayOf(CityPlan::chosen());
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t zones =

@@ -119,7 +119,7 @@ void addSampleHud(Formats::EntityDataDesc& data) {
         {"startupHud",
          {{"create",
            {Base::nameValue(hudType), Base::nameValue("glob\\CarHUD"), Base::intValue(1),
-            Base::nameValue("global"), Base::nameValue("global")}}}});
+            Base::nameValue("global"), Base::nameValue("ctxGlob")}}}});
 }
 
 void writeHudResources(aostream& out) {
@@ -128,7 +128,7 @@ void writeHudResources(aostream& out) {
 }
 
 void addSampleHudRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t res = stage.addValue(writeHudResources);
     stage.records.push_back({hudType, {}, {{0, nothing}, {1, res}}});

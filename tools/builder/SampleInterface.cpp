@@ -231,7 +231,7 @@ void addSampleInterface(Formats::EntityDataDesc& data) {
 
 void addSampleInterfaceRecords(Formats::StageFilesDesc& stage, const std::string& context) {
     // The HUD in the global context makes goal markers of the same type.
-    if (context == "global") addMarkerRecord(stage);
+    if (context == "ctxGlob") addMarkerRecord(stage);
     if (context != interfaceContext) return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t skin = stage.addValue([](aostream& out) {

@@ -34,7 +34,8 @@ const std::array<DistrictVariant, 3> variants = {{
     {"_H", "_H", "", cityDistrictMesh, buildingSolids},
 }};
 
-const char* const levelContext = "global";
+const char* const levelContext = "ctxGlob";
+const char* const levelSlot = "global";
 const char* const cityType = "level1\\city";
 const char* const bubbleTypeName = "level1\\bubble";
 
@@ -127,11 +128,11 @@ void addSampleLevel(Formats::EntityDataDesc& data) {
     data.commandLists.push_back(
         {"startupLevel",
          {{"create",
-           {nameValue("Level"), nameValue("glob\\Level"), intValue(1), nameValue(levelContext),
+           {nameValue("Level"), nameValue("glob\\Level"), intValue(1), nameValue(levelSlot),
             nameValue(levelContext)}},
           {"create",
            {nameValue(bubbleTypeName), nameValue("glob\\bubble"), intValue(1),
-            nameValue(levelContext), nameValue(levelContext)}}}});
+            nameValue(levelSlot), nameValue(levelContext)}}}});
     for (Formats::CommandListDesc& list : data.commandLists)
         if (list.name == "startup")
             list.commands.push_back({"execCmds", {nameValue("startupLevel")}});

@@ -19,9 +19,9 @@ std::vector<std::string> sampleLevelContexts();
 std::string locationSceneType(const std::string& context);
 
 // Adds the types "Level", "Location" and the scenes', the district slots and contexts, and the
-// command list "startupLevel", which "startup" runs to create "glob\Level" in "global".
+// command list "startupLevel", which "startup" runs to create "glob\Level" in "ctxGlob".
 void addSampleLevel(Formats::EntityDataDesc& data);
-// Adds a context's level values: in "global" the level and its scene, in a district context
+// Adds a context's level values: in "ctxGlob" the level and its scene, in a district context
 // its "Location" record and its scene. Nothing for other contexts.
 void addSampleLevelRecords(Formats::StageFilesDesc& stage, const std::string& context);
 // Fills a district context's pack: the variant's techniques, the city textures, its mesh.

@@ -192,11 +192,11 @@ void addSampleObjects(Formats::EntityDataDesc& data) {
             list.commands.push_back(
                 {"create",
                  {Base::nameValue(managerType), Base::nameValue("glob\\objManager"),
-                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("global")}});
+                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("ctxGlob")}});
 }
 
 void addSampleObjectRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     for (const Prop& prop : props()) {
         const int32_t res = stage.addValue([&prop](aostream& out) {

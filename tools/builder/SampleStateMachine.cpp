@@ -40,7 +40,7 @@ Formats::CommandDesc createSampleStateMachine() {
     using Base::nameValue;
     return {"create",
             {nameValue(typeName), nameValue("stateMachine"), Base::intValue(1), nameValue("global"),
-             nameValue("global")}};
+             nameValue("ctxGlob")}};
 }
 
 Formats::StageRecordDesc sampleStateMachineRecord(Formats::StageFilesDesc& stage) {

@@ -116,7 +116,7 @@ void addSampleTrafficLight(Formats::EntityDataDesc& data) {
 }
 
 void addSampleTrafficLightRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t res = stage.addValue([](aostream& out) {
         writeString(out, modelType);

@@ -32,16 +32,16 @@ void addSampleWheelTrace(Formats::EntityDataDesc& data) {
                           {int32_t(EntityDependency::endBit)},
                           {{-1, 0}, {0, 1}},
                           {}});
-    for (Formats::CommandListDesc& list : data.commandLists)
-        if (list.name == "startup")
-            list.commands.push_back(
-                {"create",
-                 {Base::nameValue(traceType), Base::nameValue("glob\\wheelTrace"),
-                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("global")}});
+    // Made once the first car is bound: the traces count the cars of the channel "car".
+    data.commandLists.push_back(
+        {"carsInit",
+         {{"create",
+           {Base::nameValue(traceType), Base::nameValue("glob\\wheelTrace"), Base::intValue(1),
+            Base::nameValue("global"), Base::nameValue("ctxGlob")}}}});
 }
 
 void addSampleWheelTraceRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     const int32_t params = stage.addValue([](aostream& out) {
         writeUInt32(out, 4000);

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "core/base/Errors.h"
+#include "core/entity/EntityContext.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/EntityType.h"
 #include "game/Level.h"
@@ -47,7 +48,15 @@ void ViewerGame::destroy() {
 void ViewerGame::execute() {
     if (!started_) {
         started_ = true;
-        EntityMng::instance()->runCmds(Base::Name("startup"));
+        EntityMng* entities = EntityMng::instance();
+        entities->runCmds(Base::Name("startupPhys"));
+        entities->runCmds(Base::Name("startup"));
+        // The world's contexts, loaded before the first frame goes on.
+        for (const char* name : {"ctxGlob", "ctxLevel1"})
+            if (EntityCtx* context = entities->findCtx(Base::Name(name))) {
+                context->request();
+                context->finish();
+            }
     }
     Base::RCRef<Level> level = Level::live();
     if (!level) return;

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "core/entity/BinScriptDB.h"
 #include "core/entity/EntityMng.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,13 @@
 
 namespace {
 
-// The game started headless in the sample game folder; its first frame runs "startup".
+// The game started headless in the sample game folder: the start-up, then the level start.
 class SampleContextsTest : public testing::Test {
 protected:
     SampleContextsTest() {
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
+        startLevel(*application_, 0.02f);
     }
     ~SampleContextsTest() override {
         application_->terminate();
@@ -34,14 +36,14 @@ protected:
 
 }  // namespace
 
-TEST_F(SampleContextsTest, StartupActivatesBothContextsAndTheLevelUnloadsAndReloads) {
+TEST_F(SampleContextsTest, TheLevelStartActivatesBothContextsAndTheLevelUnloadsAndReloads) {
     EntitySlot& level = *manager().findSlot(Base::Name("level"));
-    EntityCtx& level1 = *manager().findCtx(Base::Name("level1"));
+    EntityCtx& level1 = *manager().findCtx(Base::Name("ctxLevel1"));
     EXPECT_EQ(manager().findSlot(Base::Name("global"))->active,
-              manager().findCtx(Base::Name("global")));
+              manager().findCtx(Base::Name("ctxGlob")));
     EXPECT_EQ(level.active, &level1);
-    EXPECT_EQ(paramsName("globalParams"), "global");
-    EXPECT_EQ(paramsName("levelParams"), "level1");
+    EXPECT_EQ(paramsName("globalParams"), "ctxGlob");
+    EXPECT_EQ(paramsName("levelParams"), "ctxLevel1");
 
     level.targetActive = nullptr;
     level.busy = true;
@@ -54,5 +56,5 @@ TEST_F(SampleContextsTest, StartupActivatesBothContextsAndTheLevelUnloadsAndRelo
     while (level1.state == EntityCtx::Requested) manager().update();
     level1.finish();
     EXPECT_EQ(level.active, &level1);
-    EXPECT_EQ(paramsName("levelParams"), "level1");
+    EXPECT_EQ(paramsName("levelParams"), "ctxLevel1");
 }

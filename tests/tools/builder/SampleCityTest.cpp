@@ -3,6 +3,7 @@
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "render/GeometryTestSupport.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "tools/builder/CityProbes.h"
 
@@ -223,6 +224,7 @@ TEST(SampleLevel, RaysDownMeetStreetsPavementsAndRoofsAtThePlansHeights) {
     SampleGameFolder folder;
     auto application = std::make_unique<Application>(nullptr);
     application->update(0.02f);
+    startLevel(*application, 0.02f);
 
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         const std::string name = Builder::cityMeshName(plan().districts[d]);

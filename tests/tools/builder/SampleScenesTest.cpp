@@ -16,6 +16,7 @@
 #include "builder/SampleScenes.h"
 #include "core/base/Extents.h"
 #include "render/IGEO.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
     SampleScenes() {
         application_ = std::make_unique<Application>(nullptr);
         application_->update(0.02f);
+        startLevel(*application_, 0.02f);
     }
     ~SampleScenes() override {
         application_->terminate();

@@ -1,5 +1,0 @@
-#include "game/Game.h"
-
-void Game::enterGarage() {
-    state = 12;
-}

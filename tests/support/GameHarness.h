@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/Application.h"
+#include "core/base/Vector2.h"
+#include "core/res/Settings.h"
+#include "support/FakeInputDevice.h"
+#include "support/SampleGameFolder.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Car;
+class Game;
+
+namespace GUI {
+class BaseComponent;
+}
+
+// The real game played headless from its first frame: a folder of its own that links to the
+// sample's data and owns its settings, saves and traffic node file; the null render device at
+// 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames and a seeded random
+// generator.
+class GameHarness {
+public:
+    static constexpr float frameTime = 1.0f / 60;
+
+    explicit GameHarness(unsigned seed = 1);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    Application& application() { return *application_; }
+    Game& game() const;
+    // The player's car; null while none is bound.
+    Car* car() const;
+    int32_t state() const;
+    // The name of the screen up, "-" for none.
+    std::string screen() const;
+    // The folder the game runs in.
+    const TempFolder& folder() const { return folder_; }
+
+    // Frames of 1/60 s.
+    void frames(int32_t count = 1);
+    // One press of the action's first key, seen by the next frame.
+    void press(const std::string& action);
+    // Holds the action's first key down, or lets it go.
+    void hold(const std::string& action, bool down);
+    // Moves the mouse to the middle of the component at path ("3", "repair/more") under the
+    // screen's root and clicks it with the left button, then runs one frame. Fails when the
+    // screen is not up or the component is missing or hidden.
+    testing::AssertionResult click(const std::string& screen, const std::string& path);
+    // The same for a component that has no name, such as a window's child.
+    testing::AssertionResult click(GUI::BaseComponent* target);
+    // Frames until the condition holds; fails after that many seconds of game time naming the
+    // frame, the state and the screen.
+    testing::AssertionResult runUntil(const std::function<bool()>& condition, float seconds,
+                                      const std::string& what = "the condition");
+    // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
+    // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
+    // so no ambient car stands in the way. Fails after that many seconds of game time.
+    testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
+
+    // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
+    // intro to its end; then the garage is up.
+    testing::AssertionResult startNewGame(int32_t character = 0);
+    // The garage's play with the current car to the first frame of driving.
+    testing::AssertionResult playLevel();
+
+    // Frames run so far.
+    int64_t frameCount = 0;
+
+private:
+    GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
+    int32_t keyOf(const std::string& action) const;
+    std::string where() const;
+
+    TempFolder folder_;
+    // The process's settings before the game's own were read.
+    const Settings previousSettings_ = Settings::instance();
+    std::unique_ptr<SampleGameFolder> sample_;
+    FakeInputDevice input_;
+    std::unique_ptr<Application> application_;
+};
