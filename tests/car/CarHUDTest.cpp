@@ -299,7 +299,8 @@ TEST_F(CarHUDTest, HoldingMapHidesTheFrameAndDrawsTheBigMap) {
     Game& game = *Game::instance();
     needlesOfAFrame();
     EXPECT_TRUE(gps->isVisible());
-    game.state = 0;
+    // Out of the driving states: the menu, which runs nothing further of the level.
+    game.state = MainMenu;
     EXPECT_EQ(drawsOfAFrame(), 0u);
     input.keysDown = {VirtualKey::Tab};
     application->update(1.0f / 60);

@@ -14,6 +14,8 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/TrafficNetworkWriter.h"
+#include "game/DrivingRules.h"
+#include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Level.h"
 #include "game/ObjManager.h"
@@ -181,6 +183,8 @@ TEST_F(CarSampleDrive, WheelNodesAndTheBodyBoxFollowTheModel) {
 TEST_F(CarSampleDrive, APausedCarStandsStillAndLeavesStayPressed) {
     input.keysDown = {VirtualKey::Up};
     run(1);
+    // The game pauses the car only out of driving, as at a passenger's briefing.
+    Game::instance()->state = TaskBriefing;
     car->paused = true;
     const ::Transform before = car->getTransform();
     const float throttle = car->controller->getThrottle();
@@ -604,22 +608,28 @@ protected:
                 if (host.stopLines.contains(stopLine)) controller = &host;
     }
 
-    // What the game wrote while the hatch drove at full throttle until past the junction's
-    // centre, the controller held in that phase.
-    std::string driveThroughTheJunction(int32_t phase) {
+    // Whether the game's supervision took a red light while the hatch drove until past the
+    // junction's centre, the controller held in that phase. The hatch keeps under the speed
+    // limit: speeding in the same frame would hide the red light.
+    bool redLightThroughTheJunction(int32_t phase) {
         const Vector2 centre = junction->centre;
         const auto ahead = [&] {
             const Vector3& at = car->getTransform().translation;
             return (centre - Vector2{at.x, at.z}).dot(Vector2{forward().x, forward().z});
         };
-        input.keysDown = {VirtualKey::Up};
-        testing::internal::CaptureStderr();
+        Game& game = *Game::instance();
+        bool redLight = false;
         for (int32_t frame = 0; frame < int32_t(20 / frameTime) && ahead() > 0; ++frame) {
+            if (car->model->driveLine.roadSpeed() < DrivingRules::speedLimit - 3)
+                input.keysDown = {VirtualKey::Up};
+            else
+                input.keysDown.clear();
             controller->currentPhase = phase;
             application->update(frameTime);
+            redLight = redLight || (game.pendingViolations & DrivingRules::redLightViolation);
         }
         EXPECT_LT(ahead(), 0) << "the hatch did not pass the junction";
-        return testing::internal::GetCapturedStderr();
+        return redLight;
     }
     Vector3 forward() { return rowOf(start.toMatrix4(), 2); }
 
@@ -660,14 +670,12 @@ TEST_F(RuleSampleDrive, TheHatchsSpeedIsTakenUnsignedAndNothingBeforeTheRulesSta
 
 TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionAgainstItsLightIsARedLight) {
     ASSERT_TRUE(controller);
-    const std::string said = driveThroughTheJunction(1);
-    EXPECT_NE(said.find("rule: semaphore\n"), std::string::npos) << said;
+    EXPECT_TRUE(redLightThroughTheJunction(1));
 }
 
 TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionOnGreenIsNot) {
     ASSERT_TRUE(controller);
-    const std::string said = driveThroughTheJunction(2);
-    EXPECT_EQ(said.find("rule: semaphore"), std::string::npos) << said;
+    EXPECT_FALSE(redLightThroughTheJunction(2));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/CharsSoundManager.h"
 #include "game/ObjManager.h"
 #include "game/Zones.h"
+#include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,14 @@ TEST(SamplePedestrians, StandOnPavementsOfZonedDistrictsOneAheadOfTheStart) {
 
 namespace {
 
-// The game started headless in the sample game folder, its objects past their first frame.
+// The game started headless in the sample game folder and its level started, its objects past
+// their first frame.
 class SamplePedestriansLive : public testing::Test {
 protected:
     SamplePedestriansLive() {
         application = std::make_unique<Application>(nullptr);
         application->update(0.02f);
+        startLevel(*application, 0.02f);
         application->update(0.02f);
         manager = Base::dynamicRefCast<ObjManager>(
             HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))));

@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "game/HandlerScreens.h"
 #include "game/Place.h"
+#include "support/LevelStart.h"
 #include "support/DrawableText.h"
 #include "ui/GameInterface.h"
 
@@ -41,6 +42,8 @@ class TaskHandlers : public HandlerScreens {
 protected:
     void SetUp() override {
         HandlerScreens::SetUp();
+        // The car is bound at the level start, which the garage's play leads to.
+        if (!game().getCar()) startLevel(*screens->application, 1.0f / 60);
         game().state = 5;
         game().gameInterface->selectScreen("game");
         ASSERT_TRUE(game().getCar());

@@ -166,11 +166,11 @@ void addSamplePedestrians(Formats::EntityDataDesc& data) {
             list.commands.push_back(
                 {"create",
                  {Base::nameValue(soundsType), Base::nameValue("glob\\ChrsSndMgr"),
-                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("global")}});
+                  Base::intValue(1), Base::nameValue("global"), Base::nameValue("ctxGlob")}});
 }
 
 void addSamplePedestrianRecords(Formats::StageFilesDesc& stage, const std::string& context) {
-    if (context != "global") return;
+    if (context != "ctxGlob") return;
     const int32_t nothing = stage.addValue([](aostream&) {});
     for (const PedestrianType& type : pedestrianTypes()) {
         const int32_t res = stage.addValue(
