@@ -38,6 +38,8 @@ TEST_F(GLGarage, TheCarStandsInTheMiddleOfTheFrame) {
     game.set("display", "debugInfo", Base::intValue(0));
     if (!game.open(screenSize)) return;
     Application& application = game.start();
+    // No menu screen over the showroom: the game kept idle.
+    hideHud();
     auto garage = entityAs<Garage>(Game::instance()->getGarage());
     ASSERT_TRUE(garage);
     // The flow shows the garage before the level: the city and its traffic stay out of the

@@ -183,6 +183,13 @@ testing::AssertionResult GameHarness::driveTo(const std::vector<Vector2>& waypoi
             release();
             return testing::AssertionFailure() << "no car to drive, " << where();
         }
+        // A filling station on the way opens its window; the driver leaves it without buying.
+        if (state() == FuelStation) {
+            release();
+            press("menuESC");
+            frames(1);
+            continue;
+        }
         const ::Transform& place = driven->getTransform();
         const Vector2 position{place.translation.x, place.translation.z};
         const float speed = known ? (position - last).length() / frameTime : 0;
