@@ -8,7 +8,7 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
-#include "game/WindowParts.h"
+#include "game/WindowFill.h"
 #include "physics/SnapToGround.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
@@ -49,14 +49,14 @@ void blinkHint(std::initializer_list<GUI::BaseComponent*> parts, float& timer, f
     timer += delta;
     if (timer > duration) {
         shown = true;
-        for (GUI::BaseComponent* part : parts) showWindow(part, false);
+        for (GUI::BaseComponent* part : parts) WindowFill::setShown(part, false);
         return;
     }
     const float phase = 2 * timer - std::floor(2 * timer);
     const float wave = phase > 0.5f ? 1 - phase : phase;
     for (GUI::BaseComponent* part : parts) {
         if (!part) continue;
-        showWindow(part, true);
+        WindowFill::setShown(part, true);
         part->setScale(2 * wave);
     }
 }
@@ -110,19 +110,19 @@ void Game::drive(float delta) {
     }
 
     if (CarSharedState::instance().currentPassenger)
-        blinkHint({windowPart(windowPart(overlay, "char"), "Snos_Time")}, process.timeHintTimer,
+        blinkHint({WindowFill::child(WindowFill::child(overlay, "char"), "Snos_Time")}, process.timeHintTimer,
                   delta, 15, hintShown[timeHint]);
     if (rulesHintTimer > 0)
-        blinkHint({windowPart(overlay, "Snos_PDD")}, rulesHintTimer, delta, 10,
+        blinkHint({WindowFill::child(overlay, "Snos_PDD")}, rulesHintTimer, delta, 10,
                   hintShown[rulesHint]);
     if (entry && entry->condition < 1.0f)
-        blinkHint({windowPart(overlay, "Snos_Damage")}, process.damageHintTimer, delta, 15,
+        blinkHint({WindowFill::child(overlay, "Snos_Damage")}, process.damageHintTimer, delta, 15,
                   hintShown[damageHint]);
     if (entry && criticalCondition(entry->condition, carIndex))
-        blinkHint({windowPart(overlay, "Snos_Critical_Damage")}, process.criticalDamageHintTimer,
+        blinkHint({WindowFill::child(overlay, "Snos_Critical_Damage")}, process.criticalDamageHintTimer,
                   delta, 15, hintShown[criticalDamageHint]);
     if (entry && entry->fuel < lowFuel)
-        blinkHint({windowPart(overlay, "Snos_Fuel")}, process.fuelHintTimer, delta, 15,
+        blinkHint({WindowFill::child(overlay, "Snos_Fuel")}, process.fuelHintTimer, delta, 15,
                   hintShown[fuelHint]);
 
     PlayerStats::instance().playTime += delta;
@@ -137,11 +137,11 @@ void Game::drive(float delta) {
 
     const float attention = policeAttention();
     const bool caught = watchByPolice(process.policeSightTimer, attention, delta);
-    setBarWidth(windowPart(overlay, "gai"), process.policeSightTimer * 25.6f);
+    setBarWidth(WindowFill::child(overlay, "gai"), process.policeSightTimer * 25.6f);
 
     if (caught && process.chaseTimer == 0) process.chaseTimer = 0.001f;
     if (process.chaseTimer > 0)
-        blinkHint({windowPart(overlay, "Snos_GAI"), windowPart(overlay, "Snos_Radar")},
+        blinkHint({WindowFill::child(overlay, "Snos_GAI"), WindowFill::child(overlay, "Snos_Radar")},
                   process.chaseTimer, delta, 10, hintShown[policeHint]);
 
     {
@@ -167,8 +167,8 @@ void Game::drive(float delta) {
     if (violationMessageTimer <= 0) {
         violationMessageTimer = 0;
         pendingViolations = 0;
-        setPartText(overlay, "pdd", u"");
-        showPart(overlay, "pdd_back", false);
+        WindowFill::setText(overlay, "pdd", u"");
+        WindowFill::setVisible(overlay, "pdd_back", false);
     }
 
     if (speeding || redLight) {
@@ -176,21 +176,21 @@ void Game::drive(float delta) {
         // Speeding in the same frame hides the red light: its message wins and the light is not
         // recorded.
         if (speeding) {
-            setPartText(overlay, "pdd", u"превышение скорости");
+            WindowFill::setText(overlay, "pdd", u"превышение скорости");
         } else {
-            setPartText(overlay, "pdd", u"проезд на красный свет");
+            WindowFill::setText(overlay, "pdd", u"проезд на красный свет");
             pendingViolations |= redLightViolation;
         }
-        showPart(overlay, "pdd_back", true);
+        WindowFill::setVisible(overlay, "pdd_back", true);
     }
 
     speedingTimer = nextSpeedingTimer(speedingTimer, speeding, delta);
     if (speedingFinable(speedingTimer)) pendingViolations |= speedingViolation;
-    setBarWidth(windowPart(overlay, "speedLimit"), speedingTimer * 124.4f);
+    setBarWidth(WindowFill::child(overlay, "speedLimit"), speedingTimer * 124.4f);
 
     if (speedingTimer > 0) speedingHintTimer += 0.0001f;
     if (speedingHintTimer > 0)
-        blinkHint({windowPart(overlay, "Snos_Speed")}, speedingHintTimer, delta, 10,
+        blinkHint({WindowFill::child(overlay, "Snos_Speed")}, speedingHintTimer, delta, 10,
                   hintShown[speedHint]);
 
     if (caught) {
@@ -218,7 +218,7 @@ void Game::drive(float delta) {
     process.lastSpeedingTimer = speedingTimer;
 
     const std::string money = std::to_string(PlayerStats::instance().money);
-    setPartText(overlay, "text_money", std::u16string(money.begin(), money.end()));
+    WindowFill::setText(overlay, "text_money", std::u16string(money.begin(), money.end()));
     if (!car) return;
     car->paused = false;
 
@@ -244,8 +244,8 @@ void Game::drive(float delta) {
             car->paused = false;
             process.briefingAnswer = accepted ? 1 : 2;
             if (!accepted) {
-                showPart(overlay, "task_back", false);
-                setPartText(overlay, "task", u"");
+                WindowFill::setVisible(overlay, "task_back", false);
+                WindowFill::setText(overlay, "task", u"");
             }
         }
     } else if (input.wasTriggered("menuESC", false)) {
