@@ -5,7 +5,7 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
-#include "game/WindowParts.h"
+#include "game/WindowFill.h"
 #include "sound/SoundLock.h"
 #include "ui/Button.h"
 #include "ui/GameInterface.h"
@@ -62,10 +62,10 @@ bool Game::onFuelClick(GUI::Button* button) {
 
 void Game::showFuelWindow() {
     GUI::BaseComponent* window = windows.fuelWindow;
-    setPartText(window, "text", digits(int64_t(litresToBuy)) + u"L");
-    setPartText(window, "text_money", digits(litresPrice(litresToBuy)));
+    WindowFill::setText(window, "text", digits(int64_t(litresToBuy)) + u"L");
+    WindowFill::setText(window, "text_money", digits(litresPrice(litresToBuy)));
     const CarCatalogEntry* entry = GameProcess::instance().catalogueEntry(carIndex);
-    GUI::BaseComponent* gauge = windowPart(window, "level");
+    GUI::BaseComponent* gauge = WindowFill::child(window, "level");
     if (entry && gauge && entry->tankCapacity > 0)
         gauge->setSize(112 * (1 - (entry->fuel + litresToBuy) / entry->tankCapacity),
                        gauge->height());

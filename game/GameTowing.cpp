@@ -8,7 +8,7 @@
 #include "game/GameProcess.h"
 #include "game/Level.h"
 #include "game/PlayerStats.h"
-#include "game/WindowParts.h"
+#include "game/WindowFill.h"
 #include "ui/Button.h"
 #include "ui/GameInterface.h"
 
@@ -34,9 +34,9 @@ void Game::openEvacuationPrompt(TowingCause cause) {
     evacuationReason = cause == TowingCause::noFuel ? outOfFuel : stuckOrAsked;
     const TowingOffer offer = towingOffer(cause, PlayerStats::instance().money);
     GUI::BaseComponent* window = windows.evacuatorWindow;
-    setPartText(window, "text", offer.text);
-    showPart(window, "yes", offer.yesShown);
-    showPart(window, "no", offer.noShown);
+    WindowFill::setText(window, "text", offer.text);
+    WindowFill::setVisible(window, "yes", offer.yesShown);
+    WindowFill::setVisible(window, "no", offer.noShown);
     if (gameInterface) gameInterface->selectScreen("evacuator");
     setTimeScale(promptTimeScale);
 }

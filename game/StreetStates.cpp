@@ -219,6 +219,9 @@ void ApproachCarState::update(Character& character, Car* car, float) {
     if (car && car->root()) character.faceTowards(car->getBoardingPoint().translation);
     const float d = distanceSqToCar(character, car);
     if (d > offerRangeSq) {
+        // The car drove off: it is the player's again, and the trip's goals go with it.
+        if (car) car->inputHeld = false;
+        if (CarHUD* hud = PassengerHost::current().hud()) CarHUD::removeGoal(*hud, -1);
         character.setState(Indignation);
         return;
     }

@@ -12,14 +12,19 @@ GUI::StaticText* textChild(const GUI::BaseComponent* window, const char* name) {
 
 }  // namespace
 
+GUI::BaseComponent* child(GUI::BaseComponent* window, const char* name) {
+    return window ? window->findChild(name) : nullptr;
+}
+
 void setShown(GUI::BaseComponent* component, bool shown) {
-    if (!component) return;
+    if (!component || component->isVisible() == shown) return;
     component->setVisible(shown);
     component->invalidate();
 }
 
 void setCaption(GUI::BaseComponent* component, std::u16string_view text) {
-    if (auto* shown = dynamic_cast<GUI::StaticText*>(component)) shown->setText(text);
+    auto* shown = dynamic_cast<GUI::StaticText*>(component);
+    if (shown && shown->textRun.text != text) shown->setText(text);
 }
 
 std::u16string text(const GUI::BaseComponent* window, const char* name) {
@@ -36,7 +41,7 @@ void setNumber(GUI::BaseComponent* window, const char* name, int64_t value) {
 }
 
 void setVisible(GUI::BaseComponent* window, const char* name, bool visible) {
-    setShown(window ? window->findChild(name) : nullptr, visible);
+    setShown(child(window, name), visible);
 }
 
 std::u16string decimal(int64_t value) {

@@ -11,9 +11,13 @@
 // without some of them.
 namespace WindowFill {
 
-// The component is laid out again, as after any change the flow makes.
+// The named child of a window; null when either is missing.
+GUI::BaseComponent* child(GUI::BaseComponent* window, const char* name);
+
+// A change of visibility has the component laid out again; the same visibility changes nothing,
+// so that fills repeated every frame cost nothing.
 void setShown(GUI::BaseComponent* component, bool shown);
-// The text of a text component or button.
+// The text of a text component or button; the same text changes nothing.
 void setCaption(GUI::BaseComponent* component, std::u16string_view text);
 
 // The text of a text child; empty when there is none.

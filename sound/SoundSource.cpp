@@ -242,4 +242,20 @@ void SoundSource::refillPlayedBuffers(const std::function<Refill(ALuint)>& refil
     }
 }
 
+void SoundSource::updateStream(float dt, const std::function<Refill(ALuint)>& refill,
+                               const std::function<void()>& ranOut) {
+    const bool wasPlaying = playing_;
+    pollState(dt);
+    refillPlayedBuffers(refill, ranOut);
+    if (!wasPlaying || playing_ || paused_) return;
+    ALint state = AL_INITIAL, queued = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    if (alGetError() != AL_NO_ERROR || state != AL_STOPPED || queued == 0) return;
+    alSourcePlay(source_);
+    if (alGetError() != AL_NO_ERROR) return;
+    playing_ = true;
+    stopped_ = false;
+}
+
 }  // namespace Sound

@@ -103,6 +103,11 @@ protected:
     // the first OpenAL failure.
     void refillPlayedBuffers(const std::function<Refill(ALuint)>& refill,
                              const std::function<void()>& ranOut = {});
+    // A streamed source's update: the state polled, the played buffers refilled, and a source
+    // that OpenAL stopped because every buffer played before the refill (a late update) started
+    // again on what is queued now.
+    void updateStream(float dt, const std::function<Refill(ALuint)>& refill,
+                      const std::function<void()>& ranOut = {});
 
     bool valid_ = false;
     bool stopped_ = false;

@@ -154,8 +154,7 @@ StreamedSound::Refill StreamedSound::refill(ALuint buffer) {
 void StreamedSound::update(float dt) {
     std::lock_guard lock(soundLock);
     if (!decoder_ || !isLive()) return;
-    pollState(dt);
-    refillPlayedBuffers([this](ALuint buffer) { return refill(buffer); }, [this] { rewind(); });
+    updateStream(dt, [this](ALuint buffer) { return refill(buffer); }, [this] { rewind(); });
 }
 
 void StreamedSound::stop() {

@@ -53,8 +53,7 @@ bool WMVSound::open(const std::string&) {
 void WMVSound::update(float dt) {
     std::lock_guard lock(soundLock);
     if (!reader_ || !isLive()) return;
-    pollState(dt);
-    refillPlayedBuffers([this](ALuint buffer) {
+    updateStream(dt, [this](ALuint buffer) {
         const std::optional<Block> block = readAudio();
         if (!block) return Refill::nothingLeft;
         return queue(buffer, *block) ? Refill::queued : Refill::failed;

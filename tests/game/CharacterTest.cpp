@@ -208,6 +208,12 @@ TEST_F(CharacterTest, APedestrianHailsAt12MetresButIsOfferedAnOrderOnlyWithin10)
                                              character->order.value);
     EXPECT_EQ(host.hudObject->tripFare, int32_t(character->baseFare));
     EXPECT_EQ(host.hudObject->destinationCaption.text, u"Пристань");
+
+    // The car is taken away before the pedestrian reaches it: it gives up, and the car is free.
+    moveCar({0, 0, 30});
+    character->updateState(0.01f);
+    EXPECT_EQ(stateOf(*character), Indignation);
+    EXPECT_FALSE(car->inputHeld);
 }
 
 TEST_F(CharacterTest, ARefusedPedestrianStaysPassiveButCanBeRunOver) {

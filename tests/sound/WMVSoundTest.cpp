@@ -70,6 +70,25 @@ TEST_F(WMVSoundTest, FourBuffersAreQueuedAtOpenAndRefilledAsTheyPlay) {
     EXPECT_EQ(sourceInt(sound, AL_BUFFERS_PROCESSED), 0);
 }
 
+// An update late enough for OpenAL to play every queued buffer, as on a busy machine, leaves
+// the source stopped by OpenAL: the refill starts it again.
+TEST_F(WMVSoundTest, ALateUpdateRefillsAndPlaysOn) {
+    auto reader = logo();
+    Sound::WMVSound sound(reader.get());
+    sound.play();
+    sound.update(0.0f);
+    ASSERT_TRUE(sound.isPlaying());
+    ASSERT_TRUE(eventually([&] { return sourceInt(sound, AL_SOURCE_STATE) == AL_STOPPED; }));
+    sound.update(0.5f);
+    EXPECT_TRUE(sound.isPlaying());
+    EXPECT_EQ(sourceInt(sound, AL_SOURCE_STATE), AL_PLAYING);
+
+    // A stop asked for stays a stop.
+    sound.stop();
+    sound.update(0.03f);
+    EXPECT_FALSE(sound.isPlaying());
+}
+
 TEST_F(WMVSoundTest, StoppingRewindsTheReader) {
     auto reader = logo();
     Sound::WMVSound sound(reader.get());
