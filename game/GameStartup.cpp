@@ -15,6 +15,7 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PlayerStats.h"
+#include "render/ISceneEffectHDR.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
 #include "sound/SoundLock.h"
@@ -62,6 +63,15 @@ void hide(GUI::BaseComponent* component) {
     if (!component) return;
     component->setVisible(false);
     component->invalidate();
+}
+
+// A cut between the showroom and the street: the eye starts again in the new light rather
+// than adapting from the old scene's.
+void restartEyeAdaptation() {
+    if (SceneMgr* scenes = SceneMgr::instance())
+        if (const auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
+                scenes->findEffect(Base::Name("SceneEffectHDR"))))
+            effect->restartAdaptation();
 }
 
 }  // namespace
@@ -120,6 +130,7 @@ void Game::loadLevel() {
         level->updateLod(Vector3{0, 0, 0}, true);
         level->show();
     }
+    restartEyeAdaptation();
     if (!objects) objects = entityAs<ObjManager>(liveEntity("glob\\objManager"));
     if (objects) objects->enable();
     setHudVisible(true);
@@ -145,6 +156,7 @@ void Game::enterGarage() {
         showroom->show();
         showroom->selectVariant(PlayerStats::instance().character);
     }
+    restartEyeAdaptation();
     showGarage();
     if (gameInterface) gameInterface->selectScreen("garage");
     if (auto marker = Base::dynamicRefCast<Node::ITransform>(
