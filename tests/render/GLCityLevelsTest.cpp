@@ -47,7 +47,8 @@ protected:
         // The city from its own camera.
         switchCarOff();
         fixExposure(1 / Builder::sunLight);
-        for (int i = 0; i < 3; ++i) application.update(0.01f);
+        game.loadView();
+        for (int i = 0; i < 2; ++i) application.update(0.01f);
         std::vector<uint32_t> pixels = backBuffer();
         game.end();
         return pixels;
@@ -74,7 +75,8 @@ protected:
             scenes.removeScene(*root);
             scenes.addScene(*root, dynamicSceneFlags & ~selfShadowing, 0, 0, 4);
         }
-        for (int i = 0; i < 3; ++i) application.update(0.01f);
+        game.loadView();
+        for (int i = 0; i < 2; ++i) application.update(0.01f);
         CarFrames frames;
         frames.shown = backBuffer();
         if (car) scenes.removeScene(*static_cast<Car&>(*car).root());

@@ -90,7 +90,7 @@ protected:
         camera->setFov(fieldOfView);
         const Matrix4 m = camera->getTransform(Node::SpaceWorld).toMatrix4();
         eye = {m.m[3][0], m.m[3][1], m.m[3][2]};
-        application.update(0.01f);
+        game.loadView();
         application.update(0.01f);
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
         return device.readPixels(device.backBuffer());

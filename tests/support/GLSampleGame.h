@@ -80,6 +80,13 @@ public:
 
     Application& application() const { return *application_; }
 
+    // One frame that asks for the level's detail around the view, then the wait for its loads,
+    // so that the frames after it draw the whole view however busy the machine is.
+    void loadView() {
+        application_->update(0.01f);
+        ResourceMgr::instance().waitAll("");
+    }
+
     void end() {
         if (application_) application_->terminate();
         application_.reset();
