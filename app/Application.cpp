@@ -9,6 +9,7 @@
 #include "core/res/ResourceMgr.h"
 #include "core/res/ResourceTypes.h"
 #include "core/res/Settings.h"
+#include "platform/FFmpegLibraries.h"
 #include "platform/Window.h"
 #include "render/NuboFont.h"
 #include "render/RENDER.h"
@@ -37,6 +38,9 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
+    // After the device, whose driver the loader has just opened: two threads loading libraries
+    // take turns. The movies' libraries load while the packs are read; the logo waits for them.
+    Platform::startLoadingFFmpeg();
     const bool compressPack = settings.getBool("system", "compressPack");
     ResourceMgr::instance().clearCache();
     // The library comes first: the techniques of the level's pack name its slots.

@@ -1,13 +1,6 @@
 #include "platform/AsfMovieWriter.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/FFmpegLibraries.h"
 
 #include <algorithm>
 
@@ -21,6 +14,7 @@ constexpr int videoQuantiser = 2;  // fixed, near the best the codec allows
 }  // namespace
 
 struct AsfMovieWriter::Output {
+    const FFmpeg& ff;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -28,38 +22,38 @@ struct AsfMovieWriter::Output {
     AVStream* audioStream = nullptr;
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = ff.av_packet_alloc();
     SwsContext* converter = nullptr;
     int64_t videoPts = 0;
     int64_t audioPts = 0;
     int32_t soundFill = 0;  // samples per channel already in the sound frame
-    const int savedLogLevel = av_log_get_level();
+    const int savedLogLevel = ff.av_log_get_level();
 
-    Output() { av_log_set_level(AV_LOG_QUIET); }
+    explicit Output(const FFmpeg& functions) : ff(functions) { ff.av_log_set_level(AV_LOG_QUIET); }
     ~Output() {
-        sws_freeContext(converter);
-        av_packet_free(&packet);
-        av_frame_free(&picture);
-        av_frame_free(&sound);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
+        ff.sws_freeContext(converter);
+        ff.av_packet_free(&packet);
+        ff.av_frame_free(&picture);
+        ff.av_frame_free(&sound);
+        ff.avcodec_free_context(&video);
+        ff.avcodec_free_context(&audio);
         if (format) {
-            avio_closep(&format->pb);
-            avformat_free_context(format);
+            ff.avio_closep(&format->pb);
+            ff.avformat_free_context(format);
         }
-        av_log_set_level(savedLogLevel);
+        ff.av_log_set_level(savedLogLevel);
     }
 
     // Sends a frame (null: the end) and writes every packet the encoder has ready.
     int encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
-        int code = avcodec_send_frame(codec, frame);
+        int code = ff.avcodec_send_frame(codec, frame);
         while (code >= 0) {
-            code = avcodec_receive_packet(codec, packet);
+            code = ff.avcodec_receive_packet(codec, packet);
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return 0;
             if (code < 0) return code;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            ff.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            code = av_interleaved_write_frame(format, packet);
+            code = ff.av_interleaved_write_frame(format, packet);
         }
         return code;
     }
@@ -84,9 +78,10 @@ int32_t AsfMovieWriter::audioFrameSize() const {
 
 bool AsfMovieWriter::fail(const std::string& what, int code) {
     lastError_ = what;
-    if (code < 0) {
+    // Only FFmpeg's own calls give codes, and only once the output is made.
+    if (code < 0 && output_) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
+        output_->ff.av_strerror(code, text, sizeof text);
         lastError_ += std::string(": ") + text;
     }
     output_.reset();
@@ -100,15 +95,19 @@ bool AsfMovieWriter::open(const std::string& path, const AsfMovieFormat& movie) 
     if (movie.width <= 0 || movie.height <= 0 || movie.framesPerSecond <= 0)
         return fail(failure + ": bad frame size or rate", 0);
 
-    output_ = std::make_unique<Output>();
+    std::string error;
+    const FFmpeg* functions = ffmpeg(error);
+    if (!functions) return fail(failure + ": " + error, 0);
+    output_ = std::make_unique<Output>(*functions);
     Output& out = *output_;
-    int code = avformat_alloc_output_context2(&out.format, nullptr, "asf", path.c_str());
+    const FFmpeg& ff = out.ff;
+    int code = ff.avformat_alloc_output_context2(&out.format, nullptr, "asf", path.c_str());
     if (code < 0) return fail(failure, code);
     const bool globalHeader = out.format->oformat->flags & AVFMT_GLOBALHEADER;
 
-    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
+    const AVCodec* videoCodec = ff.avcodec_find_encoder(AV_CODEC_ID_WMV2);
     if (!videoCodec || !out.packet) return fail(failure + ": no WMV2 encoder", 0);
-    out.video = avcodec_alloc_context3(videoCodec);
+    out.video = ff.avcodec_alloc_context3(videoCodec);
     out.video->width = movie.width;
     out.video->height = movie.height;
     out.video->time_base = AVRational{1, movie.framesPerSecond};
@@ -116,55 +115,55 @@ bool AsfMovieWriter::open(const std::string& path, const AsfMovieFormat& movie) 
     out.video->pix_fmt = AV_PIX_FMT_YUV420P;
     out.video->flags |= AV_CODEC_FLAG_QSCALE | (globalHeader ? AV_CODEC_FLAG_GLOBAL_HEADER : 0);
     out.video->global_quality = FF_QP2LAMBDA * videoQuantiser;
-    code = avcodec_open2(out.video, videoCodec, nullptr);
+    code = ff.avcodec_open2(out.video, videoCodec, nullptr);
     if (code < 0) return fail(failure + ": the video encoder refuses the format", code);
-    out.videoStream = avformat_new_stream(out.format, nullptr);
+    out.videoStream = ff.avformat_new_stream(out.format, nullptr);
     if (!out.videoStream) return fail(failure + ": no video stream", 0);
-    avcodec_parameters_from_context(out.videoStream->codecpar, out.video);
+    ff.avcodec_parameters_from_context(out.videoStream->codecpar, out.video);
     out.videoStream->time_base = out.video->time_base;
 
-    out.picture = av_frame_alloc();
+    out.picture = ff.av_frame_alloc();
     if (!out.picture) return fail(failure + ": out of memory", 0);
     out.picture->format = AV_PIX_FMT_YUV420P;
     out.picture->width = movie.width;
     out.picture->height = movie.height;
-    code = av_frame_get_buffer(out.picture, 0);
+    code = ff.av_frame_get_buffer(out.picture, 0);
     if (code < 0) return fail(failure, code);
-    out.converter = sws_getContext(movie.width, movie.height, AV_PIX_FMT_BGR24, movie.width,
-                                   movie.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                   nullptr);
+    out.converter = ff.sws_getContext(movie.width, movie.height, AV_PIX_FMT_BGR24, movie.width,
+                                      movie.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                      nullptr, nullptr);
     if (!out.converter) return fail(failure + ": no colour converter", 0);
 
     if (movie.withAudio) {
-        const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+        const AVCodec* audioCodec = ff.avcodec_find_encoder(AV_CODEC_ID_WMAV2);
         if (!audioCodec) return fail(failure + ": no WMA2 encoder", 0);
-        out.audio = avcodec_alloc_context3(audioCodec);
+        out.audio = ff.avcodec_alloc_context3(audioCodec);
         out.audio->sample_rate = audioRate;
         out.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        av_channel_layout_default(&out.audio->ch_layout, 2);
+        ff.av_channel_layout_default(&out.audio->ch_layout, 2);
         out.audio->bit_rate = audioBitRate;
         out.audio->time_base = AVRational{1, audioRate};
         if (globalHeader) out.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        code = avcodec_open2(out.audio, audioCodec, nullptr);
+        code = ff.avcodec_open2(out.audio, audioCodec, nullptr);
         if (code < 0) return fail(failure + ": the audio encoder refuses the format", code);
-        out.audioStream = avformat_new_stream(out.format, nullptr);
+        out.audioStream = ff.avformat_new_stream(out.format, nullptr);
         if (!out.audioStream) return fail(failure + ": no audio stream", 0);
-        avcodec_parameters_from_context(out.audioStream->codecpar, out.audio);
+        ff.avcodec_parameters_from_context(out.audioStream->codecpar, out.audio);
         out.audioStream->time_base = out.audio->time_base;
 
-        out.sound = av_frame_alloc();
+        out.sound = ff.av_frame_alloc();
         if (!out.sound) return fail(failure + ": out of memory", 0);
         out.sound->format = AV_SAMPLE_FMT_FLTP;
         out.sound->nb_samples = out.audio->frame_size;
         out.sound->sample_rate = audioRate;
-        av_channel_layout_copy(&out.sound->ch_layout, &out.audio->ch_layout);
-        code = av_frame_get_buffer(out.sound, 0);
+        ff.av_channel_layout_copy(&out.sound->ch_layout, &out.audio->ch_layout);
+        code = ff.av_frame_get_buffer(out.sound, 0);
         if (code < 0) return fail(failure, code);
     }
 
-    code = avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    code = ff.avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return fail(failure, code);
-    code = avformat_write_header(out.format, nullptr);
+    code = ff.avformat_write_header(out.format, nullptr);
     if (code < 0) return fail(failure, code);
     return true;
 }
@@ -172,10 +171,11 @@ bool AsfMovieWriter::open(const std::string& path, const AsfMovieFormat& movie) 
 bool AsfMovieWriter::writeVideoFrame(const uint8_t* pixels, int32_t stride) {
     if (!output_) return false;
     Output& out = *output_;
-    int code = av_frame_make_writable(out.picture);
+    const FFmpeg& ff = out.ff;
+    int code = ff.av_frame_make_writable(out.picture);
     if (code >= 0) {
-        sws_scale(out.converter, &pixels, &stride, 0, out.picture->height, out.picture->data,
-                  out.picture->linesize);
+        ff.sws_scale(out.converter, &pixels, &stride, 0, out.picture->height, out.picture->data,
+                     out.picture->linesize);
         out.picture->pts = out.videoPts++;
         code = out.encode(out.video, out.videoStream, out.picture);
     }
@@ -186,10 +186,11 @@ bool AsfMovieWriter::writeVideoFrame(const uint8_t* pixels, int32_t stride) {
 bool AsfMovieWriter::writeAudio(const int16_t* samples, std::size_t sampleFrames) {
     if (!output_ || !output_->audio) return false;
     Output& out = *output_;
+    const FFmpeg& ff = out.ff;
     const int32_t frameSize = out.audio->frame_size;
     while (sampleFrames > 0) {
         if (out.soundFill == 0) {
-            int code = av_frame_make_writable(out.sound);
+            int code = ff.av_frame_make_writable(out.sound);
             if (code < 0) return fail("cannot write the movie's sound", code);
         }
         auto* left = reinterpret_cast<float*>(out.sound->data[0]);
@@ -214,6 +215,7 @@ bool AsfMovieWriter::writeAudio(const int16_t* samples, std::size_t sampleFrames
 bool AsfMovieWriter::close() {
     if (!output_) return true;
     Output& out = *output_;
+    const FFmpeg& ff = out.ff;
     int code = 0;
     if (out.audio && out.soundFill > 0) {
         for (int channel = 0; channel < 2; ++channel)
@@ -225,8 +227,8 @@ bool AsfMovieWriter::close() {
     }
     if (code >= 0) code = out.encode(out.video, out.videoStream, nullptr);
     if (code >= 0 && out.audio) code = out.encode(out.audio, out.audioStream, nullptr);
-    if (code >= 0) code = av_write_trailer(out.format);
-    if (code >= 0) code = avio_closep(&out.format->pb);
+    if (code >= 0) code = ff.av_write_trailer(out.format);
+    if (code >= 0) code = ff.avio_closep(&out.format->pb);
     if (code < 0) return fail("cannot finish the movie", code);
     output_.reset();
     return true;

@@ -1,9 +1,6 @@
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "platform/FFmpegLibraries.h"
 
 #include <string>
 
@@ -13,7 +10,7 @@ namespace Platform {
 // sound of one movie advance independently, as each is asked for. Not thread-safe.
 class MovieStream {
 public:
-    MovieStream() = default;
+    explicit MovieStream(const FFmpeg& functions) : ff_(functions) {}
     ~MovieStream();
     MovieStream(const MovieStream&) = delete;
     MovieStream& operator=(const MovieStream&) = delete;
@@ -41,6 +38,7 @@ private:
     bool headerDescribes(AVMediaType kind) const;
     void close();
 
+    const FFmpeg& ff_;
     std::string path_;
     AVMediaType kind_ = AVMEDIA_TYPE_UNKNOWN;
     AVFormatContext* format_ = nullptr;

@@ -1,10 +1,6 @@
 #include "platform/MovieWriter.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/FFmpegLibraries.h"
 
 #include <cstring>
 #include <vector>
@@ -12,6 +8,9 @@ extern "C" {
 namespace Platform {
 
 struct MovieWriter::Output {
+    explicit Output(const FFmpeg& functions) : ff(functions) {}
+
+    const FFmpeg& ff;
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
     SwsContext* converter = nullptr;  // only for 16-bit input
@@ -23,10 +22,10 @@ struct MovieWriter::Output {
     bool headerWritten = false;
 
     ~Output() {
-        sws_freeContext(converter);
+        ff.sws_freeContext(converter);
         if (format) {
-            avio_closep(&format->pb);
-            avformat_free_context(format);
+            ff.avio_closep(&format->pb);
+            ff.avformat_free_context(format);
         }
     }
 };
@@ -39,9 +38,10 @@ bool MovieWriter::isOpen() const { return output_ != nullptr; }
 
 bool MovieWriter::fail(const std::string& what, int code) {
     lastError_ = what;
-    if (code < 0) {
+    // Only FFmpeg's own calls give codes, and only once the output is made.
+    if (code < 0 && output_) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
+        output_->ff.av_strerror(code, text, sizeof text);
         lastError_ += std::string(": ") + text;
     }
     output_.reset();
@@ -56,23 +56,27 @@ bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
     if (width <= 0 || height <= 0 || framesPerSecond <= 0)
         return fail("cannot write " + path + ": bad frame size or rate", 0);
 
-    output_ = std::make_unique<Output>();
+    std::string error;
+    const FFmpeg* functions = ffmpeg(error);
+    if (!functions) return fail("cannot write " + path + ": " + error, 0);
+    output_ = std::make_unique<Output>(*functions);
     Output& out = *output_;
+    const FFmpeg& ff = out.ff;
     out.width = width;
     out.height = height;
     out.framesPerSecond = framesPerSecond;
-    int code = avformat_alloc_output_context2(&out.format, nullptr, "avi", path.c_str());
+    int code = ff.avformat_alloc_output_context2(&out.format, nullptr, "avi", path.c_str());
     if (code < 0) return fail("cannot write " + path, code);
 
     AVPixelFormat stored = pixels == MoviePixels::X8R8G8B8 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
     out.frameBytesPerRow = width * (pixels == MoviePixels::X8R8G8B8 ? 4 : 3);
     if (pixels == MoviePixels::R5G6B5) {
-        out.converter = sws_getContext(width, height, AV_PIX_FMT_RGB565LE, width, height,
-                                       AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+        out.converter = ff.sws_getContext(width, height, AV_PIX_FMT_RGB565LE, width, height,
+                                          AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
         if (!out.converter) return fail("cannot write " + path + ": no 16-bit converter", 0);
     }
 
-    out.stream = avformat_new_stream(out.format, nullptr);
+    out.stream = ff.avformat_new_stream(out.format, nullptr);
     if (!out.stream) return fail("cannot write " + path + ": no video stream", 0);
     AVCodecParameters* parameters = out.stream->codecpar;
     parameters->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -84,14 +88,14 @@ bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
     parameters->bits_per_coded_sample = out.frameBytesPerRow / width * 8;
     out.stream->time_base = AVRational{1, framesPerSecond};
     out.stream->avg_frame_rate = AVRational{framesPerSecond, 1};
-    av_dict_set(&out.stream->metadata, "title", streamName.c_str(), 0);
+    ff.av_dict_set(&out.stream->metadata, "title", streamName.c_str(), 0);
 
-    code = avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    code = ff.avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return fail("cannot write " + path, code);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "flipped_raw_rgb", "1", 0);
-    code = avformat_write_header(out.format, &options);
-    av_dict_free(&options);
+    ff.av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+    code = ff.avformat_write_header(out.format, &options);
+    ff.av_dict_free(&options);
     if (code < 0) return fail("cannot write " + path, code);
     out.headerWritten = true;
     return true;
@@ -100,14 +104,16 @@ bool MovieWriter::open(const std::string& path, int32_t width, int32_t height,
 bool MovieWriter::writeFrame(const uint8_t* pixels, int32_t stride) {
     if (!output_) return false;
     Output& out = *output_;
-    AVPacket* packet = av_packet_alloc();
-    int code = packet ? av_new_packet(packet, out.frameBytesPerRow * out.height) : AVERROR(ENOMEM);
+    const FFmpeg& ff = out.ff;
+    AVPacket* packet = ff.av_packet_alloc();
+    int code =
+        packet ? ff.av_new_packet(packet, out.frameBytesPerRow * out.height) : AVERROR(ENOMEM);
     if (code >= 0) {
         if (out.converter) {
             uint8_t* destination[1] = {packet->data};
             int destinationStride[1] = {out.frameBytesPerRow};
-            sws_scale(out.converter, &pixels, &stride, 0, out.height, destination,
-                      destinationStride);
+            ff.sws_scale(out.converter, &pixels, &stride, 0, out.height, destination,
+                         destinationStride);
         } else {
             for (int32_t row = 0; row < out.height; ++row)
                 std::memcpy(packet->data + size_t(row) * size_t(out.frameBytesPerRow),
@@ -121,10 +127,10 @@ bool MovieWriter::writeFrame(const uint8_t* pixels, int32_t stride) {
         packet->duration = 1;
         packet->flags |= AV_PKT_FLAG_KEY;
         // The muxer may have changed the stream's time base while writing the header.
-        av_packet_rescale_ts(packet, AVRational{1, out.framesPerSecond}, out.stream->time_base);
-        code = av_write_frame(out.format, packet);
+        ff.av_packet_rescale_ts(packet, AVRational{1, out.framesPerSecond}, out.stream->time_base);
+        code = ff.av_write_frame(out.format, packet);
     }
-    av_packet_free(&packet);
+    ff.av_packet_free(&packet);
     if (code < 0) return fail("cannot write a movie frame", code);
     ++out.frameIndex;
     return true;
@@ -132,8 +138,9 @@ bool MovieWriter::writeFrame(const uint8_t* pixels, int32_t stride) {
 
 bool MovieWriter::close() {
     if (!output_) return true;
-    int code = output_->headerWritten ? av_write_trailer(output_->format) : 0;
-    if (code >= 0 && output_->format->pb) code = avio_closep(&output_->format->pb);
+    const FFmpeg& ff = output_->ff;
+    int code = output_->headerWritten ? ff.av_write_trailer(output_->format) : 0;
+    if (code >= 0 && output_->format->pb) code = ff.avio_closep(&output_->format->pb);
     if (code < 0) return fail("cannot finish the movie", code);
     output_.reset();
     return true;

@@ -3,12 +3,6 @@
 #include "core/res/HostFile.h"
 #include "platform/MovieStream.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,9 +19,12 @@ constexpr int blockBytesPerSample = 4;  // 16-bit stereo
 }  // namespace
 
 struct WMVReader::Decoding {
+    explicit Decoding(const Platform::FFmpeg& functions) : ff(functions), video(functions) {}
+
+    const Platform::FFmpeg& ff;
     Platform::MovieStream video;
     // The current frame, held apart from the stream's, which the next decode overwrites.
-    AVFrame* current = av_frame_alloc();
+    AVFrame* current = ff.av_frame_alloc();
     std::unique_ptr<Platform::MovieStream> sound;  // null for a movie without sound
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
@@ -38,57 +35,57 @@ struct WMVReader::Decoding {
     bool resamplerDrained = false;
 
     ~Decoding() {
-        av_frame_free(&current);
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_channel_layout_uninit(&sourceLayout);
+        ff.av_frame_free(&current);
+        ff.sws_freeContext(scaler);
+        ff.swr_free(&resampler);
+        ff.av_channel_layout_uninit(&sourceLayout);
     }
 
     // The current frame as rows of 32-bit blue, green, red, alpha texels, top row first.
     bool convertVideo(uint8_t* texels, int32_t pitch, int32_t width, int32_t height) {
         if (!current || current->width <= 0 || current->height <= 0 || pitch < width * 4)
             return false;
-        scaler = sws_getCachedContext(scaler, current->width, current->height,
-                                      AVPixelFormat(current->format), width, height,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = ff.sws_getCachedContext(scaler, current->width, current->height,
+                                         AVPixelFormat(current->format), width, height,
+                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
-        return sws_scale(scaler, current->data, current->linesize, 0, current->height, &texels,
-                         &pitch) == height;
+        return ff.sws_scale(scaler, current->data, current->linesize, 0, current->height, &texels,
+                            &pitch) == height;
     }
 
     bool setUpResampler(const AVFrame& source) {
         AVChannelLayout layout{};
         if (source.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&layout, source.ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&layout, &source.ch_layout) < 0)
+            ff.av_channel_layout_default(&layout, source.ch_layout.nb_channels);
+        else if (ff.av_channel_layout_copy(&layout, &source.ch_layout) < 0)
             return false;
         if (resampler && source.format == sourceFormat && source.sample_rate == sourceRate &&
-            av_channel_layout_compare(&layout, &sourceLayout) == 0) {
-            av_channel_layout_uninit(&layout);
+            ff.av_channel_layout_compare(&layout, &sourceLayout) == 0) {
+            ff.av_channel_layout_uninit(&layout);
             return true;
         }
-        swr_free(&resampler);
-        av_channel_layout_uninit(&sourceLayout);
+        ff.swr_free(&resampler);
+        ff.av_channel_layout_uninit(&sourceLayout);
         sourceLayout = layout;
         sourceFormat = source.format;
         sourceRate = source.sample_rate;
         if (sourceLayout.nb_channels <= 0 || sourceRate < minSourceRate || sourceRate > maxSourceRate)
             return false;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        return swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, audioRate,
-                                   &sourceLayout, AVSampleFormat(sourceFormat), sourceRate, 0,
-                                   nullptr) >= 0 &&
-               swr_init(resampler) >= 0;
+        return ff.swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, audioRate,
+                                      &sourceLayout, AVSampleFormat(sourceFormat), sourceRate, 0,
+                                      nullptr) >= 0 &&
+               ff.swr_init(resampler) >= 0;
     }
 
     // Converts samples (none: what the resampler still holds) into block; answers the number of
     // samples per channel it holds now, or -1 on an error.
     int resample(const uint8_t** samples, int count, std::vector<uint8_t>& block) {
-        const int room = swr_get_out_samples(resampler, count);
+        const int room = ff.swr_get_out_samples(resampler, count);
         if (room < 0 || room > maxBlockSamples) return -1;
         block.resize(size_t(room) * blockBytesPerSample);
         uint8_t* out = block.data();
-        const int made = swr_convert(resampler, &out, room, samples, count);
+        const int made = ff.swr_convert(resampler, &out, room, samples, count);
         block.resize(size_t(std::max(made, 0)) * blockBytesPerSample);
         return made;
     }
@@ -110,7 +107,7 @@ struct WMVReader::Decoding {
     void rewind() {
         video.rewind();
         if (sound) sound->rewind();
-        swr_free(&resampler);
+        ff.swr_free(&resampler);
         resamplerDrained = false;
     }
 };
@@ -135,8 +132,13 @@ bool WMVReader::open(const std::string& name) {
     lastError_.clear();
 
     const std::string path = hostPath(name);
-    auto decoding = std::make_unique<Decoding>();
     std::string error;
+    const Platform::FFmpeg* functions = Platform::ffmpeg(error);
+    if (!functions) {
+        lastError_ = "\"" + name + "\": " + error;
+        return false;
+    }
+    auto decoding = std::make_unique<Decoding>(*functions);
     if (!decoding->video.open(path, AVMEDIA_TYPE_VIDEO, error)) {
         lastError_ = "\"" + name + "\": " + error;
         return false;
@@ -150,7 +152,7 @@ bool WMVReader::open(const std::string& name) {
         return false;
     }
     if (decoding->video.has(AVMEDIA_TYPE_AUDIO)) {
-        decoding->sound = std::make_unique<Platform::MovieStream>();
+        decoding->sound = std::make_unique<Platform::MovieStream>(*functions);
         if (!decoding->sound->open(path, AVMEDIA_TYPE_AUDIO, error)) {
             lastError_ = "\"" + name + "\": " + error;
             return false;
@@ -177,13 +179,13 @@ bool WMVReader::readVideoFrame(bool& changed) {
 
     changed = true;
     hasFrame_ = false;
-    av_frame_unref(decoding_->current);
+    decoding_->ff.av_frame_unref(decoding_->current);
     int64_t lag = now - videoTime_;
     while (AVFrame* frame = decoding_->video.nextFrame()) {
         videoTime_ += frameMilliseconds;
         lag -= frameMilliseconds;
         if (lag < frameMilliseconds) {
-            av_frame_move_ref(decoding_->current, frame);
+            decoding_->ff.av_frame_move_ref(decoding_->current, frame);
             hasFrame_ = true;
             return true;
         }
