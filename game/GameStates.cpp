@@ -99,6 +99,8 @@ void Game::execute() {
     case LoadMenu:
     case SaveMenu:
         if (input.wasTriggered("menuESC", false)) {
+            // The slot window goes with its menu: a slot clicked after it would do nothing.
+            WindowFill::setShown(windows.loadSaveWindow, false);
             if (gameInterface) gameInterface->selectScreen("main_menu");
             state = MainMenu;
         }
