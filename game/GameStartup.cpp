@@ -16,6 +16,7 @@
 #include "game/ObjManager.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
+#include "render/ISceneEffectHDR.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
 #include "sound/SoundLock.h"
@@ -57,6 +58,15 @@ void takeSettingsLoadRate() {
 void setHudVisible(bool visible) {
     if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
         hud->visible = visible;
+}
+
+// A cut between the showroom and the street: the eye starts again in the new light rather
+// than adapting from the old scene's.
+void restartEyeAdaptation() {
+    if (SceneMgr* scenes = SceneMgr::instance())
+        if (const auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
+                scenes->findEffect(Base::Name("SceneEffectHDR"))))
+            effect->restartAdaptation();
 }
 
 }  // namespace
@@ -115,6 +125,7 @@ void Game::loadLevel() {
         level->updateLod(Vector3{0, 0, 0}, true);
         level->show();
     }
+    restartEyeAdaptation();
     if (!objects) objects = entityAs<ObjManager>(liveEntity("glob\\objManager"));
     if (objects) objects->enable();
     setHudVisible(true);
@@ -140,6 +151,7 @@ void Game::enterGarage() {
         showroom->show();
         showroom->selectVariant(PlayerStats::instance().character);
     }
+    restartEyeAdaptation();
     showGarage();
     if (gameInterface) gameInterface->selectScreen("garage");
     if (auto marker = Base::dynamicRefCast<Node::ITransform>(

@@ -1,5 +1,7 @@
 #include "render/ReadBackRing.h"
 
+#include <utility>
+
 ReadBackRing::ReadBackRing(Platform::GraphicsDevice& device, Platform::Format format,
                            int32_t width, int32_t height) {
     for (Slot& slot : slots_) slot.readBack = device.createReadBack(format, width, height);
@@ -19,6 +21,7 @@ const void* ReadBackRing::takeNewest(float& value) {
         const void* texels = slot.readBack->take();
         if (!texels) continue;
         slot.pending = false;
+        if (std::exchange(slot.forgotten, false)) continue;
         newest = texels;
         value = slot.value;
     }
@@ -32,4 +35,8 @@ void ReadBackRing::request(Platform::Surface* source, float value) {
     slot.pending = true;
     slot.value = value;
     next_ = (next_ + 1) % depth;
+}
+
+void ReadBackRing::forgetPending() {
+    for (Slot& slot : slots_) slot.forgotten = slot.pending;
 }

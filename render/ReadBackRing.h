@@ -23,11 +23,14 @@ public:
     const void* takeNewest(float& value);
     // A copy of the surface with that value; none while every slot is still on its way.
     void request(Platform::Surface* source, float value);
+    // The copies on their way are never handed out: they show a scene no longer drawn.
+    void forgetPending();
 
 private:
     struct Slot {
         std::unique_ptr<Platform::ReadBack> readBack;
         bool pending = false;
+        bool forgotten = false;
         float value = 0;
     };
     // Slots are requested in turn: the one after the last requested is the oldest.

@@ -84,14 +84,18 @@ void SceneEffectHDR::bindScript(Base::ClassBinder<SceneEffectHDR>& binder) {
     binder.staticMethod<&SceneEffectHDR::terminate>("terminate");
 }
 
-SceneEffectHDR::SceneEffectHDR()
-    : exposure_(Hdr::adaptedScales(startLuminance, startLuminance, displayMax_ * displayFactor_,
+SceneEffectHDR::SceneEffectHDR() : kernel_(Hdr::blurKernel()) { restartAdaptation(); }
+
+void SceneEffectHDR::restartAdaptation() {
+    exposure_ = Hdr::adaptedScales(startLuminance, startLuminance, displayMax_ * displayFactor_,
                                    displayMax_)
-                    .exposure()),
-      coneState_(exposure_),
-      conePrev_(exposure_),
-      kernel_(Hdr::blurKernel()) {
-    // The scene of the first frame is drawn with the exposure its measure is divided by.
+                    .exposure();
+    coneState_ = conePrev_ = exposure_;
+    rodState_ = rodPrev_ = 0;
+    measured_ = false;
+    latestMeasure_.reset();
+    if (ReadBackRing* measures = resources().measures.get()) measures->forgetPending();
+    // The scene of the next frame is drawn with the exposure its measure is divided by.
     RENDER::instance()->setGlobalFloat(Base::Name("hdrScale"), exposure_);
 }
 

@@ -44,6 +44,7 @@ public:
     bool getGlow() const override { return glow_; }
     void setAdaptive(bool on) override;
     bool getAdaptive() const override { return adaptive_; }
+    void restartAdaptation() override;
 
     // One adaptation step from the measured photopic and scotopic luminance (already divided by
     // the exposure the scene was drawn with) over the frame time; publishes "hdrScaleClr". A

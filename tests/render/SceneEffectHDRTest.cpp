@@ -160,6 +160,21 @@ TEST_F(HdrAdaptationTest, EnablingRestartsBothFilters) {
     EXPECT_EQ(effect.rodState(), 0.0f);
 }
 
+TEST_F(HdrAdaptationTest, ARestartGoesBackToTheStartAndTakesTheNextMeasureAtOnce) {
+    const float start = effect.getExposure();
+    effect.adapt(0.01f, 0.005f, 0.5f);
+    effect.adapt(0.01f, 0.005f, 0.5f);
+    ASSERT_NE(effect.getExposure(), start);
+    effect.restartAdaptation();
+    EXPECT_EQ(effect.getExposure(), start);
+    Base::Variant scale;
+    ASSERT_TRUE(null.render->getGlobal(Base::Name("hdrScale"), scale));
+    EXPECT_EQ(scale.asFloat(), start) << "the next frame is drawn at the start exposure";
+    effect.adapt(50, 40, 0.02f);
+    const float first = Hdr::adaptedScales(50, 40, 30, 100).exposure();
+    EXPECT_NEAR(effect.getExposure(), first, first * 1e-5f);
+}
+
 // A device of the game's usual size at shader model 2.
 class HdrTargetsTest : public testing::Test {
 protected:

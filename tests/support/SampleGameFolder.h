@@ -34,7 +34,9 @@ private:
 };
 
 // A folder of links to everything of the sample folder but its movies, so that the start-up's
-// logo does not cover the first frames: a test's game folder while it lives.
+// logo does not cover the first frames: a test's game folder while it lives. What the game writes
+// (its settings, its saves) stays in the folder: the settings are copied and the saves left out,
+// so that a test neither changes the sample folder nor reads what a game run there left.
 class SampleFolderWithoutMovies {
 public:
     SampleFolderWithoutMovies() : folder(linksTo(SAMPLE_GAME_FOLDER, links)) {}
@@ -42,10 +44,14 @@ public:
 private:
     static std::filesystem::path linksTo(const std::filesystem::path& sample,
                                          const TempFolder& into) {
-        for (const auto& entry : std::filesystem::directory_iterator(sample))
-            if (entry.path().filename() != "movies")
-                std::filesystem::create_symlink(entry.path(),
-                                                into / entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+            const std::filesystem::path name = entry.path().filename();
+            if (name == "movies" || name == "save") continue;
+            if (name == "settings.bin")
+                std::filesystem::copy_file(entry.path(), into / name);
+            else
+                std::filesystem::create_symlink(entry.path(), into / name);
+        }
         return into / "";
     }
 
