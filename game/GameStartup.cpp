@@ -15,6 +15,7 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PlayerStats.h"
+#include "game/WindowFill.h"
 #include "render/ISceneEffectHDR.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
@@ -59,12 +60,6 @@ void setHudVisible(bool visible) {
         hud->visible = visible;
 }
 
-void hide(GUI::BaseComponent* component) {
-    if (!component) return;
-    component->setVisible(false);
-    component->invalidate();
-}
-
 // A cut between the showroom and the street: the eye starts again in the new light rather
 // than adapting from the old scene's.
 void restartEyeAdaptation() {
@@ -104,7 +99,7 @@ void Game::startUp() {
 void Game::loadLevel() {
     for (const char* name : worldContexts)
         if (EntityCtx* context = EntityMng::instance()->findCtx(Base::Name(name))) context->finish();
-    hide(windows.resultsWindow);
+    WindowFill::setShown(windows.resultsWindow, false);
     if (gameInterface) gameInterface->selectScreen("game");
     showMoney();
     std::vector<CarCatalogEntry>& catalogue = GameProcess::instance().catalogue;
@@ -167,16 +162,11 @@ void Game::enterGarage() {
     state = InGarage;
     releaseAllSounds();
     playMusic("garage");
-    if (GUI::BaseComponent* garageScreen = windows.garageWindow)
-        for (const char* hint : {"Snos_Car", "Snos_Player_Money", "Snos_Price"})
-            hide(garageScreen->findChild(hint));
-    if (GUI::BaseComponent* overlay = windows.overlay) {
-        for (const char* hint : {"Snos_Fuel", "Snos_Critical_Damage", "Snos_Damage", "Snos_PDD",
-                                 "task_back"})
-            hide(overlay->findChild(hint));
-        if (GUI::BaseComponent* timer = overlay->findChild("char"))
-            hide(timer->findChild("Snos_Time"));
-        if (auto* task = dynamic_cast<GUI::StaticText*>(overlay->findChild("task")))
-            task->setText(u"");
-    }
+    for (const char* hint : {"Snos_Car", "Snos_Player_Money", "Snos_Price"})
+        WindowFill::setVisible(windows.garageWindow, hint, false);
+    for (const char* hint :
+         {"Snos_Fuel", "Snos_Critical_Damage", "Snos_Damage", "Snos_PDD", "task_back"})
+        WindowFill::setVisible(windows.overlay, hint, false);
+    WindowFill::setVisible(WindowFill::child(windows.overlay, "char"), "Snos_Time", false);
+    WindowFill::setText(windows.overlay, "task", u"");
 }

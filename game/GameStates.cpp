@@ -9,6 +9,7 @@
 #include "game/Garage.h"
 #include "game/GarageRules.h"
 #include "game/PlayerStats.h"
+#include "game/WindowFill.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
 #include "traffic/AIBubble.h"
@@ -32,16 +33,6 @@ constexpr GarageHint garageHints[] = {
 
 // The light indicator shows a light nearer than this.
 constexpr float indicatorRange = 50;
-
-void show(GUI::BaseComponent* component, bool visible) {
-    if (!component) return;
-    component->setVisible(visible);
-    component->invalidate();
-}
-
-GUI::BaseComponent* child(GUI::BaseComponent* parent, const char* name) {
-    return parent ? parent->findChild(name) : nullptr;
-}
 
 void setOpacity(GUI::BaseComponent* component, float opacity) {
     if (!component) return;
@@ -108,6 +99,8 @@ void Game::execute() {
     case LoadMenu:
     case SaveMenu:
         if (input.wasTriggered("menuESC", false)) {
+            // The slot window goes with its menu: a slot clicked after it would do nothing.
+            WindowFill::setShown(windows.loadSaveWindow, false);
             if (gameInterface) gameInterface->selectScreen("main_menu");
             state = MainMenu;
         }
@@ -148,10 +141,9 @@ void Game::closeWindow() {
     switch (state) {
     case Results:
     case PassengerFine:
-        show(child(windows.overlay, "task_back"), false);
-        if (auto* task = dynamic_cast<GUI::StaticText*>(child(windows.overlay, "task")))
-            task->setText(u"");
-        show(state == Results ? windows.resultsWindow : windows.fineWindow, false);
+        WindowFill::setVisible(windows.overlay, "task_back", false);
+        WindowFill::setText(windows.overlay, "task", u"");
+        WindowFill::setShown(state == Results ? windows.resultsWindow : windows.fineWindow, false);
         if (car) car->inputHeld = false;
         if (state == PassengerFine) {
             state = Driving;
@@ -161,7 +153,7 @@ void Game::closeWindow() {
         }
         break;
     case TrafficFine:
-        show(windows.fineWindow, false);
+        WindowFill::setShown(windows.fineWindow, false);
         if (car) car->inputHeld = false;
         state = Driving;
         loseCarWithoutMoney();
@@ -187,13 +179,14 @@ void Game::garageFrame() {
     for (const GarageHint& hint : garageHints) {
         bool& shown = hintShown[size_t(hint.flag)];
         if (shown) continue;
-        if (blinkHint(child(windows.garageWindow, hint.name), garageHintTimer, shown,
+        if (blinkHint(WindowFill::child(windows.garageWindow, hint.name), garageHintTimer, shown,
                       hint.duration, delta))
             garageHintTimer = 0;
         break;
     }
     for (const char* button : {"0", "2"})
-        if (auto* menuButton = dynamic_cast<GUI::Button*>(child(windows.mainMenuWindow, button)))
+        if (auto* menuButton =
+                dynamic_cast<GUI::Button*>(WindowFill::child(windows.mainMenuWindow, button)))
             menuButton->enabled = true;
     if (isGameOver(GameProcess::instance().catalogue, PlayerStats::instance().money)) {
         state = GameOver;
@@ -225,9 +218,9 @@ void Game::realizeGarage(float delta) {
     const std::vector<CarCatalogEntry>& catalogue = GameProcess::instance().catalogue;
     if (size_t(carIndex) >= catalogue.size()) return;
     const CarCatalogEntry& car = catalogue[size_t(carIndex)];
-    setOpacity(child(windows.repairPanel, "damage_back"),
+    setOpacity(WindowFill::child(windows.repairPanel, "damage_back"),
                isCriticalCondition(repairTarget, carIndex) ? std::fabs(pulse) : 1.0f);
-    setOpacity(child(windows.repairPanel, "fuel_back"),
+    setOpacity(WindowFill::child(windows.repairPanel, "fuel_back"),
                car.fuel < 5 ? std::fabs(pulse) : 1.0f);
 }
 
@@ -236,7 +229,7 @@ void Game::realizeDriving(float delta) {
     advancePulse(pulse, delta);
     const std::vector<CarCatalogEntry>& catalogue = GameProcess::instance().catalogue;
     if (size_t(carIndex) < catalogue.size())
-        setOpacity(child(windows.overlay, "damage_back"),
+        setOpacity(WindowFill::child(windows.overlay, "damage_back"),
                    isCriticalCondition(catalogue[size_t(carIndex)].condition, carIndex)
                        ? std::fabs(pulse)
                        : 1.0f);
@@ -254,13 +247,13 @@ void Game::showLightIndicator() {
                                                      name);
     }
     if (!ahead.light || !(ahead.distance < indicatorRange)) {
-        show(windows.lightIndicator, false);
+        WindowFill::setShown(windows.lightIndicator, false);
         return;
     }
     Application::instance()->addDebugMessage(16, Traffic::lightNameText(name), 10, 10);
-    show(windows.lightIndicator, true);
+    WindowFill::setShown(windows.lightIndicator, true);
     const Traffic::LampValues& lamps = ahead.light->lamps;
-    show(child(windows.lightIndicator, "green"), lamps.green == 1 || lamps.green == 2);
-    show(child(windows.lightIndicator, "yellow"), lamps.yellow == 1);
-    show(child(windows.lightIndicator, "red"), lamps.red == 1);
+    WindowFill::setVisible(windows.lightIndicator, "green", lamps.green == 1 || lamps.green == 2);
+    WindowFill::setVisible(windows.lightIndicator, "yellow", lamps.yellow == 1);
+    WindowFill::setVisible(windows.lightIndicator, "red", lamps.red == 1);
 }

@@ -171,7 +171,7 @@ TEST_F(CarHUDTest, TheFuelNeedleShowsTheTankOrWhatTheStationWillFill) {
     EXPECT_FLOAT_EQ(driving[1][0].u, half[0].u);
     EXPECT_FLOAT_EQ(driving[1][0].v, half[0].v);
 
-    game.state = 10;
+    game.state = FuelStation;
     game.litresToBuy = entry.tankCapacity / 4;
     const std::vector<NeedleQuad> station = needlesOfAFrame();
     ASSERT_EQ(station.size(), 1u);
@@ -186,14 +186,14 @@ TEST_F(CarHUDTest, TheFuelNeedleShowsTheTankOrWhatTheStationWillFill) {
 
 TEST_F(CarHUDTest, NothingIsDrawnWhileHiddenOrUnboundNorADashboardOutsideDriving) {
     Game& game = *Game::instance();
-    for (int32_t state = 0; state < 19; ++state) {
+    for (int32_t state = Startup; state <= SaveMenu; ++state) {
         SCOPED_TRACE(state);
         game.state = state;
         const size_t needles = needlesOfAFrame().size();
-        const bool dashboard = state == 5 || state == 6 || state == 8;
-        EXPECT_EQ(needles, dashboard ? 2u : state == 10 ? 1u : 0u);
+        const bool dashboard = state == Driving || state == Results || state == TrafficFine;
+        EXPECT_EQ(needles, dashboard ? 2u : state == FuelStation ? 1u : 0u);
     }
-    game.state = 5;
+    game.state = Driving;
     GameProcess::instance().briefingPending = true;
     EXPECT_TRUE(needlesOfAFrame().empty());
     GameProcess::instance().briefingPending = false;

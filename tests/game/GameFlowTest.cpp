@@ -1,7 +1,9 @@
 #include "car/Car.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
+#include "game/Place.h"
 #include "game/PlayerStats.h"
+#include "game/WindowFill.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLights.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -47,50 +50,111 @@ public:
     void Update() override {}
 };
 
+// An order to anywhere that asks for the rules kept: the first of its kind is explained.
+Order keepingTheRules() {
+    Order order;
+    order.name = u"вокзал";
+    order.condition = Order::KeepRules;
+    order.time = 2.5f;
+    return order;
+}
+
 }  // namespace
 
-// Each window of the driving state closes on either key, back to driving with the car free.
+// Each window of the driving state, opened as the game opens it, stays up without a key and
+// closes on either key, back to driving; the key goes no further, so an escape does not go on to
+// offer towing. The passenger's reminder leaves with the ride's results or fine, not with a
+// police fine. The briefing's first explanation gives way to the briefing itself, which still
+// waits for an answer of its own.
 TEST_F(GameFlow, TheWindowsCloseOnEnterOrEscape) {
     struct Case {
         GameState state;
+        void (*open)(Game&);
+        // Null for the briefing, which has screens of its own.
         GUI::BaseComponent* Game::Windows::*window;
+        bool clearsReminder;
     };
     const Case cases[] = {
-        {Results, &Game::Windows::resultsWindow},
-        {PassengerFine, &Game::Windows::fineWindow},
-        {TrafficFine, &Game::Windows::fineWindow},
-        {TaskBriefing, nullptr},
+        {Results, [](Game& g) { g.showResults(100, 10, 5, 60, 50, 20); },
+         &Game::Windows::resultsWindow, true},
+        {PassengerFine, [](Game& g) { g.showFinesResult(u"опоздание", 50); },
+         &Game::Windows::fineWindow, true},
+        {TrafficFine, [](Game& g) { g.chargeFine(u"проезд на красный свет", 300); },
+         &Game::Windows::fineWindow, false},
+        {TaskBriefing,
+         [](Game& g) {
+             g.briefingExplained = {};
+             g.showTaskBriefing(keepingTheRules(), 150);
+         },
+         nullptr, false},
     };
-    PlayerStats::instance().money = 500;
+    GUI::BaseComponent* overlay = game().windows.overlay;
     for (const Case& c : cases)
         for (const char* key : {"menuEnter", "menuESC"}) {
-            game().state = c.state;
-            harness.car()->inputHeld = true;
-            GUI::BaseComponent* window = c.window ? game().windows.*c.window : nullptr;
-            if (window) window->setVisible(true);
+            SCOPED_TRACE(testing::Message() << "state " << c.state << ", " << key);
+            PlayerStats::instance().money = 1000;
+            WindowFill::setText(overlay, "task", u"к любому месту");
+            WindowFill::setVisible(overlay, "task_back", true);
+            c.open(game());
+            ASSERT_EQ(harness.state(), c.state);
+            harness.frames(1);
+            EXPECT_EQ(harness.state(), c.state) << "closed without a key";
+
             harness.press(key);
             harness.frames(1);
-            EXPECT_EQ(harness.state(), Driving) << c.state << " " << key;
-            if (window) EXPECT_FALSE(window->isVisible()) << c.state << " " << key;
-            if (c.state == TaskBriefing)
-                EXPECT_EQ(harness.screen(), "task") << key;
-            else
-                EXPECT_FALSE(harness.car()->inputHeld) << c.state << " " << key;
+            EXPECT_EQ(harness.state(), Driving);
+            EXPECT_EQ(overlay->findChild("task_back")->isVisible(), !c.clearsReminder);
+            EXPECT_EQ(WindowFill::text(overlay, "task").empty(), c.clearsReminder);
+            if (c.window) {
+                EXPECT_FALSE((game().windows.*c.window)->isVisible());
+                EXPECT_FALSE(harness.car()->inputHeld);
+                EXPECT_EQ(harness.screen(), "game");
+            } else {
+                EXPECT_EQ(harness.screen(), "task");
+                EXPECT_TRUE(GameProcess::instance().briefingPending);
+                EXPECT_TRUE(harness.car()->inputHeld);
+            }
+            harness.frames(1);
+            EXPECT_EQ(harness.state(), Driving) << "the key went on to the driving";
+            if (c.state != TaskBriefing) continue;
+            EXPECT_TRUE(GameProcess::instance().briefingPending) << "the key answered the task";
+            harness.press(key);
+            harness.frames(1);
+            EXPECT_FALSE(GameProcess::instance().briefingPending);
+            const int32_t answer = key == std::string("menuEnter") ? 1 : 2;
+            EXPECT_EQ(GameProcess::instance().briefingAnswer, answer);
+            EXPECT_EQ(harness.screen(), "game");
         }
 }
 
-// A fine that leaves no money loses the car when its window closes; one rouble keeps it.
+// A fine that leaves no money loses the car when its window closes, a passenger's as a police
+// one; one rouble left keeps it.
 TEST_F(GameFlow, AFineLeavingNoMoneyLosesTheCar) {
-    for (int32_t money : {1, 0}) {
-        PlayerStats::instance().money = money;
-        game().state = TrafficFine;
-        harness.press("menuEnter");
-        harness.frames(1);
-        const bool kept = money == 1;
-        EXPECT_EQ(harness.state(), kept ? Driving : InGarage) << money;
-        EXPECT_EQ(GameProcess::instance().catalogue.at(0).owned, kept) << money;
-    }
-    EXPECT_EQ(harness.screen(), "garage");
+    const int32_t fine = 300;
+    for (GameState window : {PassengerFine, TrafficFine})
+        for (int32_t left : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "state " << window << ", " << left << " left");
+            CarCatalogEntry& hatch = GameProcess::instance().catalogue.at(0);
+            if (harness.state() != Driving) {
+                hatch.owned = true;
+                PlayerStats::instance().money = 1000;
+                game().showGarage();
+                ASSERT_TRUE(harness.playLevel());
+            }
+            PlayerStats::instance().money = fine + left;
+            if (window == PassengerFine)
+                game().showFinesResult(u"опоздание", fine);
+            else
+                game().chargeFine(u"проезд на красный свет", fine);
+            ASSERT_EQ(harness.state(), window);
+            EXPECT_EQ(PlayerStats::instance().money, left);
+            harness.press("menuEnter");
+            harness.frames(1);
+            const bool kept = left == 1;
+            EXPECT_EQ(harness.state(), kept ? Driving : InGarage);
+            EXPECT_EQ(hatch.owned, kept);
+            EXPECT_EQ(harness.screen(), kept ? "game" : "garage");
+        }
 }
 
 // In the garage, losing the last usable car ends the game.

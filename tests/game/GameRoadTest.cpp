@@ -65,13 +65,15 @@ TEST(GameRoad, FromTheLogoToDrivingAndBackToTheGarage) {
     EXPECT_TRUE(AIBubble::instance()->active);
 
     // East on Lenina from the start, through the crossing with Gagarina, right into Lermontova
-    // and south on its lane; right-hand traffic keeps to the right of each centre line.
+    // and south on its lane; right-hand traffic keeps to the right of each centre line. The
+    // turn starts inside the crossing, so that the car keeps off the corner's pavement and
+    // whoever stands there.
     const float lenina = street("Lenina").from.y;
     const float lermontova = street("Lermontova").from.x;
     const float lane = Builder::CityPlan::streetWidth / 4;
     const Vector2 stop{lermontova - lane, lenina - 30};
-    ASSERT_TRUE(harness.driveTo({{lermontova - 14, lenina - lane},
-                                 {lermontova - lane, lenina - lane - 10},
+    ASSERT_TRUE(harness.driveTo({{lermontova - 2, lenina - lane},
+                                 {lermontova - lane, lenina - 12},
                                  stop}));
     const ::Transform& place = harness.car()->getTransform();
     EXPECT_LT((Vector2{place.translation.x, place.translation.z} - stop).length(), 1.5f);

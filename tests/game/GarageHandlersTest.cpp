@@ -87,7 +87,7 @@ TEST_F(GarageHandlers, TheBackButtonLeavesForTheMainMenu) {
     click(&Windows::garageWindow, "#10");
     EXPECT_FALSE(entityAs<Garage>(game().garage)->shown);
     EXPECT_EQ(currentScreen(), "main_menu");
-    EXPECT_EQ(game().state, 15);
+    EXPECT_EQ(game().state, MainMenu);
 }
 
 TEST_F(GarageHandlers, ACarCostingExactlyTheMoneyIsBoughtDownToNothing) {
@@ -103,7 +103,7 @@ TEST_F(GarageHandlers, ACarCostingExactlyTheMoneyIsBoughtDownToNothing) {
     EXPECT_EQ(playCaption(), u"      играть!");
     EXPECT_EQ(text(&Windows::garageWindow, "money"), u"0");
     // Buying is no start.
-    EXPECT_EQ(game().state, 12);
+    EXPECT_EQ(game().state, InGarage);
 }
 
 TEST_F(GarageHandlers, ACarOneRoubleBeyondTheMoneyOffersNoButton) {
@@ -117,12 +117,12 @@ TEST_F(GarageHandlers, ACarOneRoubleBeyondTheMoneyOffersNoButton) {
 }
 
 TEST_F(GarageHandlers, GameOverShowsItsMarkAndNoPlayButton) {
-    game().state = 16;
+    game().state = GameOver;
     game().showGarage();
     EXPECT_TRUE(shown(&Windows::garageWindow, "gameOver"));
     EXPECT_FALSE(playButton().isVisible());
     // A game loaded afterwards shows the garage without the mark.
-    game().state = 12;
+    game().state = InGarage;
     game().showGarage();
     EXPECT_FALSE(shown(&Windows::garageWindow, "gameOver"));
     EXPECT_TRUE(playButton().isVisible());
@@ -134,10 +134,10 @@ TEST_F(GarageHandlers, TheFirstStartHintIsTheFirstAndLaterOnesAreDrawn) {
     for (int32_t i = 0; i < 5; ++i) expected.push_back(Base::rand() % 9);
     Base::srand(77);
     for (const int32_t hint : expected) {
-        game().state = 12;
+        game().state = InGarage;
         clickPlay();
         EXPECT_EQ(text(&Windows::startInfoWindow, "text"), startHints[hint]);
-        EXPECT_EQ(game().state, 13);
+        EXPECT_EQ(game().state, StartInfo);
         EXPECT_EQ(currentScreen(), "startInfo");
     }
     for (const std::u16string& hint : startHints) expectDrawable(hint);

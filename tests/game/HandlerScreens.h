@@ -40,7 +40,7 @@ protected:
         process.orderCondition = 0;
         PlayerStats::reset();
         Game& game = this->game();
-        game.state = 12;
+        game.state = InGarage;
         game.carIndex = 0;
         game.briefingExplained = {};
         game.nextStartHint = 0;

@@ -13,7 +13,7 @@ class MenuHandlers : public HandlerScreens {
 protected:
     void SetUp() override {
         HandlerScreens::SetUp();
-        game().state = 15;
+        game().state = MainMenu;
         game().gameInterface->selectScreen("main_menu");
     }
     // The character portraits follow the window's background.
@@ -93,7 +93,7 @@ TEST_F(MenuHandlers, ANewGameStartsFromTheFirstValuesWhateverTheLastGameLeft) {
     EXPECT_FALSE(shown(&Windows::garageWindow, "gameOver"));
     EXPECT_EQ(entityAs<Garage>(g.garage)->selectedVariant, 1);
     // The intro plays over no screen, the cursor out of the way.
-    EXPECT_EQ(g.state, 3);
+    EXPECT_EQ(g.state, IntroMovie);
     EXPECT_EQ(currentScreen(), "");
     EXPECT_EQ(Application::instance()->inputMap().cursorMode(), 0);
 }

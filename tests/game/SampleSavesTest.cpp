@@ -169,11 +169,11 @@ TEST_F(SampleSaves, ThePreviewShowsTheSlotsMoneyCarsAndCharacter) {
 TEST_F(SampleSaves, AClickLoadsInTheLoadMenuAndSavesInTheSaveMenuThenTheGarage) {
     saveInto(4, 100, 777, 2);
     PlayerStats::reset();
-    game().state = 17;
+    game().state = LoadMenu;
     EXPECT_TRUE(game().onSlotClick(slotList().items()[4]));
     EXPECT_EQ(PlayerStats::instance().money, 777);
     EXPECT_EQ(PlayerStats::instance().character, 2);
-    EXPECT_EQ(game().state, 12);
+    EXPECT_EQ(game().state, InGarage);
     EXPECT_TRUE(currentScreenIs("garage"));
     EXPECT_FALSE(window().isVisible());
     const Base::RCRef<Garage> showroom = entityAs<Garage>(game().getGarage());
@@ -182,31 +182,31 @@ TEST_F(SampleSaves, AClickLoadsInTheLoadMenuAndSavesInTheSaveMenuThenTheGarage) 
     EXPECT_EQ(showroom->selectedVariant, 2);
 
     PlayerStats::instance().money = 888;
-    game().state = 18;
+    game().state = SaveMenu;
     EXPECT_TRUE(game().onSlotClick(slotList().items()[5]));
     EXPECT_EQ(Game::readSlot(5)->money, 888);
-    EXPECT_EQ(game().state, 12);
+    EXPECT_EQ(game().state, InGarage);
     EXPECT_TRUE(currentScreenIs("garage"));
 }
 
 TEST_F(SampleSaves, AnEmptySlotClickedInTheLoadMenuDoesNothing) {
     game().gameInterface->selectScreen("main_menu");
-    game().state = 17;
+    game().state = LoadMenu;
     PlayerStats::instance().money = 55;
     EXPECT_TRUE(game().onSlotClick(slotList().items()[3]));
     EXPECT_EQ(PlayerStats::instance().money, 55);
-    EXPECT_EQ(game().state, 17);
+    EXPECT_EQ(game().state, LoadMenu);
     EXPECT_TRUE(currentScreenIs("main_menu"));
 }
 
 TEST_F(SampleSaves, ADamagedSlotStaysInTheLoadMenuAndSaysSo) {
     damage(3);
     game().gameInterface->selectScreen("main_menu");
-    game().state = 17;
+    game().state = LoadMenu;
     PlayerStats::instance().money = 55;
     EXPECT_TRUE(game().onSlotClick(slotList().items()[3]));
     EXPECT_EQ(PlayerStats::instance().money, 55);
-    EXPECT_EQ(game().state, 17);
+    EXPECT_EQ(game().state, LoadMenu);
     EXPECT_TRUE(currentScreenIs("main_menu"));
     EXPECT_EQ(title(), u"Сохранение повреждено и не загружено");
     expectDrawable(title());
@@ -217,11 +217,11 @@ TEST_F(SampleSaves, AFailedSaveStaysInTheSaveMenuAndKeepsTheOldFile) {
     const std::vector<uint8_t> old = TempFolder::readFile("save/player6.asg");
     std::filesystem::create_directories(Base::temporaryFileFor("save/player6.asg"));
     game().gameInterface->selectScreen("main_menu");
-    game().state = 18;
+    game().state = SaveMenu;
     PlayerStats::instance().money = 999;
     EXPECT_TRUE(game().onSlotClick(slotList().items()[6]));
     EXPECT_EQ(TempFolder::readFile("save/player6.asg"), old);
-    EXPECT_EQ(game().state, 18);
+    EXPECT_EQ(game().state, SaveMenu);
     EXPECT_TRUE(currentScreenIs("main_menu"));
     EXPECT_EQ(title(), u"Не удалось сохранить игру");
     expectDrawable(title());
@@ -238,20 +238,20 @@ TEST_F(SampleSaves, SavingAndLoadingThroughTheMenuRestoresTheMoneyAndTheCar) {
     cars[2].owned = true;
     game().carIndex = 2;
     game().gameInterface->selectScreen("main_menu");
-    game().state = 15;
+    game().state = MainMenu;
     clickMenu("2");
-    ASSERT_EQ(game().state, 18);
+    ASSERT_EQ(game().state, SaveMenu);
     EXPECT_TRUE(slotList().items()[1]->fireClick());
-    ASSERT_EQ(game().state, 12);
+    ASSERT_EQ(game().state, InGarage);
 
     PlayerStats::instance().money = 5;
     cars[2].owned = false;
     game().carIndex = 0;
-    game().state = 15;
+    game().state = MainMenu;
     clickMenu("1");
-    ASSERT_EQ(game().state, 17);
+    ASSERT_EQ(game().state, LoadMenu);
     EXPECT_TRUE(slotList().items()[1]->fireClick());
-    EXPECT_EQ(game().state, 12);
+    EXPECT_EQ(game().state, InGarage);
     EXPECT_EQ(PlayerStats::instance().money, 3210);
     EXPECT_TRUE(cars[2].owned);
     EXPECT_EQ(game().carIndex, 2);

@@ -16,8 +16,6 @@ namespace {
 using DrivingRules::TowingCause;
 using Windows = Game::Windows;
 
-constexpr int32_t drivingState = 5;
-
 class SupervisionWindows : public testing::Test {
 protected:
     static void SetUpTestSuite() { screens = new BuiltScreens(1024, 768); }
@@ -26,7 +24,7 @@ protected:
         screens = nullptr;
     }
     void SetUp() override {
-        game().state = drivingState;
+        game().state = Driving;
         money() = 1000;
         screens->application->setTimeScale(1.0f);
     }
@@ -54,7 +52,7 @@ TEST_F(SupervisionWindows, APoliceFineIsPaidFromTheMoneyOnlyWhileDriving) {
     const std::u16string fine = u"Штраф за превышение скорости 100";
     game().windows.fineWindow->setVisible(false);
     game().chargeFine(fine, 100);
-    EXPECT_EQ(game().state, 8);
+    EXPECT_EQ(game().state, TrafficFine);
     EXPECT_EQ(money(), 900);
     EXPECT_TRUE(game().windows.fineWindow->isVisible());
     EXPECT_EQ(text(&Windows::fineWindow, "result"), fine);
@@ -75,7 +73,7 @@ TEST_F(SupervisionWindows, AFineBeyondTheMoneyTakesItAllAndSaysTheCarIsLost) {
     expectDrawable(shown);
 
     money() = 300;
-    game().state = drivingState;
+    game().state = Driving;
     game().chargeFine(fine, 300);
     EXPECT_EQ(money(), 0);
     EXPECT_EQ(text(&Windows::fineWindow, "result"), fine) << "exactly the money is paid";
@@ -85,15 +83,15 @@ TEST_F(SupervisionWindows, APassengersFineHidesThePoliceMarksAndZeroOnlyTells) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         screens->find(&Windows::overlay, mark)->setVisible(true);
     game().showFinesResult(u"Заказ провален", 0);
-    EXPECT_EQ(game().state, 7);
+    EXPECT_EQ(game().state, PassengerFine);
     EXPECT_EQ(money(), 1000);
     EXPECT_EQ(text(&Windows::fineWindow, "result"), u"Заказ провален");
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         EXPECT_FALSE(visible(&Windows::overlay, mark)) << mark;
 
-    game().state = 6;
+    game().state = Results;
     game().showFinesResult(u"Штраф", 1000);
-    EXPECT_EQ(game().state, 7) << "in any state";
+    EXPECT_EQ(game().state, PassengerFine) << "in any state";
     EXPECT_EQ(money(), 0);
 }
 
@@ -104,7 +102,7 @@ TEST_F(SupervisionWindows, TheFuelWindowSellsWhatTheTankTakesAndTheMoneyPays) {
     const float tank = car->tankCapacity;
     ASSERT_GT(tank, 12);
     money() = 30;
-    game().state = 10;
+    game().state = FuelStation;
     game().litresToBuy = 0;
     game().atStation = false;
     game().showFuelWindow();
@@ -139,7 +137,7 @@ TEST_F(SupervisionWindows, TheFuelWindowSellsWhatTheTankTakesAndTheMoneyPays) {
     game().onFuelClick(button(&Windows::fuelWindow, "apply"));
     EXPECT_EQ(money(), 100000 - 30);
     EXPECT_FLOAT_EQ(car->fuel, 11.5f);
-    EXPECT_EQ(game().state, drivingState);
+    EXPECT_EQ(game().state, Driving);
     EXPECT_TRUE(game().atStation);
 }
 
@@ -157,9 +155,9 @@ TEST_F(SupervisionWindows, ThePromptOffersTowingByCauseAndMoneyOverAGameAtRest) 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.cause) << ", " << c.money << " roubles");
         money() = c.money;
-        game().state = drivingState;
+        game().state = Driving;
         game().openEvacuationPrompt(c.cause);
-        EXPECT_EQ(game().state, 11);
+        EXPECT_EQ(game().state, EvacuationPrompt);
         EXPECT_EQ(game().evacuationReason, c.reason);
         EXPECT_FLOAT_EQ(screens->application->getTimeScale(), 0.0001f);
         EXPECT_EQ(visible(&Windows::evacuatorWindow, "yes"), c.yes);
@@ -194,7 +192,7 @@ TEST_F(SupervisionWindows, TheClickTowsForFiveHundredOrLosesTheCar) {
                      << "reason " << c.reason << ", " << c.money << " roubles, " << c.button);
         car->owned = true;
         money() = c.money;
-        game().state = 11;
+        game().state = EvacuationPrompt;
         game().evacuationReason = c.reason;
         screens->application->setTimeScale(0.0001f);
         game().onEvacuatorClick(button(&Windows::evacuatorWindow, c.button));

@@ -44,7 +44,7 @@ protected:
         HandlerScreens::SetUp();
         // The car is bound at the level start, which the garage's play leads to.
         if (!game().getCar()) startLevel(*screens->application, 1.0f / 60);
-        game().state = 5;
+        game().state = Driving;
         game().gameInterface->selectScreen("game");
         ASSERT_TRUE(game().getCar());
         game().getCar()->inputHeld = false;
@@ -83,7 +83,7 @@ TEST_F(TaskHandlers, EachKindAndConditionBriefsItsTextsAndExplainsItselfOnce) {
         for (const bool again : {false, true}) {
             SCOPED_TRACE(again ? "again" : "first");
             if (!again) game().briefingExplained = {};
-            game().state = 5;
+            game().state = Driving;
             game().showTaskBriefing(order(c.kind, c.condition, c.places), 1234);
             EXPECT_EQ(task("text"), c.description);
             EXPECT_EQ(text(&Windows::overlay, "task"), c.reminder);
@@ -109,11 +109,11 @@ TEST_F(TaskHandlers, AllPlacesKeepingTheRulesExplainsTheRulesAndSetsBothFlags) {
     EXPECT_EQ(game().briefingExplained, (std::array<bool, 4>{false, true, true, false}));
     EXPECT_EQ(text(&Windows::infoWindow, "text"), keepRulesExplanation);
     EXPECT_EQ(text(&Windows::overlay, "task"), u"по всем местам,не нарушая ПДД");
-    EXPECT_EQ(game().state, 9);
+    EXPECT_EQ(game().state, TaskBriefing);
 
-    game().state = 5;
+    game().state = Driving;
     game().showTaskBriefing(order(Order::AllPlaces, Order::KeepRules, 2), 500);
-    EXPECT_EQ(game().state, 5);
+    EXPECT_EQ(game().state, Driving);
     EXPECT_EQ(currentScreen(), "task");
     for (const std::u16string& explanation : {anyPlaceExplanation, allPlacesExplanation,
                                               keepRulesExplanation, unseenExplanation})
@@ -165,7 +165,7 @@ TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheTimesWithoutLeadingZeros)
         component(&Windows::overlay, mark).setVisible(true);
     game().windows.resultsWindow->setVisible(false);
     game().showResults(1200, 35, 17, 185, 62, 99);
-    EXPECT_EQ(game().state, 6);
+    EXPECT_EQ(game().state, Results);
     EXPECT_TRUE(game().getCar()->inputHeld);
     EXPECT_TRUE(game().windows.resultsWindow->isVisible());
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})

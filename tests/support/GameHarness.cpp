@@ -190,6 +190,13 @@ testing::AssertionResult GameHarness::driveTo(const std::vector<Vector2>& waypoi
             frames(1);
             continue;
         }
+        // A fine for a red light run on the way is read and closed.
+        if (state() == TrafficFine) {
+            release();
+            press("menuEnter");
+            frames(1);
+            continue;
+        }
         const ::Transform& place = driven->getTransform();
         const Vector2 position{place.translation.x, place.translation.z};
         const float speed = known ? (position - last).length() / frameTime : 0;

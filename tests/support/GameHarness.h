@@ -62,8 +62,9 @@ public:
                                       const std::string& what = "the condition");
     // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
     // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
-    // so no ambient car stands in the way, and a filling station's window on the way is left
-    // without buying. Fails after that many seconds of game time.
+    // so no ambient car stands in the way; a filling station's window on the way is left
+    // without buying, and a police fine's window is closed. Fails after that many seconds of
+    // game time.
     testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the

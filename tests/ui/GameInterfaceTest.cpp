@@ -175,13 +175,13 @@ TEST_F(GameInterfaceTest, TheGlassShowsWhileDrivingAndOnlyWithoutABriefing) {
     start();
     interface->playVideo(nullptr);
     Game& game = *Game::instance();
-    for (int32_t state = 0; state < 19; ++state) {
+    for (int32_t state = Startup; state <= SaveMenu; ++state) {
         SCOPED_TRACE(state);
         game.state = state;
-        const bool shown = state == 5 || state == 6 || state == 8;
+        const bool shown = state == Driving || state == Results || state == TrafficFine;
         EXPECT_EQ(quadsOfAFrame().size(), shown ? 1u : 0u);
     }
-    game.state = 5;
+    game.state = Driving;
     GameProcess::instance().briefingPending = true;
     EXPECT_TRUE(quadsOfAFrame().empty());
 }
@@ -195,7 +195,7 @@ TEST_F(GameInterfaceTest, TheGlassStandsAtTheTopRightInReferenceUnits) {
         SCOPED_TRACE(each.width);
         start(each.width, each.height);
         interface->playVideo(nullptr);
-        Game::instance()->state = 5;
+        Game::instance()->state = Driving;
         const std::vector<Quad> quads = quadsOfAFrame();
         ASSERT_EQ(quads.size(), 1u);
         EXPECT_FLOAT_EQ(quads[0].left, each.quad.left);
