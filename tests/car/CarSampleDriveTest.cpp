@@ -498,6 +498,8 @@ TEST_P(CarIntoTheWall, StopsAtTheWallInsideThePlanNeverUnderTheGround) {
     place.matrix.setRow(1, {0, 1, 0});
     place.matrix.setRow(2, heading);
     car->setTransform(place);
+    // A pedestrian on the ring's pavement, run over, would stop the car with a fine's window.
+    if (ObjManager* objects = entity<ObjManager>("glob\\objManager")) objects->disable();
     // The car stands on the ring and the level has loaded what the view from there wants: the
     // level's collision is the same in every run.
     run(0.5f);
