@@ -1,22 +1,13 @@
 #include "support/GameHarness.h"
 
-#include "app/InputBindings.h"
-#include "car/Car.h"
-#include "core/base/GroundPlane.h"
 #include "core/base/Random.h"
 #include "core/res/Settings.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
-#include "traffic/AIBubble.h"
 #include "traffic/TrafficSharedState.h"
-#include "ui/BaseComponent.h"
-#include "ui/Button.h"
-#include "ui/GameInterface.h"
 
-#include <cmath>
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
@@ -29,6 +20,11 @@ std::filesystem::path gameFolder(const TempFolder& into) {
     std::filesystem::copy_file(sample / "settings.bin", into / "settings.bin");
     std::filesystem::create_directory(into / "save");
     return into / "";
+}
+
+testing::AssertionResult asserted(const PlayResult& result) {
+    if (result) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << result.why();
 }
 
 }  // namespace
@@ -45,9 +41,11 @@ GameHarness::GameHarness(unsigned seed) {
     settings.set("sound", "enabled", {Base::intValue(1)});
     TrafficSharedState::instance().nodeFileName = folder_ / "trafficNodes.cfg";
     application_ = std::make_unique<Application>(nullptr, &input_);
+    play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown);
 }
 
 GameHarness::~GameHarness() {
+    play_.reset();
     application_->terminate();
     application_.reset();
     Settings::instance() = previousSettings_;
@@ -57,199 +55,55 @@ GameHarness::~GameHarness() {
 }
 
 Game& GameHarness::game() const {
-    return *Game::instance();
+    return play_->game();
 }
 
 Car* GameHarness::car() const {
-    return game().getCar().get();
+    return play_->car();
 }
 
 int32_t GameHarness::state() const {
-    return game().state;
+    return play_->state();
 }
 
 std::string GameHarness::screen() const {
-    GameInterface* interface = game().gameInterface.get();
-    if (!interface) return "-";
-    for (const auto& [name, root] : interface->screens())
-        if (root && root == interface->gui().root()) return name;
-    return "-";
+    return play_->screen();
 }
 
 void GameHarness::frames(int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        application_->update(frameTime);
-        ++frameCount;
-    }
-}
-
-int32_t GameHarness::keyOf(const std::string& action) const {
-    for (const KeyAction& binding : readInputBindings(Settings::instance()).keyActions)
-        if (binding.name == action && !binding.codes.empty()) return binding.codes.front();
-    ADD_FAILURE() << "no key is bound to \"" << action << "\"";
-    return -1;
+    play_->frames(count);
 }
 
 void GameHarness::press(const std::string& action) {
-    const int32_t key = keyOf(action);
-    if (key >= 0) application_->inputMap().onKeyDown(key);
+    EXPECT_TRUE(asserted(play_->press(action)));
 }
 
 void GameHarness::hold(const std::string& action, bool down) {
-    const int32_t key = keyOf(action);
-    if (key < 0) return;
-    if (down)
-        input_.keysDown.insert(key);
-    else
-        input_.keysDown.erase(key);
-}
-
-GUI::BaseComponent* GameHarness::component(const std::string& screen,
-                                           const std::string& path) const {
-    GameInterface* interface = game().gameInterface.get();
-    if (!interface || !interface->screens().count(screen)) return nullptr;
-    GUI::BaseComponent* found = interface->screens().at(screen);
-    std::istringstream names(path);
-    for (std::string name; found && std::getline(names, name, '/');)
-        found = found->findChild(name.c_str());
-    return found;
+    EXPECT_TRUE(asserted(play_->hold(action, down)));
 }
 
 testing::AssertionResult GameHarness::click(const std::string& screen, const std::string& path) {
-    if (this->screen() != screen)
-        return testing::AssertionFailure() << "the screen \"" << screen << "\" is not up, "
-                                           << where();
-    GUI::BaseComponent* target = component(screen, path);
-    if (!target)
-        return testing::AssertionFailure() << "no \"" << path << "\" in \"" << screen << "\"";
-    return click(target);
+    return asserted(play_->click(screen, path));
 }
 
 testing::AssertionResult GameHarness::click(GUI::BaseComponent* target) {
-    if (!target) return testing::AssertionFailure() << "nothing to click";
-    for (GUI::BaseComponent* shown = target; shown; shown = shown->parent())
-        if (!shown->isVisible())
-            return testing::AssertionFailure()
-                   << "\"" << target->name() << "\" is hidden, " << where();
-    const GUI::BaseComponent::Point corner = target->getAbsolutePosition();
-    const float scale = target->getAbsoluteScale();
-    InputMap& input = application_->inputMap();
-    input.onMouseMove(int32_t(corner.x + target->width() * scale / 2),
-                      int32_t(corner.y + target->height() * scale / 2));
-    input.onKeyDown(1);
-    input.onMouseUp(1);
-    frames(1);
-    return testing::AssertionSuccess();
-}
-
-std::string GameHarness::where() const {
-    std::ostringstream text;
-    text << "at frame " << frameCount << " in state " << state() << " on the screen \""
-         << screen() << "\"";
-    return text.str();
+    return asserted(play_->click(target));
 }
 
 testing::AssertionResult GameHarness::runUntil(const std::function<bool()>& condition,
                                                float seconds, const std::string& what) {
-    const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i <= limit; ++i) {
-        if (condition()) return testing::AssertionSuccess();
-        frames(1);
-    }
-    return testing::AssertionFailure() << what << " did not come within " << seconds << " s, "
-                                       << where();
+    return asserted(play_->runUntil(condition, seconds, what));
 }
 
 testing::AssertionResult GameHarness::driveTo(const std::vector<Vector2>& waypoints,
                                               float seconds) {
-    if (waypoints.empty()) return testing::AssertionSuccess();
-    AIBubble* traffic = AIBubble::instance();
-    const bool trafficWasActive = traffic && traffic->active;
-    if (traffic) traffic->active = false;
-    const char* const keys[] = {"carThrottle", "carBrake", "carLeft", "carRight"};
-    const auto release = [&] {
-        for (const char* key : keys) hold(key, false);
-    };
-    // Cruising speed, the speed through a turn and the braking the stop plans with, in m/s and
-    // m/s².
-    constexpr float cruise = 10, turning = 4, braking = 3;
-    size_t next = 0;
-    Vector2 last;
-    bool known = false;
-    const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i < limit; ++i) {
-        Car* driven = car();
-        if (!driven) {
-            release();
-            return testing::AssertionFailure() << "no car to drive, " << where();
-        }
-        // A filling station on the way opens its window; the driver leaves it without buying.
-        if (state() == FuelStation) {
-            release();
-            press("menuESC");
-            frames(1);
-            continue;
-        }
-        // A fine for a red light run on the way is read and closed.
-        if (state() == TrafficFine) {
-            release();
-            press("menuEnter");
-            frames(1);
-            continue;
-        }
-        const ::Transform& place = driven->getTransform();
-        const Vector2 position{place.translation.x, place.translation.z};
-        const float speed = known ? (position - last).length() / frameTime : 0;
-        last = position;
-        known = true;
-        const bool final = next + 1 == waypoints.size();
-        Vector2 toTarget = waypoints[next] - position;
-        float distance = toTarget.length();
-        if (!final && distance < 4) {
-            ++next;
-            continue;
-        }
-        if (final && distance < 1.5f && speed < 0.2f) {
-            release();
-            frames(1);
-            if (traffic) traffic->active = trafficWasActive;
-            return testing::AssertionSuccess();
-        }
-        const Vector3 forward = place.matrix.row(2);
-        const float heading = std::atan2(forward.x, forward.z);
-        const float wanted = std::atan2(toTarget.x, toTarget.y);
-        const float turn = wrapAngleDiff(wanted, heading);
-        // Slow for a sharp turn and for the stop at the end.
-        float target = std::fabs(turn) > 0.35f ? turning : cruise;
-        if (final) target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
-        hold("carRight", turn > 0.05f);
-        hold("carLeft", turn < -0.05f);
-        hold("carThrottle", speed < target - 0.5f);
-        hold("carBrake", speed > target + 0.5f);
-        frames(1);
-    }
-    release();
-    if (traffic) traffic->active = trafficWasActive;
-    return testing::AssertionFailure() << "the car did not reach (" << waypoints.back().x << ", "
-                                       << waypoints.back().y << ") within " << seconds << " s, "
-                                       << where();
+    return asserted(play_->driveTo(waypoints, seconds));
 }
 
 testing::AssertionResult GameHarness::startNewGame(int32_t character) {
-    if (state() == Startup) frames(1);
-    if (state() == LogoMovie) press("menuESC");
-    if (auto reached = runUntil([&] { return state() == MainMenu; }, 1, "the menu"); !reached)
-        return reached;
-    if (auto clicked = click("main_menu", "3"); !clicked) return clicked;
-    GUI::BaseComponent* chosen = nullptr;
-    if (GUI::BaseComponent* window = game().windows.newGameWindow)
-        for (GUI::BaseComponent* child : window->children())
-            if (dynamic_cast<GUI::Button*>(child) && child->tag() == character) chosen = child;
-    if (auto clicked = click(chosen); !clicked) return clicked;
-    return runUntil([&] { return state() == InGarage; }, 120, "the garage after the intro");
+    return asserted(play_->startNewGame(character));
 }
 
 testing::AssertionResult GameHarness::playLevel() {
-    if (auto clicked = click(game().windows.playButton); !clicked) return clicked;
-    return runUntil([&] { return state() == Driving; }, 5, "driving");
+    return asserted(play_->playLevel());
 }

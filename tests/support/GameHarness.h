@@ -6,6 +6,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/TempFolder.h"
+#include "tools/play/ScriptedPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,10 @@ class BaseComponent;
 // The real game played headless from its first frame: a folder of its own that links to the
 // sample's data and owns its settings, saves and traffic node file; the null render device at
 // 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames and a seeded random
-// generator.
+// generator. The steps are the scripted player's, each failure a test's assertion.
 class GameHarness {
 public:
-    static constexpr float frameTime = 1.0f / 60;
+    static constexpr float frameTime = ScriptedPlay::frameTime;
 
     explicit GameHarness(unsigned seed = 1);
     ~GameHarness();
@@ -73,13 +74,10 @@ public:
     // The garage's play with the current car to the first frame of driving.
     testing::AssertionResult playLevel();
 
-    // Frames run so far.
-    int64_t frameCount = 0;
+    // The scripted player itself, for a step the harness does not wrap.
+    ScriptedPlay& play() { return *play_; }
 
 private:
-    GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
-    int32_t keyOf(const std::string& action) const;
-    std::string where() const;
 
     TempFolder folder_;
     // The process's settings before the game's own were read.
@@ -87,4 +85,5 @@ private:
     std::unique_ptr<SampleGameFolder> sample_;
     FakeInputDevice input_;
     std::unique_ptr<Application> application_;
+    std::unique_ptr<ScriptedPlay> play_;
 };

@@ -4,13 +4,11 @@
 
 #include <set>
 
-// The keyboard of the scripted player: the keys it holds, by virtual-key code; no cursor, no
-// joystick.
+// The keyboard of the scripted player: the keys it holds, by virtual-key code; the cursor moves
+// only by the mouse events the player sends, and there is no joystick.
 class ScriptedKeys : public Platform::NoInputDevice {
 public:
-    bool isKeyDown(int32_t code) const override { return held_.contains(code); }
-    void hold(std::set<int32_t> keys) { held_ = std::move(keys); }
+    bool isKeyDown(int32_t code) const override { return keysDown.contains(code); }
 
-private:
-    std::set<int32_t> held_;
+    std::set<int32_t> keysDown;
 };

@@ -1,40 +1,45 @@
 #pragma once
 
-#include "tools/soak/ScriptedKeys.h"
+#include "game/SaveGame.h"
+#include "tools/play/ScriptedPlay.h"
 
 #include <cstdint>
-#include <string>
+#include <map>
 
-// The scripted player of the soak, one step before each frame, in cycles of a fixed number of
-// frames: it drives the taxi by its controls, hides the level, when told takes the next
-// catalogue car and its own again and saves to a slot and loads it back, starts the level again,
-// and at the same frame of every cycle, with the level hidden and its loading settled, asks for
-// the counts to be taken. A load that does not give back what was saved is written to
-// the error stream.
+// The scripted player of the soak on the game's own flow. It starts a new game and buys a second
+// car, then plays cycles: from the main menu to the garage, the tanks filled (the soak is about
+// what lives, not about fuel), its own car through the four districts back into the garage, the
+// second car to the level start and a tow back, its own car chosen again, a save to a slot and
+// the load of another through the main menu, and back to the menu. Each cycle ends at its point
+// of measure there, nothing left to load: no scene is drawn, and the view the level's detail
+// follows is the showroom camera's last, always within a few metres of the city's centre, where
+// the four districts meet, so every location stands at the same detail. (In the garage the
+// camera circles the car and the shadow maps follow what it sees.) The ambient traffic is held
+// still from each level start on, as the drives hold it: it goes on moving in the garage and the
+// menus, and which of its cars stand near the view, each with the shadow maps of its scene,
+// would otherwise differ from cycle to cycle.
 class SoakPlayer {
 public:
-    static constexpr int32_t framesPerSecond = 60;
-    static constexpr int32_t cycleFrames = 30 * framesPerSecond;
+    explicit SoakPlayer(ScriptedPlay& play) : play_(play) {}
 
-    SoakPlayer(ScriptedKeys& keys, bool switchesCars) : keys_(keys), switchesCars_(switchesCars) {}
-
-    // Acts before frame number frame (from 0).
-    void beforeFrame(int64_t frame);
-    // Whether the counts are to be taken after that frame.
-    static bool measuresAfter(int64_t frame) { return frame % cycleFrames == measureFrame; }
+    // From the first frame to the garage of a new game that owns two cars.
+    PlayResult begin();
+    // One cycle, numbered from 0. A load that does not give back what was saved is an error line.
+    PlayResult cycle(int64_t number);
 
 private:
-    static constexpr int32_t hideFrame = 20 * framesPerSecond;
-    static constexpr int32_t otherCarFrame = 21 * framesPerSecond;
-    static constexpr int32_t ownCarFrame = 22 * framesPerSecond;
-    static constexpr int32_t saveFrame = 23 * framesPerSecond;
-    static constexpr int32_t measureFrame = 25 * framesPerSecond - 1;
-    static constexpr int32_t startFrame = 25 * framesPerSecond;
+    // The garage's play to driving, the traffic held still.
+    PlayResult startLevel();
+    PlayResult driveThroughTheDistricts();
+    PlayResult driveTheOtherCarAndTow();
+    PlayResult chooseCar(int32_t index);
+    // Through the main menu to the slot list of the menu button, a click on the slot's row.
+    PlayResult throughTheSlotList(const char* menuButton, int32_t slot);
+    PlayResult saveAndLoad(int64_t cycle);
+    PlayResult settleInTheMenu();
+    void fillTheTanks();
 
-    // Saves into a slot of the cycle's turn and loads it back.
-    static void saveAndLoad(int64_t cycle);
-
-    ScriptedKeys& keys_;
-    bool switchesCars_;
-    std::string ownCar_;
+    ScriptedPlay& play_;
+    // What each slot was saved with.
+    std::map<int32_t, SaveGame> saved_;
 };

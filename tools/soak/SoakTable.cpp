@@ -1,6 +1,7 @@
 #include "tools/soak/SoakTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -74,12 +75,16 @@ bool SoakTable::checkGoals(int64_t errorLines) const {
         for (size_t cycle = 2; cycle < cycleEnds_.size(); ++cycle) {
             const auto columns = cycleEnds_[cycle].columns();
             // The first column is resident memory, checked above. The sound system keeps up to
-            // its limit of sources for reuse: how many follows which sounds played last.
-            for (size_t i = 1; i < columns.size(); ++i)
-                if (columns[i].first != "sources" && columns[i].second != expected[i].second)
+            // its limit of sources for reuse: how many follows which sounds played last. A music
+            // stream changing tracks may hold one file more or less for a moment: a leak grows.
+            for (size_t i = 1; i < columns.size(); ++i) {
+                const std::string& name = columns[i].first;
+                const int64_t slack = name == "files" ? 1 : 0;
+                if (name != "sources" && std::abs(columns[i].second - expected[i].second) > slack)
                     miss("cycle " + std::to_string(cycle + 1) + " has " +
                          std::to_string(columns[i].second) + " " + columns[i].first +
                          ", cycle 2 had " + std::to_string(expected[i].second));
+            }
         }
     }
     std::fprintf(out_, met ? "soak: every goal met\n" : "soak: goals missed\n");

@@ -21,7 +21,7 @@ public:
     // the game gives at every start and the rule breaches the scripted driver commits on
     // purpose. Answers the number of errors.
     int64_t printErrorStream(const std::vector<std::string>& lines);
-    // The counts at the end of a cycle.
+    // The counts at the end of a cycle, its point of measure.
     void addCycleEnd(const LiveCounts& counts) { cycleEnds_.push_back(counts); }
 
     // After the first full cycle, as a warm-up: resident memory grows less than 2 % from the

@@ -1,21 +1,23 @@
 // The soak run: the real game headless (null graphics device, OpenAL's null output), seeded, at
-// 60 frames a simulated second as fast as the machine runs, played by a script for the given
-// simulated minutes. Each simulated minute it prints a row of what lives (memory, device objects,
-// caches, entities, sound sources, open files, the loader queue) with that minute's frame times,
-// and every line the game wrote to its error stream; at the end it checks the goals, which its
-// exit status gives: 0 met, 1 missed, 2 bad arguments.
+// 60 frames a simulated second as fast as the machine runs, played by a script in whole cycles
+// until the given simulated minutes are up, or for a given number of cycles. Each simulated
+// minute it prints a row of what lives (memory, device objects, caches, entities, sound sources,
+// open files, the loader queue) with that minute's frame times, and every line the game wrote to
+// its error stream; at the end it checks the goals, which its exit status gives: 0 met, 1
+// missed, 2 bad arguments.
 #include "app/Application.h"
 #include "app/GameLoop.h"
 #include "app/LiveCounts.h"
 #include "core/base/Random.h"
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
+#include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ErrorLines.h"
+#include "tools/soak/ScriptedKeys.h"
 #include "tools/soak/SoakFolder.h"
 #include "tools/soak/SoakPlayer.h"
 #include "tools/soak/SoakTable.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,8 +30,9 @@ namespace {
 
 struct Arguments {
     int64_t minutes = 30;
+    // When set, the run is that many cycles, whatever the minutes.
+    int64_t cycles = 0;
     int64_t seed = 1;
-    bool switchesCars = false;
     std::string folder;
 };
 
@@ -37,16 +40,19 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if ((argument == "--minutes" || argument == "--seed") && i + 1 < argc) {
+        if ((argument == "--minutes" || argument == "--cycles" || argument == "--seed") &&
+            i + 1 < argc) {
             const std::optional<int64_t> value = parseFrameCount(argv[++i]);
-            if (!value || (argument == "--minutes" && *value == 0)) {
-                std::fprintf(stderr, "soak: \"%s\" is no %s\n", argv[i],
-                             argument == "--minutes" ? "number of minutes" : "seed");
+            const char* what = argument == "--minutes"  ? "number of minutes"
+                               : argument == "--cycles" ? "number of cycles"
+                                                        : "seed";
+            if (!value || (argument != "--seed" && *value == 0)) {
+                std::fprintf(stderr, "soak: \"%s\" is no %s\n", argv[i], what);
                 return std::nullopt;
             }
-            (argument == "--minutes" ? arguments.minutes : arguments.seed) = *value;
-        } else if (argument == "--cars") {
-            arguments.switchesCars = true;
+            (argument == "--minutes"  ? arguments.minutes
+             : argument == "--cycles" ? arguments.cycles
+                                      : arguments.seed) = *value;
         } else if (arguments.folder.empty() && !argument.starts_with("--")) {
             arguments.folder = argument;
         } else {
@@ -66,32 +72,39 @@ std::unique_ptr<Platform::GraphicsSystem> quietNullGraphics(Platform::Window*) {
     return std::make_unique<Platform::NullGraphicsSystem>(options);
 }
 
-// Runs the game for the given minutes; answers the number of error lines.
+// Plays whole cycles until the given minutes are up; answers the number of error lines.
 int64_t play(const Arguments& arguments, ErrorLines& errors, SoakTable& table) {
     ScriptedKeys keys;
-    SoakPlayer player(keys, arguments.switchesCars);
     Application application(nullptr, &keys);
+    ScriptedPlay play(application, keys.keysDown);
+    SoakPlayer player(play);
     int64_t errorLines = 0;
-    const int64_t framesPerMinute = 60 * SoakPlayer::framesPerSecond;
-    const float frameTime = 1.0f / SoakPlayer::framesPerSecond;
+    const int64_t framesPerMinute = 60 * 60;
+    play.afterFrame = [&](double milliseconds) {
+        table.addFrameTime(milliseconds);
+        if (play.frameCount % framesPerMinute != 0) return;
+        table.printRow(int32_t(play.frameCount / framesPerMinute), readLiveCounts());
+        errorLines += table.printErrorStream(errors.take());
+    };
     try {
-        for (int64_t frame = 0; frame < arguments.minutes * framesPerMinute; ++frame) {
-            player.beforeFrame(frame);
-            const auto start = std::chrono::steady_clock::now();
-            application.update(frameTime);
-            table.addFrameTime(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-            if (SoakPlayer::measuresAfter(frame)) table.addCycleEnd(readLiveCounts());
-            if ((frame + 1) % framesPerMinute == 0) {
-                table.printRow(int32_t((frame + 1) / framesPerMinute), readLiveCounts());
-                errorLines += table.printErrorStream(errors.take());
-            }
+        PlayResult result = player.begin();
+        const auto goesOn = [&](int64_t cycle) {
+            return arguments.cycles > 0 ? cycle < arguments.cycles
+                                        : play.frameCount < arguments.minutes * framesPerMinute;
+        };
+        for (int64_t cycle = 0; result && goesOn(cycle); ++cycle) {
+            result = player.cycle(cycle);
+            if (result) table.addCycleEnd(readLiveCounts());
+        }
+        if (!result) {
+            std::fprintf(stdout, "the scripted player stopped: %s\n", result.why().c_str());
+            ++errorLines;
         }
     } catch (const std::exception& error) {
         std::fprintf(stdout, "frame failed: %s\n", error.what());
         ++errorLines;
     }
+    play.afterFrame = nullptr;
     application.terminate();
     return errorLines + table.printErrorStream(errors.take());
 }
@@ -101,7 +114,7 @@ int64_t play(const Arguments& arguments, ErrorLines& errors, SoakTable& table) {
 int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = parseArguments(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "usage: soak [--minutes N] [--seed N] [--cars] GAME_FOLDER\n");
+        std::fprintf(stderr, "usage: soak [--minutes N | --cycles N] [--seed N] GAME_FOLDER\n");
         return 2;
     }
     setenv("ALSOFT_DRIVERS", "null", 1);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/base/Vector2.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class Application;
+class Car;
+class Game;
+
+namespace GUI {
+class BaseComponent;
+}
+
+// How a scripted step ended: done, or why not.
+class PlayResult {
+public:
+    static PlayResult done() { return PlayResult(""); }
+    static PlayResult failed(std::string why) { return PlayResult(std::move(why)); }
+
+    explicit operator bool() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+
+private:
+    explicit PlayResult(std::string why) : why_(std::move(why)) {}
+    std::string why_;
+};
+
+// A player of the real game by script, in 1/60 s frames: keys held and pressed by the game's
+// own bindings, clicks on the screens' components, and drives along ground-plane waypoints.
+// The keys are those of the input device the application reads.
+class ScriptedPlay {
+public:
+    static constexpr float frameTime = 1.0f / 60;
+
+    ScriptedPlay(Application& application, std::set<int32_t>& keysDown)
+        : application_(application), keysDown_(keysDown) {}
+
+    Game& game() const;
+    // The player's car; null while none is bound.
+    Car* car() const;
+    int32_t state() const;
+    // The name of the screen up, "-" for none.
+    std::string screen() const;
+    // Where the game stands, for a failure's text: frame, state and screen.
+    std::string where() const;
+
+    // Frames of 1/60 s.
+    void frames(int32_t count = 1);
+    // One press of the action's first key, seen by the next frame.
+    PlayResult press(const std::string& action);
+    // Holds the action's first key down, or lets it go.
+    PlayResult hold(const std::string& action, bool down);
+    // The component at path ("3", "repair/more") under the named screen's root; null when the
+    // screen or the component is missing.
+    GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
+    // Moves the mouse to the middle of the component at path under the screen's root and clicks
+    // it with the left button, then runs one frame. Fails when the screen is not up or the
+    // component is missing or hidden.
+    PlayResult click(const std::string& screen, const std::string& path);
+    // The same for a component that has no name, such as a window's child.
+    PlayResult click(GUI::BaseComponent* target);
+    // Frames until the condition holds; fails after that many seconds of game time.
+    PlayResult runUntil(const std::function<bool()>& condition, float seconds,
+                        const std::string& what = "the condition");
+    // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
+    // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
+    // so no ambient car stands in the way; a filling station's window on the way is left
+    // without buying, a fine's or a passenger's window is closed with Enter. A drive that leaves
+    // driving on its way (into the garage at its entrance) ends there. Fails after that many
+    // seconds of game time.
+    PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
+
+    // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
+    // intro to its end or skipped (a movie runs on the clock of its sound, not on game time);
+    // then the garage is up.
+    PlayResult startNewGame(int32_t character = 0, bool skipsIntro = false);
+    // The garage's play with the current car to the first frame of driving.
+    PlayResult playLevel();
+
+    // Called after every frame with the milliseconds the frame's update took.
+    std::function<void(double milliseconds)> afterFrame;
+    // Frames run so far.
+    int64_t frameCount = 0;
+
+private:
+    // The first key bound to the action; -1 for none.
+    int32_t keyOf(const std::string& action) const;
+
+    Application& application_;
+    std::set<int32_t>& keysDown_;
+};
