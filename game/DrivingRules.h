@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Vector3.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,6 +25,8 @@ constexpr float lowFuel = 5.0f;              // litres, strictly less
 constexpr float fuelPrice = 20.0f;           // roubles a litre
 constexpr int32_t towingPrice = 500;
 constexpr float triggerRadius = 2.0f;        // m around the garage entrance and the stations
+// Where the level ends and the garage's marker stands: on Lenina's eastbound lane.
+constexpr Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
 constexpr float promptTimeScale = 0.0001f;
 constexpr float autosavePeriod = 30.0f;      // s
 

@@ -24,9 +24,6 @@ namespace {
 
 Game* liveGame = nullptr;
 
-// Where the garage entrance marker stands.
-const Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
-
 EntityChannel& channel(const char* name) {
     return Application::instance()->getChannel(Base::Name(name));
 }
@@ -173,7 +170,7 @@ void Game::readCatalog(const Base::Name& property, aistream& in, Entity* owner) 
         std::vector<Transform> stations = readStations(in);
         process.dropMarkers();
         Transform entrance = Transform::identity;
-        entrance.translation = garageEntrance;
+        entrance.translation = DrivingRules::garageEntrance;
         entrance.flags = Transform::Translated;
         process.garageMarker = makeMarker(owner, entrance, {2, 2, 2});
         process.stations = std::move(stations);

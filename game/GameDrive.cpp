@@ -38,8 +38,6 @@ enum Hint : size_t {
     fuelHint = 10,
 };
 
-const Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
-
 // A condition the garage cannot sell any more: 0, or 1/condition past the car's place + 1.
 bool criticalCondition(float condition, int32_t carIndex) {
     return condition <= 0 || std::floor(1 / condition) > float(carIndex + 1);
@@ -197,8 +195,7 @@ void Game::drive(float delta) {
     }
     process.lastSpeedingTimer = speedingTimer;
 
-    const std::string money = std::to_string(PlayerStats::instance().money);
-    WindowFill::setText(overlay, "text_money", std::u16string(money.begin(), money.end()));
+    showMoney();
     if (!car) return;
     car->paused = false;
 
