@@ -1,10 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdint>
-
 #include "builder/CityNetwork.h"
 #include "builder/CityPlan.h"
 #include "builder/CityRoads.h"
@@ -16,6 +11,10 @@
 #include "traffic/AIBubble.h"
 #include "traffic/AmbientTestScenes.h"
 #include "traffic/TrafficGraphFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
 
 // The sample city's traffic alone, seeded: the bubble of the sample plan's network, active, its
 // cars built as test boxes with the special ones where the game puts them, in a physics world

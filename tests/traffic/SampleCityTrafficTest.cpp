@@ -1,13 +1,14 @@
+#include "traffic/RoadGraph.h"
+#include "traffic/SampleCityTraffic.h"
+#include "traffic/TrafficLights.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
-
-#include "traffic/RoadGraph.h"
-#include "traffic/SampleCityTraffic.h"
-#include "traffic/TrafficLights.h"
 
 namespace {
 
