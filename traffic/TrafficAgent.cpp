@@ -168,8 +168,11 @@ bool TrafficAgent::CrashedAgentAhead() const {
 }
 
 bool TrafficAgent::ShouldDespawn() const {
-    if (car && !car->special) return false;
-    if (waitTime > 1.0f) return behindCamera(position);
+    // A special car held up out of sight makes room for one that may come into view.
+    const bool specialCar = !car || car->special;
+    if (specialCar && waitTime > 1.0f) return behindCamera(position);
+    // Past the bubble's edge every car goes: the city has no exits where cars would leave, and
+    // the spawner brings them back around the player.
     const TrafficSharedState& shared = TrafficSharedState::instance();
     const float dx = shared.centreX - splineX;
     const float dz = shared.centreZ - splineZ;

@@ -1,4 +1,3 @@
-#include "core/base/ClassRegistry.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityMng.h"
 #include "physics/BodyBoxes.h"
@@ -7,6 +6,7 @@
 #include "scene/Transform.h"
 #include "support/EncodedBytes.h"
 #include "traffic/AIAmbientCar.h"
+#include "traffic/AmbientTestScenes.h"
 #include "traffic/AgentManager.h"
 #include "traffic/TrafficGraphFixtures.h"
 
@@ -14,26 +14,6 @@
 
 #include <cmath>
 #include <vector>
-
-// The two scenes of a test car type: a car-sized box.
-class AmbientTestScn : public Node::Transform {
-    BASE_OBJECT(AmbientTestScn)
-public:
-    Base::RCRef<Base::Object> clone() const override { return new AmbientTestScn; }
-    void getBounds(Extents& out, int32_t, bool) override {
-        out = Extents{};
-        out.halfExtents = {0.9f, 0.7f, 2.2f};
-    }
-};
-
-class AmbientTestScn_L : public AmbientTestScn {
-    BASE_OBJECT(AmbientTestScn_L)
-public:
-    Base::RCRef<Base::Object> clone() const override { return new AmbientTestScn_L; }
-};
-
-BASE_REGISTER_CLASS(AmbientTestScn, "AmbientTestScn", Node::Transform)
-BASE_REGISTER_CLASS(AmbientTestScn_L, "AmbientTestScn_L", AmbientTestScn)
 
 namespace {
 

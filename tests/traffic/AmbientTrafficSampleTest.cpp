@@ -97,7 +97,7 @@ TEST_F(AmbientTrafficSample, AgentsAppearFarOffOnLanesAndKeepToTheLightsOfTheirS
         lastFrame = std::move(thisFrame);
     }
     // Most of the traffic came with the first frame; later ones are cars given back, such as
-    // special cars left far behind.
+    // those that drove out of the bubble.
     EXPECT_GT(appeared, 0);
     EXPECT_GT(wentOnGreen, 0) << "no agent stopped at a red signal and went on at its green";
 }

@@ -136,7 +136,7 @@ TEST_F(TrafficAgentTest, ThePlayersCarCloseAheadStopsIt) {
     }
 }
 
-TEST_F(TrafficAgentTest, OnlySpecialCarsLeaveForDistanceOrAfterWaitingBehindTheCamera) {
+TEST_F(TrafficAgentTest, CarsLeaveBeyondTheBubbleAndSpecialOnesAfterWaitingBehindTheCamera) {
     placeTrafficCamera({0, 2, 0}, {0, 0, 1});
     struct Case {
         bool special;
@@ -145,9 +145,10 @@ TEST_F(TrafficAgentTest, OnlySpecialCarsLeaveForDistanceOrAfterWaitingBehindTheC
         bool despawns;
     };
     const std::vector<Case> cases = {
-        {false, {0, 1, 500}, 0, false},   {true, {0, 1, 500}, 0, true},
-        {true, {0, 1, 300}, 0, false},    {true, {0, 1, -30}, 1.5f, true},
-        {true, {0, 1, 30}, 1.5f, false},  {false, {0, 1, -30}, 1.5f, false},
+        {false, {0, 1, 500}, 0, true},    {true, {0, 1, 500}, 0, true},
+        {false, {0, 1, 300}, 0, false},   {true, {0, 1, 300}, 0, false},
+        {true, {0, 1, -30}, 1.5f, true},  {true, {0, 1, 30}, 1.5f, false},
+        {false, {0, 1, -30}, 1.5f, false},
     };
     TrafficSharedState::instance().centreX = 0;
     for (const Case& c : cases) {

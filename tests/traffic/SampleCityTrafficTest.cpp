@@ -1,0 +1,153 @@
+#include "traffic/RoadGraph.h"
+#include "traffic/SampleCityTraffic.h"
+#include "traffic/TrafficLights.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Traffic::GraphNode;
+using Traffic::TrafficAgent;
+
+constexpr float step = 1.0f / 30;
+constexpr float playerSpeed = 12;
+
+float groundDistance(float x, float z, const Vector3& to) {
+    return std::hypot(x - to.x, z - to.z);
+}
+
+// A player driving the city's lanes at a steady speed, stopping before closed signals, taking in
+// turn the first, second, ... of the ways on at each junction.
+struct PlayerRoute {
+    explicit PlayerRoute(GraphNode* start) : cur(start), next(wayOn(nullptr, start)) {}
+
+    GraphNode* wayOn(const GraphNode* from, const GraphNode* node) {
+        std::vector<GraphNode*> ways;
+        for (const Traffic::GraphTurn& turn : node->turns)
+            if (!from || turn.from == from) ways.push_back(turn.to);
+        return ways.empty() ? nullptr : ways[size_t(choice++) % ways.size()];
+    }
+
+    void drive(float distance) {
+        while (next && distance > 0) {
+            if (t == 0 && !next->open) return;
+            const float length = std::hypot(next->x - cur->x, next->z - cur->z);
+            t += distance / length;
+            if (t < 1) return;
+            distance = (t - 1) * length;
+            GraphNode* from = cur;
+            cur = next;
+            next = wayOn(from, cur);
+            t = 0;
+        }
+    }
+
+    Vector3 position() const {
+        return {cur->x + (next->x - cur->x) * t, 0, cur->z + (next->z - cur->z) * t};
+    }
+    Vector3 direction() const { return {next->x - cur->x, 0, next->z - cur->z}; }
+
+    int32_t choice = 0;
+    GraphNode* cur;
+    GraphNode* next;
+    float t = 0;
+};
+
+// The city's traffic around a player who drives off from the garage's entrance.
+class SampleCityTrafficTest : public SampleCityTraffic {
+protected:
+    SampleCityTrafficTest() : route(nodeNearest(Builder::CityPlan::garageEntrance)) {
+        placePlayer(route.position(), route.direction());
+        bubble->warmUp();
+    }
+
+    // The lane node nearest the point.
+    GraphNode* nodeNearest(const Vector3& point) {
+        GraphNode* nearest = nullptr;
+        float shortest = 0;
+        for (GraphNode& node : bubble->graph.nodes) {
+            const float distance = groundDistance(node.x, node.z, point);
+            if (node.turns.size() == 1 && (!nearest || distance < shortest)) {
+                nearest = &node;
+                shortest = distance;
+            }
+        }
+        return nearest;
+    }
+
+    // Drives for at most the given time; true once seen holds after a frame.
+    bool driveUntil(float seconds, const std::function<bool()>& seen) {
+        for (int32_t i = int32_t(seconds / step); i > 0; --i) {
+            route.drive(playerSpeed * step);
+            placePlayer(route.position(), route.direction());
+            bubble->step(step);
+            if (seen()) return true;
+        }
+        return false;
+    }
+
+    PlayerRoute route;
+};
+
+TEST_F(SampleCityTrafficTest, APoliceCarComesNearThePlayerDrivingThroughTheCity) {
+    float nearest = 1e9f;
+    const bool seen = driveUntil(4 * 60, [&] {
+        for (const TrafficAgent& agent : bubble->agents.agents)
+            if (agent.special)
+                nearest =
+                    std::min(nearest, groundDistance(agent.splineX, agent.splineZ, bubble->centre));
+        return nearest < 25;
+    });
+    EXPECT_TRUE(seen) << "the nearest police car came " << nearest << " m from the player";
+}
+
+// The nodes of the lane that leads to a node, back to the junction before it.
+std::vector<const GraphNode*> laneInto(
+    const GraphNode* node, const std::multimap<const GraphNode*, const GraphNode*>& from) {
+    std::vector<const GraphNode*> lane;
+    while (from.count(node) == 1) {
+        node = from.find(node)->second;
+        if (node->turns.size() != 1) break;
+        lane.push_back(node);
+    }
+    return lane;
+}
+
+TEST_F(SampleCityTrafficTest, CarsQueueAtARedSignalNearThePlayer) {
+    std::multimap<const GraphNode*, const GraphNode*> from;
+    for (const GraphNode& node : bubble->graph.nodes)
+        for (const Traffic::GraphTurn& turn : node.turns) from.emplace(turn.to, &node);
+    std::map<const GraphNode*, std::vector<const GraphNode*>> approaches;
+    for (const Traffic::Semaphor& signal : bubble->structure.semaphors) {
+        const GraphNode* node = bubble->structure.axes.at(signal.axis.id).node;
+        approaches[node] = laneInto(node, from);
+    }
+    ASSERT_FALSE(approaches.empty());
+
+    constexpr int32_t queue = 4;
+    int32_t longest = 0;
+    const bool seen = driveUntil(2 * 60, [&] {
+        for (const auto& [signal, lane] : approaches) {
+            if (signal->open || groundDistance(signal->x, signal->z, bubble->centre) > 150)
+                continue;
+            int32_t standing = 0;
+            bool held = false;
+            for (const TrafficAgent& agent : bubble->agents.agents) {
+                if (agent.speed > 0.01f) continue;
+                held = held || agent.path.next == signal;
+                standing += std::find(lane.begin(), lane.end(), agent.path.cur) != lane.end();
+            }
+            if (held) longest = std::max(longest, standing);
+        }
+        return longest >= queue;
+    });
+    EXPECT_TRUE(seen) << "the longest queue at a red signal near the player was " << longest;
+}
+
+}  // namespace
