@@ -42,7 +42,7 @@ bool inHailingMood(Character& character) {
 }
 
 void closeBriefing(CarHUD* hud) {
-    GameProcess::instance().briefingPending = false;
+    GameProcess::instance().briefingOpen = false;
     if (hud) CarHUD::setMapPoints(*hud, {});
 }
 
@@ -52,7 +52,7 @@ void offerOrder(Character& character) {
     if (!order) return;
     PassengerHost& host = PassengerHost::current();
     host.showTaskBriefing(*order, offeredFare(character.fareRate, *order));
-    GameProcess::instance().briefingPending = true;
+    GameProcess::instance().briefingOpen = true;
     if (CarHUD* hud = host.hud()) CarHUD::setMapPoints(*hud, placeNames(*order));
 }
 
@@ -122,7 +122,7 @@ void HitchingState::exit(Character& character, Car*) {
 
 void HitchingState::update(Character& character, Car* car, float) {
     GameProcess& process = GameProcess::instance();
-    if (process.briefingPending) {
+    if (process.briefingOpen) {
         CarHUD* hud = PassengerHost::current().hud();
         if (process.briefingAnswer == 1) {
             process.briefingAnswer = 0;
