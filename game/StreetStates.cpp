@@ -4,6 +4,7 @@
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
+#include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/GameProcess.h"
 #include "game/OrderGenerator.h"
@@ -225,7 +226,8 @@ void ApproachCarState::update(Character& character, Car* car, float) {
         character.setState(Indignation);
         return;
     }
-    Base::writeDiagnostic("dist = " + std::to_string(d));
+    if (Settings::instance().getBool("system", "traceApproach"))
+        Base::writeDiagnostic("dist = " + std::to_string(d));
     if (d < boardRangeSq) {
         Transform boarding = character.transform;
         boarding.translation = car->getBoardingPoint().translation;

@@ -1,4 +1,5 @@
 #include "game/PedestrianTestSupport.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,12 @@ class CharacterTest : public PedestrianTest {};
 TEST_F(CharacterTest, TheApproachRunsInHundredthsOfASecondAndOtherStatesInOneStep) {
     const Base::RCRef<Character> runner = pedestrian({4, 0, 4});
     runner->setState(ApproachCar);
+    // Each step's distance is written only when the settings ask for it.
+    testing::internal::CaptureStderr();
+    runner->advance(0.035f);
+    EXPECT_EQ(countLines(testing::internal::GetCapturedStderr(), "dist = "), 0);
+    SettingChanges tracing;
+    tracing.set("system", "traceApproach", Base::intValue(1));
     testing::internal::CaptureStderr();
     runner->advance(0.035f);
     EXPECT_EQ(countLines(testing::internal::GetCapturedStderr(), "dist = "), 4);
