@@ -62,8 +62,9 @@ public:
                                       const std::string& what = "the condition");
     // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
     // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
-    // so no ambient car stands in the way, and a filling station's window on the way is left
-    // without buying. Fails after that many seconds of game time.
+    // so no ambient car stands in the way; a filling station's window on the way is left
+    // without buying, and a police fine's window is closed. Fails after that many seconds of
+    // game time.
     testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
@@ -74,6 +75,12 @@ public:
 
     // Frames run so far.
     int64_t frameCount = 0;
+
+    // Ground-plane waypoints along the traffic's lanes from the car, as it heads, to a lane
+    // point within reach of the target: the shortest way by the lanes' turns that keeps clear of
+    // the garage's entrance on the way. Empty when no lane leads there or there is no car or
+    // traffic.
+    std::vector<Vector2> laneRoute(const Vector2& target, float reach = 5) const;
 
 private:
     GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
