@@ -25,6 +25,9 @@ struct GameProcess {
     bool briefingPending = false;
     // 1 accepted, 2 refused; the hitching passenger reads and resets it.
     int32_t briefingAnswer = 0;
+    // A hitching pedestrian's briefing is up. Kept apart from briefingPending, which the game
+    // clears as it writes the answer, so that the pedestrian still sees the answer.
+    bool briefingOpen = false;
     // The last briefed order's condition: 1 keep the rules, 2 run over 5 pedestrians, 3 stay out
     // of the police's sight.
     int32_t orderCondition = 0;

@@ -4,6 +4,7 @@
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
+#include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/GameProcess.h"
 #include "game/OrderGenerator.h"
@@ -42,7 +43,7 @@ bool inHailingMood(Character& character) {
 }
 
 void closeBriefing(CarHUD* hud) {
-    GameProcess::instance().briefingPending = false;
+    GameProcess::instance().briefingOpen = false;
     if (hud) CarHUD::setMapPoints(*hud, {});
 }
 
@@ -52,7 +53,7 @@ void offerOrder(Character& character) {
     if (!order) return;
     PassengerHost& host = PassengerHost::current();
     host.showTaskBriefing(*order, offeredFare(character.fareRate, *order));
-    GameProcess::instance().briefingPending = true;
+    GameProcess::instance().briefingOpen = true;
     if (CarHUD* hud = host.hud()) CarHUD::setMapPoints(*hud, placeNames(*order));
 }
 
@@ -122,7 +123,7 @@ void HitchingState::exit(Character& character, Car*) {
 
 void HitchingState::update(Character& character, Car* car, float) {
     GameProcess& process = GameProcess::instance();
-    if (process.briefingPending) {
+    if (process.briefingOpen) {
         CarHUD* hud = PassengerHost::current().hud();
         if (process.briefingAnswer == 1) {
             process.briefingAnswer = 0;
@@ -225,7 +226,8 @@ void ApproachCarState::update(Character& character, Car* car, float) {
         character.setState(Indignation);
         return;
     }
-    Base::writeDiagnostic("dist = " + std::to_string(d));
+    if (Settings::instance().getBool("system", "traceApproach"))
+        Base::writeDiagnostic("dist = " + std::to_string(d));
     if (d < boardRangeSq) {
         Transform boarding = character.transform;
         boarding.translation = car->getBoardingPoint().translation;

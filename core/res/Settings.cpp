@@ -50,6 +50,8 @@ const DefaultKey defaultKeys[] = {
     {.section = "sound", .key = "enabled", .kind = Kind::Truth, .integer = 0},
     {.section = "sound", .key = "sound_volume", .kind = Kind::Float, .real = 1.0f},
     {.section = "sound", .key = "music_volume", .kind = Kind::Float, .real = 1.0f},
+    // The running pedestrian's distance to the car, every step, on the diagnostic stream.
+    {.section = "system", .key = "traceApproach", .kind = Kind::Truth, .integer = 0},
 };
 
 bool hasKind(const Variant& value, Kind kind) {

@@ -1,4 +1,5 @@
 #include "game/PedestrianTestSupport.h"
+#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,12 @@ class CharacterTest : public PedestrianTest {};
 TEST_F(CharacterTest, TheApproachRunsInHundredthsOfASecondAndOtherStatesInOneStep) {
     const Base::RCRef<Character> runner = pedestrian({4, 0, 4});
     runner->setState(ApproachCar);
+    // Each step's distance is written only when the settings ask for it.
+    testing::internal::CaptureStderr();
+    runner->advance(0.035f);
+    EXPECT_EQ(countLines(testing::internal::GetCapturedStderr(), "dist = "), 0);
+    SettingChanges tracing;
+    tracing.set("system", "traceApproach", Base::intValue(1));
     testing::internal::CaptureStderr();
     runner->advance(0.035f);
     EXPECT_EQ(countLines(testing::internal::GetCapturedStderr(), "dist = "), 4);
@@ -74,9 +81,11 @@ TEST_F(CharacterTest, StateTransitions) {
     const auto nothing = [](Character&) {};
     const auto timed = [](Character& c) { c.stateTimer = 0.1f; };
     const auto finished = [](Character& c) { c.finished = true; };
+    // As the game answers: its own pending flag is cleared with the answer written.
     const auto briefed = [](int32_t answer) {
         return [answer](Character&) {
-            GameProcess::instance().briefingPending = true;
+            GameProcess::instance().briefingOpen = true;
+            GameProcess::instance().briefingPending = answer == 0;
             GameProcess::instance().briefingAnswer = answer;
         };
     };
@@ -194,13 +203,14 @@ TEST_F(CharacterTest, APedestrianHailsAt12MetresButIsOfferedAnOrderOnlyWithin10)
     ASSERT_EQ(host.briefings.size(), 1u);
     EXPECT_EQ(host.briefings[0].first.name, u"Пристань");
     EXPECT_EQ(host.briefings[0].second, offeredFare(0.5f, host.briefings[0].first));
-    EXPECT_TRUE(GameProcess::instance().briefingPending);
+    EXPECT_TRUE(GameProcess::instance().briefingOpen);
 
     // The player accepts: the pedestrian runs to the car holding it, the trip on the HUD.
+    GameProcess::instance().briefingPending = false;
     GameProcess::instance().briefingAnswer = 1;
     character->updateState(0.01f);
     EXPECT_EQ(stateOf(*character), ApproachCar);
-    EXPECT_FALSE(GameProcess::instance().briefingPending);
+    EXPECT_FALSE(GameProcess::instance().briefingOpen);
     EXPECT_EQ(GameProcess::instance().briefingAnswer, 0);
     EXPECT_TRUE(car->inputHeld);
     EXPECT_EQ(PlayerStats::instance().hailer, nullptr);
@@ -219,7 +229,7 @@ TEST_F(CharacterTest, APedestrianHailsAt12MetresButIsOfferedAnOrderOnlyWithin10)
 TEST_F(CharacterTest, ARefusedPedestrianStaysPassiveButCanBeRunOver) {
     const Base::RCRef<Character> character = pedestrian({5, 0, 0});
     character->setState(Hitching);
-    GameProcess::instance().briefingPending = true;
+    GameProcess::instance().briefingOpen = true;
     GameProcess::instance().briefingAnswer = 2;
     character->updateState(0.01f);
     ASSERT_EQ(stateOf(*character), Standing);

@@ -89,11 +89,11 @@ TEST_F(SampleObjects, TheFigureRunsForwardByItsRootMotion) {
     ASSERT_TRUE(runner->animPlayer);
     runner->playAnimation("run", false, 0, true);
     for (int i = 0; i < 5; ++i) runner->execute();
-    // "run" carries the root 3 m along z over its second.
-    EXPECT_NEAR(runner->transform.translation.z, 1.8f, 0.05f);
+    // "run" carries the root 3 m forward, along -z, over its second.
+    EXPECT_NEAR(runner->transform.translation.z, -1.8f, 0.05f);
     EXPECT_NEAR(runner->transform.translation.x, 0, 1e-4f);
     for (int i = 0; i < 10; ++i) runner->execute();  // past the loop's wrap: no step back
-    EXPECT_GT(runner->transform.translation.z, 3.0f);
+    EXPECT_LT(runner->transform.translation.z, -3.0f);
 }
 
 TEST_F(SampleObjects, AFigureAwayFromTheHighDetailLevelDoesNotMove) {

@@ -145,10 +145,11 @@ std::vector<IJoint> pedestrianObjects() {
             return clip == wanted ? f(u) : 0.0f;
         };
     };
+    // The figure faces along -z, the axis the pedestrians turn towards what they look at.
     // Root motion: "run" carries the pedestrian 3 m forward, "springBack" 1 m back; the root
-    // sits down for the ride and falls in "death".
+    // sits down for the ride and falls back in "death".
     add("root", "translateZ", [](const std::string& clip, float u) {
-        return clip == "run" ? 3 * u : clip == "springBack" ? -u : 0.0f;
+        return clip == "run" ? -3 * u : clip == "springBack" ? u : 0.0f;
     });
     add("root", "translateY", [](const std::string& clip, float u) {
         if (clip == "death") return 1.0f - 0.8f * u;
@@ -157,16 +158,18 @@ std::vector<IJoint> pedestrianObjects() {
         if (clip == "getOut") return 0.55f + 0.45f * u;
         return 1.0f;
     });
-    add("root", "rotateX", only("death", [](float u) { return -0.5f * pi * u; }));
+    add("root", "rotateX", only("death", [](float u) { return 0.5f * pi * u; }));
     add("spine", "rotateX", [](const std::string& clip, float u) {
-        return clip == "standing" ? 0.03f * wave(u) : clip == "run" ? 0.2f : 0.0f;
+        return clip == "standing" ? -0.03f * wave(u) : clip == "run" ? -0.2f : 0.0f;
     });
+    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2; the right
+    // one goes up to hail and out to pay.
     add("armR", "rotateZ", [](const std::string& clip, float u) {
-        if (clip == "hitching") return 1.4f * std::sin(pi * u);
-        if (clip == "pay") return 0.8f * std::sin(pi * u);
-        return clip == "run" ? 0.0f : -1.2f;
+        if (clip == "hitching") return 1.2f - 2.6f * std::sin(pi * u);
+        if (clip == "pay") return 1.2f - 1.2f * std::sin(pi * u);
+        return 1.2f;
     });
-    add("armL", "rotateZ", [](const std::string&, float) { return 1.2f; });
+    add("armL", "rotateZ", [](const std::string&, float) { return -1.2f; });
     for (const char* arm : {"armL", "armR"})
         add(arm, "rotateX", only("run", [arm](float u) {
                 return (arm[3] == 'L' ? 0.6f : -0.6f) * wave(u);
@@ -175,17 +178,17 @@ std::vector<IJoint> pedestrianObjects() {
         add(leg, "rotateX", [leg](const std::string& clip, float u) {
             float side = leg[3] == 'L' ? 1.0f : -1.0f;
             if (clip == "run") return side * 0.7f * wave(u);
-            if (clip == "sitIn") return -1.5f * u;
-            if (clip == "pay") return -1.5f;
-            if (clip == "getOut") return -1.5f * (1 - u);
+            if (clip == "sitIn") return 1.5f * u;
+            if (clip == "pay") return 1.5f;
+            if (clip == "getOut") return 1.5f * (1 - u);
             return 0.0f;
         });
     for (const char* shin : {"shinL", "shinR"})
         add(shin, "rotateX", [](const std::string& clip, float u) {
-            if (clip == "run") return 0.6f * (1 - std::cos(2 * pi * u)) / 2;
-            if (clip == "sitIn") return 1.5f * u;
-            if (clip == "pay") return 1.5f;
-            if (clip == "getOut") return 1.5f * (1 - u);
+            if (clip == "run") return -0.6f * (1 - std::cos(2 * pi * u)) / 2;
+            if (clip == "sitIn") return -1.5f * u;
+            if (clip == "pay") return -1.5f;
+            if (clip == "getOut") return -1.5f * (1 - u);
             return 0.0f;
         });
     return objects;

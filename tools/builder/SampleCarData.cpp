@@ -65,10 +65,18 @@ void writeCarResources(aostream& out, const SampleCar& car) {
     writeString(out, "hit");
 }
 
-// Beside the right front door; the seat behind the driver's right.
+// Beside the right front door; the seat beside the driver's, turned half round, as the
+// pedestrian's figure faces along -z and the car along +z, and low enough for the seated
+// figure's hips, 0.55 m over its feet, to be at the driver's.
 void writePassengerPoints(aostream& out, const SampleCar& car) {
-    out << pointAt({car.bodySize.x / 2 + 0.6f, -car.comHeight, car.wheels[0].z * 0.3f})
-        << pointAt({car.bodySize.x / 4, 0, 0});
+    constexpr float seatedHips = 0.55f;
+    const Vector3 driver = car.bodyCentre + Vector3{0, car.comHeight, 0} +
+                           driverSeat(BodyProfile(car)).hip;
+    Transform seat = pointAt({-driver.x, driver.y - seatedHips, driver.z});
+    seat.matrix.setRow(0, {-1, 0, 0});
+    seat.matrix.setRow(2, {0, 0, -1});
+    seat.flags |= Transform::Rotated;
+    out << pointAt({car.bodySize.x / 2 + 0.6f, -car.comHeight, car.wheels[0].z * 0.3f}) << seat;
     writeInt32(out, 0);
     writeString(out, "sitIn");
     writeString(out, "pay");

@@ -62,12 +62,13 @@ TEST_F(SampleAnimations, ThePedestrianHasItsClipsAndRunsForward) {
         EXPECT_TRUE(found) << clip;
         EXPECT_LT(range.start, range.end) << clip;
     }
+    // Forward is -z, the axis a pedestrian turns towards what it faces.
     pedestrian.play("run");
     pedestrian.evaluate();
     float before = pedestrian.getObjectTransform(0).translation.z;
     pedestrian.advance(0.5f);
     pedestrian.evaluate();
-    EXPECT_GT(pedestrian.getObjectTransform(0).translation.z, before + 1.0f);
+    EXPECT_LT(pedestrian.getObjectTransform(0).translation.z, before - 1.0f);
 }
 
 }  // namespace
