@@ -61,6 +61,17 @@ Sound::SoundCue& loopedCue(std::unique_ptr<Sound::SoundCue>& cue, const char* so
     return *cue;
 }
 
+// A hint that blinks while its condition holds. When the condition ends before the hint's time
+// is up (a passenger gets out, the tank is filled) the hint goes rather than stand frozen, and
+// blinks on when the condition returns.
+void blinkWhile(bool condition, GUI::BaseComponent* hint, float& timer, bool& shown,
+                float duration, float delta) {
+    if (condition)
+        blinkHint(hint, timer, shown, duration, delta);
+    else if (!shown)
+        WindowFill::setShown(hint, false);
+}
+
 void setBarWidth(GUI::BaseComponent* bar, float width) {
     if (bar) bar->setSize(width, 45);
 }
@@ -86,21 +97,19 @@ void Game::drive(float delta) {
         autosave();
     }
 
-    if (CarSharedState::instance().currentPassenger)
-        blinkHint(WindowFill::child(WindowFill::child(overlay, "char"), "Snos_Time"),
-                  process.timeHintTimer, hintShown[timeHint], 15, delta);
+    blinkWhile(CarSharedState::instance().currentPassenger != nullptr,
+               WindowFill::child(WindowFill::child(overlay, "char"), "Snos_Time"),
+               process.timeHintTimer, hintShown[timeHint], 15, delta);
     if (rulesHintTimer > 0)
         blinkHint(WindowFill::child(overlay, "Snos_PDD"), rulesHintTimer, hintShown[rulesHint], 10,
                   delta);
-    if (entry && entry->condition < 1.0f)
-        blinkHint(WindowFill::child(overlay, "Snos_Damage"), process.damageHintTimer,
-                  hintShown[damageHint], 15, delta);
-    if (entry && criticalCondition(entry->condition, carIndex))
-        blinkHint(WindowFill::child(overlay, "Snos_Critical_Damage"),
-                  process.criticalDamageHintTimer, hintShown[criticalDamageHint], 15, delta);
-    if (entry && entry->fuel < lowFuel)
-        blinkHint(WindowFill::child(overlay, "Snos_Fuel"), process.fuelHintTimer,
-                  hintShown[fuelHint], 15, delta);
+    blinkWhile(entry && entry->condition < 1.0f, WindowFill::child(overlay, "Snos_Damage"),
+               process.damageHintTimer, hintShown[damageHint], 15, delta);
+    blinkWhile(entry && criticalCondition(entry->condition, carIndex),
+               WindowFill::child(overlay, "Snos_Critical_Damage"), process.criticalDamageHintTimer,
+               hintShown[criticalDamageHint], 15, delta);
+    blinkWhile(entry && entry->fuel < lowFuel, WindowFill::child(overlay, "Snos_Fuel"),
+               process.fuelHintTimer, hintShown[fuelHint], 15, delta);
 
     PlayerStats::instance().playTime += delta;
 

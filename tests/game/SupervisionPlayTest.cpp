@@ -345,6 +345,25 @@ TEST_F(SupervisionPlay, ACatchWithARedLightAndSpeedingPendingFinesTheRedLight) {
     EXPECT_EQ(textOf(game().windows.overlay, "text_money"), u"700");
 }
 
+// The low-fuel hint blinks while the tank holds under 5 L, goes when it is filled before its
+// 15 s are up, and blinks on from where it was when the fuel runs low again.
+TEST_F(SupervisionPlay, TheFuelHintGoesWhenTheTankIsFilledAndComesBackWhenItRunsLow) {
+    GUI::BaseComponent* overlay = game().windows.overlay;
+    carEntry().fuel = 4.99f;
+    framesAt(5 * perSecond, 0);
+    EXPECT_TRUE(shown(overlay, "Snos_Fuel"));
+    carEntry().fuel = lowFuel;
+    framesAt(1, 0);
+    EXPECT_FALSE(shown(overlay, "Snos_Fuel"));
+    EXPECT_FALSE(game().hintShown[10]);
+    carEntry().fuel = 4.99f;
+    framesAt(9 * perSecond, 0);
+    EXPECT_TRUE(shown(overlay, "Snos_Fuel"));
+    framesAt(perSecond + 1, 0);
+    EXPECT_FALSE(shown(overlay, "Snos_Fuel")) << "15 s in all";
+    EXPECT_TRUE(game().hintShown[10]);
+}
+
 TEST_F(SupervisionPlay, AnEmptyTankAwayFromAStationOpensThePrompt) {
     carEntry().fuel = 0.01f;
     framesAt(1, 0);
