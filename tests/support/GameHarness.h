@@ -77,12 +77,6 @@ public:
     // The scripted player itself, for a step the harness does not wrap.
     ScriptedPlay& play() { return *play_; }
 
-    // Ground-plane waypoints along the traffic's lanes from the car, as it heads, to a lane
-    // point within reach of the target: the shortest way by the lanes' turns that keeps clear of
-    // the garage's entrance on the way. Empty when no lane leads there or there is no car or
-    // traffic.
-    std::vector<Vector2> laneRoute(const Vector2& target, float reach = 5) const;
-
 private:
 
     TempFolder folder_;
