@@ -8,6 +8,7 @@
 #include "physics/RestingBody.h"
 #include "render/ISceneMgr.h"
 #include "render/SceneMgr.h"
+#include "traffic/AIBubble.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/TrafficAgent.h"
 #include "traffic/TrafficCamera.h"
@@ -79,7 +80,10 @@ Matrix3 tiltedHeading(float roll, float yaw, float pitch) {
 AIAmbientCar::AIAmbientCar() = default;
 
 AIAmbientCar::~AIAmbientCar() {
-    TrafficSharedState::instance().crashedCars.remove(this);
+    TrafficSharedState& shared = TrafficSharedState::instance();
+    shared.crashedCars.remove(this);
+    // At shutdown the entities go in any order: the bubble's agents must not reach a car gone.
+    if (shared.bubble) shared.bubble->agents.ForgetCar(this);
     setPhysical(false);
 }
 

@@ -51,6 +51,14 @@ void AgentManager::Clear() {
     activeCars.clear();
 }
 
+void AgentManager::ForgetCar(AIAmbientCar* car) {
+    if (car->agent) car->agent->car = nullptr;
+    car->agent = nullptr;
+    freeCars.remove(car);
+    recycledCars.remove(car);
+    activeCars.remove(car);
+}
+
 void AgentManager::Update(float dt) {
     forEachSubStep(dt, [this](float step) { subStep(step); });
 }

@@ -40,6 +40,8 @@ public:
     void ReleaseCar(AIAmbientCar* car, bool gone);
     // Every agent and car let go, the spawner emptied.
     void Clear();
+    // A car that is going: out of the pools, its agent left without it.
+    void ForgetCar(AIAmbientCar* car);
 
     std::list<TrafficAgent> agents;
     std::list<AIAmbientCar*> freeCars;
