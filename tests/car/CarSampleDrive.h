@@ -10,10 +10,13 @@
 #include "support/FakeInputDevice.h"
 #include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
+#include "traffic/AIAmbientCar.h"
+#include "traffic/AIBubble.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 
 inline constexpr float frameTime = 1.0f / 60;
@@ -76,8 +79,15 @@ protected:
         return Vector3{float(v[0]), float(v[1]), float(v[2])}.length();
     }
 
-    // Full throttle for 8 s, then the brake until the car stands.
+    // Full throttle for 8 s, then the brake until the car stands. The drive measures the car
+    // alone: the traffic, which gathers round the player, is stopped and its cars sent back to
+    // their pools.
     void driveAndStop(const std::function<void(bool throttle, bool brake)>& press) {
+        if (AIBubble* traffic = AIBubble::instance()) {
+            traffic->active = false;
+            const std::list<AIAmbientCar*> driving = traffic->agents.activeCars;
+            for (AIAmbientCar* ambient : driving) traffic->agents.ReleaseCar(ambient, false);
+        }
         press(true, false);
         run(8);
         EXPECT_GT(along(), 40);
