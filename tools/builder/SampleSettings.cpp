@@ -11,8 +11,6 @@ void writeSampleSettings(const std::string& folder) {
     // The engine's defaults are the sample's values (windowed 1024x768, shader model 2), with sound.
     Settings settings = Settings::defaults();
     settings.set("sound", "enabled", {Base::intValue(1)});
-    // Frames per second and the load line on screen, while the game draws nothing else.
-    settings.set("display", "debugInfo", {Base::intValue(1)});
     settings.set("system", "compressPack", {Base::intValue(samplePacksCompressed)});
     writeSampleBindings(settings);
     settings.save(folder + "/settings.bin");
