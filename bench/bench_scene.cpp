@@ -14,6 +14,7 @@
 #include "game/Level.h"
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
+#include "render/ISceneEffectHDR.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "ui/GameInterface.h"
@@ -285,3 +286,43 @@ BENCHMARK(grownCityBesideSmall)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(120);
+
+// Where the glow and shadow frame's time goes: the same city frames as each part of the post
+// effect and then the shadows are taken away in turn, in milliseconds a frame (clock and
+// processor).
+static void cityFramePartsTakenAway(benchmark::State& state) {
+    GameFolderCopy folder;
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    setSetting("display", "glow", Base::boolValue(true));
+    RunningCity city(state);
+    if (!city.application) return;
+    SceneMgr& scenes = *SceneMgr::instance();
+    const auto effect =
+        Base::dynamicRefCast<ISceneEffectHDR>(scenes.findEffect(Base::Name("SceneEffectHDR")));
+    if (!effect) {
+        state.SkipWithError("no HDR effect at shader model 2");
+        return;
+    }
+    const auto timeFrames = [&](const char* name) {
+        city.framesTime(1);
+        const Seconds start = Seconds::now();
+        city.framesTime(state.iterations());
+        const Seconds taken = Seconds::now() - start;
+        const double frames = double(state.iterations());
+        state.counters[std::string(name) + " ms"] = 1000 * taken.wall / frames;
+        state.counters[std::string(name) + " CPU ms"] = 1000 * taken.processor / frames;
+    };
+    for (auto _ : state) city.framesTime(1);
+    timeFrames("1 all");
+    effect->setGlow(false);
+    timeFrames("2 no glow");
+    effect->setAdaptive(false);
+    timeFrames("3 no exposure");
+    scenes.removeEffect(Base::Name("SceneEffectHDR"));
+    timeFrames("4 no effect");
+    for (const DrawList& list : scenes.mainLists())
+        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+    timeFrames("5 no shadow");
+}
+BENCHMARK(cityFramePartsTakenAway)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

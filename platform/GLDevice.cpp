@@ -278,8 +278,7 @@ std::unique_ptr<Shader> GLDevice::createPixelShader(const std::string& source) {
 void GLDevice::updateSurface(Texture* source, int32_t level, int32_t face, Texture* destination) {
     auto* from = dynamic_cast<MemoryTexture*>(source);
     auto* to = dynamic_cast<GLTexture*>(destination);
-    std::vector<uint8_t>* bytes = from ? from->levelBytes(level, face) : nullptr;
-    if (bytes && to) to->queueUpload(level, face, *bytes);
+    if (from && to) to->queueUpload(level, face, from->shareLevel(level, face));
 }
 
 void GLDevice::updateTexture(Texture* source, Texture* destination) {
@@ -289,7 +288,7 @@ void GLDevice::updateTexture(Texture* source, Texture* destination) {
     int32_t faces = from->desc().kind == TextureKind::Cube ? 6 : 1;
     for (int32_t face = 0; face < faces; ++face)
         for (int32_t level = 0; level < from->desc().levels; ++level)
-            to->queueUpload(level, face, *from->levelBytes(level, face));
+            to->queueUpload(level, face, from->shareLevel(level, face));
 }
 
 void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {

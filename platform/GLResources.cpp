@@ -98,9 +98,15 @@ Surface* GLTexture::surface(int32_t level, int32_t face) {
     return &surfaces_[size_t(face * desc_.levels + level)];
 }
 
-void GLTexture::queueUpload(int32_t level, int32_t face, std::vector<uint8_t> bytes) {
-    if (level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return;
+void GLTexture::queueUpload(int32_t level, int32_t face,
+                            std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes || level < 0 || level >= desc_.levels || face < 0 || face >= faces()) return;
     std::lock_guard lock(mutex_);
+    for (Upload& waiting : pending_)
+        if (waiting.level == level && waiting.face == face) {
+            waiting.bytes = std::move(bytes);
+            return;
+        }
     pending_.push_back({level, face, std::move(bytes)});
 }
 
@@ -141,14 +147,14 @@ void GLTexture::upload(const Upload& upload) {
     if (target_ == GL_TEXTURE_3D) {
         gl.TexSubImage3D(target_, upload.level, 0, 0, 0, width, height,
                          levelSize(desc_.depth, upload.level), format.format, format.type,
-                         upload.bytes.data());
+                         upload.bytes->data());
     } else if (format.compressed) {
         gl.CompressedTexSubImage2D(target, upload.level, 0, 0, width, height,
-                                   format.internalFormat, GLsizei(upload.bytes.size()),
-                                   upload.bytes.data());
+                                   format.internalFormat, GLsizei(upload.bytes->size()),
+                                   upload.bytes->data());
     } else {
         gl.TexSubImage2D(target, upload.level, 0, 0, width, height, format.format, format.type,
-                         upload.bytes.data());
+                         upload.bytes->data());
     }
 }
 

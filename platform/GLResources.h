@@ -88,8 +88,10 @@ public:
     void unlock(int32_t, int32_t) override {}
     Surface* surface(int32_t level, int32_t face) override;
 
-    // Keeps a level's bytes, in the engine's layout, for the next use.
-    void queueUpload(int32_t level, int32_t face, std::vector<uint8_t> bytes);
+    // Keeps a level's bytes, in the engine's layout, for the next use; a later upload of the same
+    // level replaces one still waiting.
+    void queueUpload(int32_t level, int32_t face,
+                     std::shared_ptr<const std::vector<uint8_t>> bytes);
     GLenum target() const { return target_; }
     // The GL texture with every queued level in it: main thread only.
     GLuint object();
@@ -98,7 +100,7 @@ private:
     struct Upload {
         int32_t level;
         int32_t face;
-        std::vector<uint8_t> bytes;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
     };
     int32_t faces() const { return desc_.kind == TextureKind::Cube ? 6 : 1; }
     GLenum faceTarget(int32_t face) const;

@@ -3,6 +3,7 @@
 #include "platform/GraphicsDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Platform {
@@ -19,13 +20,18 @@ public:
     Surface* surface(int32_t, int32_t) override { return nullptr; }
 
     const TextureDesc& desc() const { return desc_; }
-    // Null outside the texture's levels and faces.
+    // A level's bytes to write into: copied first while an upload still shares them. Null
+    // outside the texture's levels and faces.
     std::vector<uint8_t>* levelBytes(int32_t level, int32_t face);
+    // A level's bytes as they stand, shared with an upload instead of copied into it: the
+    // texture's next write goes to a copy if the upload still holds them. Null outside the
+    // texture's levels and faces.
+    std::shared_ptr<const std::vector<uint8_t>> shareLevel(int32_t level, int32_t face);
 
 private:
     TextureDesc desc_;
     int32_t faces_;
-    std::vector<std::vector<uint8_t>> levels_;  // face-major, then level
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> levels_;  // face-major, then level
 };
 
 }  // namespace Platform

@@ -17,8 +17,9 @@ BASE_REGISTER_CLASS(SceneEffectHDR, "SceneEffectHDR", ISceneEffectHDR)
 namespace {
 
 constexpr int32_t flatKind = 1;
-constexpr int32_t argbFormat = 3;
-constexpr int32_t deepColourFormat = 4;  // A2B10G10R10
+// The glow is added to an eight-bit scene on an eight-bit screen: deeper targets would only
+// slow every pass that reads or writes them.
+constexpr int32_t glowFormat = 3;  // A8R8G8B8
 constexpr int32_t halfPairFormat = 11;   // G16R16F
 constexpr int32_t triangleFan = 1;
 constexpr std::array<int32_t, 4> exposureSizes{64, 16, 4, 1};
@@ -36,7 +37,7 @@ struct HdrResources {
     // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
     std::unique_ptr<ReadBackRing> measures;
     Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1;
-    Base::RCRef<Tech> glowScr, glowSum, glowAvg4_0, glowAvg2_1, glowBlur;
+    Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
 };
 
 HdrResources& resources() {
@@ -104,10 +105,6 @@ void SceneEffectHDR::initialize() {
     if (!render.device() || render.getCapsLevel() != 2) return;
     HdrResources& held = resources();
     const int32_t width = int32_t(render.getWidth()) / 4, height = int32_t(render.getHeight()) / 4;
-    const int32_t glowFormat =
-        render.isTextureFormatSupported(16, 12, 1, 1, deepColourFormat, flatKind, true)
-            ? deepColourFormat
-            : argbFormat;
     render.createTexture(held.exposure[0], width, height, 1, 1, halfPairFormat, flatKind, true);
     render.createTexture(held.glowA[0], width, height, 1, 1, glowFormat, flatKind, true);
     render.createTexture(held.glowB[0], width, height, 1, 1, glowFormat, flatKind, true);
@@ -126,8 +123,8 @@ void SceneEffectHDR::initialize() {
     const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
         {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
         {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"},
-        {&held.glowSum, "glowSum"}, {&held.glowAvg4_0, "glowAvg4_0"},
-        {&held.glowAvg2_1, "glowAvg2_1"}, {&held.glowBlur, "glowBlur"},
+        {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
+        {&held.glowBlur, "glowBlur"}, {&held.glowBlurSum, "glowBlurSum"},
     };
     for (const auto& [technique, name] : techniques)
         if (!*technique) *technique = Tech::find(name);
@@ -161,7 +158,7 @@ void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
     if (glow_ && buildGlow(*source) && held.glowScr) {
         technique = held.glowScr.get();
         technique->setTexture("tScr", source.get());
-        technique->setTexture("tGlow", held.glowB[0].get());
+        technique->setTexture("tGlow", held.glowA[0].get());
     } else if (held.exposeScr) {
         technique = held.exposeScr.get();
         technique->setTexture("tRT", source.get());
@@ -242,7 +239,7 @@ void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
 bool SceneEffectHDR::buildGlow(IResTexture& source) {
     HdrResources& held = resources();
     if (!complete(held.glowA) || !complete(held.glowB) || !held.glowAvg4_0 || !held.glowAvg2_1 ||
-        !held.glowSum)
+        !held.glowBlur || !held.glowBlurSum)
         return false;
     pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
@@ -251,36 +248,40 @@ bool SceneEffectHDR::buildGlow(IResTexture& source) {
         pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],
              scale / glowBaseWidth, scale / glowBaseHeight);
     }
-    for (size_t level = 0; level < levels; ++level)
-        blur(*held.glowA[level], *held.glowB[level], held.glowA[level]->getWidth(),
-             held.glowA[level]->getHeight());
-    sumGlow();
+    for (size_t level = 1; level < levels; ++level) {
+        IResTexture& a = *held.glowA[level];
+        IResTexture& b = *held.glowB[level];
+        useKernel(*held.glowBlur, a.getWidth(), a.getHeight());
+        pass(held.glowBlur.get(), "tRT", a, b, 1.0f / float(a.getWidth()), 0);
+        pass(held.glowBlur.get(), "tRT", b, a, 0, 1.0f / float(a.getHeight()));
+    }
+    blurAndSumFirstLevel();
     return true;
 }
 
-// The levels summed into the first level's second target, free again after its blur.
-void SceneEffectHDR::sumGlow() {
+// The first level's vertical pass also sums the smaller levels into it, so that the sum takes
+// no pass of its own.
+void SceneEffectHDR::blurAndSumFirstLevel() {
     HdrResources& held = resources();
-    Tech& technique = *held.glowSum;
-    IResTexture& sum = *held.glowB[0];
-    RENDER& render = *RENDER::instance();
-    render.pushRenderTarget(Base::RCRef<IResTexture>(&sum), 0);
-    for (size_t level = 0; level < levels; ++level)
+    IResTexture& a = *held.glowA[0];
+    IResTexture& b = *held.glowB[0];
+    const int32_t width = a.getWidth(), height = a.getHeight();
+    useKernel(*held.glowBlur, width, height);
+    pass(held.glowBlur.get(), "tRT", a, b, 1.0f / float(width), 0);
+    Tech& technique = *held.glowBlurSum;
+    useKernel(technique, width, height);
+    for (size_t level = 1; level < levels; ++level)
         technique.setTexture("tGlow" + std::to_string(level + 1), held.glowA[level].get());
-    drawQuad(technique, float(sum.getWidth()), float(sum.getHeight()));
-    for (size_t level = 0; level < levels; ++level)
+    pass(&technique, "tRT", b, a, 0, 1.0f / float(height));
+    for (size_t level = 1; level < levels; ++level)
         technique.setTexture("tGlow" + std::to_string(level + 1), nullptr);
-    render.popRenderTarget();
 }
 
-void SceneEffectHDR::blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height) {
-    Tech* technique = resources().glowBlur.get();
-    if (!technique) return;
+// The blur kernel and the half-texel offset to texel centres of a level of that size.
+void SceneEffectHDR::useKernel(Tech& technique, int32_t width, int32_t height) const {
     for (size_t k = 0; k < kernel_.weights.size(); ++k) {
-        technique->setFloat("weight" + std::to_string(k), kernel_.weights[k]);
-        technique->setFloat("offset" + std::to_string(k), kernel_.offsets[k]);
+        technique.setFloat("weight" + std::to_string(k), kernel_.weights[k]);
+        technique.setFloat("offset" + std::to_string(k), kernel_.offsets[k]);
     }
-    technique->setVector3("texOffs", {0.5f / float(width), 0.5f / float(height), 0});
-    pass(technique, "tRT", a, b, 1.0f / float(width), 0);
-    pass(technique, "tRT", b, a, 0, 1.0f / float(height));
+    technique.setVector3("texOffs", {0.5f / float(width), 0.5f / float(height), 0});
 }

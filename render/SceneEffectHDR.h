@@ -59,8 +59,8 @@ private:
     void downsample(IResTexture& source);
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source);
-    void blur(IResTexture& a, IResTexture& b, int32_t width, int32_t height);
-    void sumGlow();
+    void blurAndSumFirstLevel();
+    void useKernel(Tech& technique, int32_t width, int32_t height) const;
     void publishTint(float q) const;
 
     bool glow_ = true;

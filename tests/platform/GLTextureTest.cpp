@@ -292,3 +292,28 @@ TEST_F(GLTextureTest, TexturesAndBuffersFilledOnAnotherThreadDrawFromTheMainOne)
     EXPECT_EQ(pixel(8, 8), 0xff00ff00u);
     EXPECT_EQ(pixel(56, 56), 0xff00ff00u);
 }
+
+// A texture locked again before it is drawn (a movie frame not shown) keeps the texels of its
+// last lock, and the draw shows the newest.
+TEST_F(GLTextureTest, ATextureLockedAgainBeforeItsDrawShowsItsNewestTexels) {
+    std::vector<uint8_t> green;
+    append(green, uint32_t(0xff00ff00));
+    Base::RCRef<IResTexture> texture = filled(3, 4, green);
+    const auto paint = [&](uint32_t argb, int32_t columns) {
+        int32_t pitch = 0, slicePitch = 0;
+        auto* bytes = static_cast<uint8_t*>(texture->lock(0, 0, pitch, slicePitch));
+        ASSERT_NE(bytes, nullptr);
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < columns; ++column)
+                std::memcpy(bytes + row * pitch + column * 4, &argb, 4);
+        texture->unlock(0, 0);
+    };
+    paint(0xffff0000, 4);
+    paint(0xff0000ff, 2);
+    texture->bind(0);
+    render->beginFrame();
+    drawQuad(0, 1, 0.5f);
+    render->endFrame();
+    EXPECT_EQ(pixel(4, 32), 0xff0000ffu);
+    EXPECT_EQ(pixel(60, 32), 0xffff0000u);
+}

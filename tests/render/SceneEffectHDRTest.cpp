@@ -206,21 +206,11 @@ TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
             ASSERT_NE(pyramid, nullptr);
             EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
             EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
-            EXPECT_EQ(pyramid->getFormat(), 4);
+            EXPECT_EQ(pyramid->getFormat(), 3);
         }
     }
     SceneEffectHDR::terminate();
     EXPECT_EQ(SceneEffectHDR::exposureTarget(0), nullptr);
-}
-
-TEST_F(HdrTargetsTest, GlowFallsBackToEightBitsWithoutDeepColourTargets) {
-    Platform::NullSystemOptions options;
-    options.device.supports = [](const Platform::TextureDesc& desc) {
-        return desc.format != Platform::Format::A2B10G10R10;
-    };
-    start(options);
-    ASSERT_NE(SceneEffectHDR::glowTarget(4, true), nullptr);
-    EXPECT_EQ(SceneEffectHDR::glowTarget(4, true)->getFormat(), 3);
 }
 
 TEST_F(HdrTargetsTest, AFrameWithoutTechniquesPublishesTheScaleAndSkipsItsPasses) {

@@ -133,18 +133,21 @@ Formats::TechniqueFileDesc glowAverage() {
 }
 
 // Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name.
-Formats::TechniqueFileDesc glowBlur() {
-    Formats::TechniqueFileDesc file = quadTechnique(
-        {"tRT"}, samplers(1) +
-                     "void main() {\n"
-                     "    vec2 d = pc[0].xy;\n"
-                     "    vec3 sum = pc[2].x * texture(s0, texcoord).rgb;\n"
-                     "    for (int k = 1; k < 8; ++k) {\n"
-                     "        vec2 o = d * pc[10 + k].x;\n"
-                     "        sum += pc[2 + k].x * (texture(s0, texcoord + o).rgb + texture(s0, texcoord - o).rgb);\n"
-                     "    }\n"
-                     "    colour = vec4(sum, 1.0);\n"
-                     "}\n");
+const char* const blurAlong =
+    "vec3 blurAlong(sampler2D t) {\n"
+    "    vec2 d = pc[0].xy;\n"
+    "    vec3 sum = pc[2].x * texture(t, texcoord).rgb;\n"
+    "    for (int k = 1; k < 8; ++k) {\n"
+    "        vec2 o = d * pc[10 + k].x;\n"
+    "        sum += pc[2 + k].x * (texture(t, texcoord + o).rgb + texture(t, texcoord - o).rgb);\n"
+    "    }\n"
+    "    return sum;\n"
+    "}\n";
+
+Formats::TechniqueFileDesc blurTechnique(const std::vector<std::string>& textures,
+                                         const std::string& main) {
+    Formats::TechniqueFileDesc file =
+        quadTechnique(textures, samplers(int(textures.size())) + blurAlong + main);
     file.namedStates.push_back({"texOffs", pixelRegister(texOffsRegister)});
     for (uint32_t k = 0; k < 8; ++k) {
         file.namedStates.push_back(
@@ -155,21 +158,24 @@ Formats::TechniqueFileDesc glowBlur() {
     return file;
 }
 
-// The five blurred levels summed at the first level's size, the wider levels weaker: the screen
-// then takes one glow tap a pixel instead of five. A sum past 1 is clamped, which the screen's
-// own clamp would do to the scene plus that glow anyway.
-Formats::TechniqueFileDesc glowSum() {
-    return quadTechnique({"tGlow1", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
-                         samplers(5) +
-                             "void main() {\n"
-                             "    vec3 glow = 0.5 * texture(s0, texcoord).rgb\n"
-                             "              + 0.4 * texture(s1, texcoord).rgb\n"
-                             "              + 0.3 * texture(s2, texcoord).rgb\n"
-                             "              + 0.2 * texture(s3, texcoord).rgb\n"
-                             "              + 0.1 * texture(s4, texcoord).rgb;\n"
-                             "    colour = vec4(glow, 1.0);\n"
-                             "}\n",
-                         {"tGlow1"});
+Formats::TechniqueFileDesc glowBlur() {
+    return blurTechnique({"tRT"}, "void main() { colour = vec4(blurAlong(s0), 1.0); }\n");
+}
+
+// The first level's second blur pass with the four smaller levels (blurred already) summed in,
+// the wider levels weaker: the screen then takes one glow tap a pixel instead of five, and the
+// sum costs no pass of its own. A sum past 1 is clamped, which the screen's own clamp would do
+// to the scene plus that glow anyway.
+Formats::TechniqueFileDesc glowBlurSum() {
+    return blurTechnique({"tRT", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
+                         "void main() {\n"
+                         "    vec3 glow = 0.5 * blurAlong(s0)\n"
+                         "              + 0.4 * texture(s1, texcoord).rgb\n"
+                         "              + 0.3 * texture(s2, texcoord).rgb\n"
+                         "              + 0.2 * texture(s3, texcoord).rgb\n"
+                         "              + 0.1 * texture(s4, texcoord).rgb;\n"
+                         "    colour = vec4(glow, 1.0);\n"
+                         "}\n");
 }
 
 // The scene with the summed glow over it.
@@ -209,7 +215,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
         {"exposeAvg4_0", exposeAverageFromScene()},
         {"exposeAvg4_1", exposeAverage()},
         {"glowScr", glowScreen()},
-        {"glowSum", glowSum()},
+        {"glowBlurSum", glowBlurSum()},
         {"glowAvg4_0", glowAverageFromScene()},
         {"glowAvg2_1", glowAverage()},
         {"glowBlur", glowBlur()},
