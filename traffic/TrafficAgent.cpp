@@ -172,7 +172,7 @@ bool TrafficAgent::CrashedAgentAhead() const {
 }
 
 bool TrafficAgent::ShouldDespawn() const {
-    // A special car held up out of sight makes room for one that may come into view.
+    // Held up out of sight past its patience, a car makes room for one that may come into view.
     const bool specialCar = !car || car->special;
     const float patience = specialCar ? specialPatience : ordinaryPatience;
     if (waitTime > patience && behindCamera(position)) return true;
