@@ -21,6 +21,10 @@ constexpr float noAgentsCost = 10000;
 constexpr float aheadDistance = 6;
 constexpr float aheadAngle = 0.7853982f;
 constexpr float despawnDistance = 400;
+// How long a car held up out of sight waits before it leaves: a special car soon, an ordinary one
+// after longer than any red light, so a queue behind a parked player clears.
+constexpr float specialPatience = 1;
+constexpr float ordinaryPatience = 60;
 constexpr float quarterTurnsPerRadian = 0.6366197f;
 
 // The heading of a direction on the ground: 0 along +z, pi/2 along +x.
@@ -168,9 +172,10 @@ bool TrafficAgent::CrashedAgentAhead() const {
 }
 
 bool TrafficAgent::ShouldDespawn() const {
-    // A special car held up out of sight makes room for one that may come into view.
+    // Held up out of sight past its patience, a car makes room for one that may come into view.
     const bool specialCar = !car || car->special;
-    if (specialCar && waitTime > 1.0f) return behindCamera(position);
+    const float patience = specialCar ? specialPatience : ordinaryPatience;
+    if (waitTime > patience && behindCamera(position)) return true;
     // Past the bubble's edge every car goes: the city has no exits where cars would leave, and
     // the spawner brings them back around the player.
     const TrafficSharedState& shared = TrafficSharedState::instance();
@@ -206,7 +211,8 @@ void TrafficAgent::Step(float dt) {
     cornerFactor += sharpness >= 0.01f ? sharpness * dt * 4.0f : -dt * 4.0f;
     cornerFactor = std::clamp(cornerFactor, 0.0f, 1.0f);
 
-    if (!occupancy.CanEnter()) {
+    // Held up by a red, the car ahead or the player's car; a crashed car only stands.
+    if (!go && !crashed) {
         waiting = true;
         waitTime += dt;
     } else {

@@ -69,7 +69,7 @@ struct TrafficAgent {
     void UpdateHorn(const Vector3& where);
 
     bool special = false;
-    bool waiting = false;
+    bool waiting = false;  // held up by a red, the car ahead or the player's car
     float cornerFactor = 0;
     float hornTimer = 0;
     Horn* horn = nullptr;

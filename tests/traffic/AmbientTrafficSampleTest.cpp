@@ -2,6 +2,7 @@
 #include "platform/NullGraphics.h"
 #include "render/RENDER.h"
 #include "support/LevelStart.h"
+#include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/TrafficLights.h"
@@ -114,6 +115,25 @@ TEST_F(AmbientTrafficSample, TheLevelStartsWithTrafficAroundThePlayer) {
     }
     EXPECT_GE(near, 5);
     EXPECT_GT(nearer, 0) << "no car has driven up to the player";
+}
+
+TEST_F(AmbientTrafficSample, OnlyThePoliceCarWearsALiveryNearAndFar) {
+    AIBubble* bubble = AIBubble::instance();
+    ASSERT_NE(bubble, nullptr);
+    frame(0);
+    int32_t police = 0;
+    for (const Base::RCRef<HEntity>& handle : bubble->cars) {
+        auto car = Base::dynamicRefCast<AIAmbientCar>(HEntity::entityOf(handle));
+        ASSERT_TRUE(car && car->hiNode && car->loNode);
+        for (const Base::RCRef<Node::ITransform>& tree : {car->hiNode, car->loNode}) {
+            int32_t position = 0;
+            EXPECT_EQ(bool(tree->findNextByName(position, "Livery", -1)), car->special)
+                << tree->getName();
+        }
+        police += car->special;
+    }
+    EXPECT_GT(police, 0);
+    EXPECT_LT(police, int32_t(bubble->cars.size()));
 }
 
 }  // namespace

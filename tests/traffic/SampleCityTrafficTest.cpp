@@ -1,5 +1,6 @@
 #include "traffic/RoadGraph.h"
 #include "traffic/SampleCityTraffic.h"
+#include "traffic/TrafficCamera.h"
 #include "traffic/TrafficLights.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,38 @@ TEST_F(SampleCityTrafficTest, CarsQueueAtARedSignalNearThePlayer) {
         return longest >= queue;
     });
     EXPECT_TRUE(seen) << "the longest queue at a red signal near the player was " << longest;
+}
+
+TEST_F(SampleCityTrafficTest, AQueueBehindAParkedPlayerWaitsHonkingAndClears) {
+    const Vector3 forward = route.direction().normalized();
+    // Per car, how long it has stood behind the camera without a break.
+    std::map<const AIAmbientCar*, float> standing;
+    float longestStand = 0;
+    int32_t longestQueue = 0;
+    int32_t notWaiting = 0;
+    for (int32_t i = int32_t(4 * 60 / step); i > 0; --i) {
+        bubble->step(step);
+        std::map<const AIAmbientCar*, float> stillStanding;
+        int32_t queue = 0;
+        for (const TrafficAgent& agent : bubble->agents.agents) {
+            if (agent.speed > 0.01f || agent.crashed) continue;
+            const Vector3 fromPlayer{agent.splineX - bubble->centre.x, 0,
+                                     agent.splineZ - bubble->centre.z};
+            if (fromPlayer.length() < 40 && fromPlayer.dot(forward) < 0) {
+                ++queue;
+                notWaiting += agent.waitTime == 0 && agent.pauseTimer == 0;
+            }
+            if (!Traffic::behindCamera(agent.position)) continue;
+            float& stood = stillStanding[agent.car];
+            stood = standing[agent.car] + step;
+            longestStand = std::max(longestStand, stood);
+        }
+        standing.swap(stillStanding);
+        longestQueue = std::max(longestQueue, queue);
+    }
+    EXPECT_GE(longestQueue, 2) << "cars came up behind the player";
+    EXPECT_EQ(notWaiting, 0) << "frames in which a car held up behind the player did not wait";
+    EXPECT_LT(longestStand, 75) << "the longest a car stood behind the camera, seconds";
 }
 
 }  // namespace

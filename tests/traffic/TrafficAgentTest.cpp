@@ -91,6 +91,34 @@ TEST_F(TrafficAgentTest, BrakesAtARedNodeHonksWhileWaitingAndSetsOffAfterAPause)
     EXPECT_EQ(agent.waitTime, 0.0f);
 }
 
+TEST_F(TrafficAgentTest, HeldUpByACarAheadOrThePlayersCarItWaitsAndHonks) {
+    enum Cause { CarAhead, PlayersCar };
+    for (const Cause cause : {CarAhead, PlayersCar}) {
+        RoadGraph road;
+        const auto nodes = addRoad(road, pointsAlong({0, 0, 0}, {0, 0, 4}, 10));
+        TrafficSharedState& shared = TrafficSharedState::instance();
+        shared.centreX = cause == PlayersCar ? 0 : 10000;
+        shared.centreZ = 5;
+        if (cause == CarAhead) nodes[2]->count = 1;
+        TrafficAgent agent;
+        agent.InitOnNode(nodes[0]);
+        RecordingHorn horn;
+        agent.horn = &horn;
+        constexpr int32_t steps = 40;
+        for (int32_t i = 0; i < steps; ++i) agent.Step(subStep);
+        EXPECT_EQ(agent.speed, 0.0f) << cause;
+        EXPECT_TRUE(agent.waiting) << cause;
+        EXPECT_NEAR(agent.waitTime, steps * subStep, 1e-3f) << cause;
+        EXPECT_GE(horn.plays, 2) << cause;
+
+        nodes[2]->count = 0;
+        shared.centreX = 10000;
+        agent.Step(subStep);
+        EXPECT_FALSE(agent.waiting) << cause;
+        EXPECT_EQ(agent.waitTime, 0.0f) << cause;
+    }
+}
+
 TEST_F(TrafficAgentTest, TheSoleTakerOfANodeGoesAndTheJoinerWaits) {
     // Two roads merge at m and go on as one.
     GraphNode& m = addNode(graph, 0, 8);
@@ -136,7 +164,7 @@ TEST_F(TrafficAgentTest, ThePlayersCarCloseAheadStopsIt) {
     }
 }
 
-TEST_F(TrafficAgentTest, CarsLeaveBeyondTheBubbleAndSpecialOnesAfterWaitingBehindTheCamera) {
+TEST_F(TrafficAgentTest, CarsLeaveBeyondTheBubbleOrAfterWaitingBehindTheCamera) {
     placeTrafficCamera({0, 2, 0}, {0, 0, 1});
     struct Case {
         bool special;
@@ -148,7 +176,8 @@ TEST_F(TrafficAgentTest, CarsLeaveBeyondTheBubbleAndSpecialOnesAfterWaitingBehin
         {false, {0, 1, 500}, 0, true},    {true, {0, 1, 500}, 0, true},
         {false, {0, 1, 300}, 0, false},   {true, {0, 1, 300}, 0, false},
         {true, {0, 1, -30}, 1.5f, true},  {true, {0, 1, 30}, 1.5f, false},
-        {false, {0, 1, -30}, 1.5f, false},
+        {false, {0, 1, -30}, 1.5f, false}, {false, {0, 1, -30}, 61, true},
+        {false, {0, 1, 30}, 61, false},     {true, {0, 1, 500}, 1.5f, true},
     };
     TrafficSharedState::instance().centreX = 0;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "builder/SampleAmbientCars.h"
 
+#include "builder/CarBodyProfile.h"
 #include "builder/SampleCarBody.h"
 #include "builder/SampleCarParts.h"
 #include "builder/SampleCars.h"
@@ -37,6 +38,12 @@ const std::array<AmbientKind, 8> kinds = {{
 
 const char* const signImage = "carTaxiSign";
 const char* const beaconImage = "ambientBeacon";
+const char* const liveryImage = "ambientLivery";
+constexpr uint32_t liveryBlue = 0x2050ff;
+
+bool isSpecial(const AmbientKind& kind) {
+    return &kind == &kinds.front();
+}
 
 const SampleCar& shapeOf(const AmbientKind& kind) {
     const std::vector<SampleCar>& cars = sampleCars();
@@ -82,15 +89,44 @@ Formats::SceneNodeDesc highScene(const AmbientKind& kind) {
     root.children.push_back(meshNode("Chassis", meshOf(kind, "body"), car.bodyCentre + lift));
     for (const Vector3& wheel : car.wheels)
         root.children.push_back(meshNode("Wheel", meshOf(kind, "wheel"), wheel + lift));
+    if (isSpecial(kind))
+        root.children.push_back(meshNode("Livery", meshOf(kind, "livery"), car.bodyCentre + lift));
     root.children.push_back(lightingInfo());
     return root;
 }
 
+// Beyond the detail distance the special car keeps its bands and gets a light bar, so that it is
+// known from afar.
 Formats::SceneNodeDesc lowScene(const AmbientKind& kind) {
     Formats::SceneNodeDesc root = rootNode(sceneOf(kind) + "_L");
     root.children.push_back(meshNode("Chassis", meshOf(kind, "box"), {}));
+    if (isSpecial(kind)) {
+        const SampleCar& car = shapeOf(kind);
+        root.children.push_back(meshNode("Livery", meshOf(kind, "farLivery"),
+                                         car.bodyCentre + Vector3{0, car.comHeight, 0}));
+    }
     root.children.push_back(lightingInfo());
     return root;
+}
+
+// The special car's blue bands in the body's frame: along the doors between the wheel arches, or
+// seen from afar, where the beacon is not drawn, the box's whole length and a light bar on the
+// roof at the beacon's place.
+Formats::AgmMeshDesc liveryMesh(const AmbientKind& kind, bool far) {
+    const BodyProfile body(shapeOf(kind));
+    const float bottom = body.belt - 0.25f, top = body.belt - 0.11f;
+    const float rearEnd = far ? -body.half.z : body.arches[1].z + body.arches[1].radius;
+    const float frontEnd = far ? body.half.z : body.arches[0].z - body.arches[0].radius;
+    const float proud = 0.01f;
+    ShapeBuilder shape;
+    shape.addBox({body.half.x, bottom, rearEnd}, {body.half.x + proud, top, frontEnd});
+    shape.addBox({-body.half.x - proud, bottom, rearEnd}, {-body.half.x, top, frontEnd});
+    if (far) {
+        const float halfWidth = 0.55f * body.half.x, halfLength = 0.12f;
+        shape.addBox({-halfWidth, body.roof, body.signZ - halfLength},
+                     {halfWidth, body.half.y, body.signZ + halfLength});
+    }
+    return shape.mesh(liveryImage, {1, 1, 1});
 }
 
 // The catalogue body in the kind's paint: the sign becomes the police beacon, or goes.
@@ -110,13 +146,15 @@ Formats::AgmMeshDesc bodyMesh(const AmbientKind& kind, bool special) {
     return mesh;
 }
 
-// The body's box, seen from afar, standing on the ground.
+// The body's box, seen from afar, standing on the ground; the special car's ends at the roof,
+// under its light bar.
 Formats::AgmMeshDesc boxMesh(const AmbientKind& kind) {
     const SampleCar& car = shapeOf(kind);
     const Vector3 half = car.bodySize * 0.5f;
     const float bottom = car.bodyCentre.y + car.comHeight - half.y;
+    const float height = isSpecial(kind) ? BodyProfile(car).roof + half.y : car.bodySize.y;
     ShapeBuilder box;
-    box.addBox({-half.x, bottom, -half.z}, {half.x, bottom + car.bodySize.y, half.z});
+    box.addBox({-half.x, bottom, -half.z}, {half.x, bottom + height, half.z});
     return box.mesh(paintOf(kind).c_str(), {1, 1, 1});
 }
 
@@ -146,9 +184,13 @@ void addSampleAmbientCarRecords(Formats::StageFilesDesc& stage, const std::strin
 void addSampleAmbientCarPack(Formats::PackWriter& pack, int32_t capsLevel) {
     std::vector<std::pair<std::string, Formats::AgmMeshDesc>> meshes;
     for (const AmbientKind& kind : kinds) {
-        meshes.push_back({meshOf(kind, "body"), bodyMesh(kind, &kind == &kinds.front())});
+        meshes.push_back({meshOf(kind, "body"), bodyMesh(kind, isSpecial(kind))});
         meshes.push_back({meshOf(kind, "wheel"), carWheelMesh(shapeOf(kind))});
         meshes.push_back({meshOf(kind, "box"), boxMesh(kind)});
+        if (isSpecial(kind)) {
+            meshes.push_back({meshOf(kind, "livery"), liveryMesh(kind, false)});
+            meshes.push_back({meshOf(kind, "farLivery"), liveryMesh(kind, true)});
+        }
     }
     std::vector<Formats::AgmMeshDesc> descs;
     for (auto& [name, mesh] : meshes) {
@@ -161,8 +203,14 @@ void addSampleAmbientCarPack(Formats::PackWriter& pack, int32_t capsLevel) {
         addPlainImage(pack, ("im\\" + paintOf(kind)).c_str(), 16,
                       [paint](int32_t, int32_t) { return paint; });
     }
+    // The sign's faces show the top rows across, blue and red; its ends and top a lit row.
     addPlainImage(pack, (std::string("im\\") + beaconImage).c_str(), 16,
-                  [](int32_t, int32_t y) { return y < 8 ? 0x2050ff : 0xf2f2f2; });
+                  [](int32_t x, int32_t y) -> uint32_t {
+                      if (y >= 8) return 0xa8c4ff;
+                      return x < 8 ? liveryBlue : 0xe02828;
+                  });
+    addPlainImage(pack, (std::string("im\\") + liveryImage).c_str(), 16,
+                  [](int32_t, int32_t) { return liveryBlue; });
     for (const auto& [name, mesh] : meshes)
         pack.addEntry({Base::intValue(resGeometry), Base::stringValue(name), Base::stringValue(""),
                        Base::stringValue("im\\"), Base::stringValue("")},
