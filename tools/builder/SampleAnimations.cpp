@@ -120,7 +120,7 @@ Clips pedestrianClips() {
 std::vector<IJoint> pedestrianObjects() {
     const Clips clips = pedestrianClips();
     std::vector<IJoint> objects = {
-        object("root", -1, {0, 1.0f, 0}),        object("spine", 0, {0, 0.25f, 0}),
+        object("root", -1, {0, standingHipHeight, 0}), object("spine", 0, {0, 0.25f, 0}),
         object("neck", 1, {0, 0.3f, 0}),         object("head", 2, {0, 0.15f, 0}),
         object("armL", 1, {0.2f, 0.25f, 0}),     object("forearmL", 4, {0.3f, 0, 0}),
         object("armR", 1, {-0.2f, 0.25f, 0}),    object("forearmR", 6, {-0.3f, 0, 0}),
@@ -152,11 +152,12 @@ std::vector<IJoint> pedestrianObjects() {
         return clip == "run" ? -3 * u : clip == "springBack" ? u : 0.0f;
     });
     add("root", "translateY", [](const std::string& clip, float u) {
-        if (clip == "death") return 1.0f - 0.8f * u;
-        if (clip == "sitIn") return 1.0f - 0.45f * u;
-        if (clip == "pay") return 0.55f;
-        if (clip == "getOut") return 0.55f + 0.45f * u;
-        return 1.0f;
+        constexpr float sitDown = standingHipHeight - seatedHipHeight;
+        if (clip == "death") return standingHipHeight - 0.8f * u;
+        if (clip == "sitIn") return standingHipHeight - sitDown * u;
+        if (clip == "pay") return seatedHipHeight;
+        if (clip == "getOut") return seatedHipHeight + sitDown * u;
+        return standingHipHeight;
     });
     add("root", "rotateX", only("death", [](float u) { return 0.5f * pi * u; }));
     add("spine", "rotateX", [](const std::string& clip, float u) {
