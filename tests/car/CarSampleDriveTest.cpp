@@ -30,6 +30,7 @@
 #include "render/IGEO.h"
 #include "render/IRender.h"
 #include "render/ViewMath.h"
+#include "scene/ANIMATION.h"
 #include "scene/Mesh.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
@@ -714,8 +715,14 @@ TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPointUnderTheRoof) {
     EXPECT_LT((seated.translation - seat.translation).length(), 1e-4f);
     EXPECT_LT((rowOf(seated.toMatrix4(), 2) - rowOf(seat.toMatrix4(), 2)).length(), 1e-4f);
 
-    // The figure's box, in the body's frame, stays inside the cabin: under the roof, within the
-    // sides, and on the right.
+    // Halfway through paying, its arm out furthest, the figure's box, in the body's frame, stays
+    // inside the cabin: under the roof and within the sides, on the right.
+    IAnim& pose = *passenger->animPlayer->animation;
+    pose.play("pay");
+    pose.advance(0.75f);
+    pose.evaluate();
+    pose.updateMatrices();
+    run(frameTime);
     const Builder::BodyProfile body(sampleCar("hatch"));
     int32_t position = 0;
     const Base::RCRef<Node::ITransform> chassis =
@@ -733,8 +740,8 @@ TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPointUnderTheRoof) {
                 const Vector3 at = box.translation + Vector3{x, y, z} * box.matrix;
                 EXPECT_LT(at.y, body.roof);
                 EXPECT_LT(std::fabs(at.x), body.half.x);
-                EXPECT_GT(at.x, -0.1f);
             }
+    EXPECT_GT(box.translation.x, 0);
 
     // Once the passenger is out, the figure stays where it got out.
     CarSharedState::instance().currentPassenger = nullptr;

@@ -163,14 +163,15 @@ std::vector<IJoint> pedestrianObjects() {
     add("spine", "rotateX", [](const std::string& clip, float u) {
         return clip == "standing" ? -0.03f * wave(u) : clip == "run" ? -0.2f : 0.0f;
     });
-    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2; the right
-    // one goes up to hail and out to pay.
+    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2. The right one
+    // goes up to hail; the left one out to pay, towards the driver, who sits on the seated
+    // passenger's left.
     add("armR", "rotateZ", [](const std::string& clip, float u) {
-        if (clip == "hitching") return 1.2f - 2.6f * std::sin(pi * u);
-        if (clip == "pay") return 1.2f - 1.2f * std::sin(pi * u);
-        return 1.2f;
+        return clip == "hitching" ? 1.2f - 2.6f * std::sin(pi * u) : 1.2f;
     });
-    add("armL", "rotateZ", [](const std::string&, float) { return -1.2f; });
+    add("armL", "rotateZ", [](const std::string& clip, float u) {
+        return clip == "pay" ? -1.2f + 1.2f * std::sin(pi * u) : -1.2f;
+    });
     for (const char* arm : {"armL", "armR"})
         add(arm, "rotateX", only("run", [arm](float u) {
                 return (arm[3] == 'L' ? 0.6f : -0.6f) * wave(u);
