@@ -34,10 +34,13 @@ std::string placeLine(size_t index) {
     return "text" + std::to_string(index);
 }
 
-// The order's minutes as whole seconds; a time out of all reason shows as 0 or a million.
+// The longest time the task window has room for, 999:59.
+constexpr float longestBriefedSeconds = 999 * 60 + 59;
+
+// The order's minutes as whole seconds; a time out of all reason shows as 0 or the longest.
 int32_t orderSeconds(const Order& order) {
     const float seconds = order.time * 60;
-    return seconds > 0 ? int32_t(std::min(seconds, 1e6f)) : 0;
+    return seconds > 0 ? int32_t(std::min(seconds, longestBriefedSeconds)) : 0;
 }
 
 }  // namespace

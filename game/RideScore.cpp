@@ -77,6 +77,11 @@ void RideScore::accumulate(Car& car, Character* character, float step) {
     }
 }
 
+void RideScore::start() {
+    clearTotals();
+    GameProcess::instance().lastDriftCounter = CarSharedState::instance().driftCounter;
+}
+
 void RideScore::clearTotals() {
     for (const std::unique_ptr<RideScoreItem>& item : items) totals[item->name] = 0;
 }

@@ -29,8 +29,11 @@ public:
     // Tests every item in list order: the active ones' amounts make sum and go to their totals,
     // and their names, in that order, make captions.
     void accumulate(Car& car, Character* character, float step);
-    // Every total back to 0; after a delivery, and when a ride starts, so that a failed ride's
-    // bonuses never show in the next results.
+    // A ride begins: the totals go back to 0, so that a failed ride's bonuses never show in the
+    // next results, and only drifting from now on counts, not the skids before the passenger got
+    // in.
+    void start();
+    // Every total back to 0, after a delivery.
     void clearTotals();
 
     std::map<std::u16string, float> totals;

@@ -70,7 +70,7 @@ void RideState::enter(Character& character, Car*) {
     seatPassenger(&character);
     order = character.getOrder();
     timeLeft = startTime = order.time * character.timeScale * 60;
-    score.clearTotals();
+    score.start();
 }
 
 void RideState::exit(Character& character, Car*) {

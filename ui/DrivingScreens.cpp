@@ -149,10 +149,12 @@ constexpr Row task[] = {
     {.kind = Kind::text, .name = "text", .x = 37, .y = 31, .width = 165, .height = 120,
      .text = u"доставить до любого тусовочного места не нарушая правила дорожного движения",
      .textHeight = 20},
-    {.kind = Kind::text, .name = "money", .x = 217, .y = 31, .width = 60, .height = 30,
-     .text = u"1234", .textHeight = 30},
-    {.kind = Kind::text, .name = "time", .x = 217, .y = 61, .width = 60, .height = 61,
-     .text = u"1:12", .textHeight = 30},
+    // Flush right in the room beside the order, wide enough for the largest fare, 89991, and
+    // the longest time, 999:59.
+    {.kind = Kind::text, .name = "money", .x = 198, .y = 31, .width = 90, .height = 30,
+     .text = u"1234", .textHeight = 30, .layout = 2},
+    {.kind = Kind::text, .name = "time", .x = 198, .y = 61, .width = 90, .height = 61,
+     .text = u"1:12", .textHeight = 30, .layout = 2},
     destination("text0", 131, u"вокзал"),
     destination("text1", 151, u"рынок"),
     destination("text2", 171, u"центральный парк"),

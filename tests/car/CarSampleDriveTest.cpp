@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "builder/CarBodyProfile.h"
 #include "builder/CityPlan.h"
 #include "builder/CityRoads.h"
 #include "builder/CityRules.h"
@@ -11,9 +12,11 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/base/GroundPlane.h"
+#include "core/base/StreamEncoders.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/TrafficNetworkWriter.h"
+#include "game/AnimatedObject.h"
 #include "game/DrivingRules.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -27,6 +30,7 @@
 #include "render/IGEO.h"
 #include "render/IRender.h"
 #include "render/ViewMath.h"
+#include "scene/ANIMATION.h"
 #include "scene/Mesh.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
@@ -682,13 +686,27 @@ TEST_F(RuleSampleDrive, DrivingThroughTheFirstJunctionOnGreenIsNot) {
 
 }  // namespace
 
-TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPoint) {
+TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPointUnderTheRoof) {
     ASSERT_TRUE(car);
     ASSERT_EQ(CarSharedState::instance().playerCar.get(), car);
-    Base::RCRef<HEntity> figure = HEntity::spawnLike(Base::Name("pedestrianFigure"), nullptr, 1);
-    const auto node = Base::dynamicRefCast<Node::ITransform>(figure->getEntity());
+    const auto manager = Base::dynamicRefCast<ObjManager>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))));
+    ASSERT_TRUE(manager);
+    const Base::RCRef<HEntity> figure = manager->createObject("AnimatedObject");
+    const auto passenger = Base::dynamicRefCast<AnimatedObject>(figure->getEntity());
+    ASSERT_TRUE(passenger);
+    const std::vector<uint8_t> type =
+        encodedBytes([](aostream& out) { writeString(out, "pedestrianFigure"); });
+    aimstream in(type.data(), int32_t(type.size()));
+    passenger->init(in, Base::Name("res"), Entity::Fresh);
+    passenger->snapEvery = 0;
+    passenger->setLod(0);
+    ASSERT_TRUE(passenger->animPlayer);
+    // Seated, as in paying.
+    passenger->playAnimation("pay", true, 1.0f, false);
+    const Base::RCRef<Node::ITransform> node = passenger->node();
     ASSERT_TRUE(node);
-    CarSharedState::instance().currentPassenger = figure;
+    CarSharedState::instance().currentPassenger = passenger->hiNode;
     input.keysDown.insert(VirtualKey::Up);
     run(2);
     EXPECT_GT(along(), 5);
@@ -696,6 +714,34 @@ TEST_F(CarSampleDrive, ASeatedPassengerFollowsTheSeatPoint) {
     const ::Transform& seated = node->getTransform(Node::SpaceLocal);
     EXPECT_LT((seated.translation - seat.translation).length(), 1e-4f);
     EXPECT_LT((rowOf(seated.toMatrix4(), 2) - rowOf(seat.toMatrix4(), 2)).length(), 1e-4f);
+
+    // Halfway through paying, its arm out furthest, the figure's box, in the body's frame, stays
+    // inside the cabin: under the roof and within the sides, on the right.
+    IAnim& pose = *passenger->animPlayer->animation;
+    pose.play("pay");
+    pose.advance(0.75f);
+    pose.evaluate();
+    pose.updateMatrices();
+    run(frameTime);
+    const Builder::BodyProfile body(sampleCar("hatch"));
+    int32_t position = 0;
+    const Base::RCRef<Node::ITransform> chassis =
+        car->root()->findNextByName(position, "Chassis", -1);
+    ASSERT_TRUE(chassis);
+    const ::Transform toBody = chassis->getTransform(Node::SpaceWorld).inverse();
+    Extents bounds;
+    node->getBounds(bounds, Node::SpaceWorld, true);
+    const Vector3& h = bounds.halfExtents;
+    ASSERT_GT(h.y, 0.5f);
+    const ::Transform box = toBody * bounds.transform;
+    for (const float x : {-h.x, h.x})
+        for (const float y : {-h.y, h.y})
+            for (const float z : {-h.z, h.z}) {
+                const Vector3 at = box.translation + Vector3{x, y, z} * box.matrix;
+                EXPECT_LT(at.y, body.roof);
+                EXPECT_LT(std::fabs(at.x), body.half.x);
+            }
+    EXPECT_GT(box.translation.x, 0);
 
     // Once the passenger is out, the figure stays where it got out.
     CarSharedState::instance().currentPassenger = nullptr;

@@ -82,3 +82,15 @@ TEST_F(RideScoreTest, RotateAndEvadeNeverAppearAndTotalsClear) {
     score.clearTotals();
     for (const auto& [name, total] : score.totals) EXPECT_EQ(total, 0);
 }
+
+TEST_F(RideScoreTest, StartingARideForgetsTheDriftBeforeIt) {
+    drift();
+    score.totals[u"Скорость"] = 7;
+    score.start();
+    EXPECT_EQ(score.totals[u"Скорость"], 0);
+    score.accumulate(*car, nullptr, 0.01f);
+    EXPECT_TRUE(score.captions.empty());
+    drift();
+    score.accumulate(*car, nullptr, 0.01f);
+    EXPECT_EQ(score.captions, Captions{u"Дрифт"});
+}

@@ -172,6 +172,23 @@ TEST_F(RideStateTest, TheClockShowsMinutesAndSecondsLeftAndEnterClearsTheScore) 
     EXPECT_EQ(host.hudObject->tripSeconds, 29);
 }
 
+// The skids of the drive up to the passenger and of the stop beside it are not the ride's.
+TEST_F(RideStateTest, OnlyADriftDuringTheRideEarnsTheDriftBonus) {
+    CarSharedState::instance().driftCounter = 40;
+    const Base::RCRef<Character> passenger = seated(orderTo(u"Театр", {100, 0, 0}, 5));
+    const float fare = passenger->fare;
+    passenger->updateState(0.1f);
+    EXPECT_FLOAT_EQ(passenger->fare, fare);
+    EXPECT_FALSE(host.hudObject->bonusCaption.shown);
+
+    CarSharedState::instance().driftCounter += 1;
+    passenger->updateState(0.1f);
+    EXPECT_FLOAT_EQ(passenger->fare, fare + 3);
+    EXPECT_FLOAT_EQ(ride().score.totals[u"Дрифт"], 3);
+    EXPECT_TRUE(host.hudObject->bonusCaption.shown);
+    EXPECT_EQ(host.hudObject->bonusCaption.text, u"Дрифт");
+}
+
 TEST(IsAtDestination, PlacesAndRadii) {
     Order single;
     single.position = {10, 5, 0};

@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "car/Car.h"
 #include "game/HandlerScreens.h"
+#include "game/OrderGenerator.h"
 #include "game/Place.h"
+#include "render/NuboFontImpl.h"
 #include "support/LevelStart.h"
 #include "support/DrawableText.h"
 #include "ui/GameInterface.h"
@@ -141,6 +143,26 @@ TEST_F(TaskHandlers, TheBriefingHoldsTheCarAndFillsFareTimeAndPlaces) {
     EXPECT_EQ(task("time"), u"1:07");
     EXPECT_EQ(task("text0"), u"вокзал");
     for (size_t i = 1; i < 7; ++i) EXPECT_EQ(task("text" + std::to_string(i)), u"") << i;
+}
+
+// The largest fare an order offers, and the longest time, each keep to one line of its field.
+TEST_F(TaskHandlers, TheLargestFareAndTheLongestTimeFitTheirFields) {
+    Order longest = order(Order::AllPlaces, Order::Unseen, 2);
+    longest.time = 1e9f;
+    longest.value = 9;  // all places, out of the police's sight
+    game().showTaskBriefing(longest, offeredFare(1e9f, longest));
+    EXPECT_EQ(task("money"), u"89991");
+    EXPECT_EQ(task("time"), u"999:59");
+    for (const char* name : {"money", "time"}) {
+        SCOPED_TRACE(name);
+        auto* field = dynamic_cast<GUI::StaticText*>(&component(&Windows::taskWindow, name));
+        ASSERT_NE(field, nullptr);
+        field->rebuild();
+        const auto* font = dynamic_cast<const NuboFontImpl*>(field->font()->font.get());
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->lines().size(), 1u);
+        EXPECT_LE(font->lines()[0].width, field->width());
+    }
 }
 
 TEST_F(TaskHandlers, AnAnswerReleasesTheCarAndClearsTheReminder) {

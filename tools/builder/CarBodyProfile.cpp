@@ -298,15 +298,18 @@ void BodyProfile::placeStations() {
                      [](const Station& a, const Station& b) { return a.z > b.z; });
 }
 
+float seatedScale(const BodyProfile& body, float hipY, float seatedHeight) {
+    return std::min(1.0f, (body.roof - headRoom - hipY) / seatedHeight);
+}
+
 DriverSeat driverSeat(const BodyProfile& body) {
     constexpr float seatedHeight = 0.9f;  // m from the hip to the top of the head
-    constexpr float headRoom = 0.05f;
     const float cabin = body.windscreenTop - body.roofEnd;
     DriverSeat seat;
     seat.hip = {-0.45f * body.half.x,
                 std::max(body.sill + 0.28f, body.roof - headRoom - seatedHeight),
                 body.windscreenTop - std::min(0.6f, 0.55f * cabin)};
-    seat.scale = std::min(1.0f, (body.roof - headRoom - seat.hip.y) / seatedHeight);
+    seat.scale = seatedScale(body, seat.hip.y, seatedHeight);
     // The eyes of a figure of average size, 0.74 m over the hip, just before the face.
     seat.eye = seat.hip + Vector3{0, 0.74f, 0.02f} * seat.scale;
     return seat;

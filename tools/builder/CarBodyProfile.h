@@ -108,6 +108,12 @@ private:
     std::vector<Station> stations_;
 };
 
+// The room a seated figure's head leaves under the roof, m.
+inline constexpr float headRoom = 0.05f;
+// The scale that keeps the head of a seated figure, with its hips at height hipY and the top of
+// its head seatedHeight over them, headRoom under the roof; never above 1.
+float seatedScale(const BodyProfile& body, float hipY, float seatedHeight);
+
 // Where the driver sits, facing forward, in the body mesh's frame: the hip, the eye, and the
 // scale of a figure of average size that keeps the head under the roof.
 struct DriverSeat {

@@ -120,7 +120,7 @@ Clips pedestrianClips() {
 std::vector<IJoint> pedestrianObjects() {
     const Clips clips = pedestrianClips();
     std::vector<IJoint> objects = {
-        object("root", -1, {0, 1.0f, 0}),        object("spine", 0, {0, 0.25f, 0}),
+        object("root", -1, {0, standingHipHeight, 0}), object("spine", 0, {0, 0.25f, 0}),
         object("neck", 1, {0, 0.3f, 0}),         object("head", 2, {0, 0.15f, 0}),
         object("armL", 1, {0.2f, 0.25f, 0}),     object("forearmL", 4, {0.3f, 0, 0}),
         object("armR", 1, {-0.2f, 0.25f, 0}),    object("forearmR", 6, {-0.3f, 0, 0}),
@@ -152,24 +152,26 @@ std::vector<IJoint> pedestrianObjects() {
         return clip == "run" ? -3 * u : clip == "springBack" ? u : 0.0f;
     });
     add("root", "translateY", [](const std::string& clip, float u) {
-        if (clip == "death") return 1.0f - 0.8f * u;
-        if (clip == "sitIn") return 1.0f - 0.45f * u;
-        if (clip == "pay") return 0.55f;
-        if (clip == "getOut") return 0.55f + 0.45f * u;
-        return 1.0f;
+        constexpr float sitDown = standingHipHeight - seatedHipHeight;
+        if (clip == "death") return standingHipHeight - 0.8f * u;
+        if (clip == "sitIn") return standingHipHeight - sitDown * u;
+        if (clip == "pay") return seatedHipHeight;
+        if (clip == "getOut") return seatedHipHeight + sitDown * u;
+        return standingHipHeight;
     });
     add("root", "rotateX", only("death", [](float u) { return 0.5f * pi * u; }));
     add("spine", "rotateX", [](const std::string& clip, float u) {
         return clip == "standing" ? -0.03f * wave(u) : clip == "run" ? -0.2f : 0.0f;
     });
-    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2; the right
-    // one goes up to hail and out to pay.
+    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2. The right one
+    // goes up to hail; the left one out to pay, towards the driver, who sits on the seated
+    // passenger's left.
     add("armR", "rotateZ", [](const std::string& clip, float u) {
-        if (clip == "hitching") return 1.2f - 2.6f * std::sin(pi * u);
-        if (clip == "pay") return 1.2f - 1.2f * std::sin(pi * u);
-        return 1.2f;
+        return clip == "hitching" ? 1.2f - 2.6f * std::sin(pi * u) : 1.2f;
     });
-    add("armL", "rotateZ", [](const std::string&, float) { return -1.2f; });
+    add("armL", "rotateZ", [](const std::string& clip, float u) {
+        return clip == "pay" ? -1.2f + 1.2f * std::sin(pi * u) : -1.2f;
+    });
     for (const char* arm : {"armL", "armR"})
         add(arm, "rotateX", only("run", [arm](float u) {
                 return (arm[3] == 'L' ? 0.6f : -0.6f) * wave(u);

@@ -16,6 +16,10 @@ Clips garageCameraClips();
 // "run" (the root moving forward), "springBack", "death", and "sitIn", "pay", "getOut" for the
 // passenger's ride.
 std::vector<IJoint> pedestrianObjects();
+// The height of the pedestrian's root, its hips, over its feet: standing, and seated (at the end
+// of "sitIn", all through "pay", at the start of "getOut").
+inline constexpr float standingHipHeight = 1.0f;
+inline constexpr float seatedHipHeight = 0.55f;
 Clips pedestrianClips();
 
 // The pack entries {9, name} with both files of the animation.

@@ -2,9 +2,11 @@
 
 #include "builder/CarBodyProfile.h"
 #include "builder/CityPlan.h"
+#include "builder/SampleAnimations.h"
 #include "builder/SampleCarBody.h"
 #include "builder/SampleCarParts.h"
 #include "builder/SampleCity.h"
+#include "builder/SampleFigure.h"
 #include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
 #include "core/base/StreamEncoders.h"
@@ -65,18 +67,10 @@ void writeCarResources(aostream& out, const SampleCar& car) {
     writeString(out, "hit");
 }
 
-// Beside the right front door; the seat beside the driver's, turned half round, as the
-// pedestrian's figure faces along -z and the car along +z, and low enough for the seated
-// figure's hips, 0.55 m over its feet, to be at the driver's.
+// Where a passenger gets in, on the ground beside the right front door, then its seat.
 void writePassengerPoints(aostream& out, const SampleCar& car) {
-    constexpr float seatedHips = 0.55f;
-    const Vector3 driver = car.bodyCentre + Vector3{0, car.comHeight, 0} +
-                           driverSeat(BodyProfile(car)).hip;
-    Transform seat = pointAt({-driver.x, driver.y - seatedHips, driver.z});
-    seat.matrix.setRow(0, {-1, 0, 0});
-    seat.matrix.setRow(2, {0, 0, -1});
-    seat.flags |= Transform::Rotated;
-    out << pointAt({car.bodySize.x / 2 + 0.6f, -car.comHeight, car.wheels[0].z * 0.3f}) << seat;
+    out << pointAt({car.bodySize.x / 2 + 0.6f, -car.comHeight, car.wheels[0].z * 0.3f})
+        << passengerSeat(car);
     writeInt32(out, 0);
     writeString(out, "sitIn");
     writeString(out, "pay");
@@ -125,6 +119,19 @@ Clips idleClips() {
 }
 
 }  // namespace
+
+::Transform passengerSeat(const SampleCar& car) {
+    const BodyProfile body(car);
+    const Vector3 driver = driverSeat(body).hip;
+    const float scale = seatedScale(body, driver.y, figureHeadTop());
+    const Vector3 hip = car.bodyCentre + Vector3{-driver.x, driver.y, driver.z};
+    Transform seat = pointAt({hip.x, hip.y - seatedHipHeight * scale, hip.z});
+    seat.matrix.setRow(0, {-scale, 0, 0});
+    seat.matrix.setRow(1, {0, scale, 0});
+    seat.matrix.setRow(2, {0, 0, -scale});
+    seat.flags |= Transform::Rotated | Transform::Scaled;
+    return seat;
+}
 
 std::vector<std::string> sampleCarContexts() {
     std::vector<std::string> contexts;

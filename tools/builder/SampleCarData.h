@@ -22,6 +22,11 @@ const SampleCar* carOfContext(const std::string& context);
 // figures "char1" to "char3" on the driver's seat, two "staticCamera"s (driver's eye, bonnet),
 // and on the body an "aerial" that sways in the clip "idle" of the animation "cars\idle".
 Formats::SceneNodeDesc carScene(const SampleCar& car);
+// Where a passenger sits: on the seat beside the driver's, hips at the driver's, in the frame the
+// car's scene has at run time, centred on the centre of mass (the car takes the scene's lift off
+// again). Turned half round, as the pedestrian's figure faces along -z and the car along +z, and
+// scaled, as the drivers are, to keep the head under the roof.
+::Transform passengerSeat(const SampleCar& car);
 // The body of a car in the taxis' paint; "cars\<name>\body".
 Formats::AgmMeshDesc carBodyMesh(const SampleCar& car);
 

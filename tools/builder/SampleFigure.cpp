@@ -8,6 +8,7 @@
 #include "core/res/Resource.h"
 #include "render/ITransform.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -89,6 +90,18 @@ Formats::SceneNodeDesc pedestrianFigureScene() {
     root.animName = animationName;
     root.children.push_back(std::move(nodes[0]));
     return root;
+}
+
+float figureHeadTop() {
+    const std::vector<IJoint> objects = pedestrianObjects();
+    const auto head = std::find_if(objects.begin(), objects.end(),
+                                   [](const IJoint& object) { return object.name == "head"; });
+    float top = limbs().at("head").high.y;
+    // The reference undoes each object's offset from its parent.
+    for (const IJoint* object = &*head; object->parent >= 0;
+         object = &objects[size_t(object->parent)])
+        top -= object->reference.translation.y;
+    return top;
 }
 
 void addSampleFigure(Formats::EntityDataDesc& data) {

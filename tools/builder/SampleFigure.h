@@ -15,6 +15,10 @@ namespace Builder {
 // level's pack.
 Formats::SceneNodeDesc pedestrianFigureScene();
 
+// The top of the figure's head over its root, the hips, while the back is upright, as it is
+// seated.
+float figureHeadTop();
+
 void addSampleFigure(Formats::EntityDataDesc& data);
 void addSampleFigureRecords(Formats::StageFilesDesc& stage, const std::string& context);
 // The limbs' techniques, image and meshes, for the global context's pack.

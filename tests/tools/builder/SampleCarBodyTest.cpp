@@ -1,7 +1,9 @@
 #include "builder/CarBodyProfile.h"
+#include "builder/SampleAnimations.h"
 #include "builder/SampleCarBody.h"
 #include "builder/SampleCarData.h"
 #include "builder/SampleCarParts.h"
+#include "builder/SampleFigure.h"
 #include "car/CarDamage.h"
 #include "render/GeometryTestSupport.h"
 
@@ -255,6 +257,33 @@ TEST_P(SampleCarBody, SeatsItsDriversInTheCabin) {
             EXPECT_LT(at.z, body.windscreenBase);
         }
     }
+}
+
+// The passenger sits on the right, its hips level with the driver's, in the frame of the car's
+// scene centred on its centre of mass (the scene's nodes less the lift that stands the car on the
+// ground), facing forward and scaled to keep its head under the roof.
+TEST_P(SampleCarBody, SeatsItsPassengerBesideTheDriverUnderTheRoof) {
+    const Formats::SceneNodeDesc scene = Builder::carScene(car);
+    const auto driver =
+        std::find_if(scene.children.begin(), scene.children.end(),
+                     [](const Formats::SceneNodeDesc& n) { return n.name == "char1"; });
+    ASSERT_NE(driver, scene.children.end());
+    const Vector3 driverHip = driver->transform.translation - Vector3{0, car.comHeight, 0};
+
+    const ::Transform seat = Builder::passengerSeat(car);
+    const float scale = seat.matrix.row(1).y;
+    // Shrunk no more than a grown-up fits into the lowest roof, the roadster's.
+    EXPECT_GT(scale, 0.75f);
+    EXPECT_LE(scale, 1.0f);
+    EXPECT_EQ((seat.matrix.row(0) - Vector3{-scale, 0, 0}).length(), 0);
+    EXPECT_EQ((seat.matrix.row(2) - Vector3{0, 0, -scale}).length(), 0);
+    const Vector3 hip = seat.translation + Vector3{0, Builder::seatedHipHeight * scale, 0};
+    EXPECT_NEAR(hip.x, -driverHip.x, 1e-5f);
+    EXPECT_NEAR(hip.y, driverHip.y, 1e-5f);
+    EXPECT_NEAR(hip.z, driverHip.z, 1e-5f);
+    // In the body mesh's frame.
+    const float headTop = hip.y + Builder::figureHeadTop() * scale - car.bodyCentre.y;
+    EXPECT_LE(headTop, body.roof - Builder::headRoom + 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySampleCar, SampleCarBody, testing::ValuesIn(carNames()),
