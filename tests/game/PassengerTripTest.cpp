@@ -6,15 +6,14 @@
 #include "core/entity/EntityMng.h"
 #include "game/Character.h"
 #include "game/CharacterState.h"
-#include "game/DrivingRules.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/ObjManager.h"
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
+#include "game/WindowFill.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
-#include "game/WindowFill.h"
 #include "ui/Button.h"
 #include "ui/ListBox.h"
 
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
 namespace {
 
