@@ -12,6 +12,8 @@
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
 #include "game/WindowFill.h"
+#include "sound/SoundLock.h"
+#include "sound/SoundSystem.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 #include "ui/Button.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -101,10 +104,15 @@ TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
     ASSERT_NE(pedestrian, nullptr);
     ASSERT_LT((pedestrian->position() - standing).length(), 0.5f);
 
-    // Stopped on the lane beside it. The order is drawn from the seed: the draws before vary
-    // with the loader's pace and the traffic, which stands still until the order is taken.
+    // Stopped on the lane beside it. The order is drawn from the seed, with nothing else drawing
+    // from the generator before it: the traffic stands still until the order is taken, and the
+    // music, which draws its next track on the sound thread, is stopped.
     AIBubble& traffic = *AIBubble::instance();
     traffic.active = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
+        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
+    }
     Base::srand(seed);
     const Vector3 start = harness.car()->getTransform().translation;
     ASSERT_TRUE(harness.driveTo({{standing.x, start.z}}));

@@ -19,6 +19,8 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
+#include "sound/SoundLock.h"
+#include "sound/SoundSystem.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ScriptedKeys.h"
 #include "traffic/AIBubble.h"
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -46,9 +49,15 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     if (!car) return PlayResult::failed("no car, " + play.where());
     const Vector3 standing = Builder::pedestrianAheadOfStart(Builder::CityPlan::chosen());
     const Vector3 start = car->getTransform().translation;
-    // The order is drawn from the seed; the traffic stands still until it is taken.
+    // The order is drawn from the seed, with nothing else drawing from the generator before it:
+    // the traffic stands still until it is taken, and the music, which draws its next track on
+    // the sound thread, is stopped.
     AIBubble* traffic = AIBubble::instance();
     if (traffic) traffic->active = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
+        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
+    }
     Base::srand(seed);
     if (PlayResult stopped = play.driveTo({{standing.x, start.z}}); !stopped) return stopped;
     if (PlayResult offered =
