@@ -90,7 +90,7 @@ GUI::BaseComponent* buttonTagged(GUI::BaseComponent* window, int32_t tag) {
 // one loads back with the trip's money. The seed gives a place down the start's street just past
 // the garage's entrance.
 TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
-    constexpr unsigned seed = 25;
+    constexpr unsigned seed = 3083712347;
     GameHarness harness(seed);
     Game& game = harness.game();
     PlayerStats& stats = PlayerStats::instance();

@@ -2,8 +2,9 @@
 // skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its boarding,
 // the ride to its place, the payment and the results closed. At each of these moments it prints
 // "shot NAME" and holds the last frame on the window for two seconds, for a grabber outside
-// (tools/trip_shots.sh). Run from the game folder; "--seed N" draws the order from N (25 unless
-// given). Exit status 0 when the trip ran to its end, 1 when a step failed, 2 for bad arguments.
+// (tools/trip_shots.sh). Run from the game folder; "--seed N" draws the order from N, unless
+// given from one that leads down the start's street. Exit status 0 when the trip ran to its end,
+// 1 when a step failed, 2 for bad arguments.
 #include "app/Application.h"
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
@@ -60,10 +61,8 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     }
     Base::srand(seed);
     if (PlayResult stopped = play.driveTo({{standing.x, start.z}}); !stopped) return stopped;
-    if (PlayResult offered =
-            play.runUntil([] { return GameProcess::instance().briefingPending; }, 5, "the briefing");
-        !offered)
-        return offered;
+    const auto briefing = [] { return GameProcess::instance().briefingPending; };
+    if (PlayResult offered = play.runUntil(briefing, 5, "the briefing"); !offered) return offered;
     // The first order of a kind explains it first; the briefing is behind.
     if (play.state() == TaskBriefing) {
         shot("explanation");
@@ -105,7 +104,7 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned seed = 25;
+    unsigned seed = 3083712347;
     if (argc == 3 && std::strcmp(argv[1], "--seed") == 0) {
         const std::optional<int64_t> value = parseFrameCount(argv[2]);
         if (!value) {
