@@ -56,6 +56,12 @@ bool Game::onGarageClick(GUI::Button* button) {
     const int32_t id = button ? button->tag() : -1;
     if (id == backButton) {
         if (const Base::RCRef<Garage> showroom = entityAs<Garage>(garage)) showroom->hide();
+        // A game is under way: the menu offers to play it on and to save it, even when the
+        // garage is left in the frame it opened.
+        for (const char* name : {"0", "2"})
+            if (auto* menuButton =
+                    dynamic_cast<GUI::Button*>(WindowFill::child(windows.mainMenuWindow, name)))
+                menuButton->enabled = true;
         if (gameInterface) gameInterface->selectScreen("main_menu");
         state = MainMenu;
     } else if (id >= 0 && id < carButtons && catalogueCar(id)) {

@@ -14,7 +14,6 @@
 #include "sound/SoundSystem.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLights.h"
-#include "ui/Button.h"
 #include "ui/GameInterface.h"
 
 #include <cmath>
@@ -184,10 +183,6 @@ void Game::garageFrame() {
             garageHintTimer = 0;
         break;
     }
-    for (const char* button : {"0", "2"})
-        if (auto* menuButton =
-                dynamic_cast<GUI::Button*>(WindowFill::child(windows.mainMenuWindow, button)))
-            menuButton->enabled = true;
     if (isGameOver(GameProcess::instance().catalogue, PlayerStats::instance().money)) {
         state = GameOver;
         showGarage();

@@ -114,3 +114,22 @@ TEST_F(GameMenuSaves, EscapeLeavesTheSlotMenusForTheMainMenu) {
         EXPECT_FALSE(loadSaveWindow()->isVisible());
     }
 }
+
+// The menu's play and save are offered as soon as a game is under way, even to a player who
+// leaves the garage in the frame it opened.
+TEST_F(GameMenuSaves, TheGarageLeftInItsFirstFrameOffersPlayAndSave) {
+    const auto button = [&](const char* name) {
+        return dynamic_cast<GUI::Button*>(WindowFill::child(game().windows.mainMenuWindow, name));
+    };
+    harness.frames(1);
+    ASSERT_NE(button("2"), nullptr);
+    EXPECT_FALSE(button("0")->enabled) << "nothing to play on before a game";
+    EXPECT_FALSE(button("2")->enabled) << "nothing to save before a game";
+    ASSERT_TRUE(harness.startNewGame());
+    ASSERT_TRUE(leaveTheGarage());
+    EXPECT_TRUE(button("0")->enabled);
+    EXPECT_TRUE(button("2")->enabled);
+    ASSERT_TRUE(harness.click("main_menu", "2"));
+    EXPECT_EQ(harness.state(), SaveMenu);
+    EXPECT_TRUE(loadSaveWindow()->isVisible());
+}

@@ -100,8 +100,12 @@ testing::AssertionResult GameHarness::driveTo(const std::vector<Vector2>& waypoi
     return asserted(play_->driveTo(waypoints, seconds));
 }
 
-testing::AssertionResult GameHarness::startNewGame(int32_t character) {
-    return asserted(play_->startNewGame(character));
+testing::AssertionResult GameHarness::backUp(float metres, float seconds) {
+    return asserted(play_->backUp(metres, seconds));
+}
+
+testing::AssertionResult GameHarness::startNewGame(int32_t character, bool skipsIntro) {
+    return asserted(play_->startNewGame(character, skipsIntro));
 }
 
 testing::AssertionResult GameHarness::playLevel() {

@@ -62,15 +62,19 @@ public:
     testing::AssertionResult runUntil(const std::function<bool()>& condition, float seconds,
                                       const std::string& what = "the condition");
     // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
-    // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
-    // so no ambient car stands in the way; a filling station's window on the way is left
-    // without buying, and a police fine's window is closed. Fails after that many seconds of
-    // game time.
+    // and stops within 1.5 m of the last one, aiming further ahead the faster it goes and slowing
+    // for the turns; a car held up for 2.5 s backs away for a second and tries again. The
+    // traffic stands still and its cars go back to their pools, so that none stands in the way;
+    // a filling station's window on the way is left without buying, a fine's or a passenger's
+    // window is closed with Enter. A drive that leaves driving on its way (into the garage at its
+    // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
     testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
+    // Backs the car straight up that many metres and stops it.
+    testing::AssertionResult backUp(float metres, float seconds = 10);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
-    // intro to its end; then the garage is up.
-    testing::AssertionResult startNewGame(int32_t character = 0);
+    // intro to its end or skipped; then the garage is up.
+    testing::AssertionResult startNewGame(int32_t character = 0, bool skipsIntro = false);
     // The garage's play with the current car to the first frame of driving.
     testing::AssertionResult playLevel();
 

@@ -5,14 +5,19 @@
 #include "car/Car.h"
 #include "core/base/GroundPlane.h"
 #include "core/res/Settings.h"
+#include "game/DrivingRules.h"
 #include "game/Game.h"
+#include "tools/play/LaneRoute.h"
+#include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 #include "ui/BaseComponent.h"
 #include "ui/Button.h"
 #include "ui/GameInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <list>
 #include <sstream>
 
 Game& ScriptedPlay::game() const {
@@ -127,12 +132,18 @@ PlayResult ScriptedPlay::runUntil(const std::function<bool()>& condition, float 
 
 PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float seconds) {
     if (waypoints.empty()) return PlayResult::done();
-    const char* const keys[] = {"carThrottle", "carBrake", "carLeft", "carRight"};
+    const char* const keys[] = {"carThrottle", "carBrake", "carLeft", "carRight", "carHandBrake"};
     for (const char* key : keys)
         if (PlayResult known = hold(key, false); !known) return known;
+    // The traffic, which gathers round the player, stands still and its cars go back to their
+    // pools, so that none stands in the way.
     AIBubble* traffic = AIBubble::instance();
     const bool trafficWasActive = traffic && traffic->active;
-    if (traffic) traffic->active = false;
+    if (traffic) {
+        traffic->active = false;
+        const std::list<AIAmbientCar*> driving = traffic->agents.activeCars;
+        for (AIAmbientCar* ambient : driving) traffic->agents.ReleaseCar(ambient, false);
+    }
     const auto letGo = [&] {
         for (const char* key : keys) hold(key, false);
     };
@@ -140,12 +151,17 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         letGo();
         if (traffic) traffic->active = trafficWasActive;
     };
-    // Cruising speed, the speed through a turn and the braking the stop plans with, in m/s and
-    // m/s².
-    constexpr float cruise = 10, turning = 4, braking = 3;
+    // Cruising speed (under the speed limit), the speed through a turn and the braking the stop
+    // plans with, in m/s and m/s².
+    constexpr float cruise = 14, turning = 4, braking = 3;
+    // A car that gains less than a metre in this time is stuck; it backs away for the second.
+    constexpr int64_t stuckFrames = int64_t(2.5f / frameTime);
+    constexpr int64_t backingFrames = int64_t(1.2f / frameTime);
     size_t next = 0;
-    Vector2 last;
+    Vector2 last, progressMark;
     bool known = false;
+    int64_t sinceProgress = 0, backing = 0;
+    float speed = 0;
     const auto limit = int64_t(std::ceil(seconds / frameTime));
     for (int64_t i = 0; i < limit; ++i) {
         Car* driven = car();
@@ -168,40 +184,123 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         }
         const ::Transform& place = driven->getTransform();
         const Vector2 position{place.translation.x, place.translation.z};
-        const float speed = known ? (position - last).length() / frameTime : 0;
+        const Vector3 forward = place.matrix.row(2);
+        // Along the car's heading: below zero it rolls backwards.
+        speed = known ? (position - last).dot({forward.x, forward.z}) / frameTime : 0;
         last = position;
-        known = true;
-        const bool final = next + 1 == waypoints.size();
-        Vector2 toTarget = waypoints[next] - position;
-        float distance = toTarget.length();
-        if (!final && distance < 4) {
-            ++next;
-            continue;
+        if (!known || (position - progressMark).length() > 1) {
+            progressMark = position;
+            sinceProgress = 0;
         }
-        if (final && distance < 1.5f && speed < 0.2f) {
+        known = true;
+        // The car aims at a waypoint further on the faster it goes, which keeps it from weaving
+        // between waypoints a few metres apart.
+        const float lookAhead = std::clamp(std::fabs(speed) * 0.7f, 4.0f, 10.0f);
+        while (next + 1 < waypoints.size() && (waypoints[next] - position).length() < lookAhead)
+            ++next;
+        const bool final = next + 1 == waypoints.size();
+        const Vector2 toTarget = waypoints[next] - position;
+        const float distance = toTarget.length();
+        if (final && distance < 1.5f && std::fabs(speed) < 0.2f) {
             release();
             frames(1);
             return PlayResult::done();
         }
-        const Vector3 forward = place.matrix.row(2);
         const float heading = std::atan2(forward.x, forward.z);
         const float wanted = std::atan2(toTarget.x, toTarget.y);
         const float turn = wrapAngleDiff(wanted, heading);
+        if (++sinceProgress > stuckFrames && !(final && distance < 1.5f)) {
+            backing = backingFrames;
+            sinceProgress = 0;
+        }
+        if (backing > 0) {
+            // The brake held at a standstill selects reverse and then drives backwards; the
+            // wheels turned the other way point the nose at the waypoint.
+            --backing;
+            hold("carThrottle", false);
+            hold("carHandBrake", false);
+            hold("carBrake", true);
+            hold("carRight", turn < 0);
+            hold("carLeft", turn > 0);
+            frames(1);
+            continue;
+        }
         // Slow for a sharp turn and for the stop at the end.
         float target = std::fabs(turn) > 0.35f ? turning : cruise;
         if (final)
             target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
         hold("carRight", turn > 0.05f);
         hold("carLeft", turn < -0.05f);
-        hold("carThrottle", speed < target - 0.5f);
-        hold("carBrake", speed > target + 0.5f);
+        // Rolling backwards, the throttle stops the car and selects forward. The foot brake near
+        // a standstill would select reverse: the hand brake stops the last metre per second.
+        hold("carThrottle", speed < 0 || speed < target - 0.5f);
+        hold("carBrake", speed > target + 0.5f && speed > 1);
+        hold("carHandBrake", speed > target + 0.5f && speed <= 1);
         frames(1);
     }
     release();
     std::ostringstream text;
     text << "the car did not reach (" << waypoints.back().x << ", " << waypoints.back().y
-         << ") within " << seconds << " s, " << where();
+         << ") within " << seconds << " s: at (" << last.x << ", " << last.y << ") at " << speed
+         << " m/s, short of waypoint " << next + 1 << " of " << waypoints.size() << ", "
+         << where();
     return PlayResult::failed(text.str());
+}
+
+PlayResult ScriptedPlay::backUp(float metres, float seconds) {
+    Car* driven = car();
+    if (!driven) return PlayResult::failed("no car to back up, " + where());
+    const Vector3 start = driven->getTransform().translation;
+    const auto backed = [&] { return (car()->getTransform().translation - start).length(); };
+    hold("carBrake", true);
+    PlayResult moved = runUntil([&] { return !car() || backed() >= metres; }, seconds,
+                                "backing up the car");
+    hold("carBrake", false);
+    if (!moved) return moved;
+    // In reverse the throttle brakes; at a standstill it selects forward again.
+    hold("carThrottle", true);
+    Vector3 last = car()->getTransform().translation;
+    frames(1);
+    PlayResult stopped = runUntil(
+        [&] {
+            if (!car()) return true;
+            const Vector3 now = car()->getTransform().translation;
+            const float speed = (now - last).length() / frameTime;
+            last = now;
+            return speed < 0.2f;
+        },
+        seconds, "the car standing after backing up");
+    hold("carThrottle", false);
+    return stopped;
+}
+
+std::vector<Vector2> ScriptedPlay::laneRoute(const Vector2& target, float reach) const {
+    const AIBubble* traffic = AIBubble::instance();
+    Car* driven = car();
+    if (!traffic || !driven) return {};
+    const ::Transform& place = driven->getTransform();
+    const Vector3 forward = place.matrix.row(2);
+    const Vector2 flat{forward.x, forward.z};
+    const Vector2 entrance{DrivingRules::garageEntrance.x, DrivingRules::garageEntrance.z};
+    return ::laneRoute(traffic->graph, {place.translation.x, place.translation.z},
+                       flat * (1 / std::max(flat.length(), 1e-6f)), target, reach, entrance);
+}
+
+std::vector<Vector2> ScriptedPlay::wayBeside(const Vector2& place) const {
+    constexpr float laneReach = 25, stopDistance = 5, runIn = 8;
+    std::vector<Vector2> route = laneRoute(place, laneReach);
+    if (route.size() < 2) return route;
+    const Vector2 lane = route.back();
+    Vector2 along = lane - route[route.size() - 2];
+    along = along * (1 / along.length());
+    const Vector2 level = lane + along * (place - lane).dot(along);
+    const Vector2 across = place - level;
+    const float width = across.length();
+    const Vector2 stop =
+        width > stopDistance ? level + across * ((width - stopDistance) / width) : level;
+    route.push_back(stop - along * runIn);
+    route.push_back(stop);
+    return route;
 }
 
 PlayResult ScriptedPlay::startNewGame(int32_t character, bool skipsIntro) {

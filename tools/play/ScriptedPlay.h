@@ -68,12 +68,25 @@ public:
     PlayResult runUntil(const std::function<bool()>& condition, float seconds,
                         const std::string& what = "the condition");
     // Drives the player's car through the ground-plane waypoints (x, z) with the car's own keys
-    // and stops within 1.5 m of the last one, slowing for the turns. The traffic is kept still,
-    // so no ambient car stands in the way; a filling station's window on the way is left
-    // without buying, a fine's or a passenger's window is closed with Enter. A drive that leaves
-    // driving on its way (into the garage at its entrance) ends there. Fails after that many
-    // seconds of game time.
+    // and stops within 1.5 m of the last one, aiming further ahead the faster it goes and slowing
+    // for the turns; a car held up for 2.5 s backs away for a second and tries again. The
+    // traffic stands still and its cars go back to their pools, so that none stands in the way;
+    // a filling station's window on the way is left without buying, a fine's or a passenger's
+    // window is closed with Enter. A drive that leaves driving on its way (into the garage at its
+    // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
     PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
+    // Backs the car straight up that many metres with the brake, which selects reverse at a
+    // standstill, and stops it with the throttle. Fails after that many seconds of game time.
+    PlayResult backUp(float metres, float seconds = 10);
+    // Ground-plane waypoints along the traffic's lanes from the car, as it heads, to a lane point
+    // within reach of the target, keeping clear of the garage's entrance on the way unless the
+    // target is there. Empty when no lane leads there or there is no car or traffic.
+    std::vector<Vector2> laneRoute(const Vector2& target, float reach = 5) const;
+    // The way to a stop on the road beside a place on the pavement: along the lanes to a lane
+    // point within 25 m of it, then on to the lane's point level with it moved 5 m towards the
+    // place (inside the radius a passenger gets out in), through a point 8 m short of that, so
+    // that the car stops along the lane. Empty when no lane leads there.
+    std::vector<Vector2> wayBeside(const Vector2& place) const;
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
     // intro to its end or skipped (a movie runs on the clock of its sound, not on game time);

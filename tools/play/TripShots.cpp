@@ -1,0 +1,139 @@
+// A passenger's trip in the real game on its window, for screenshots: a new game with the intro
+// skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its boarding,
+// the ride to its place, the payment and the results closed. At each of these moments it prints
+// "shot NAME" and holds the last frame on the window for two seconds, for a grabber outside
+// (tools/trip_shots.sh). Run from the game folder; "--seed N" draws the order from N, unless
+// given from one that leads down the start's street. Exit status 0 when the trip ran to its end,
+// 1 when a step failed, 2 for bad arguments.
+#include "app/Application.h"
+#include "app/GameLoop.h"
+#include "builder/CityPlan.h"
+#include "builder/SamplePedestrians.h"
+#include "car/Car.h"
+#include "core/base/Random.h"
+#include "core/res/Settings.h"
+#include "game/Character.h"
+#include "game/Game.h"
+#include "game/GameProcess.h"
+#include "game/PlayerStats.h"
+#include "game/RideStates.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
+#include "render/RENDER.h"
+#include "sound/SoundLock.h"
+#include "sound/SoundSystem.h"
+#include "tools/play/ScriptedPlay.h"
+#include "tools/soak/ScriptedKeys.h"
+#include "traffic/AIBubble.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void shot(const char* name) {
+    std::printf("shot %s\n", name);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+// The trip's steps; the first that fails ends it.
+PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
+    if (PlayResult started = play.startNewGame(0, true); !started) return started;
+    if (PlayResult driving = play.playLevel(); !driving) return driving;
+    Car* car = play.car();
+    if (!car) return PlayResult::failed("no car, " + play.where());
+    const Vector3 standing = Builder::pedestrianAheadOfStart(Builder::CityPlan::chosen());
+    const Vector3 start = car->getTransform().translation;
+    // The order is drawn from the seed, with nothing else drawing from the generator before it:
+    // the traffic stands still until it is taken, and the music, which draws its next track on
+    // the sound thread, is stopped.
+    AIBubble* traffic = AIBubble::instance();
+    if (traffic) traffic->active = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
+        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
+    }
+    Base::srand(seed);
+    if (PlayResult stopped = play.driveTo({{standing.x, start.z}}); !stopped) return stopped;
+    const auto briefing = [] { return GameProcess::instance().briefingPending; };
+    if (PlayResult offered = play.runUntil(briefing, 5, "the briefing"); !offered) return offered;
+    // The first order of a kind explains it first; the briefing is behind.
+    if (play.state() == TaskBriefing) {
+        shot("explanation");
+        play.press("menuEnter");
+        play.frames(1);
+    }
+    shot("briefing");
+    Character* passenger = PlayerStats::instance().hailer;
+    if (!passenger) return PlayResult::failed("no pedestrian hails, " + play.where());
+    const Order order = passenger->getOrder();
+    play.press("menuEnter");
+    play.frames(2);
+    if (traffic) traffic->active = true;
+    if (PlayResult boarded =
+            play.runUntil([&] { return RideState::rider() == passenger; }, 10, "the boarding");
+        !boarded)
+        return boarded;
+    play.frames(30);
+    shot("boarding");
+    std::vector<Vector2> targets;
+    for (const Place& place : order.places) targets.push_back({place.position.x, place.position.z});
+    if (targets.empty()) targets.push_back({order.position.x, order.position.z});
+    if (order.kind == Order::AnyPlace) targets.resize(1);
+    for (const Vector2& target : targets) {
+        const std::vector<Vector2> way = play.wayBeside(target);
+        if (way.empty()) return PlayResult::failed("no lane leads to the place");
+        if (PlayResult arrived = play.driveTo(way, 120); !arrived) return arrived;
+    }
+    if (PlayResult paid = play.runUntil([&] { return play.state() == Results; }, 5, "the payment");
+        !paid)
+        return paid;
+    shot("payment");
+    play.press("menuEnter");
+    play.frames(30);
+    shot("after");
+    return PlayResult::done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned seed = 3083712347;
+    if (argc == 3 && std::strcmp(argv[1], "--seed") == 0) {
+        const std::optional<int64_t> value = parseFrameCount(argv[2]);
+        if (!value) {
+            std::fprintf(stderr, "trip_shots: \"%s\" is no seed\n", argv[2]);
+            return 2;
+        }
+        seed = unsigned(*value);
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: trip_shots [--seed N]\n");
+        return 2;
+    }
+    try {
+        Settings& settings = Settings::instance();
+        Platform::Window window(settings.getString("system", "titleName"),
+                                settings.getInt("display", "width"),
+                                settings.getInt("display", "height"),
+                                settings.getBool("display", "window"));
+        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        ScriptedKeys keys;
+        Application application(&window, &keys);
+        window.show();
+        ScriptedPlay play(application, keys.keysDown);
+        play.afterFrame = [&](double) { window.pumpEvents(); };
+        const PlayResult trip = playTrip(play, seed);
+        if (!trip) std::fprintf(stderr, "trip_shots: %s\n", trip.why().c_str());
+        application.terminate();
+        return trip ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "trip_shots: %s\n", error.what());
+        return 1;
+    }
+}
