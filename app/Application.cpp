@@ -17,7 +17,8 @@
 
 Application* Application::current_ = nullptr;
 
-Application::Application(Platform::Window* window, Platform::InputDevice* input)
+Application::Application(Platform::Window* window, Platform::InputDevice* input,
+                         const std::function<void()>& shown)
     : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     setCurrent(this);
     // A start-up that throws leaves nothing pointing at the half-made application.
@@ -38,6 +39,10 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
+    if (window_) {
+        showClearedWindow();
+        if (shown) shown();
+    }
     const bool compressPack = settings.getBool("system", "compressPack");
     ResourceMgr::instance().clearCache();
     // The library comes first: the techniques of the level's pack name its slots.
@@ -73,6 +78,14 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     // waits for them.
     Platform::startLoadingFFmpeg();
     guard.done = true;
+}
+
+// The player sees the window at once rather than after the start-up's packs and the first frame's
+// loading, which take several times as long as making the window.
+void Application::showClearedWindow() {
+    window_->show();
+    render_->clear(0xFF000000);
+    render_->endFrame();
 }
 
 // The folder of the hardware level's packs.
