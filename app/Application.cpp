@@ -39,8 +39,10 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
+    // The player sees the window at once rather than after the start-up's packs and the first
+    // frame's loading, which take several times as long as making the window.
     if (window_) {
-        showClearedWindow();
+        window_->showCleared();
         if (shown) shown();
     }
     const bool compressPack = settings.getBool("system", "compressPack");
@@ -78,14 +80,6 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
     // waits for them.
     Platform::startLoadingFFmpeg();
     guard.done = true;
-}
-
-// The player sees the window at once rather than after the start-up's packs and the first frame's
-// loading, which take several times as long as making the window.
-void Application::showClearedWindow() {
-    window_->show();
-    render_->clear(0xFF000000);
-    render_->endFrame();
 }
 
 // The folder of the hardware level's packs.

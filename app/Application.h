@@ -81,7 +81,6 @@ private:
     static void setCurrent(Application* application);
     const char* levelFolder() const;
     Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
-    void showClearedWindow();
     void drawDebugOverlay();
     void countFrame();
 
