@@ -17,7 +17,8 @@
 
 Application* Application::current_ = nullptr;
 
-Application::Application(Platform::Window* window, Platform::InputDevice* input)
+Application::Application(Platform::Window* window, Platform::InputDevice* input,
+                         const std::function<void()>& shown)
     : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     setCurrent(this);
     // A start-up that throws leaves nothing pointing at the half-made application.
@@ -38,9 +39,12 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
                           settings.getBool("display", "window"), window);
-    // After the device, whose driver the loader has just opened: two threads loading libraries
-    // take turns. The movies' libraries load while the packs are read; the logo waits for them.
-    Platform::startLoadingFFmpeg();
+    // The player sees the window at once rather than after the start-up's packs and the first
+    // frame's loading, which take several times as long as making the window.
+    if (window_) {
+        window_->showCleared();
+        if (shown) shown();
+    }
     const bool compressPack = settings.getBool("system", "compressPack");
     ResourceMgr::instance().clearCache();
     // The library comes first: the techniques of the level's pack name its slots.
@@ -71,6 +75,10 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input)
 
     timeScale_ = 1.0f;
     startupPack.reset();
+    // Last: two threads loading libraries take turns, and the start-up above opens the sound
+    // device's. The movies' libraries load while the first frame waits for its packs; the logo
+    // waits for them.
+    Platform::startLoadingFFmpeg();
     guard.done = true;
 }
 

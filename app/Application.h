@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,10 @@ struct DebugMessage {
 class Application : public EntityHost {
 public:
     // The input comes from the window's device unless another is given; without either there
-    // is no input.
-    explicit Application(Platform::Window* window, Platform::InputDevice* input = nullptr);
+    // is no input. A window is shown, cleared, as soon as its device exists, before the packs are
+    // read; shown is called once that frame is presented.
+    explicit Application(Platform::Window* window, Platform::InputDevice* input = nullptr,
+                         const std::function<void()>& shown = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -22,8 +22,14 @@ int runGameLoop(int64_t frameLimit, const std::function<void()>& afterFrame) {
             settings.getString("system", "titleName"), settings.getInt("display", "width"),
             settings.getInt("display", "height"), settings.getBool("display", "window"));
         RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
-        application = std::make_unique<Application>(window.get());
-        window->show();
+        // The start-up benchmark times the program to this line as to its end of frames.
+        std::function<void()> sayShown;
+        if (frameLimit >= 0)
+            sayShown = [] {
+                std::printf("window shown\n");
+                std::fflush(stdout);
+            };
+        application = std::make_unique<Application>(window.get(), nullptr, sayShown);
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("start-up failed: ") + error.what());
         return 1;

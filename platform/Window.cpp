@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "platform/DisplayLoss.h"
+#include "platform/GLFunctions.h"
 #include "platform/KeyMapping.h"
 #include "platform/SdlInputDevice.h"
 #include "platform/TextInput.h"
@@ -73,6 +74,17 @@ void Window::show() {
     SDL_RaiseWindow(window_);
     // A window that appears takes the focus; the focus events that follow keep this up to date.
     active_ = true;
+}
+
+void Window::showCleared() {
+    show();
+    GLint drawing = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
 }
 
 void Window::pumpEvents() {

@@ -29,6 +29,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     void show();
+    // Shows the window cleared to black, drawn straight into its own framebuffer: the OpenGL
+    // context made on it is current, and its draw framebuffer is left as it was.
+    void showCleared();
     // Handles every queued event and returns at once.
     void pumpEvents();
     // Blocks briefly for the next event: the loop yields while no frame runs.

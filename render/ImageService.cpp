@@ -31,13 +31,6 @@ int32_t textureFormatOf(int32_t imageFormat) {
     }
 }
 
-struct OpenImageFile {
-    Base::RCRef<ResFile> file;
-    std::string path;
-};
-
-thread_local OpenImageFile openImageFile;
-
 }  // namespace
 
 Base::RCRef<IResTexture> ImageService::createTexture(int32_t width, int32_t height, int32_t depth,
@@ -75,35 +68,51 @@ IMSRV& IMSRV::instance() {
 }
 
 bool IMSRV::open(const std::string& name, bool forWriting, bool tga) {
-    OpenImageFile& open = openImageFile;
-    open.file.reset();
+    close();
+    OpenFile open;
     open.path = Settings::instance().getString("system", "resourcePath") + "\\" + name +
                 (tga ? ".tga" : ".atx");
-    Base::RCRef<ResFile> file = ResourceMgr::instance().getFile(
-        open.path, forWriting ? modeWrite : modeRead | modeInMemory);
-    if (!file || !file->isOpen()) return false;
-    open.file = std::move(file);
+    open.file = ResourceMgr::instance().getFile(open.path,
+                                                forWriting ? modeWrite : modeRead | modeInMemory);
+    if (!open.file || !open.file->isOpen()) return false;
+    std::lock_guard lock(openFilesLock_);
+    openFiles_[std::this_thread::get_id()] = std::move(open);
     return true;
 }
 
 void IMSRV::close() {
-    openImageFile.file.reset();
+    OpenFile closed;  // released after the lock
+    std::lock_guard lock(openFilesLock_);
+    const auto found = openFiles_.find(std::this_thread::get_id());
+    if (found == openFiles_.end()) return;
+    closed = std::move(found->second);
+    openFiles_.erase(found);
+}
+
+const IMSRV::OpenFile* IMSRV::thisThreadsFile() const {
+    std::lock_guard lock(openFilesLock_);
+    const auto found = openFiles_.find(std::this_thread::get_id());
+    return found == openFiles_.end() ? nullptr : &found->second;
 }
 
 int32_t IMSRV::read(void* buffer, int32_t bytes) {
-    if (!openImageFile.file || bytes <= 0) return 0;
-    return int32_t(openImageFile.file->file().read(buffer, uint32_t(bytes)));
+    const OpenFile* open = thisThreadsFile();
+    if (!open || bytes <= 0) return 0;
+    return int32_t(open->file->file().read(buffer, uint32_t(bytes)));
 }
 
 void IMSRV::write(const void* buffer, int32_t bytes) {
-    AFILE* file = openImageFile.file ? &openImageFile.file->file() : nullptr;
-    if (!file || !file->file || std::fwrite(buffer, 1, size_t(bytes), file->file) != size_t(bytes))
-        throw Base::Errors::Simple("Writing \"" + openImageFile.path + "\" failed");
-    file->position += bytes;
+    const OpenFile* open = thisThreadsFile();
+    if (!open) throw Base::Errors::Simple("Writing an image failed: no image file is open");
+    AFILE& file = open->file->file();
+    if (!file.file || std::fwrite(buffer, 1, size_t(bytes), file.file) != size_t(bytes))
+        throw Base::Errors::Simple("Writing \"" + open->path + "\" failed");
+    file.position += bytes;
 }
 
 int64_t IMSRV::bytesLeft() const {
-    if (!openImageFile.file) return 0;
-    const AFILE& file = openImageFile.file->file();
+    const OpenFile* open = thisThreadsFile();
+    if (!open) return 0;
+    const AFILE& file = open->file->file();
     return file.size > file.position ? file.size - file.position : 0;
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "core/res/ResFile.h"
 #include "render/IMAGE_SRV.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 // The device half of the engine's image services: textures through the render device
 // (g_render), the frame animation by the application's game clock.
@@ -31,4 +37,19 @@ public:
     int32_t read(void* buffer, int32_t bytes) override;
     void write(const void* buffer, int32_t bytes) override;
     int64_t bytesLeft() const override;
+
+private:
+    struct OpenFile {
+        Base::RCRef<ResFile> file;
+        std::string path;
+    };
+
+    // Null when this thread has no file open.
+    const OpenFile* thisThreadsFile() const;
+
+    // Kept here rather than in a thread-local record: the first use of a thread-local object with
+    // a destructor takes the dynamic loader's lock, which a library being loaded on another
+    // thread holds for its whole load.
+    mutable std::mutex openFilesLock_;
+    std::map<std::thread::id, OpenFile> openFiles_;
 };

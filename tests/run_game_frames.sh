@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the game for a number of frames in a copy of the sample folder and checks that it exits 0
-# having said, on a line of its own, that those frames were presented.
+# having said, each on a line of its own, first that its window is shown, then that those frames
+# were presented.
 set -euo pipefail
 game=$1
 folder=$2
@@ -12,4 +13,4 @@ copy_game_folder "$folder" "$work"
 cd "$work"
 output=$("$game" --frames "$frames")
 printf '%s\n' "$output"
-grep -qx "$frames frames presented" <<<"$output"
+diff <(printf 'window shown\n%s frames presented\n' "$frames") <(printf '%s\n' "$output")
