@@ -28,7 +28,9 @@ TEST(GarageEntrance, LiesOnLeninasEastboundLaneBetweenTheCrossings) {
     EXPECT_LT(entrance.y, lenina.from.y);
     EXPECT_GT(entrance.y, lenina.from.y - lenina.width / 2);
     EXPECT_TRUE(lenina.surface().contains(entrance));
-    for (const CityStreet& crossing : plan.streets)
-        if (crossing.from.x == crossing.to.x)
+    for (const CityStreet& crossing : plan.streets) {
+        if (crossing.from.x == crossing.to.x) {
             EXPECT_FALSE(crossing.surface().contains(entrance)) << crossing.name;
+        }
+    }
 }
