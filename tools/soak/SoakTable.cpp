@@ -76,10 +76,12 @@ bool SoakTable::checkGoals(int64_t errorLines) const {
             const auto columns = cycleEnds_[cycle].columns();
             // The first column is resident memory, checked above. The sound system keeps up to
             // its limit of sources for reuse: how many follows which sounds played last. A music
-            // stream changing tracks may hold one file more or less for a moment: a leak grows.
+            // stream changing tracks may hold one file more or less for a moment. A picture the
+            // game first shows in a later cycle stays loaded from then on, one texture more in
+            // every cycle after it: a leak grows further.
             for (size_t i = 1; i < columns.size(); ++i) {
                 const std::string& name = columns[i].first;
-                const int64_t slack = name == "files" ? 1 : 0;
+                const int64_t slack = name == "files" || name == "textures" ? 1 : 0;
                 if (name != "sources" && std::abs(columns[i].second - expected[i].second) > slack)
                     miss("cycle " + std::to_string(cycle + 1) + " has " +
                          std::to_string(columns[i].second) + " " + columns[i].first +
