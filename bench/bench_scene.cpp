@@ -38,6 +38,12 @@ void setSetting(const char* section, const char* key, Base::Variant value) {
     Settings::instance().set(section, key, Base::VariantList{std::move(value)});
 }
 
+void useGlowAtBenchSize() {
+    setSetting("display", "width", Base::intValue(width));
+    setSetting("display", "height", Base::intValue(height));
+    setSetting("display", "glow", Base::boolValue(true));
+}
+
 // A copy of a game folder, the sample's unless told, as the working directory, so that the
 // settings the engine writes back on exit land in the copy.
 class GameFolderCopy {
@@ -182,9 +188,7 @@ BENCHMARK(cityFrameAtLevel)
 // effect taken out and the shadows dropped.
 static void cityFrameWithGlowAndShadow(benchmark::State& state) {
     GameFolderCopy folder;
-    setSetting("display", "width", Base::intValue(width));
-    setSetting("display", "height", Base::intValue(height));
-    setSetting("display", "glow", Base::boolValue(true));
+    useGlowAtBenchSize();
     RunningCity city(state);
     if (!city.application) return;
     const Seconds withStart = Seconds::now();
@@ -249,10 +253,8 @@ static void grownCityBesideSmall(benchmark::State& state) {
         return true;
     };
     const auto useSettings = [] {
-        setSetting("display", "width", Base::intValue(width));
-        setSetting("display", "height", Base::intValue(height));
+        useGlowAtBenchSize();
         setSetting("display", "CAPS", Base::stringValue("SM2"));
-        setSetting("display", "glow", Base::boolValue(true));
     };
     Seconds grown, small;
     {
@@ -292,9 +294,7 @@ BENCHMARK(grownCityBesideSmall)
 // processor).
 static void cityFramePartsTakenAway(benchmark::State& state) {
     GameFolderCopy folder;
-    setSetting("display", "width", Base::intValue(width));
-    setSetting("display", "height", Base::intValue(height));
-    setSetting("display", "glow", Base::boolValue(true));
+    useGlowAtBenchSize();
     RunningCity city(state);
     if (!city.application) return;
     SceneMgr& scenes = *SceneMgr::instance();
