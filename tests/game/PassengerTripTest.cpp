@@ -2,7 +2,6 @@
 #include "builder/SamplePedestrians.h"
 #include "car/Car.h"
 #include "car/CarSharedState.h"
-#include "core/base/Random.h"
 #include "core/entity/EntityMng.h"
 #include "game/Character.h"
 #include "game/CharacterState.h"
@@ -12,8 +11,6 @@
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
 #include "game/WindowFill.h"
-#include "sound/SoundLock.h"
-#include "sound/SoundSystem.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 #include "ui/Button.h"
@@ -24,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -104,16 +100,9 @@ TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
     ASSERT_NE(pedestrian, nullptr);
     ASSERT_LT((pedestrian->position() - standing).length(), 0.5f);
 
-    // Stopped on the lane beside it. The order is drawn from the seed, with nothing else drawing
-    // from the generator before it: the traffic stands still until the order is taken, and the
-    // music, which draws its next track on the sound thread, is stopped.
+    // Stopped on the lane beside it; the traffic stands still until the order is taken.
     AIBubble& traffic = *AIBubble::instance();
-    traffic.active = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
-        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
-    }
-    Base::srand(seed);
+    harness.play().drawOrdersFrom(seed);
     const Vector3 start = harness.car()->getTransform().translation;
     ASSERT_TRUE(harness.driveTo({{standing.x, start.z}}));
     ASSERT_TRUE(harness.runUntil([&] { return GameProcess::instance().briefingPending; }, 5,
@@ -144,21 +133,12 @@ TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
     EXPECT_EQ(CarSharedState::instance().currentPassenger, pedestrian->hiNode);
     EXPECT_FALSE(harness.car()->inputHeld);
 
-    // To the place, or to each place of a group in turn.
-    std::vector<Vector2> targets;
-    for (const Place& place : order.places) targets.push_back(ground(place.position));
-    if (targets.empty()) targets.push_back(ground(order.position));
-    if (order.kind == Order::AnyPlace) targets.resize(1);
     // A red light run on the way may be fined: the money is read up to the payment's frame.
     int32_t moneyBefore = stats.money;
     harness.play().afterFrame = [&](double) {
         if (harness.state() != Results) moneyBefore = stats.money;
     };
-    for (const Vector2& target : targets) {
-        const std::vector<Vector2> way = harness.play().wayBeside(target);
-        ASSERT_FALSE(way.empty()) << "no lane leads to " << target.x << ", " << target.y;
-        ASSERT_TRUE(harness.driveTo(way, 60));
-    }
+    ASSERT_TRUE(harness.driveToOrder(order, 60));
     ASSERT_TRUE(harness.runUntil([&] { return harness.state() == Results; }, 2, "the payment"));
     harness.play().afterFrame = nullptr;
     EXPECT_TRUE(game.windows.resultsWindow->isVisible());

@@ -104,6 +104,10 @@ testing::AssertionResult GameHarness::backUp(float metres, float seconds) {
     return asserted(play_->backUp(metres, seconds));
 }
 
+testing::AssertionResult GameHarness::driveToOrder(const Order& order, float secondsEach) {
+    return asserted(play_->driveToOrder(order, secondsEach));
+}
+
 testing::AssertionResult GameHarness::startNewGame(int32_t character, bool skipsIntro) {
     return asserted(play_->startNewGame(character, skipsIntro));
 }

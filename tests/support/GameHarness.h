@@ -17,6 +17,7 @@
 
 class Car;
 class Game;
+struct Order;
 
 namespace GUI {
 class BaseComponent;
@@ -71,6 +72,8 @@ public:
     testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres and stops it.
     testing::AssertionResult backUp(float metres, float seconds = 10);
+    // Drives beside the order's place, or each place of a group in turn.
+    testing::AssertionResult driveToOrder(const Order& order, float secondsEach);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
     // intro to its end or skipped; then the garage is up.

@@ -4,9 +4,13 @@
 #include "app/InputBindings.h"
 #include "car/Car.h"
 #include "core/base/GroundPlane.h"
+#include "core/base/Random.h"
 #include "core/res/Settings.h"
 #include "game/DrivingRules.h"
 #include "game/Game.h"
+#include "game/Place.h"
+#include "sound/SoundLock.h"
+#include "sound/SoundSystem.h"
 #include "tools/play/LaneRoute.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <list>
+#include <mutex>
 #include <sstream>
 
 Game& ScriptedPlay::game() const {
@@ -301,6 +306,30 @@ std::vector<Vector2> ScriptedPlay::wayBeside(const Vector2& place) const {
     route.push_back(stop - along * runIn);
     route.push_back(stop);
     return route;
+}
+
+PlayResult ScriptedPlay::driveToOrder(const Order& order, float secondsEach) {
+    std::vector<Vector2> targets;
+    for (const Place& place : order.places) targets.push_back({place.position.x, place.position.z});
+    if (targets.empty()) targets.push_back({order.position.x, order.position.z});
+    if (order.kind == Order::AnyPlace) targets.resize(1);
+    for (const Vector2& target : targets) {
+        const std::vector<Vector2> way = wayBeside(target);
+        if (way.empty())
+            return PlayResult::failed("no lane leads to " + std::to_string(target.x) + ", " +
+                                      std::to_string(target.y));
+        if (PlayResult arrived = driveTo(way, secondsEach); !arrived) return arrived;
+    }
+    return PlayResult::done();
+}
+
+void ScriptedPlay::drawOrdersFrom(unsigned seed) {
+    if (AIBubble* traffic = AIBubble::instance()) traffic->active = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
+        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
+    }
+    Base::srand(seed);
 }
 
 PlayResult ScriptedPlay::startNewGame(int32_t character, bool skipsIntro) {

@@ -11,6 +11,7 @@
 class Application;
 class Car;
 class Game;
+struct Order;
 
 namespace GUI {
 class BaseComponent;
@@ -87,6 +88,13 @@ public:
     // place (inside the radius a passenger gets out in), through a point 8 m short of that, so
     // that the car stops along the lane. Empty when no lane leads there.
     std::vector<Vector2> wayBeside(const Vector2& place) const;
+    // Drives beside the order's place, or beside each place of a group in turn, each drive
+    // failing after that many seconds of game time.
+    PlayResult driveToOrder(const Order& order, float secondsEach);
+    // Stands the traffic still, stops the music (which draws its next track from the game's
+    // generator on the sound thread) and seeds the generator, so that the next order is drawn
+    // from the seed alone.
+    void drawOrdersFrom(unsigned seed);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
     // intro to its end or skipped (a movie runs on the clock of its sound, not on game time);

@@ -10,7 +10,6 @@
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
 #include "car/Car.h"
-#include "core/base/Random.h"
 #include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/Game.h"
@@ -20,8 +19,6 @@
 #include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
 #include "render/RENDER.h"
-#include "sound/SoundLock.h"
-#include "sound/SoundSystem.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ScriptedKeys.h"
 #include "traffic/AIBubble.h"
@@ -31,7 +28,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -50,16 +46,8 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     if (!car) return PlayResult::failed("no car, " + play.where());
     const Vector3 standing = Builder::pedestrianAheadOfStart(Builder::CityPlan::chosen());
     const Vector3 start = car->getTransform().translation;
-    // The order is drawn from the seed, with nothing else drawing from the generator before it:
-    // the traffic stands still until it is taken, and the music, which draws its next track on
-    // the sound thread, is stopped.
-    AIBubble* traffic = AIBubble::instance();
-    if (traffic) traffic->active = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);
-        if (Sound::SoundSystem* sounds = Sound::SoundSystem::instance()) sounds->stopMusic();
-    }
-    Base::srand(seed);
+    // The traffic stands still until the order is taken.
+    play.drawOrdersFrom(seed);
     if (PlayResult stopped = play.driveTo({{standing.x, start.z}}); !stopped) return stopped;
     const auto briefing = [] { return GameProcess::instance().briefingPending; };
     if (PlayResult offered = play.runUntil(briefing, 5, "the briefing"); !offered) return offered;
@@ -75,22 +63,14 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     const Order order = passenger->getOrder();
     play.press("menuEnter");
     play.frames(2);
-    if (traffic) traffic->active = true;
+    if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
     if (PlayResult boarded =
             play.runUntil([&] { return RideState::rider() == passenger; }, 10, "the boarding");
         !boarded)
         return boarded;
     play.frames(30);
     shot("boarding");
-    std::vector<Vector2> targets;
-    for (const Place& place : order.places) targets.push_back({place.position.x, place.position.z});
-    if (targets.empty()) targets.push_back({order.position.x, order.position.z});
-    if (order.kind == Order::AnyPlace) targets.resize(1);
-    for (const Vector2& target : targets) {
-        const std::vector<Vector2> way = play.wayBeside(target);
-        if (way.empty()) return PlayResult::failed("no lane leads to the place");
-        if (PlayResult arrived = play.driveTo(way, 120); !arrived) return arrived;
-    }
+    if (PlayResult arrived = play.driveToOrder(order, 120); !arrived) return arrived;
     if (PlayResult paid = play.runUntil([&] { return play.state() == Results; }, 5, "the payment");
         !paid)
         return paid;
