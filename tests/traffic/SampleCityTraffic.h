@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 // The sample city's traffic alone, seeded: the bubble of the sample plan's network, active, its
@@ -59,6 +60,20 @@ protected:
         bubble->centre = {at.x, 0, at.z};
         bubble->cameraPos = bubble->centre - forward * cameraBehind;
         placeTrafficCamera(bubble->cameraPos + Vector3{0, cameraHeight, 0}, forward);
+    }
+
+    // The lane node nearest the point, clear of junctions.
+    Traffic::GraphNode* nodeNearest(const Vector3& point) {
+        Traffic::GraphNode* nearest = nullptr;
+        float shortest = 0;
+        for (Traffic::GraphNode& node : bubble->graph.nodes) {
+            const float distance = std::hypot(node.x - point.x, node.z - point.z);
+            if (node.turns.size() == 1 && (!nearest || distance < shortest)) {
+                nearest = &node;
+                shortest = distance;
+            }
+        }
+        return nearest;
     }
 
     static constexpr float cameraBehind = 6, cameraHeight = 2;

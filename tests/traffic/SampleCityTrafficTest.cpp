@@ -1,3 +1,4 @@
+#include "builder/SampleScenes.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/SampleCityTraffic.h"
 #include "traffic/TrafficCamera.h"
@@ -66,20 +67,6 @@ protected:
     SampleCityTrafficTest() : route(nodeNearest(Builder::CityPlan::garageEntrance)) {
         placePlayer(route.position(), route.direction());
         bubble->warmUp();
-    }
-
-    // The lane node nearest the point.
-    GraphNode* nodeNearest(const Vector3& point) {
-        GraphNode* nearest = nullptr;
-        float shortest = 0;
-        for (GraphNode& node : bubble->graph.nodes) {
-            const float distance = groundDistance(node.x, node.z, point);
-            if (node.turns.size() == 1 && (!nearest || distance < shortest)) {
-                nearest = &node;
-                shortest = distance;
-            }
-        }
-        return nearest;
     }
 
     // Drives for at most the given time; true once seen holds after a frame.
@@ -182,5 +169,61 @@ TEST_F(SampleCityTrafficTest, AQueueBehindAParkedPlayerWaitsHonkingAndClears) {
     EXPECT_EQ(notWaiting, 0) << "frames in which a car held up behind the player did not wait";
     EXPECT_LT(longestStand, 75) << "the longest a car stood behind the camera, seconds";
 }
+
+// How near a police car comes on the screen of a player who stays parked or drives off.
+struct PoliceSighting {
+    const char* player;
+    float speed;
+    float within;
+};
+
+// The city's traffic around a player where a level starts him: at the west end of the middle
+// street, looking east into the city.
+class SampleCityTrafficAtStartTest : public SampleCityTraffic,
+                                     public testing::WithParamInterface<PoliceSighting> {
+protected:
+    SampleCityTrafficAtStartTest()
+        : route(nodeNearest(Builder::startPlace(Builder::CityPlan::sample()).translation)) {
+        placePlayer(route.position(), route.direction());
+        bubble->warmUp();
+    }
+
+    // The nearest police car on screen within the given time, metres from the camera: the
+    // game's camera shows 1.1 radians across, and ambient cars are drawn within 160 m of it.
+    float nearestPoliceOnScreen(float seconds, float speed) {
+        const float toEdge = std::cos(0.55f);
+        float nearest = 1e9f;
+        for (int32_t i = int32_t(seconds / step); i > 0; --i) {
+            route.drive(speed * step);
+            placePlayer(route.position(), route.direction());
+            bubble->step(step);
+            const Vector3 forward = route.direction().normalized();
+            for (const TrafficAgent& agent : bubble->agents.agents) {
+                const Vector3 toCar{agent.splineX - bubble->cameraPos.x, 0,
+                                    agent.splineZ - bubble->cameraPos.z};
+                const float distance = toCar.length();
+                if (agent.special && distance < 160 && toCar.dot(forward) > distance * toEdge)
+                    nearest = std::min(nearest, distance);
+            }
+        }
+        return nearest;
+    }
+
+    PlayerRoute route;
+};
+
+// Parked, police cars pass now and then at a distance: they appear 200 m from the camera or more
+// and leave 400 m from the player. Driving, one comes near.
+TEST_P(SampleCityTrafficAtStartTest, APoliceCarComesOnScreenWithinThreeMinutes) {
+    const PoliceSighting& sighting = GetParam();
+    const float nearest = nearestPoliceOnScreen(3 * 60, sighting.speed);
+    EXPECT_LT(nearest, sighting.within) << "the nearest police car on screen was " << nearest
+                                        << " m from the camera";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParkedOrDriving, SampleCityTrafficAtStartTest,
+    testing::Values(PoliceSighting{"Parked", 0, 160}, PoliceSighting{"Driving", playerSpeed, 60}),
+    [](const testing::TestParamInfo<PoliceSighting>& info) { return info.param.player; });
 
 }  // namespace

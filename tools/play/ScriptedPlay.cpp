@@ -25,6 +25,32 @@
 #include <mutex>
 #include <sstream>
 
+namespace {
+
+// Whether a driven ambient car or a red signal's stop stands in the lane ahead of a car at position
+// heading along forward (a unit vector) at that speed, near enough that the car should stop.
+bool heldUpAhead(const Vector2& position, const Vector2& forward, float speed) {
+    const AIBubble* traffic = AIBubble::instance();
+    if (!traffic) return false;
+    // Room to stop from the speed at the driver's braking, and a car's length to spare; a lane is
+    // about 3 m wide.
+    const float reach = 8 + speed * speed / 6, halfLane = 1.5f;
+    const auto inLane = [&](float x, float z) {
+        const Vector2 offset = Vector2{x, z} - position;
+        const float along = offset.dot(forward);
+        const float aside = std::fabs(offset.x * forward.y - offset.y * forward.x);
+        return along > 0 && along < reach && aside < halfLane;
+    };
+    // A crashed car never moves again: the driver pushes past it as past any obstacle.
+    for (const Traffic::TrafficAgent& agent : traffic->agents.agents)
+        if (!agent.crashed && inLane(agent.splineX, agent.splineZ)) return true;
+    for (const Traffic::GraphNode& node : traffic->graph.nodes)
+        if (!node.open && inLane(node.x, node.z)) return true;
+    return false;
+}
+
+}  // namespace
+
 Game& ScriptedPlay::game() const {
     return *Game::instance();
 }
@@ -141,8 +167,8 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
     for (const char* key : keys)
         if (PlayResult known = hold(key, false); !known) return known;
     // The traffic, which gathers round the player, stands still and its cars go back to their
-    // pools, so that none stands in the way.
-    AIBubble* traffic = AIBubble::instance();
+    // pools, so that none stands in the way; unless the drive keeps it.
+    AIBubble* traffic = keepsTraffic ? nullptr : AIBubble::instance();
     const bool trafficWasActive = traffic && traffic->active;
     if (traffic) {
         traffic->active = false;
@@ -214,6 +240,12 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const float heading = std::atan2(forward.x, forward.z);
         const float wanted = std::atan2(toTarget.x, toTarget.y);
         const float turn = wrapAngleDiff(wanted, heading);
+        const Vector2 flat{forward.x, forward.z};
+        const bool heldUp =
+            keepsTraffic && heldUpAhead(position, flat * (1 / std::max(flat.length(), 1e-6f)),
+                                         std::max(speed, 0.0f));
+        // Waiting behind a car or at a red signal is not being stuck.
+        if (heldUp) sinceProgress = 0;
         if (++sinceProgress > stuckFrames && !(final && distance < 1.5f)) {
             backing = backingFrames;
             sinceProgress = 0;
@@ -234,6 +266,7 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         float target = std::fabs(turn) > 0.35f ? turning : cruise;
         if (final)
             target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
+        if (heldUp) target = 0;
         hold("carRight", turn > 0.05f);
         hold("carLeft", turn < -0.05f);
         // Rolling backwards, the throttle stops the car and selects forward. The foot brake near

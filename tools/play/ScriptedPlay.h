@@ -75,6 +75,7 @@ public:
     // a filling station's window on the way is left without buying, a fine's or a passenger's
     // window is closed with Enter. A drive that leaves driving on its way (into the garage at its
     // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
+    // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals.
     PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres with the brake, which selects reverse at a
     // standstill, and stops it with the throttle. Fails after that many seconds of game time.
@@ -103,6 +104,8 @@ public:
     // The garage's play with the current car to the first frame of driving.
     PlayResult playLevel();
 
+    // Set, driveTo leaves the traffic running and stops behind its cars and at red signals.
+    bool keepsTraffic = false;
     // Called after every frame with the milliseconds the frame's update took.
     std::function<void(double milliseconds)> afterFrame;
     // Frames run so far.
