@@ -13,15 +13,20 @@
 #include <exception>
 #include <memory>
 
+std::unique_ptr<Platform::Window> openGameWindow() {
+    Settings& settings = Settings::instance();
+    auto window = std::make_unique<Platform::Window>(
+        settings.getString("system", "titleName"), settings.getInt("display", "width"),
+        settings.getInt("display", "height"), settings.getBool("display", "window"));
+    RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+    return window;
+}
+
 int runGameLoop(int64_t frameLimit, const std::function<void()>& afterFrame) {
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
     try {
-        Settings& settings = Settings::instance();
-        window = std::make_unique<Platform::Window>(
-            settings.getString("system", "titleName"), settings.getInt("display", "width"),
-            settings.getInt("display", "height"), settings.getBool("display", "window"));
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        window = openGameWindow();
         // The start-up benchmark times the program to this line as to its end of frames.
         std::function<void()> sayShown;
         if (frameLimit >= 0)

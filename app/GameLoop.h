@@ -2,8 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
+
+namespace Platform {
+class Window;
+}
+
+// The window the settings describe, with OpenGL chosen as the render system for the application
+// made on it next. Throws when the window cannot be made.
+std::unique_ptr<Platform::Window> openGameWindow();
 
 // The program around the engine, run from the game folder: opens the window the settings
 // describe, starts the application on OpenGL, runs frames while the window is active until it

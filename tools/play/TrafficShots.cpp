@@ -10,10 +10,7 @@
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "car/CarCamera.h"
-#include "core/res/Settings.h"
-#include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
-#include "render/RENDER.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ScriptedKeys.h"
 #include "traffic/AIBubble.h"
@@ -25,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -163,19 +161,14 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        Settings& settings = Settings::instance();
-        Platform::Window window(settings.getString("system", "titleName"),
-                                settings.getInt("display", "width"),
-                                settings.getInt("display", "height"),
-                                settings.getBool("display", "window"));
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        const std::unique_ptr<Platform::Window> window = openGameWindow();
         ScriptedKeys keys;
-        Application application(&window, &keys);
-        window.show();
+        Application application(window.get(), &keys);
+        window->show();
         ScriptedPlay play(application, keys.keysDown);
         Watch watch;
         play.afterFrame = [&](double) {
-            window.pumpEvents();
+            window->pumpEvents();
             watch.frame();
         };
         const PlayResult run = playTraffic(play, watch, parkSeconds, driveSeconds);

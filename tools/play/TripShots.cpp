@@ -10,15 +10,12 @@
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
 #include "car/Car.h"
-#include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
-#include "platform/GLGraphicsSystem.h"
 #include "platform/Window.h"
-#include "render/RENDER.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ScriptedKeys.h"
 #include "traffic/AIBubble.h"
@@ -97,17 +94,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Settings& settings = Settings::instance();
-        Platform::Window window(settings.getString("system", "titleName"),
-                                settings.getInt("display", "width"),
-                                settings.getInt("display", "height"),
-                                settings.getBool("display", "window"));
-        RENDER::setSystemFactory(Platform::createGLGraphicsSystem);
+        const std::unique_ptr<Platform::Window> window = openGameWindow();
         ScriptedKeys keys;
-        Application application(&window, &keys);
-        window.show();
+        Application application(window.get(), &keys);
+        window->show();
         ScriptedPlay play(application, keys.keysDown);
-        play.afterFrame = [&](double) { window.pumpEvents(); };
+        play.afterFrame = [&](double) { window->pumpEvents(); };
         const PlayResult trip = playTrip(play, seed);
         if (!trip) std::fprintf(stderr, "trip_shots: %s\n", trip.why().c_str());
         application.terminate();
