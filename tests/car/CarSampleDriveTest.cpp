@@ -36,6 +36,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/TempFolder.h"
+#include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 #include "traffic/CityCalibration.h"
 #include "traffic/PDDCore.h"
@@ -47,6 +48,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <list>
 #include <memory>
 #include <sstream>
 
@@ -609,9 +611,15 @@ protected:
         const Builder::RoadLane& lane = roads.nearestLane({start.translation.x, start.translation.z});
         junction = &roads.junctions[lane.toJunction];
         stopLine = Builder::stopLineName(*junction, junction->arms[size_t(lane.approach - 1)]);
-        if (AIBubble* bubble = AIBubble::instance())
-            for (auto& [id, host] : bubble->structure.hosts)
-                if (host.stopLines.contains(stopLine)) controller = &host;
+        AIBubble* bubble = AIBubble::instance();
+        if (!bubble) return;
+        for (auto& [id, host] : bubble->structure.hosts)
+            if (host.stopLines.contains(stopLine)) controller = &host;
+        // No ambient car in the way: one crossing on its green, or queued at the held red,
+        // would stop the hatch short of the junction.
+        bubble->active = false;
+        const std::list<AIAmbientCar*> driving = bubble->agents.activeCars;
+        for (AIAmbientCar* ambient : driving) bubble->agents.ReleaseCar(ambient, false);
     }
 
     // Whether the game's supervision took a red light while the hatch drove until past the
