@@ -6,26 +6,20 @@
 // (tools/traffic_shots.sh); at the end, how long police cars were on screen. Run from the game
 // folder; "--park S" and "--drive S" give the seconds parked and driving (60 and 180). Exit
 // status 0 when the run went to its end, 1 when a step failed, 2 for bad arguments.
-#include "app/Application.h"
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "car/CarCamera.h"
-#include "platform/Window.h"
 #include "tools/play/ScriptedPlay.h"
-#include "tools/soak/ScriptedKeys.h"
+#include "tools/play/WindowedPlay.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficCamera.h"
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -35,12 +29,6 @@ constexpr float drawnWithin = 160, recognisedWithin = 40, detailedWithin = 20;
 constexpr float shotEvery = 10;
 // A police car that comes back on screen after this long is counted as a new sighting.
 constexpr float sightingGap = 5;
-
-void shot(const std::string& name) {
-    std::printf("shot %s\n", name.c_str());
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-}
 
 // The nearest police car on the screen, metres from the camera; a large value for none.
 float nearestPoliceOnScreen() {
@@ -160,28 +148,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    try {
-        const std::unique_ptr<Platform::Window> window = openGameWindow();
-        ScriptedKeys keys;
-        Application application(window.get(), &keys);
-        window->show();
-        ScriptedPlay play(application, keys.keysDown);
-        Watch watch;
-        play.afterFrame = [&](double) {
-            window->pumpEvents();
-            watch.frame();
-        };
+    Watch watch;
+    const auto tour = [&](ScriptedPlay& play) {
         const PlayResult run = playTraffic(play, watch, parkSeconds, driveSeconds);
-        play.afterFrame = nullptr;
-        if (!run) std::fprintf(stderr, "traffic_shots: %s\n", run.why().c_str());
         std::printf("police on screen: within %g m %.1f s, within %g m %.1f s in %d sightings, "
                     "of %.1f s\n",
                     drawnWithin, watch.drawnTime, recognisedWithin, watch.recognisedTime,
                     watch.sightings, float(watch.frames) * ScriptedPlay::frameTime);
-        application.terminate();
-        return run ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "traffic_shots: %s\n", error.what());
-        return 1;
-    }
+        return run;
+    };
+    return playOnWindow("traffic_shots", tour, [&watch] { watch.frame(); });
 }

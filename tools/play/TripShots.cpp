@@ -5,7 +5,6 @@
 // (tools/trip_shots.sh). Run from the game folder; "--seed N" draws the order from N, unless
 // given from one that leads down the start's street. Exit status 0 when the trip ran to its end,
 // 1 when a step failed, 2 for bad arguments.
-#include "app/Application.h"
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
@@ -15,25 +14,14 @@
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
-#include "platform/Window.h"
 #include "tools/play/ScriptedPlay.h"
-#include "tools/soak/ScriptedKeys.h"
+#include "tools/play/WindowedPlay.h"
 #include "traffic/AIBubble.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
-#include <thread>
 
 namespace {
-
-void shot(const char* name) {
-    std::printf("shot %s\n", name);
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-}
 
 // The trip's steps; the first that fails ends it.
 PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
@@ -93,19 +81,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trip_shots [--seed N]\n");
         return 2;
     }
-    try {
-        const std::unique_ptr<Platform::Window> window = openGameWindow();
-        ScriptedKeys keys;
-        Application application(window.get(), &keys);
-        window->show();
-        ScriptedPlay play(application, keys.keysDown);
-        play.afterFrame = [&](double) { window->pumpEvents(); };
-        const PlayResult trip = playTrip(play, seed);
-        if (!trip) std::fprintf(stderr, "trip_shots: %s\n", trip.why().c_str());
-        application.terminate();
-        return trip ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "trip_shots: %s\n", error.what());
-        return 1;
-    }
+    return playOnWindow("trip_shots", [seed](ScriptedPlay& play) { return playTrip(play, seed); });
 }
