@@ -14,9 +14,9 @@ using Platform::AsfMovieWriter;
 
 namespace {
 
-TEST(AsfMovieWriterTest, TheSampleMoviesAreWmv2AndWma2AtFortyEightKilohertzStereo) {
+TEST(AsfMovieWriterTest, ItsMoviesAreWmv2AndWma2AtFortyEightKilohertzStereo) {
     AVFormatContext* input = nullptr;
-    ASSERT_EQ(avformat_open_input(&input, MovieFixtures::logoPath.c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(avformat_open_input(&input, MovieFixtures::counterMovie().c_str(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
     EXPECT_STREQ(input->iformat->name, "asf");
     ASSERT_EQ(input->nb_streams, 2u);

@@ -11,7 +11,7 @@ using namespace MovieFixtures;
 
 namespace {
 
-// The logo's sound, 16-bit stereo, from start to end.
+// The counting movie's sound, 16-bit stereo, from start to end.
 std::vector<int16_t> wholeSound(WMVReader& reader, size_t* blocks = nullptr) {
     std::vector<int16_t> samples;
     uint32_t length = 0;
@@ -38,11 +38,11 @@ int32_t frameAt(WMVReader& reader, FakeTicks& ticks, uint32_t now, bool& changed
     return reader.readVideoFrame(changed) ? readerFrameNumber(reader) : -1;
 }
 
-TEST(WMVReaderTest, TheLogoOpensWithItsSizeAndBothStreams) {
+TEST(WMVReaderTest, TheCountingMovieOpensWithItsSizeAndBothStreams) {
     WMVReader reader;
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
-    EXPECT_EQ(reader.width(), logoWidth);
-    EXPECT_EQ(reader.height(), logoHeight);
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
+    EXPECT_EQ(reader.width(), counterWidth);
+    EXPECT_EQ(reader.height(), counterHeight);
     EXPECT_EQ(reader.videoStream(), 1);
     EXPECT_EQ(reader.audioStream(), 2);
 }
@@ -50,7 +50,7 @@ TEST(WMVReaderTest, TheLogoOpensWithItsSizeAndBothStreams) {
 TEST(WMVReaderTest, FramesFollowTheClockInFortyMillisecondSteps) {
     FakeTicks ticks;
     WMVReader reader(ticks.source());
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     bool changed = false;
     // The first request starts the clock and takes the first frame, which lasts until the
     // second frame's time has passed too.
@@ -75,7 +75,7 @@ TEST(WMVReaderTest, FramesFollowTheClockInFortyMillisecondSteps) {
 TEST(WMVReaderTest, TheClockMayWrapAround) {
     FakeTicks ticks;
     WMVReader reader(ticks.source());
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     bool changed = false;
     EXPECT_EQ(frameAt(reader, ticks, 0xffffffe0u, changed), 0);
     EXPECT_EQ(frameAt(reader, ticks, 0xffffffe0u + 120, changed), 2);
@@ -84,7 +84,7 @@ TEST(WMVReaderTest, TheClockMayWrapAround) {
 TEST(WMVReaderTest, RewindStartsTheMovieAndTheClockAgain) {
     FakeTicks ticks;
     WMVReader reader(ticks.source());
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     bool changed = false;
     frameAt(reader, ticks, 1000, changed);
     EXPECT_EQ(frameAt(reader, ticks, 1400, changed), 9);
@@ -99,9 +99,9 @@ TEST(WMVReaderTest, RewindStartsTheMovieAndTheClockAgain) {
 
 TEST(WMVReaderTest, TheSoundCoversTheMovieWithAToneOf440HertzInBothChannels) {
     WMVReader reader;
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     const std::vector<int16_t> samples = wholeSound(reader);
-    const size_t movieSamples = size_t(logoFrames) * 48000 / 25;
+    const size_t movieSamples = size_t(counterFrames) * 48000 / 25;
     const size_t sampleFrames = samples.size() / 2;
     EXPECT_GE(sampleFrames, movieSamples);
     EXPECT_LT(sampleFrames, movieSamples + 2048);
@@ -117,7 +117,7 @@ TEST(WMVReaderTest, TheSoundCoversTheMovieWithAToneOf440HertzInBothChannels) {
 TEST(WMVReaderTest, SoundEndsOrStartsAgainWithTheLoopFlag) {
     FakeTicks ticks;
     WMVReader reader(ticks.source());
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     size_t blocks = 0;
     wholeSound(reader, &blocks);
     uint32_t length = 99;
@@ -161,7 +161,7 @@ TEST(WMVReaderTest, AFileThatIsNoMovieDoesNotOpenAndReadsNothing) {
     TempFolder folder;
     TempFolder::writeFile(folder / "empty.wmv", {});
     TempFolder::writeFile(folder / "text.wmv", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v'});
-    std::vector<uint8_t> header = TempFolder::readFile(logoPath);
+    std::vector<uint8_t> header = TempFolder::readFile(counterMovie());
     header.resize(200);
     TempFolder::writeFile(folder / "header.wmv", header);
     for (const char* name : {"missing.wmv", "empty.wmv", "text.wmv", "header.wmv"}) {
@@ -181,7 +181,7 @@ TEST(WMVReaderTest, AFileThatIsNoMovieDoesNotOpenAndReadsNothing) {
 
 TEST(WMVReaderTest, ATruncatedMovieEndsEarly) {
     TempFolder folder;
-    std::vector<uint8_t> bytes = TempFolder::readFile(logoPath);
+    std::vector<uint8_t> bytes = TempFolder::readFile(counterMovie());
     bytes.resize(bytes.size() / 3);
     TempFolder::writeFile(folder / "short.wmv", bytes);
     FakeTicks ticks;
@@ -189,11 +189,11 @@ TEST(WMVReaderTest, ATruncatedMovieEndsEarly) {
     ASSERT_TRUE(reader.open(folder / "short.wmv")) << reader.lastError();
     int32_t frames = 0;
     bool changed = false;
-    for (; frames < logoFrames && reader.readVideoFrame(changed); ++frames) ticks.now += 80;
+    for (; frames < counterFrames && reader.readVideoFrame(changed); ++frames) ticks.now += 80;
     EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, logoFrames);
+    EXPECT_LT(frames, counterFrames);
     const std::vector<int16_t> sound = wholeSound(reader);
-    EXPECT_LT(sound.size() / 2, size_t(logoFrames) * 48000 / 25);
+    EXPECT_LT(sound.size() / 2, size_t(counterFrames) * 48000 / 25);
 }
 
 }  // namespace

@@ -40,16 +40,16 @@ std::vector<uint8_t> firstBlock(const std::string& path) {
 
 class WMVSoundTest : public SoundTest {
 protected:
-    // A reader of the logo movie.
-    std::unique_ptr<WMVReader> logo() {
+    // A reader of the counting movie.
+    std::unique_ptr<WMVReader> counting() {
         auto reader = std::make_unique<WMVReader>();
-        EXPECT_TRUE(reader->open(logoPath)) << reader->lastError();
+        EXPECT_TRUE(reader->open(counterMovie())) << reader->lastError();
         return reader;
     }
 };
 
 TEST_F(WMVSoundTest, FourBuffersAreQueuedAtOpenAndRefilledAsTheyPlay) {
-    auto reader = logo();
+    auto reader = counting();
     Sound::WMVSound sound(reader.get());
     ASSERT_TRUE(sound.isValid());
     EXPECT_TRUE(sound.isStopped());
@@ -73,7 +73,7 @@ TEST_F(WMVSoundTest, FourBuffersAreQueuedAtOpenAndRefilledAsTheyPlay) {
 // An update late enough for OpenAL to play every queued buffer, as on a busy machine, leaves
 // the source stopped by OpenAL: the refill starts it again.
 TEST_F(WMVSoundTest, ALateUpdateRefillsAndPlaysOn) {
-    auto reader = logo();
+    auto reader = counting();
     Sound::WMVSound sound(reader.get());
     sound.play();
     sound.update(0.0f);
@@ -90,12 +90,12 @@ TEST_F(WMVSoundTest, ALateUpdateRefillsAndPlaysOn) {
 }
 
 TEST_F(WMVSoundTest, StoppingRewindsTheReader) {
-    auto reader = logo();
+    auto reader = counting();
     Sound::WMVSound sound(reader.get());
     sound.play();
     sound.stop();
     EXPECT_TRUE(sound.isStopped());
-    EXPECT_EQ(nextBlock(*reader), firstBlock(logoPath));
+    EXPECT_EQ(nextBlock(*reader), firstBlock(counterMovie()));
 }
 
 TEST_F(WMVSoundTest, AMovieEndsStoppedUnlessItsReaderLoops) {
@@ -131,14 +131,14 @@ TEST_F(WMVSoundTest, AMovieWithoutSoundQueuesNothing) {
 }
 
 TEST_F(WMVSoundTest, AVideoSoundReplacesAndDeletesTheSourceOfItsKey) {
-    auto first = logo();
-    auto second = logo();
+    auto first = counting();
+    auto second = counting();
     ASSERT_NE(system->createVideoSound("movies//logo.wmv", first.get()), nullptr);
     Sound::WMVSound* replacing = system->createVideoSound("movies//logo.wmv", second.get());
     ASSERT_NE(replacing, nullptr);
     EXPECT_EQ(system->findSource("movies//logo.wmv"), replacing);
     // The deleted sound stopped and so rewound its reader, which had handed out four blocks.
-    EXPECT_EQ(nextBlock(*first), firstBlock(logoPath));
+    EXPECT_EQ(nextBlock(*first), firstBlock(counterMovie()));
     replacing->detachReader();
 }
 
@@ -153,7 +153,7 @@ TEST(WMVSoundWithoutSystemTest, NoSoundSystemGivesNoVideoSound) {
 TEST_F(WMVSoundTest, FramesAndSoundAreReadOnTwoThreads) {
     FakeTicks ticks;
     WMVReader reader(ticks.source());
-    ASSERT_TRUE(reader.open(logoPath)) << reader.lastError();
+    ASSERT_TRUE(reader.open(counterMovie())) << reader.lastError();
     reader.setLoop(true);
     Sound::WMVSound* sound = system->createVideoSound("movie", &reader);
     ASSERT_NE(sound, nullptr);
@@ -169,7 +169,7 @@ TEST_F(WMVSoundTest, FramesAndSoundAreReadOnTwoThreads) {
         }
         reader.rewind(0.0f);
     }
-    EXPECT_GE(frames, rounds * logoFrames) << "the sound's loop may restart the video";
+    EXPECT_GE(frames, rounds * counterFrames) << "the sound's loop may restart the video";
     EXPECT_TRUE(sound->isPlaying());
     std::lock_guard lock(Sound::soundLock);
     sound->stop();

@@ -1,22 +1,59 @@
 #include "game/Game.h"
+#include "platform/WMVReader.h"
 #include "render/RENDER.h"
 #include "support/GLSampleGame.h"
 #include "ui/GameInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int32_t screenSize = 64;
 
-// Near to the colour in each channel.
-bool near(uint32_t pixel, uint32_t colour) {
-    for (int32_t shift : {0, 8, 16})
-        if (std::abs(int32_t((pixel >> shift) & 0xff) - int32_t((colour >> shift) & 0xff)) > 8)
-            return false;
-    return true;
+// The logo movie's first frame as the game's reader decodes it: A8R8G8B8, top row first.
+struct LogoFrame {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> words;
+
+    // Its colour at (u, v) of the unit square, filtered between the four nearest pixels.
+    std::array<float, 3> sample(float u, float v) const {
+        const float x = std::clamp(u * float(width) - 0.5f, 0.0f, float(width - 1));
+        const float y = std::clamp(v * float(height) - 0.5f, 0.0f, float(height - 1));
+        const auto x0 = int32_t(x), y0 = int32_t(y);
+        const int32_t x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float fx = x - float(x0), fy = y - float(y0);
+        std::array<float, 3> colour{};
+        for (size_t c = 0; c < 3; ++c) {
+            const auto at = [&](int32_t px, int32_t py) {
+                return float(words[size_t(py) * size_t(width) + size_t(px)] >> (8 * c) & 0xff);
+            };
+            colour[c] = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                        (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+        }
+        return colour;
+    }
+};
+
+LogoFrame firstLogoFrame() {
+    WMVReader reader;
+    LogoFrame frame;
+    EXPECT_TRUE(reader.open(std::string(SAMPLE_GAME_FOLDER) + "/movies/logo.wmv"))
+        << reader.lastError();
+    bool changed = false;
+    if (!reader.readVideoFrame(changed)) return frame;
+    frame.width = reader.width();
+    frame.height = reader.height();
+    frame.words.resize(size_t(frame.width) * size_t(frame.height));
+    EXPECT_TRUE(reader.copyVideoFrame(reinterpret_cast<uint8_t*>(frame.words.data()),
+                                      frame.width * 4));
+    return frame;
 }
 
 class GLLogoFrame : public testing::Test {
@@ -36,29 +73,33 @@ protected:
 
 }  // namespace
 
-// The start-up's logo covers the window: its eight number cells across the top half, each black
-// or white, over the logo's blue below.
-TEST_F(GLLogoFrame, FillsTheWindowWithItsCells) {
+// The start-up's logo covers the window with its first frame, stretched to the window's size.
+TEST_F(GLLogoFrame, FillsTheWindowWithItsFirstFrame) {
     const std::vector<uint32_t> pixels = firstFrame();
     if (pixels.empty()) return;
     GameInterface* interface = Game::instance()->gameInterface.get();
     ASSERT_NE(interface, nullptr);
     ASSERT_TRUE(interface->isVideoPlaying("movies//logo.wmv"));
     ASSERT_EQ(pixels.size(), size_t(screenSize * screenSize));
-    const auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y * screenSize + x)]; };
+    const LogoFrame logo = firstLogoFrame();
+    ASSERT_FALSE(logo.words.empty());
 
-    for (int32_t x : {2, screenSize / 2, screenSize - 3})
-        for (int32_t y : {screenSize / 2 + 2, screenSize * 3 / 4, screenSize - 3})
-            EXPECT_TRUE(near(at(x, y), 0x2040a0))
-                << std::hex << at(x, y) << " at " << x << ", " << y;
-    int32_t number = 0;
-    const int32_t cell = screenSize / 8;
-    for (int32_t i = 0; i < 8; ++i) {
-        const uint32_t pixel = at(i * cell + cell / 2, screenSize / 4);
-        const bool white = near(pixel, 0xffffff);
-        EXPECT_TRUE(white || near(pixel, 0)) << std::hex << pixel << " in cell " << i;
-        number = number * 2 + (white ? 1 : 0);
-    }
-    // The movie has just started: one of its first frames.
-    EXPECT_LT(number, 5);
+    // Where the picture changes sharply between its pixels the filtering may differ a little.
+    int32_t matching = 0;
+    float brightness = 0;
+    for (int32_t y = 0; y < screenSize; ++y)
+        for (int32_t x = 0; x < screenSize; ++x) {
+            const uint32_t pixel = pixels[size_t(y * screenSize + x)];
+            const std::array<float, 3> expected =
+                logo.sample((float(x) + 0.5f) / screenSize, (float(y) + 0.5f) / screenSize);
+            bool near = true;
+            for (size_t c = 0; c < 3; ++c) {
+                const auto shown = float(pixel >> (8 * c) & 0xff);
+                near = near && std::fabs(shown - expected[c]) <= 24;
+                brightness += shown;
+            }
+            matching += near;
+        }
+    EXPECT_GT(matching, screenSize * screenSize * 9 / 10);
+    EXPECT_GT(brightness / (3 * screenSize * screenSize), 30) << "a picture, not a dark window";
 }

@@ -51,8 +51,18 @@ constexpr float leastCabinHeight = 0.3f;
 constexpr float signHeight = 0.1f;
 constexpr float windowSpan = 0.9f;       // m of side window at most between two pillars
 constexpr float pillarHalfWidth = 0.04f;
-constexpr float stationSpacing = 0.4f;   // m at most between rings outside the arches
-constexpr int32_t archSteps = 8;
+// Per detail: m at most between rings outside the arches, steps round an arch, and the angles of
+// the rings round the ends' corners.
+struct StationSpacing {
+    float spacing;
+    int32_t archSteps;
+    std::vector<float> cornerAngles;  // degrees
+};
+const StationSpacing& spacingOf(BodyDetail detail) {
+    static const StationSpacing fine{0.4f, 8, {60.0f, 30.0f, 0.0f}};
+    static const StationSpacing coarse{2.0f, 3, {0.0f}};
+    return detail == BodyDetail::fine ? fine : coarse;
+}
 
 const ParamTreeEntry& childOf(const ParamTreeEntry& group, const char* name,
                               const SampleCar& car) {
@@ -89,7 +99,7 @@ WheelFit wheelFit(const SampleCar& car) {
     return fit;
 }
 
-BodyProfile::BodyProfile(const SampleCar& car) {
+BodyProfile::BodyProfile(const SampleCar& car, BodyDetail detail) : detail(detail) {
     const BodyStyle& style = styleOf(car.name);
     const WheelFit fit = wheelFit(car);
     half = car.bodySize * 0.5f;
@@ -138,7 +148,9 @@ BodyProfile::BodyProfile(const SampleCar& car) {
 
     const float cabin = windscreenTop - roofEnd;
     signZ = windscreenTop - 0.3f * cabin;
-    const auto windows = std::max(int32_t(std::ceil(cabin / windowSpan)), 1);
+    // Seen from afar the side windows run into one.
+    const auto windows =
+        detail == BodyDetail::fine ? std::max(int32_t(std::ceil(cabin / windowSpan)), 1) : 1;
     for (int32_t i = 1; i < windows; ++i) {
         const float z = windscreenTop - cabin * float(i) / float(windows);
         pillars.push_back({z + pillarHalfWidth, z - pillarHalfWidth});
@@ -230,16 +242,17 @@ Surface BodyProfile::surface(int32_t strip, float z) const {
 }
 
 void BodyProfile::placeStations() {
+    const StationSpacing& spacing = spacingOf(detail);
     // The ends' rounded corners, the windows' edges and the pillars, each on a ring of its own.
     std::vector<float> features = {front};
-    for (float angle : {60.0f, 30.0f, 0.0f})
+    for (float angle : spacing.cornerAngles)
         features.push_back(front - cornerRadius * (1 - std::sin(degrees(angle))));
     for (float z : {windscreenBase, windscreenTop, roofEnd, rearWindowBase}) features.push_back(z);
     for (const auto& [from, to] : pillars) {
         features.push_back(from);
         features.push_back(to);
     }
-    for (float angle : {0.0f, 30.0f, 60.0f})
+    for (float angle : spacing.cornerAngles)
         features.push_back(rear + cornerRadius * (1 - std::sin(degrees(angle))));
     features.push_back(rear);
     std::sort(features.begin(), features.end(), std::greater<>());
@@ -277,7 +290,7 @@ void BodyProfile::placeStations() {
         // More rings on long stretches, so that sides can dent and the bonnet can curve; the
         // arches bring their own.
         const float next = features[i + 1];
-        const auto steps = int32_t(std::ceil((features[i] - next) / stationSpacing));
+        const auto steps = int32_t(std::ceil((features[i] - next) / spacing.spacing));
         for (int32_t k = 1; k < steps; ++k) {
             const float filler = features[i] - (features[i] - next) * float(k) / float(steps);
             if (!inArch(filler, 0.01f)) stations_.push_back({filler, archHeight(filler)});
@@ -286,8 +299,8 @@ void BodyProfile::placeStations() {
     for (const WheelArch& a : arches) {
         stations_.push_back({a.z + a.radius, sill});
         stations_.push_back({a.z + a.radius, a.centreY});
-        for (int32_t k = 1; k < archSteps; ++k) {
-            const float angle = float(M_PI) * float(k) / archSteps;
+        for (int32_t k = 1; k < spacing.archSteps; ++k) {
+            const float angle = float(M_PI) * float(k) / float(spacing.archSteps);
             stations_.push_back(
                 {a.z + a.radius * std::cos(angle), a.centreY + a.radius * std::sin(angle)});
         }

@@ -54,6 +54,10 @@ struct Station {
     float archHeight;
 };
 
+// How finely the body is cut: fine for the cars driven and seen near, coarse for cars seen from
+// tens of metres, where the same shape takes a fraction of the triangles.
+enum class BodyDetail { fine, coarse };
+
 // What a strip of the body between two ring points is made of.
 enum class Surface { paint, glass, trim, headLamp, tailLamp, taxiSign };
 inline constexpr int32_t surfaceCount = 6;
@@ -64,7 +68,7 @@ inline constexpr int32_t surfaceCount = 6;
 // roof reaches the top of the box.
 class BodyProfile {
 public:
-    explicit BodyProfile(const SampleCar& car);
+    explicit BodyProfile(const SampleCar& car, BodyDetail detail = BodyDetail::fine);
 
     // The stations from the front end to the rear end.
     const std::vector<Station>& stations() const { return stations_; }
@@ -76,6 +80,7 @@ public:
     // The body's half width at z over its half width in the middle: its corners are rounded.
     float widthScale(float z) const;
 
+    BodyDetail detail;
     Vector3 half;  // of the body box
     float sill;    // y of the underside
     float belt;    // y of the belt line under the cabin

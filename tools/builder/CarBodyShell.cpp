@@ -255,6 +255,23 @@ SurfaceTriangles bodyPanels(const BodyProfile& body) {
     return panels;
 }
 
+SurfaceTriangles outerPanels(const BodyProfile& body) {
+    std::vector<Ring> rings;
+    for (const Station& station : body.stations()) rings.push_back(body.ring(station));
+    SurfaceTriangles panels;
+    // No underside, and no inner walls to the arches: the wheels stand in front of them.
+    for (const TaggedTriangle& t : loft(body, rings, archInnerTop, roofMiddle)) {
+        panels[size_t(t.surface)].push_back(t.triangle);
+        panels[size_t(t.surface)].push_back(mirrored(t.triangle));
+    }
+    addEnd(panels, body, rings.front(), true);
+    addEnd(panels, body, rings.back(), false);
+    for (bool front : {true, false})
+        for (const MeshTriangle& t : bumper(body, front, 0, 0))
+            panels[size_t(Surface::trim)].push_back(t);
+    return panels;
+}
+
 std::vector<MeshTriangle> sidePanel(const BodyProfile& body, bool left, float dent) {
     std::vector<Ring> rings;
     for (const Station& station : body.stations()) {
@@ -276,7 +293,8 @@ std::vector<MeshTriangle> bumper(const BodyProfile& body, bool front, float dent
     const float straight = body.half.x - rc;
     // The top and bottom faces reach this far into the body.
     constexpr float tuck = 0.03f;
-    constexpr int32_t straightSteps = 4, cornerSteps = 4;
+    const bool fine = body.detail == BodyDetail::fine;
+    const int32_t straightSteps = fine ? 4 : 1, cornerSteps = fine ? 4 : 1;
 
     // The right half seen from above, from the middle round the corner to the side: the face,
     // its outward normal, and the point inside the body behind it.

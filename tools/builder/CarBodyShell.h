@@ -15,6 +15,10 @@ using SurfaceTriangles = std::array<std::vector<MeshTriangle>, surfaceCount>;
 // and roof, the boot, the ends with their lamps and grille, the taxi sign.
 SurfaceTriangles bodyPanels(const BodyProfile& body);
 
+// The outside of the body as it is seen from afar, the sides and bumpers undented among the
+// other panels: no underside, no inner walls to the arches, no cabin inside and no taxi sign.
+SurfaceTriangles outerPanels(const BodyProfile& body);
+
 // The side of the body between the dark strip along its foot and the belt line, on the left
 // (x < 0) or the right, its middle between the arches pushed in by the dent (m).
 std::vector<MeshTriangle> sidePanel(const BodyProfile& body, bool left, float dent);

@@ -8,6 +8,7 @@
 #include "builder/SampleImages.h"
 #include "builder/SampleScenes.h"
 #include "builder/ShapeBuilder.h"
+#include "core/base/Errors.h"
 #include "core/res/Resource.h"
 #include "render/ITransform.h"
 
@@ -95,28 +96,26 @@ Formats::SceneNodeDesc highScene(const AmbientKind& kind) {
     return root;
 }
 
-// Beyond the detail distance the special car keeps its bands and gets a light bar, so that it is
-// known from afar.
+// Beyond the detail distance the car is its coarse body and wheels in one mesh; the special
+// car keeps its bands and gets a light bar, so that it is known from afar.
 Formats::SceneNodeDesc lowScene(const AmbientKind& kind) {
+    const SampleCar& car = shapeOf(kind);
+    const Vector3 body = car.bodyCentre + Vector3{0, car.comHeight, 0};
     Formats::SceneNodeDesc root = rootNode(sceneOf(kind) + "_L");
-    root.children.push_back(meshNode("Chassis", meshOf(kind, "box"), {}));
-    if (isSpecial(kind)) {
-        const SampleCar& car = shapeOf(kind);
-        root.children.push_back(meshNode("Livery", meshOf(kind, "farLivery"),
-                                         car.bodyCentre + Vector3{0, car.comHeight, 0}));
-    }
+    root.children.push_back(meshNode("Chassis", meshOf(kind, "far"), body));
+    if (isSpecial(kind))
+        root.children.push_back(meshNode("Livery", meshOf(kind, "farLivery"), body));
     root.children.push_back(lightingInfo());
     return root;
 }
 
-// The special car's blue bands in the body's frame: along the doors between the wheel arches, or
-// seen from afar, where the beacon is not drawn, the box's whole length and a light bar on the
-// roof at the beacon's place.
+// The special car's blue bands in the body's frame, along the doors between the wheel arches;
+// seen from afar, where the beacon is not drawn, with a light bar on the roof at its place.
 Formats::AgmMeshDesc liveryMesh(const AmbientKind& kind, bool far) {
     const BodyProfile body(shapeOf(kind));
     const float bottom = body.belt - 0.25f, top = body.belt - 0.11f;
-    const float rearEnd = far ? -body.half.z : body.arches[1].z + body.arches[1].radius;
-    const float frontEnd = far ? body.half.z : body.arches[0].z - body.arches[0].radius;
+    const float rearEnd = body.arches[1].z + body.arches[1].radius;
+    const float frontEnd = body.arches[0].z - body.arches[0].radius;
     const float proud = 0.01f;
     ShapeBuilder shape;
     shape.addBox({body.half.x, bottom, rearEnd}, {body.half.x + proud, top, frontEnd});
@@ -146,24 +145,35 @@ Formats::AgmMeshDesc bodyMesh(const AmbientKind& kind, bool special) {
     return mesh;
 }
 
-// The body's box, seen from afar, standing on the ground; the special car's ends at the roof,
-// under its light bar.
-Formats::AgmMeshDesc boxMesh(const AmbientKind& kind) {
-    const SampleCar& car = shapeOf(kind);
-    const Vector3 half = car.bodySize * 0.5f;
-    const float bottom = car.bodyCentre.y + car.comHeight - half.y;
-    const float height = isSpecial(kind) ? BodyProfile(car).roof + half.y : car.bodySize.y;
-    ShapeBuilder box;
-    box.addBox({-half.x, bottom, -half.z}, {half.x, bottom + height, half.z});
-    return box.mesh(paintOf(kind).c_str(), {1, 1, 1});
-}
-
 }  // namespace
 
 std::vector<std::string> ambientCarScenes() {
     std::vector<std::string> scenes;
     for (const AmbientKind& kind : kinds) scenes.push_back(sceneOf(kind));
     return scenes;
+}
+
+Formats::SceneNodeDesc ambientCarScene(const std::string& scene) {
+    for (const AmbientKind& kind : kinds) {
+        if (scene == sceneOf(kind)) return highScene(kind);
+        if (scene == sceneOf(kind) + "_L") return lowScene(kind);
+    }
+    throw Base::Errors::Simple("No ambient car has the scene \"" + scene + "\"");
+}
+
+std::vector<std::pair<std::string, Formats::AgmMeshDesc>> ambientCarMeshes() {
+    std::vector<std::pair<std::string, Formats::AgmMeshDesc>> meshes;
+    for (const AmbientKind& kind : kinds) {
+        meshes.push_back({meshOf(kind, "body"), bodyMesh(kind, isSpecial(kind))});
+        meshes.push_back({meshOf(kind, "wheel"), carWheelMesh(shapeOf(kind))});
+        meshes.push_back({meshOf(kind, "far"), farCarMesh(shapeOf(kind), paintOf(kind))});
+        if (isSpecial(kind)) {
+            meshes.push_back({meshOf(kind, "livery"), liveryMesh(kind, false)});
+            meshes.push_back({meshOf(kind, "farLivery"), liveryMesh(kind, true)});
+        }
+    }
+    for (auto& [name, mesh] : meshes) mesh.queryTree = false;
+    return meshes;
 }
 
 void addSampleAmbientCars(Formats::EntityDataDesc& data) {
@@ -175,28 +185,16 @@ void addSampleAmbientCars(Formats::EntityDataDesc& data) {
 
 void addSampleAmbientCarRecords(Formats::StageFilesDesc& stage, const std::string& context) {
     if (context != "ctxGlob") return;
-    for (const AmbientKind& kind : kinds) {
-        addSceneRecord(stage, sceneOf(kind), highScene(kind));
-        addSceneRecord(stage, sceneOf(kind) + "_L", lowScene(kind));
+    for (const std::string& scene : ambientCarScenes()) {
+        addSceneRecord(stage, scene, ambientCarScene(scene));
+        addSceneRecord(stage, scene + "_L", ambientCarScene(scene + "_L"));
     }
 }
 
 void addSampleAmbientCarPack(Formats::PackWriter& pack, int32_t capsLevel) {
-    std::vector<std::pair<std::string, Formats::AgmMeshDesc>> meshes;
-    for (const AmbientKind& kind : kinds) {
-        meshes.push_back({meshOf(kind, "body"), bodyMesh(kind, isSpecial(kind))});
-        meshes.push_back({meshOf(kind, "wheel"), carWheelMesh(shapeOf(kind))});
-        meshes.push_back({meshOf(kind, "box"), boxMesh(kind)});
-        if (isSpecial(kind)) {
-            meshes.push_back({meshOf(kind, "livery"), liveryMesh(kind, false)});
-            meshes.push_back({meshOf(kind, "farLivery"), liveryMesh(kind, true)});
-        }
-    }
+    const std::vector<std::pair<std::string, Formats::AgmMeshDesc>> meshes = ambientCarMeshes();
     std::vector<Formats::AgmMeshDesc> descs;
-    for (auto& [name, mesh] : meshes) {
-        mesh.queryTree = false;
-        descs.push_back(mesh);
-    }
+    for (const auto& [name, mesh] : meshes) descs.push_back(mesh);
     addMeshTechniques(pack, descs, capsLevel);
     for (const AmbientKind& kind : kinds) {
         const uint32_t paint = kind.paint;

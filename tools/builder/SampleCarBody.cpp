@@ -2,6 +2,7 @@
 
 #include "builder/CarBodyShell.h"
 #include "builder/MeshParts.h"
+#include "builder/SampleCarParts.h"
 #include "builder/SampleImages.h"
 
 #include <algorithm>
@@ -33,15 +34,20 @@ uint32_t blend(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
+// The body's materials, numbered as the surfaces.
+void addBodyMaterials(MeshParts& mesh, const std::string& paint) {
+    for (int32_t s = 0; s < surfaceCount; ++s)
+        mesh.addMaterial(bodyMaterialNames[s], bodyImages[s] ? bodyImages[s] : paint);
+    mesh.reflectEnvironment(int32_t(Surface::paint), paintReflectivity);
+    mesh.reflectEnvironment(int32_t(Surface::glass), glassReflectivity);
+}
+
 }  // namespace
 
 Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& paint) {
     const BodyProfile body(car);
     MeshParts mesh;
-    for (int32_t s = 0; s < surfaceCount; ++s)
-        mesh.addMaterial(bodyMaterialNames[s], bodyImages[s] ? bodyImages[s] : paint);
-    mesh.reflectEnvironment(int32_t(Surface::paint), paintReflectivity);
-    mesh.reflectEnvironment(int32_t(Surface::glass), glassReflectivity);
+    addBodyMaterials(mesh, paint);
     const SurfaceTriangles panels = bodyPanels(body);
     for (int32_t s = 0; s < surfaceCount; ++s)
         mesh.addTriangles(mesh.addPart("Body", bodyMaterialNames[s], s, true), panels[size_t(s)]);
@@ -62,6 +68,30 @@ Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& p
                         sidePanel(body, left, dentDepth[level]));
     mesh.addTriangles(mesh.addPart("Def_front_1", "dmg_0", int32_t(Surface::trim), false),
                       bumper(body, true, 0, frontVariantOut));
+    return mesh.mesh();
+}
+
+Formats::AgmMeshDesc farCarMesh(const SampleCar& car, const std::string& paint) {
+    const BodyProfile body(car, BodyDetail::coarse);
+    MeshParts mesh;
+    addBodyMaterials(mesh, paint);
+    const SurfaceTriangles panels = outerPanels(body);
+    for (int32_t s = 0; s < surfaceCount; ++s)
+        if (!panels[size_t(s)].empty())
+            mesh.addTriangles(mesh.addPart("Body", bodyMaterialNames[s], s, true),
+                              panels[size_t(s)]);
+    const WheelTriangles wheel = carWheel(car, BodyDetail::coarse);
+    const int32_t tyre = mesh.addPart("Wheel", "tyre", mesh.addMaterial("tyre", "carTyre"), true);
+    const int32_t rim = mesh.addPart("Wheel", "rim", mesh.addMaterial("rim", "carRim"), true);
+    for (const Vector3& hub : car.wheels) {
+        const auto placed = [&](std::vector<MeshTriangle> triangles) {
+            for (MeshTriangle& t : triangles)
+                for (MeshVertex& v : t) v.position = v.position + hub - car.bodyCentre;
+            return triangles;
+        };
+        mesh.addTriangles(tyre, placed(wheel.tyre));
+        mesh.addTriangles(rim, placed(wheel.rim));
+    }
     return mesh.mesh();
 }
 

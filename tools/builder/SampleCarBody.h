@@ -23,6 +23,12 @@ inline constexpr const char* bodyMaterialNames[] = {"paint",    "glass",    "tri
 // "Body", one for each material.
 Formats::AgmMeshDesc carBodyWithZones(const SampleCar& car, const std::string& paint);
 
+// The car as it is seen from afar, in one mesh in the body mesh's frame: the body cut coarsely,
+// its sides and bumpers undented and without the taxi sign, as the plain parts "Body" of the
+// body's materials, and its four wheels, coarse too, at their hubs as the parts "Wheel" "tyre"
+// and "Wheel" "rim".
+Formats::AgmMeshDesc farCarMesh(const SampleCar& car, const std::string& paint);
+
 // The images of the glass, the trim, the lamps and the taxi sign, for the global context's pack.
 void addCarBodyImages(Formats::PackWriter& pack);
 

@@ -12,8 +12,6 @@ namespace Builder {
 
 namespace {
 
-constexpr int32_t wheelSides = 16;
-
 // A point of the wheel's cross-section: across the wheel and out from its axis, m.
 struct SectionPoint {
     float x, r;
@@ -70,23 +68,29 @@ void appendBeam(std::vector<MeshTriangle>& out, const Vector3& a, const Vector3&
 
 }  // namespace
 
-Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
+WheelTriangles carWheel(const SampleCar& car, BodyDetail detail) {
+    const bool fine = detail == BodyDetail::fine;
     const WheelFit fit = wheelFit(car);
     const float w = fit.width / 2, r = fit.radius;
     const float rim = std::min(fit.rimRadius, r - 0.05f);
     // From the middle of the right face round the tread to the middle of the left: the rim
-    // dished in to its lip, then the tyre's bead, sidewall, shoulder and tread.
-    const SectionPoint right[] = {{w - 0.045f, 0},       {w - 0.03f, 0.92f * rim},
-                                  {w - 0.012f, rim},     {w, rim + 0.012f},
-                                  {w, r - 0.04f},        {w - 0.035f, r}};
-    std::vector<SectionPoint> section(std::begin(right), std::end(right));
-    for (auto p = std::rbegin(right); p != std::rend(right); ++p) section.push_back({-p->x, p->r});
-    // The first two and the last two stretches are the rim.
-    const auto onRim = [&](size_t stretch) { return stretch < 2 || stretch + 3 >= section.size(); };
+    // dished in to its lip, then the tyre's bead, sidewall, shoulder and tread; coarsely the rim
+    // flat to its lip, the flat sidewall and the tread.
+    const std::vector<SectionPoint> right =
+        fine ? std::vector<SectionPoint>{{w - 0.045f, 0},   {w - 0.03f, 0.92f * rim},
+                                         {w - 0.012f, rim}, {w, rim + 0.012f},
+                                         {w, r - 0.04f},    {w - 0.035f, r}}
+             : std::vector<SectionPoint>{{w - 0.03f, 0}, {w, rim}, {w, r}};
+    std::vector<SectionPoint> section = right;
+    for (auto p = right.rbegin(); p != right.rend(); ++p) section.push_back({-p->x, p->r});
+    // The first and the last stretches are the rim, two of each when fine.
+    const size_t rimStretches = fine ? 2 : 1;
+    const auto onRim = [&](size_t stretch) {
+        return stretch < rimStretches || stretch + rimStretches + 1 >= section.size();
+    };
+    const int32_t sides = fine ? 16 : 8;
 
-    MeshParts mesh;
-    const int32_t tyre = mesh.addPart("Wheel", "tyre", mesh.addMaterial("tyre", "carTyre"), true);
-    const int32_t rimPart = mesh.addPart("Wheel", "rim", mesh.addMaterial("rim", "carRim"), true);
+    WheelTriangles wheel;
     for (size_t i = 0; i + 1 < section.size(); ++i) {
         const SectionPoint& a = section[i];
         const SectionPoint& b = section[i + 1];
@@ -94,22 +98,30 @@ Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
         const float dx = b.x - a.x, dr = b.r - a.r, length = std::hypot(dx, dr);
         const SectionPoint normal{dr / length, -dx / length};
         const bool isRim = onRim(i);
-        std::vector<MeshTriangle> band;
-        for (int32_t k = 0; k < wheelSides; ++k) {
-            const float from = 2 * float(M_PI) * float(k) / wheelSides;
-            const float to = 2 * float(M_PI) * float(k + 1) / wheelSides;
+        for (int32_t k = 0; k < sides; ++k) {
+            const float from = 2 * float(M_PI) * float(k) / float(sides);
+            const float to = 2 * float(M_PI) * float(k + 1) / float(sides);
             const float middle = (from + to) / 2;
             const Vector3 facing{normal.x, normal.r * std::cos(middle),
                                  normal.r * std::sin(middle)};
-            appendQuad(band,
+            appendQuad(isRim ? wheel.rim : wheel.tyre,
                        {wheelVertex(a, normal, from, isRim, rim),
                         wheelVertex(b, normal, from, isRim, rim),
                         wheelVertex(b, normal, to, isRim, rim),
                         wheelVertex(a, normal, to, isRim, rim)},
                        facing);
         }
-        mesh.addTriangles(isRim ? rimPart : tyre, band);
     }
+    return wheel;
+}
+
+Formats::AgmMeshDesc carWheelMesh(const SampleCar& car) {
+    const WheelTriangles wheel = carWheel(car, BodyDetail::fine);
+    MeshParts mesh;
+    const int32_t tyre = mesh.addPart("Wheel", "tyre", mesh.addMaterial("tyre", "carTyre"), true);
+    const int32_t rimPart = mesh.addPart("Wheel", "rim", mesh.addMaterial("rim", "carRim"), true);
+    mesh.addTriangles(tyre, wheel.tyre);
+    mesh.addTriangles(rimPart, wheel.rim);
     return mesh.mesh();
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "builder/CarBodyProfile.h"
+#include "builder/MeshParts.h"
 #include "builder/SampleCars.h"
 #include "formats/AgmWriter.h"
 #include "formats/PackWriter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Builder {
 
 // A wheel of the car about the x axis: the tyre, dark, of the car's tyre size, and on both faces
-// a light rim with spokes.
+// a light rim with spokes; textured by the images "carTyre" and "carRim".
+struct WheelTriangles {
+    std::vector<MeshTriangle> tyre, rim;
+};
+WheelTriangles carWheel(const SampleCar& car, BodyDetail detail);
+// The fine wheel as a mesh of the parts "Wheel" "tyre" and "Wheel" "rim".
 Formats::AgmMeshDesc carWheelMesh(const SampleCar& car);
 
 // Driver 0, 1 or 2 sitting in the car, the hip at the origin and facing forward (z): a simple

@@ -4,9 +4,10 @@
 
 namespace Builder {
 
-// <folder>/movies/: the logo, about and intro movies. Each frame shows its number as 8 black or
-// white cells across the top half (the highest bit on the left) over a colour of its movie; the
-// sound is a steady tone of its movie.
+// <folder>/movies/: the logo, about and intro movies, drawn in software from the city plan and
+// the game's font: the logo the game's name coming in over the city at dusk, the about movie the
+// credits rising over the city at night, the intro a flight over the city in the day. Each
+// sounds a chord of its own that swells in and dies away.
 void writeSampleMovies(const std::string& folder);
 
 }  // namespace Builder
