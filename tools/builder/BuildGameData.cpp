@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string_view>
 
@@ -30,13 +31,16 @@ int main(int argc, char** argv) {
     if (small) Builder::CityPlan::choose(Builder::CityPlan::small());
     try {
         std::filesystem::create_directories(folder);
+        // The movies take as long as the rest together and share nothing with it: they are
+        // drawn and encoded beside it.
+        std::future<void> movies =
+            std::async(std::launch::async, [&folder] { Builder::writeSampleMovies(folder); });
         Builder::writeSampleSettings(folder);
         Builder::writeSampleSounds(folder);
         Builder::writeSampleCarSounds(folder);
         Builder::writeSamplePedestrianSounds(folder);
         Builder::writeSampleEntityData(folder);
         Builder::writeSampleMusic(folder);
-        Builder::writeSampleMovies(folder);
         Builder::writeTechniqueLibrary(folder);
         Builder::writeSamplePacks(folder, Builder::samplePacksCompressed);
         Builder::writeSampleContexts(folder, Builder::samplePacksCompressed);
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
         // The game keeps the road network's node positions there; they are stale once the
         // network is built anew.
         std::filesystem::remove(std::filesystem::path(folder) / "trafficNodes.cfg");
+        movies.get();
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("build_game_data failed: ") + error.what());
         return 1;
