@@ -278,7 +278,9 @@ std::unique_ptr<Shader> GLDevice::createPixelShader(const std::string& source) {
 void GLDevice::updateSurface(Texture* source, int32_t level, int32_t face, Texture* destination) {
     auto* from = dynamic_cast<MemoryTexture*>(source);
     auto* to = dynamic_cast<GLTexture*>(destination);
-    if (from && to) to->queueUpload(level, face, from->shareLevel(level, face));
+    if (!from || !to) return;
+    to->queueUpload(level, face, from->shareLevel(level, face));
+    uploadNowOnContextThread(*to);
 }
 
 void GLDevice::updateTexture(Texture* source, Texture* destination) {
@@ -289,6 +291,11 @@ void GLDevice::updateTexture(Texture* source, Texture* destination) {
     for (int32_t face = 0; face < faces; ++face)
         for (int32_t level = 0; level < from->desc().levels; ++level)
             to->queueUpload(level, face, from->shareLevel(level, face));
+    uploadNowOnContextThread(*to);
+}
+
+void GLDevice::uploadNowOnContextThread(GLTexture& texture) const {
+    if (std::this_thread::get_id() == contextThread_) texture.object();
 }
 
 void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {

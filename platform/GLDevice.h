@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -133,8 +134,13 @@ private:
     void uploadConstants();
     void bindAttributes(const Stream* clientStream);
 
+    // A texture filled on this thread takes its bytes at once: one that stays bound (a movie's)
+    // is not bound again, and would keep the bytes it had when it was.
+    void uploadNowOnContextThread(GLTexture& texture) const;
+
     SDL_Window* window_;
     void* context_;
+    std::thread::id contextThread_ = std::this_thread::get_id();
     PresentParameters parameters_;
     std::set<std::string> extensions_;
     std::unique_ptr<GLRenderbuffer> backBuffer_;

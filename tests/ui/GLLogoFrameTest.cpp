@@ -1,7 +1,10 @@
+#include "core/res/ResourceLoaders.h"
 #include "game/Game.h"
 #include "platform/WMVReader.h"
 #include "render/RENDER.h"
+#include "render/ResVideoR.h"
 #include "support/GLSampleGame.h"
+#include "support/MovieFixtures.h"
 #include "ui/GameInterface.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +61,17 @@ LogoFrame firstLogoFrame() {
 
 class GLLogoFrame : public testing::Test {
 protected:
-    void TearDown() override { game.close(); }
+    void TearDown() override {
+        game.close();
+        ResourceLoaders::instance().openVideo = openVideo;
+    }
+
+    // Movies opened from now on read the test's clock.
+    void moviesOnTheTestClock() {
+        ResourceLoaders::instance().openVideo = [this](const std::string& name) {
+            return Base::RCRef<ResVideo>(new ResVideoR(name, ticks.source()));
+        };
+    }
 
     // The start-up's first frame as the window shows it; empty without a window.
     std::vector<uint32_t> firstFrame() {
@@ -68,7 +81,20 @@ protected:
         return device.readPixels(device.backBuffer());
     }
 
+    // The number the window's eight cells show, white for a set bit.
+    static int32_t shownNumber(const std::vector<uint32_t>& pixels) {
+        const int32_t cell = screenSize / 8, row = screenSize / 4;
+        int32_t number = 0;
+        for (int32_t i = 0; i < 8; ++i) {
+            const uint32_t pixel = pixels[size_t(row * screenSize + i * cell + cell / 2)];
+            number = number * 2 + (near(pixel, 0xffffff) ? 1 : 0);
+        }
+        return number;
+    }
+
     GLSampleGame game;
+    MovieFixtures::FakeTicks ticks;
+    const decltype(ResourceLoaders::openVideo) openVideo = ResourceLoaders::instance().openVideo;
 };
 
 }  // namespace
@@ -102,4 +128,21 @@ TEST_F(GLLogoFrame, FillsTheWindowWithItsFirstFrame) {
         }
     EXPECT_GT(matching, screenSize * screenSize * 9 / 10);
     EXPECT_GT(brightness / (3 * screenSize * screenSize), 30) << "a picture, not a dark window";
+}
+
+// The logo moves on with its clock however slowly the frames come: with 200 ms between them, each
+// shows the fifth frame after the last one's.
+TEST_F(GLLogoFrame, MovesOnWithTheMovieClock) {
+    moviesOnTheTestClock();
+    const std::vector<uint32_t> first = firstFrame();
+    if (first.empty()) return;
+    ASSERT_EQ(shownNumber(first), 0);
+    Platform::GraphicsDevice& device = *RENDER::instance()->device();
+    for (int32_t step = 1; step <= 4; ++step) {
+        ticks.now += 200;
+        game.application().update(0.2f);
+        ASSERT_TRUE(Game::instance()->gameInterface->isVideoPlaying("movies//logo.wmv"));
+        EXPECT_EQ(shownNumber(device.readPixels(device.backBuffer())), step * 5 - 1)
+            << "after " << step * 200 << " ms";
+    }
 }
