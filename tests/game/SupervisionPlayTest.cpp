@@ -2,6 +2,7 @@
 // pause, the towing prompt and its causes, speeding, the police, the filling stations, the
 // garage entrance and the autosave.
 #include "builder/CityPlan.h"
+#include "builder/SampleScenes.h"
 #include "car/Car.h"
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
@@ -421,8 +422,8 @@ TEST_F(SupervisionPlay, AStationSellsOnEnterAndOpensAgainOnlyAfterTheCarHasLeft)
 }
 
 // The marker stands at the entrance while the car is more than 2 m away; driving into it ends
-// the level. The drive starts on Lenina past its last crossing before the entrance, where no
-// light's police catch can stop it.
+// the level. The car drives along the lane beside the garage's forecourt, past the last crossing
+// before it, where no light's police catch can stop it, and turns in.
 TEST_F(SupervisionPlay, DrivingIntoTheGarageEntranceEndsTheLevel) {
     const auto marker = Base::dynamicRefCast<Node::ITransform>(
         HEntity::entityOf(GameProcess::instance().garageMarker));
@@ -432,16 +433,18 @@ TEST_F(SupervisionPlay, DrivingIntoTheGarageEntranceEndsTheLevel) {
     harness.frames(1);
     EXPECT_TRUE(SceneMgr::instance()->hasScene(*marker)) << "the car starts away";
 
-    ::Transform start = harness.car()->getTransform();
-    ASSERT_GT(start.matrix.row(2).x, 0.99f) << "the car starts eastbound on Lenina";
-    start.translation.x = garageEntrance.x - 35;
-    harness.car()->setTransform(start);
+    const Builder::CityGarage& garage = Builder::CityPlan::chosen().garage;
+    // The near lane runs with the forecourt on its right.
+    const Vector2 heading{garage.front.y, -garage.front.x};
+    const Vector2 lane = garage.mouth + garage.front * (Builder::CityPlan::streetWidth / 4);
+    const Vector2 from = lane - heading * 35;
+    harness.car()->setTransform(
+        Builder::looking({from.x, carPlace().y, from.y}, {heading.x, 0, heading.y}));
     const Vector2 entrance{garageEntrance.x, garageEntrance.z};
-    ASSERT_TRUE(harness.driveTo({entrance - Vector2{8, 0}}));
+    ASSERT_TRUE(harness.driveTo({lane - heading * 8}));
     EXPECT_TRUE(SceneMgr::instance()->hasScene(*marker));
-    harness.hold("carThrottle", true);
-    EXPECT_TRUE(harness.runUntil([&] { return harness.state() == InGarage; }, 5, "the garage"));
-    harness.hold("carThrottle", false);
+    EXPECT_TRUE(harness.driveTo({garage.mouth - garage.front * 3, entrance}, 20));
+    ASSERT_EQ(harness.state(), InGarage);
     const Vector3 place = carPlace();
     EXPECT_LT((Vector2{place.x, place.z} - entrance).length(), triggerRadius);
     EXPECT_EQ(harness.screen(), "garage");

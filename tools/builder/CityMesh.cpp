@@ -24,9 +24,11 @@ struct SurfaceStyle {
 // its street's width; a facade's four rows of windows make 3 m floors. In drawing order: the
 // buildings first and the ground last, so that the depth test throws away the ground they hide
 // before it is shaded.
-constexpr std::array<SurfaceStyle, 8> styles = {{
+constexpr std::array<SurfaceStyle, 10> styles = {{
     {"facade", {0.75f, 0.68f, 0.55f}, 12},
     {"roof", {0.35f, 0.3f, 0.3f}, 8},
+    {"gate", {0.45f, 0.5f, 0.55f}, 2},
+    {"sign", {0.75f, 0.15f, 0.12f}, 0.6f},
     {"kerb", {0.6f, 0.6f, 0.58f}, 1},
     {"pavement", {0.55f, 0.52f, 0.5f}, 2},
     {"grass", {0.35f, 0.5f, 0.25f}, 4},
@@ -42,7 +44,7 @@ struct TexturePlacement {
     bool turned = false;
     float shift = 0;
 };
-enum Surface { facade, roof, kerb, pavement, grass, road, asphalt, marking };
+enum Surface { facade, roof, gate, sign, kerb, pavement, grass, road, asphalt, marking };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
 // The height of a wall's foot band (m).
@@ -233,6 +235,10 @@ void addGround(MeshBuilder& builder, const CityPlan& plan, const CityBlock& bloc
     const GroundRect& b = block.bounds;
     const GroundRect lot = withinPavements(plan, block);
     std::set<float> xs{lot.minX, lot.maxX}, zs{lot.minZ, lot.maxZ};
+    for (const CityForecourt& forecourt : plan.forecourts) {
+        xs.insert({forecourt.ground.minX, forecourt.ground.maxX});
+        zs.insert({forecourt.ground.minZ, forecourt.ground.maxZ});
+    }
     if (aroundBuildings)
         for (const CityBuilding& building : block.buildings) {
             xs.insert({building.footprint.minX, building.footprint.maxX});
@@ -243,7 +249,9 @@ void addGround(MeshBuilder& builder, const CityPlan& plan, const CityBlock& bloc
     for (size_t j = 0; j + 1 < z.size(); ++j)
         for (size_t i = 0; i + 1 < x.size(); ++i) {
             const Vector2 centre{(x[i] + x[i + 1]) / 2, (z[j] + z[j + 1]) / 2};
-            surfaces.push_back(aroundBuildings && built(block, centre)   ? -1
+            surfaces.push_back((aroundBuildings && built(block, centre)) ||
+                                       plan.onForecourt(centre)
+                                   ? -1
                                : block.park && lot.contains(centre) ? grass
                                                                     : pavement);
         }
@@ -335,11 +343,92 @@ void addStreets(MeshBuilder& builder, const CityPlan& plan, const GroundRect& ar
     }
 }
 
-// A block's kerb on every side that faces a street.
+// The stretches of a block's side left when the forecourts' mouths on it are cut out.
+std::vector<std::pair<Vector2, Vector2>> kerbRuns(const CityPlan& plan, const Side& side) {
+    const bool alongX = side.a.y == side.b.y;
+    const float line = alongX ? side.a.y : side.a.x;
+    const auto at = [alongX](const Vector2& p) { return alongX ? p.x : p.y; };
+    const auto point = [&](float v) { return alongX ? Vector2{v, line} : Vector2{line, v}; };
+    const float low = std::min(at(side.a), at(side.b)), high = std::max(at(side.a), at(side.b));
+    std::vector<std::pair<float, float>> mouths;
+    for (const CityForecourt& forecourt : plan.forecourts) {
+        const GroundRect& f = forecourt.ground;
+        const bool onLine = alongX ? (f.minZ == line || f.maxZ == line)
+                                   : (f.minX == line || f.maxX == line);
+        const float from = std::max(low, alongX ? f.minX : f.minZ);
+        const float to = std::min(high, alongX ? f.maxX : f.maxZ);
+        if (onLine && from < to) mouths.emplace_back(from, to);
+    }
+    std::sort(mouths.begin(), mouths.end());
+    std::vector<std::pair<Vector2, Vector2>> runs;
+    float from = low;
+    for (const auto& [mouthFrom, mouthTo] : mouths) {
+        if (mouthFrom > from) runs.emplace_back(point(from), point(mouthFrom));
+        from = std::max(from, mouthTo);
+    }
+    if (from < high) runs.emplace_back(point(from), point(high));
+    return runs;
+}
+
+// A block's kerb on every side that faces a street but for the forecourts' mouths, and around
+// the forecourts within it.
 void addKerbs(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
     for (const Side& side : rectSides(block.bounds))
         if (facesStreet(plan, side))
-            builder.addWall(kerb, side.a, side.b, 0, CityPlan::kerbHeight, side.outward);
+            for (const auto& [a, b] : kerbRuns(plan, side))
+                builder.addWall(kerb, a, b, 0, CityPlan::kerbHeight, side.outward);
+    for (const CityForecourt& forecourt : plan.forecourts) {
+        if (!block.bounds.contains(forecourt.ground.centre())) continue;
+        for (const Side& side : rectSides(forecourt.ground)) {
+            const Vector2 middle = (side.a + side.b) * 0.5f;
+            const Vector2 out{side.outward.x, side.outward.z};
+            if (block.bounds.contains(middle + out * 0.5f))
+                builder.addWall(kerb, side.a, side.b, 0, CityPlan::kerbHeight, side.outward * -1);
+        }
+    }
+}
+
+// The forecourts within a block, at the road's level.
+void addForecourts(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    for (const CityForecourt& forecourt : plan.forecourts)
+        if (block.bounds.contains(forecourt.ground.centre()))
+            builder.addLevel(asphalt, forecourt.ground, 0);
+}
+
+// A box on the ground rectangle from y0 to y1: its walls and its top.
+void addBox(MeshBuilder& builder, Surface walls, Surface top, const GroundRect& r, float y0,
+            float y1) {
+    for (const Side& side : rectSides(r)) builder.addWall(walls, side.a, side.b, y0, y1, side.outward);
+    builder.addLevel(top, r, y1);
+}
+
+// The filling stations within a block: the kerb-high island, the pump on it, the pillars and
+// the canopy with its fascia and underside.
+void addStationFurniture(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    for (const CityStation& station : plan.stations) {
+        if (!block.bounds.contains(station.stop)) continue;
+        addBox(builder, kerb, pavement, station.island, 0, CityPlan::kerbHeight);
+        addBox(builder, sign, roof, station.pump, CityPlan::kerbHeight, station.pumpHeight);
+        for (const GroundRect& pillar : station.pillars)
+            for (const Side& side : rectSides(pillar))
+                builder.addWall(sign, side.a, side.b, CityPlan::kerbHeight, station.canopyBottom,
+                                side.outward);
+        addBox(builder, sign, roof, station.canopy, station.canopyBottom, station.canopyTop);
+        const GroundRect& c = station.canopy;
+        builder.addQuad(sign,
+                        {{{c.minX, station.canopyBottom, c.minZ}, {c.maxX, station.canopyBottom, c.minZ},
+                          {c.maxX, station.canopyBottom, c.maxZ}, {c.minX, station.canopyBottom, c.maxZ}}},
+                        -Vector3::unitY);
+    }
+}
+
+// The garage's gate, a hand's breadth before its front wall, when the garage is in the block.
+void addGate(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
+    const CityGarage& garage = plan.garage;
+    if (!block.bounds.contains(garage.building.centre())) return;
+    const Vector2 off = garage.front * 0.05f;
+    builder.addWall(gate, garage.gateFrom + off, garage.gateTo + off, 0, garage.gateHeight,
+                    {garage.front.x, 0, garage.front.y});
 }
 
 // Where another building stands against a side: the stretch of the side it covers, as distances
@@ -398,13 +487,17 @@ void addBuildings(MeshBuilder& builder, const CityPlan& plan, const CityBlock& b
 
 void addBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
     addGround(builder, plan, block, true);
+    addForecourts(builder, plan, block);
     addKerbs(builder, plan, block);
     addBuildings(builder, plan, block);
+    addGate(builder, plan, block);
+    addStationFurniture(builder, plan, block);
 }
 
 // The low-detail block: its ground without kerbs, under a box per building.
 void addLowBlock(MeshBuilder& builder, const CityPlan& plan, const CityBlock& block) {
     addGround(builder, plan, block, false);
+    addForecourts(builder, plan, block);
     addBuildings(builder, plan, block);
 }
 

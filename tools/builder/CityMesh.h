@@ -10,13 +10,15 @@ namespace Builder {
 // The mesh of one district of the plan: its road surfaces ("road" between crossings, "asphalt"
 // on them) at the ground with white "marking" where the traffic rules have stop lines and solid
 // centre lines, its blocks' "pavement" (and a park's "grass") at kerb height with their
-// "kerb" faces, and its buildings' "facade" walls and "roof"s. One part per material, each
-// material textured by the image of its own name; positions, normals and texture coordinates in
-// metres; front faces clockwise seen from outside.
+// "kerb" faces, its forecourts' "asphalt" at the ground within kerbs, its buildings' "facade"
+// walls and "roof"s, the garage's "gate", and the filling stations' islands, pumps, pillars and
+// canopies in their "sign" livery. One part per material, each material textured by the image
+// of its own name; positions, normals and texture coordinates in metres; front faces clockwise
+// seen from outside.
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district);
 
-// The district's low-detail mesh: the same streets, its blocks' ground whole at kerb height
-// without kerbs, and a box per building.
+// The district's low-detail mesh: the same streets, its blocks' ground at kerb height and their
+// forecourts' at the ground without kerbs, and a box per building.
 Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district);
 // The district's base mesh: the same streets and a box per block up to its buildings' mean roof
 // height.

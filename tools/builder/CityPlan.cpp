@@ -1,6 +1,7 @@
 #include "builder/CityPlan.h"
 
 #include "builder/CityBuildings.h"
+#include "builder/CityYards.h"
 
 #include <algorithm>
 #include <array>
@@ -22,16 +23,18 @@ struct StreetGrid {
     float ringOuter() const { return xs.back() + CityPlan::streetWidth / 2; }
 };
 
-const StreetGrid smallGrid = {{-88, -44, 0, 44, 88},
-                              {-88, -44, 0, 44, 88},
+// The garage's block between Chekhova and Vostochnaya north of Lenina.
+const StreetGrid smallGrid = {{-88, -44, 0, 28, 88},
+                              {-88, -44, -8, 44, 88},
                               {"Zapadnaya", "Gagarina", "Mira", "Chekhova", "Vostochnaya"},
                               {"Yuzhnaya", "Sadovaya", "Lenina", "Pushkina", "Severnaya"},
                               100};
 
-// 105 to 120 m apart; Lenina, in the middle, carries the garage's entrance on its eastbound lane.
+// 100 to 125 m apart; the garage stands in the block north of Lenina, in the middle, between
+// Mira and Chekhova.
 const StreetGrid sampleGrid = {
     {-450, -340, -225, -110, 0, 115, 230, 340, 450},
-    {-450, -330, -215, -100, 12, 125, 235, 345, 450},
+    {-450, -330, -215, -110, -10, 115, 235, 345, 450},
     {"Zapadnaya", "Gagarina", "Lermontova", "Tolstogo", "Mira", "Chekhova", "Gorkogo", "Kirova",
      "Vostochnaya"},
     {"Yuzhnaya", "Sadovaya", "Shkolnaya", "Zavodskaya", "Lenina", "Pushkina", "Sovetskaya",
@@ -46,7 +49,7 @@ struct OpenBlock {
 };
 constexpr std::array<OpenBlock, 8> openBlocks = {{
     {1, 1, true}, {3, 1, false}, {6, 2, true}, {5, 0, false},
-    {1, 6, true}, {2, 5, false}, {6, 6, true}, {4, 4, false},
+    {1, 6, true}, {2, 5, false}, {6, 6, true}, {5, 5, false},
 }};
 
 // How deep the wall along the grown plan's edge is.
@@ -148,6 +151,8 @@ CityPlan makeSmall() {
     });
     for (const GroundRect& piece : borderPieces(city, smallGrid.ringOuter()))
         city.blocks.push_back({piece, city.districtAt(piece.centre()), {}, false});
+    addGarage(city);
+    addStations(city);
     return city;
 }
 
@@ -185,6 +190,8 @@ CityPlan makeSample() {
         }
         city.blocks.push_back(std::move(border));
     }
+    addGarage(city);
+    addStations(city);
     return city;
 }
 
@@ -207,6 +214,11 @@ int32_t CityPlan::districtAt(const Vector2& p) const {
 bool CityPlan::onStreet(const Vector2& p) const {
     return std::any_of(streets.begin(), streets.end(),
                        [&p](const CityStreet& street) { return street.surface().contains(p); });
+}
+
+bool CityPlan::onForecourt(const Vector2& p) const {
+    return std::any_of(forecourts.begin(), forecourts.end(),
+                       [&p](const CityForecourt& forecourt) { return forecourt.ground.contains(p); });
 }
 
 const CityPlan& CityPlan::small() {

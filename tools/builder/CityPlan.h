@@ -55,14 +55,39 @@ struct CityDistrict {
     GroundRect bounds;
 };
 
+// Paved ground at the road's level cut into a block from its kerb, so that a car leaves its
+// street across the pavement into it: the garage's forecourt and the filling stations' bays.
+struct CityForecourt {
+    GroundRect ground;
+};
+
+// The garage: one of its block's buildings, behind its forecourt, with a gate in its front.
+struct CityGarage {
+    GroundRect building;
+    Vector2 mouth;             // the forecourt's middle where it meets its street's kerb
+    Vector2 gateFrom, gateTo;  // on the front wall
+    float gateHeight = 0;
+    Vector2 front;             // unit, out of the gate across the forecourt
+};
+
+// A filling station in a bay beside its street: a pump on a kerb-high island under a canopy on
+// two pillars, and beside the pump where a car stops at it.
+struct CityStation {
+    Vector2 stop;   // the station's point: the middle of the bay's drive past the pump
+    Vector2 along;  // unit, the way its street's near lane runs past it
+    GroundRect island, pump;
+    std::vector<GroundRect> pillars;
+    GroundRect canopy;
+    float pumpHeight = 0, canopyBottom = 0, canopyTop = 0;
+};
+
 // The one plan of the sample city, from which every city file is made: its streets, the blocks
 // between them with their buildings, and its named districts, which tile the plan.
 struct CityPlan {
     static constexpr float streetWidth = 12;
     static constexpr float pavementWidth = 3;
     static constexpr float kerbHeight = 0.15f;
-    // Where the garage's entrance stands: on a lane of a street, clear of its crossings, in
-    // both plans.
+    // Where the garage's entrance stands: on its forecourt, in both plans, off every street.
     static constexpr Vector3 garageEntrance{47.4f, 0.5f, 8.9f};
 
     // About 1,000 x 1,000 m: a ring road around a grid of streets, blocks of buildings along
@@ -80,11 +105,16 @@ struct CityPlan {
     int32_t districtAt(const Vector2& p) const;
     // Whether a ground point lies on some street's surface.
     bool onStreet(const Vector2& p) const;
+    // Whether a ground point lies on some forecourt.
+    bool onForecourt(const Vector2& p) const;
 
     GroundRect bounds;
     std::vector<CityStreet> streets;
     std::vector<CityBlock> blocks;
     std::vector<CityDistrict> districts;
+    std::vector<CityForecourt> forecourts;
+    CityGarage garage;
+    std::vector<CityStation> stations;
 };
 
 }  // namespace Builder

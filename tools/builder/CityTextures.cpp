@@ -107,6 +107,19 @@ Color facade(int32_t x, int32_t y) {
     return tinted(0.85f, 0.75f, 0.6f, 0.9f + 0.15f * smoothNoise(x, y, 32, 8));
 }
 
+// A roller shutter: grey-blue slats of 16 texels with dark grooves between.
+Color gate(int32_t x, int32_t y) {
+    const bool groove = y % 16 < 2;
+    return tinted(0.5f, 0.56f, 0.62f, groove ? 0.55f : 0.9f + 0.1f * hash(x, y, 14));
+}
+
+// A filling station's livery: red above and below a white band across the middle.
+Color sign(int32_t x, int32_t y) {
+    const bool band = y >= 96 && y < 160;
+    const float grain = 0.05f * hash(x, y, 15);
+    return band ? grey(0.92f + grain) : tinted(0.8f, 0.12f, 0.1f, 0.95f + grain);
+}
+
 struct Material {
     const char* name;
     int32_t format;
@@ -135,6 +148,7 @@ void addCityTextures(Formats::PackWriter& pack) {
         {"pavement", ImageFormat::dxt1, pavement},   {"kerb", ImageFormat::dxt1, kerb},
         {"grass", ImageFormat::dxt1, grass},         {"facade", ImageFormat::compressed, facade},
         {"roof", ImageFormat::dxt1, roof},           {"marking", ImageFormat::dxt1, marking},
+        {"gate", ImageFormat::dxt1, gate},           {"sign", ImageFormat::dxt1, sign},
     };
     MemoryImageService service;
     for (const Material& material : materials)

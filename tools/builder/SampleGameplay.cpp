@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "car/CarHUDFrame.h"
+#include "car/HudGeometry.h"
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityType.h"
@@ -46,29 +48,76 @@ std::optional<Vector2> pavementPlace(const CityPlan& plan, const GroundRect& blo
     const Vector2 place = kerb[size_t(edge)] - out * (placeOffset - CityPlan::streetWidth / 2);
     // The street's centre line lies half a street out from the kerb.
     const Vector2 streetCentre = kerb[size_t(edge)] + out * (CityPlan::streetWidth / 2);
-    if (!plan.onStreet(streetCentre) || plan.onStreet(place)) return std::nullopt;
+    if (!plan.onStreet(streetCentre) || plan.onStreet(place) || plan.onForecourt(place))
+        return std::nullopt;
     return place;
 }
 
-// Three places spread over the district's blocks, each on the next side of its block.
-std::vector<Vector2> districtSpots(const CityPlan& plan, int32_t district) {
+// A name on the small map: its point and its text's box beside it in pixels.
+struct MapLabel {
+    Vector2 point;  // on the ground
+    std::u16string text;
+    float height, shift;  // of the text, and its start right of the point
+};
+
+// A label's box on the small map turned to that yaw, its car at the origin; a character is
+// taken as 0.6 of the text's height wide, a little wider than the map font's widest.
+GroundRect labelBox(const MapLabel& label, float yaw) {
+    const MapView view(mapMode(false), 600, 1, Vector3::zero, yaw);
+    const Vector2 at = view.project(toMapSpace({label.point.x, 0, label.point.y}));
+    const float width = 0.6f * label.height * float(label.text.size());
+    return {at.x + label.shift, at.y - 10, at.x + label.shift + width, at.y - 10 + label.height};
+}
+
+// Whether a label stays clear of the others on the small map while the car drives along x or
+// along z, either way.
+bool labelClear(const MapLabel& label, const std::vector<MapLabel>& others) {
+    constexpr float quarter = 1.5707963f;
+    for (int32_t turn = 0; turn < 4; ++turn)
+        for (const MapLabel& other : others) {
+            const GroundRect a = labelBox(label, float(turn) * quarter);
+            const GroundRect b = labelBox(other, float(turn) * quarter);
+            if (a.minX < b.maxX && b.minX < a.maxX && a.minZ < b.maxZ && b.minZ < a.maxZ)
+                return false;
+        }
+    return true;
+}
+
+// The garage's blinking label at its largest.
+MapLabel garageLabelOnMap() {
+    return {{CityPlan::garageEntrance.x, CityPlan::garageEntrance.z}, garageLabel, 30, 8};
+}
+
+// Three places spread over the district's blocks, each on the next side of its block, where
+// their labels stay clear of those labelled before; on a plan too small for that, where they
+// come.
+std::vector<Vector2> districtSpots(const CityPlan& plan, int32_t district,
+                                   const DistrictPlaces& names, std::vector<MapLabel>& labelled) {
     std::vector<const CityBlock*> blocks;
     for (const CityBlock& block : plan.blocks)
         if (block.district == district) blocks.push_back(&block);
     std::vector<Vector2> spots;
     const size_t wanted = districtPlaces[0].places.size();
-    for (size_t i = 0; i < blocks.size() && spots.size() < wanted; ++i) {
-        // Blocks a third of the district's list apart first, then their neighbours.
-        const size_t stride = std::max<size_t>(blocks.size() / wanted, 1);
-        const CityBlock& block = *blocks[((i % wanted) * stride + i / wanted) % blocks.size()];
-        for (int32_t side = 0; side < 4; ++side) {
-            const int32_t edge = int32_t(spots.size() + size_t(side)) % 4;
-            if (const std::optional<Vector2> spot = pavementPlace(plan, block.bounds, edge)) {
+    const auto taken = [&spots](const Vector2& p) {
+        return std::any_of(spots.begin(), spots.end(),
+                           [&p](const Vector2& s) { return (s - p).length() < 1; });
+    };
+    for (const bool clearLabels : {true, false})
+        for (size_t i = 0; i < blocks.size() && spots.size() < wanted; ++i) {
+            // Blocks a third of the district's list apart first, then their neighbours.
+            const size_t stride = std::max<size_t>(blocks.size() / wanted, 1);
+            const CityBlock& block = *blocks[((i % wanted) * stride + i / wanted) % blocks.size()];
+            for (int32_t side = 0; side < 4; ++side) {
+                const int32_t edge = int32_t(spots.size() + size_t(side)) % 4;
+                const std::optional<Vector2> spot = pavementPlace(plan, block.bounds, edge);
+                if (!spot || taken(*spot)) continue;
+                const MapLabel label{*spot, names.places[spots.size()], 16, 2};
+                if (clearLabels && !labelClear(label, labelled)) continue;
+                labelled.push_back(label);
                 spots.push_back(*spot);
                 break;
             }
         }
-    }
     if (spots.size() < wanted)
         throw Base::Errors::Simple("district \"" + plan.districts[size_t(district)].name +
                                    "\" has too few blocks on streets for its places");
@@ -97,6 +146,7 @@ float zoneMinutes(const std::vector<Formats::PlaceDesc>& places, const std::stri
 
 SampleGameplay gameplayOf(const CityPlan& plan) {
     SampleGameplay gameplay;
+    std::vector<MapLabel> labelled = {garageLabelOnMap()};
     for (const DistrictPlaces& zone : districtPlaces) {
         const auto found =
             std::find_if(plan.districts.begin(), plan.districts.end(),
@@ -105,7 +155,7 @@ SampleGameplay gameplayOf(const CityPlan& plan) {
             throw Base::Errors::Simple(std::string("the plan has no district \"") + zone.district +
                                        "\"");
         const std::vector<Vector2> spots =
-            districtSpots(plan, int32_t(found - plan.districts.begin()));
+            districtSpots(plan, int32_t(found - plan.districts.begin()), zone, labelled);
         for (size_t i = 0; i < spots.size(); ++i)
             gameplay.places.push_back(
                 {zone.district, zone.places[i], {spots[i].x, CityPlan::kerbHeight, spots[i].y}});

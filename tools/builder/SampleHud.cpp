@@ -103,6 +103,7 @@ uint32_t hudMapColour(const CityPlan& plan, int32_t x, int32_t y) {
     if (!plan.bounds.shrunk(-metresPerTexel).contains(ground)) return groundColour;
     for (const CityStreet& street : plan.streets)
         if (street.surface().contains(ground)) return streetColour;
+    if (plan.onForecourt(ground)) return streetColour;
     for (const CityBlock& block : plan.blocks) {
         if (!block.bounds.contains(ground)) continue;
         // The texels along a block's edge show its kerb.

@@ -25,8 +25,8 @@ void addHudImages(Formats::PackWriter& pack);
 
 // The texel of "hud\map" (fractional, 0 .. hudMapSize) under a world point (x, z).
 Vector2 hudMapTexel(float x, float z);
-// The colour (0xRRGGBB) the plan gives the texel at column x, row y of "hud\map": streets light,
-// blocks dark, kerbs between them, the ground elsewhere.
+// The colour (0xRRGGBB) the plan gives the texel at column x, row y of "hud\map": streets
+// and forecourts light, blocks dark, kerbs between them, the ground elsewhere.
 uint32_t hudMapColour(const CityPlan& plan, int32_t x, int32_t y);
 
 }  // namespace Builder

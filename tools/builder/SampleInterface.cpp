@@ -50,34 +50,6 @@ const std::map<std::string, CatalogValues>& catalogValues() {
     return values;
 }
 
-float groundDistance(const Vector3& a, const Vector2& b) {
-    return std::hypot(a.x - b.x, a.z - b.y);
-}
-
-// The middle of the street's longest stretch between two crossing streets.
-Vector2 betweenCrossings(const CityPlan& plan, const CityStreet& street) {
-    const bool alongX = street.from.y == street.to.y;
-    // A ground point's coordinate along the street.
-    const auto along = [alongX](const Vector2& p) { return alongX ? p.x : p.y; };
-    const float lo = std::min(along(street.from), along(street.to));
-    const float hi = std::max(along(street.from), along(street.to));
-    std::vector<float> crossings = {lo, hi};
-    for (const CityStreet& other : plan.streets) {
-        const bool crossing = alongX ? other.from.x == other.to.x : other.from.y == other.to.y;
-        const float at = along(other.from);
-        const Vector2 meeting = alongX ? Vector2{at, street.from.y} : Vector2{street.from.x, at};
-        if (crossing && other.surface().contains(meeting) && at > lo && at < hi)
-            crossings.push_back(at);
-    }
-    std::sort(crossings.begin(), crossings.end());
-    float middle = (lo + hi) / 2, longest = 0;
-    for (size_t i = 1; i < crossings.size(); ++i)
-        if (crossings[i] - crossings[i - 1] > longest) {
-            longest = crossings[i] - crossings[i - 1];
-            middle = (crossings[i] + crossings[i - 1]) / 2;
-        }
-    return alongX ? Vector2{middle, street.from.y} : Vector2{street.from.x, middle};
-}
 
 Formats::EntityTypeDesc interfaceType() {
     const auto end = int32_t(EntityDependency::endBit);
@@ -171,31 +143,18 @@ std::vector<Formats::CatalogCarDesc> sampleCatalog() {
 
 std::vector<Formats::StationDesc> sampleStations() {
     const CityPlan& plan = CityPlan::chosen();
-    const Vector3 start = startPlace(plan).translation;
     std::vector<Formats::StationDesc> stations;
-    // Streets a third of the plan's list apart, so that the stations lie apart.
-    const size_t count = plan.streets.size();
-    const size_t stride = std::max<size_t>(count / 3, 1);
-    for (size_t i = 1; i < count * stride && stations.size() < 3; i += stride) {
-        const CityStreet& street = plan.streets[i % count];
-        Vector2 along = street.to - street.from;
-        along = along * (1.0f / along.length());
-        // To the right of the way from "from" to "to", on the middle of that lane.
-        const Vector2 right{along.y, -along.x};
-        const Vector2 place = betweenCrossings(plan, street) + right * (street.width / 4);
-        if (groundDistance(start, place) < 20 ||
-            groundDistance(CityPlan::garageEntrance, place) < 20)
-            continue;
-        stations.push_back({{place.x, 0.5f, place.y}, {0, std::atan2(along.x, along.y), 0}});
-    }
+    for (const CityStation& station : plan.stations)
+        stations.push_back({{station.stop.x, 0.5f, station.stop.y},
+                            {0, std::atan2(station.along.x, station.along.y), 0}});
     checkGroundUnder(plan, stations);
     return stations;
 }
 
 void checkGroundUnder(const CityPlan& plan, const std::vector<Formats::StationDesc>& stations) {
     const auto check = [&plan](const Vector3& at, const std::string& what) {
-        if (!plan.onStreet({at.x, at.z}))
-            throw Base::Errors::Simple("Sample stations failed: no street under " + what + " at (" +
+        if (!plan.onStreet({at.x, at.z}) && !plan.onForecourt({at.x, at.z}))
+            throw Base::Errors::Simple("Sample stations failed: no road under " + what + " at (" +
                                        std::to_string(at.x) + ", " + std::to_string(at.z) + ")");
     };
     check(CityPlan::garageEntrance, "the garage entrance");

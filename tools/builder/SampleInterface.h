@@ -15,11 +15,12 @@ namespace Builder {
 // The car catalogue: per sample car its context "car_<name>", instance "car\<name>" and the name
 // itself, from the cheap hatch to the limousine.
 std::vector<Formats::CatalogCarDesc> sampleCatalog();
-// Three filling stations on the right-hand lanes of the plan's streets, between crossings and
-// clear of the start and the garage entrance, facing along their lanes.
+// The plan's filling stations: each at the point beside its pump, facing along its street's near
+// lane.
 std::vector<Formats::StationDesc> sampleStations();
-// A car standing at the garage entrance or at a station needs a street under it, or the stuck
-// test would tow it away: throws Base::Errors::Simple naming the first place without one.
+// A car standing at the garage entrance or at a station needs a street or a forecourt under it,
+// or the stuck test would tow it away: throws Base::Errors::Simple naming the first place
+// without one.
 void checkGroundUnder(const CityPlan& plan, const std::vector<Formats::StationDesc>& stations);
 
 // The types "GameInterface" and "charTargetScene", the slot and context "interface" and the

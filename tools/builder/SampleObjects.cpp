@@ -134,7 +134,7 @@ Formats::SceneNodeDesc placement(const Prop& prop, int32_t index, const Vector2&
 }  // namespace
 
 bool onPavement(const CityPlan& plan, const Vector2& p) {
-    return !plan.onStreet(p) &&
+    return !plan.onStreet(p) && !plan.onForecourt(p) &&
            std::any_of(plan.blocks.begin(), plan.blocks.end(),
                        [&p](const CityBlock& b) { return b.bounds.contains(p); });
 }

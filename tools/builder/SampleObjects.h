@@ -21,7 +21,7 @@ namespace Builder {
 // along the street.
 Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan);
 
-// On a block's pavement, off every street.
+// On a block's pavement, off every street and forecourt.
 bool onPavement(const CityPlan& plan, const Vector2& p);
 
 // The object types, their model scenes' types, the manager's type and its

@@ -35,15 +35,17 @@ float streetLine(const char* name) {
 }
 
 // Keeping to the right-hand lanes: from the start east on Lenina, north on Tolstogo, east on
-// Pushkina, south on Chekhova and west on Lenina to the garage's entrance. The start lies in one
-// district, the garage in another, and the two northern stretches in the two others. Each turn
-// is made where the two lanes cross, so that a right turn keeps off the corner's pavement.
+// Pushkina, south on Chekhova and west on Lenina, then right onto the garage's forecourt to its
+// entrance. The start lies in one district, the garage in another, and the two northern
+// stretches in the two others. Each turn is made where the two lanes cross, so that a right turn
+// keeps off the corner's pavement.
 std::vector<Vector2> districtsRoute() {
     const float lane = Builder::CityPlan::streetWidth / 4;
     const float out = 20;  // how far along the new street the turn aims
     const float lenina = streetLine("Lenina"), pushkina = streetLine("Pushkina");
     const float tolstogo = streetLine("Tolstogo"), chekhova = streetLine("Chekhova");
     const Vector3 entrance = Builder::CityPlan::garageEntrance;
+    const Builder::CityGarage& garage = Builder::CityPlan::chosen().garage;
     // The lines of the four lanes the route takes after the start's.
     const float northX = tolstogo + lane, eastZ = pushkina - lane;
     const float southX = chekhova - lane, westZ = lenina + lane;
@@ -51,6 +53,7 @@ std::vector<Vector2> districtsRoute() {
             {northX, eastZ},         {northX + out, eastZ},
             {southX, eastZ},         {southX, eastZ - out},
             {southX, westZ},         {southX - out, westZ},
+            {garage.mouth.x + out / 2, westZ}, garage.mouth - garage.front * 3,
             {entrance.x, entrance.z}};
 }
 

@@ -115,10 +115,13 @@ TEST(GrownCityPlan, LinesItsBlocksEdgesWithTwoToEightBuildingsOfVariedHeights) {
         const GroundRect lot = block.bounds.shrunk(CityPlan::pavementWidth);
         for (const Builder::CityBuilding& building : block.buildings) {
             const GroundRect& f = building.footprint;
+            heights.insert(building.height);
+            // The garage stands back behind its forecourt.
+            if (f.minX == plan().garage.building.minX && f.minZ == plan().garage.building.minZ)
+                continue;
             EXPECT_TRUE(f.minX == lot.minX || f.maxX == lot.maxX || f.minZ == lot.minZ ||
                         f.maxZ == lot.maxZ)
                 << "on the lot's edge";
-            heights.insert(building.height);
         }
         EXPECT_FALSE(builtAt(block.bounds.centre())) << "the courtyard is open";
     }

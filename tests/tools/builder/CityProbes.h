@@ -5,7 +5,7 @@
 #include <optional>
 
 // A point on a block's pavement: 1.5 m in from the middle of its first side, west, east, south,
-// north, that faces a street; none for a block that faces no street.
+// north, that faces a street there rather than a forecourt; none for a block without one.
 inline std::optional<Vector2> pavementPoint(const Builder::CityPlan& plan,
                                             const Builder::CityBlock& block) {
     const Builder::GroundRect& b = block.bounds;
@@ -15,6 +15,7 @@ inline std::optional<Vector2> pavementPoint(const Builder::CityPlan& plan,
                                                  {{c.x, b.minZ}, {0, 1}},
                                                  {{c.x, b.maxZ}, {0, -1}}};
     for (const auto& [edge, inward] : sides)
-        if (plan.onStreet(edge - inward)) return edge + inward * 1.5f;
+        if (plan.onStreet(edge - inward) && !plan.onForecourt(edge + inward * 1.5f))
+            return edge + inward * 1.5f;
     return std::nullopt;
 }

@@ -141,42 +141,38 @@ TEST_P(EachCityPlan, HasTheBlocksStreetsBuildingsAndDistrictsOfACity) {
     EXPECT_EQ(covered, area(bounds)) << "the districts tile the plan";
 }
 
-// The garage's entrance stands in a lane: on one street only, clear of its crossings, and
-// between its centre line and its kerb.
-TEST_P(EachCityPlan, PutsTheGarageEntranceOnALane) {
-    const CityPlan& city = GetParam().plan();
-    const Vector2 entrance{CityPlan::garageEntrance.x, CityPlan::garageEntrance.z};
-    std::vector<const Builder::CityStreet*> under;
-    for (const Builder::CityStreet& street : city.streets)
-        if (street.surface().contains(entrance)) under.push_back(&street);
-    ASSERT_EQ(under.size(), 1u);
-    const Builder::CityStreet& street = *under.front();
-    const bool alongX = street.from.y == street.to.y;
-    const float fromCentre =
-        std::fabs(alongX ? entrance.y - street.from.y : entrance.x - street.from.x);
-    EXPECT_GT(fromCentre, 1) << street.name;
-    EXPECT_LT(fromCentre, street.width / 2 - 1) << street.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(, EachCityPlan,
                          testing::Values(PlanCase{"sample", &CityPlan::sample, 1000, 6, 60},
                                          PlanCase{"small", &CityPlan::small, 200, 8, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
-    // The buildings first: drawn before the ground, they hide it from the shading.
-    const std::vector<std::string> surfaces = {"facade", "roof", "kerb",    "pavement",
-                                               "grass",  "road", "asphalt", "marking"};
+    // The buildings first: drawn before the ground, they hide it from the shading. Every
+    // district has the city's common surfaces; the garage's gate and the stations' livery only
+    // where they stand.
+    const std::vector<std::string> surfaces = {"facade", "roof",     "gate",  "sign",
+                                               "kerb",   "pavement", "grass", "road",
+                                               "asphalt", "marking"};
+    const std::set<std::string> furniture = {"gate", "sign"};
+    std::set<std::string> seenAnywhere;
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         SCOPED_TRACE(plan().districts[d].name);
         LoadedMesh mesh(Builder::cityDistrictMesh(plan(), int32_t(d)));
         const RGEO& geometry = mesh.geometry;
-        ASSERT_EQ(geometry.header().materialCount, surfaces.size());
-        for (int32_t m = 0; m < int32_t(surfaces.size()); ++m) {
+        std::vector<std::string> expected;
+        size_t next = 0;
+        for (int32_t m = 0; m < int32_t(geometry.header().materialCount); ++m) {
             const GeoMaterial& material = geometry.material(m);
-            EXPECT_EQ(geometry.name(material.secondKey), surfaces[size_t(m)]);
+            const std::string name = geometry.name(material.secondKey);
+            while (next < surfaces.size() && surfaces[next] != name) {
+                EXPECT_TRUE(furniture.count(surfaces[next])) << surfaces[next] << " missing";
+                ++next;
+            }
+            ASSERT_LT(next, surfaces.size()) << name << " out of order";
+            ++next;
+            seenAnywhere.insert(name);
             const int32_t texture = material.slots[GeoMaterial::base].reference;
-            EXPECT_EQ(geometry.name(geometry.textureName(texture)), surfaces[size_t(m)]);
+            EXPECT_EQ(geometry.name(geometry.textureName(texture)), name);
         }
         // Seen from the side its normal points to, each triangle runs clockwise: in the engine's
         // left-handed frame, (b - a) x (c - a) points along the normal.
@@ -199,7 +195,11 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
                                   .secondKey);
             const Vector3 beyond = (a + b + c) / 3 + normal * 0.1f;
             if (surface == "kerb") {
-                EXPECT_TRUE(plan().onStreet({beyond.x, beyond.z})) << t;
+                EXPECT_TRUE(plan().onStreet({beyond.x, beyond.z}) ||
+                            plan().onForecourt({beyond.x, beyond.z}))
+                    << t;
+            } else if (furniture.count(surface)) {
+                continue;
             } else if (surface == "facade") {
                 EXPECT_FALSE(builtAt({beyond.x, beyond.z}, beyond.y))
                     << t << " at " << beyond.x << ", " << beyond.y << ", " << beyond.z;
@@ -217,6 +217,7 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
             }
         }
     }
+    EXPECT_EQ(seenAnywhere, std::set<std::string>(surfaces.begin(), surfaces.end()));
 }
 
 // The level as the game loads it from its pack: rays straight down find the plan's surfaces.

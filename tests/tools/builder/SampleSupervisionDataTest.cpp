@@ -16,14 +16,14 @@
 
 namespace {
 
-TEST(SampleStations, StandWithTheGarageEntranceOnStreetsOfEitherPlan) {
+TEST(SampleStations, StandWithTheGarageEntranceOnTheRoadsOfEitherPlan) {
     const std::vector<Formats::StationDesc> stations = Builder::sampleStations();
     EXPECT_FALSE(stations.empty());
     EXPECT_NO_THROW(Builder::checkGroundUnder(Builder::CityPlan::sample(), stations));
     EXPECT_NO_THROW(Builder::checkGroundUnder(Builder::CityPlan::small(), {}));
 }
 
-TEST(SampleStations, AStationOffTheStreetsStopsTheBuilderNamingIt) {
+TEST(SampleStations, AStationOffTheRoadsStopsTheBuilderNamingIt) {
     const std::vector<Formats::StationDesc> stations = {{{5000, 0.5f, 5000}, {0, 0, 0}}};
     try {
         Builder::checkGroundUnder(Builder::CityPlan::sample(), stations);
