@@ -139,7 +139,8 @@ private:
     void drawText(ResFont* font, Tech* technique, float textHeight, const std::u16string& text,
                   float x, float y, float width, float height, float verticalOffset,
                   int32_t align);
-    // A map label: the map font across the whole window from x.
+    // A map label: the map font from x, cut at the map's rectangle; verticalOffset is the top of
+    // its line in window pixels.
     void drawLabel(const Frame& frame, float textHeight, const std::u16string& text, float x,
                    float verticalOffset);
 };

@@ -190,6 +190,9 @@ void CarHUD::drawText(ResFont* font, Tech* technique, float textHeight, const st
 
 void CarHUD::drawLabel(const Frame& frame, float textHeight, const std::u16string& text, float x,
                        float verticalOffset) {
-    drawText(mapFont.get(), gameFontTech.get(), textHeight, text, x, 0, frame.width, frame.height,
-             verticalOffset, 0);
+    // Cut at the map's edges, so that no label runs on over the view.
+    const MapView& map = frame.view;
+    if (x >= map.right()) return;
+    drawText(mapFont.get(), gameFontTech.get(), textHeight, text, x, map.top(), map.right() - x,
+             map.bottom() - map.top(), verticalOffset - map.top(), 0);
 }

@@ -57,10 +57,9 @@ constexpr Row loadSave[] = {
      .layout = 1},
     {.kind = Kind::panel, .name = "info", .x = 220, .y = 55, .width = 280, .height = 300,
      .hidden = true, .children = slotPreview},
-    // Eight rows of an eighth of its height each, their text small enough for the longest
-    // labels, "ПОВРЕЖДЕНО" and "12 Ч : 34 Мин", to fit.
+    // Eight rows of an eighth of its height each.
     {.kind = Kind::list, .name = "loadSave", .x = 20, .y = 50, .width = 120, .height = 240,
-     .text = u"пусто", .textHeight = 16, .handler = &Game::onSlotClick},
+     .text = u"пусто", .handler = &Game::onSlotClick},
 };
 
 constexpr Row characterButton(float x, int32_t i, const char* lit, const char* plain) {
@@ -198,8 +197,7 @@ constexpr Row evacuator[] = {
      .hidden = true},
     {.kind = Kind::image, .name = "petrol", .width = 100, .height = 100, .element = "petrol",
      .hidden = true},
-    // Tall enough for the longest prompt, down to the buttons.
-    {.kind = Kind::text, .name = "text", .x = 47, .y = 31, .width = 209, .height = 300,
+    {.kind = Kind::text, .name = "text", .x = 47, .y = 31, .width = 209, .height = 100,
      .text = u"text", .layout = 1},
     {.kind = Kind::button, .name = "yes", .x = 37, .y = 342, .width = 114, .height = 35,
      .images = litWhenPressed("Left_Menu_Button", "Left_Menu_Button_on"), .text = u"Да",

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -104,6 +106,19 @@ protected:
         for (const std::vector<uint8_t>& bytes : device().userVertices()) {
             if (bytes.size() != sizeof(NeedleQuad)) continue;
             NeedleQuad quad;
+            std::memcpy(quad.data(), bytes.data(), sizeof quad);
+            quads.push_back(quad);
+        }
+        return quads;
+    }
+    // The screen quads of one draw pass: the map, its points and markers, and the glyphs.
+    std::vector<std::array<ScreenVertex, 4>> screenQuadsOfAFrame() {
+        device().clearCalls();
+        hud()->realize();
+        std::vector<std::array<ScreenVertex, 4>> quads;
+        for (const std::vector<uint8_t>& bytes : device().userVertices()) {
+            if (bytes.size() != sizeof(std::array<ScreenVertex, 4>)) continue;
+            std::array<ScreenVertex, 4> quad;
             std::memcpy(quad.data(), bytes.data(), sizeof quad);
             quads.push_back(quad);
         }
@@ -293,6 +308,54 @@ TEST_F(CarHUDTest, TheTimerBoxShowsTheTripAndBlinksInItsLastHalfMinute) {
     needlesOfAFrame();
     EXPECT_EQ(blink->scale(), GameProcess::instance().timerBlink);
     EXPECT_LT(blink->scale(), 1.0f);
+}
+
+// A place 20 pixels in from the small map's right edge: its point is drawn, and its label, far
+// longer than 20 pixels, is cut at the edge instead of running on over the view.
+TEST_F(CarHUDTest, APlaceLabelAtTheMapsEdgeIsCutThere) {
+    CarHUD& h = *hud();
+    auto* bubble = dynamic_cast<AIBubble*>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\bubble"))).get());
+    ASSERT_NE(bubble, nullptr);
+    bubble->agents.Clear();
+    CarHUD::removeGoal(h, -1);
+    h.places.clear();
+    const auto before = screenQuadsOfAFrame();
+
+    const Transform& pose = car->getTransform();
+    const MapMode mode = mapMode(false);
+    const MapView view(mode, 768, 1, pose.translation, yawOf(pose.rotationPart()));
+    // The map-space point that projects there: the projection turned back.
+    const float a = view.right() - 20 - view.centre().x, b = 0;
+    const float yaw = yawOf(pose.rotationPart()), perMetre = mode.width / mode.extent;
+    const float dx = (a * std::cos(yaw) - b * std::sin(yaw)) / perMetre;
+    const float dz = (a * std::sin(yaw) + b * std::cos(yaw)) / perMetre;
+    h.places = {{pose.translation.x + dx, 0, dz - pose.translation.z, u"Библиотека"}};
+    const Vector2 pixel = view.project({h.places[0].x, 0, h.places[0].z});
+    ASSERT_NEAR(pixel.x, view.right() - 20, 0.01f);
+
+    size_t added = 0, labelGlyphs = 0;
+    for (const auto& quad : screenQuadsOfAFrame()) {
+        if (std::find_if(before.begin(), before.end(), [&](const auto& other) {
+                return std::memcmp(other.data(), quad.data(), sizeof quad) == 0;
+            }) != before.end())
+            continue;
+        ++added;
+        float left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
+        for (const ScreenVertex& vertex : quad) {
+            left = std::min(left, vertex.x);
+            right = std::max(right, vertex.x);
+            top = std::min(top, vertex.y);
+            bottom = std::max(bottom, vertex.y);
+        }
+        SCOPED_TRACE(testing::Message() << left << ".." << right << " x " << top << ".." << bottom);
+        EXPECT_LE(right, view.right() + 0.01f);
+        EXPECT_GE(top, view.top() - 0.01f);
+        EXPECT_LE(bottom, view.bottom() + 0.01f);
+        labelGlyphs += left > pixel.x;
+    }
+    EXPECT_GE(added, 2u);
+    EXPECT_GE(labelGlyphs, 1u);
 }
 
 TEST_F(CarHUDTest, HoldingMapHidesTheFrameAndDrawsTheBigMap) {

@@ -36,17 +36,20 @@ public:
     // False, with the test skipped, where there is no window. Without movies the game runs in
     // a folder that links to everything of the sample folder but its movies, so that the start-up's
     // logo does not cover the first frames.
-    bool open(int32_t size, bool movies = false) {
+    bool open(int32_t size, bool movies = false) { return open(size, size, movies); }
+
+    // The same on a window of that width and height.
+    bool open(int32_t width, int32_t height, bool movies = false) {
         if (movies)
             folder.emplace();
         else
             withoutMovies.emplace();
-        set("display", "width", Base::intValue(size));
-        set("display", "height", Base::intValue(size));
+        set("display", "width", Base::intValue(width));
+        set("display", "height", Base::intValue(height));
         try {
             window = std::make_unique<Platform::Window>(
-                testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(), size,
-                size, true);
+                testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(), width,
+                height, true);
         } catch (const Base::Errors::Simple& error) {
             // GTEST_SKIP returns from the function it stands in.
             [&error] { GTEST_SKIP() << "no window: " << error.what(); }();

@@ -121,10 +121,11 @@ TEST_F(StaticTextTest, TheTextIsLaidOutInTheRectangleFromItsCornersInOrder) {
                 right = std::max(right, corner[0]);
             }
         }
+        // The last glyph's margin, a quarter of an em, stays inside the rectangle.
         if (align == 0)
             EXPECT_LT(left, 35 + 4);
         else
-            EXPECT_GT(right, 95 - 4);
+            EXPECT_GT(right, 95 - 6);
     }
 }
 

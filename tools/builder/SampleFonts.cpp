@@ -1,5 +1,5 @@
-// The sample fonts, rendered with FreeType from the system's DejaVu Sans (the build finds the
-// file); the game itself only reads the .afn files and pages made here.
+// The sample fonts, rendered with FreeType from the system's DejaVu Sans Condensed (the build finds
+// the file); the game itself only reads the .afn files and pages made here.
 #include "builder/SampleFonts.h"
 
 #include "builder/SampleImages.h"
@@ -14,6 +14,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -21,9 +22,29 @@ namespace Builder {
 
 namespace {
 
-constexpr int32_t pageSize = 256;
+constexpr int32_t pageSize = 512;
 // Transparent texels around every glyph, so that filtering at its edges blends with nothing else.
 constexpr int32_t padding = 1;
+
+// The texts lay a line out as high as the font's line height and place every glyph's top at the
+// line's top less the glyph's ascent below the baseline. So every glyph is a cell of the line:
+// its top the same height over the baseline for all, and the baseline where a caption centred in
+// its line looks centred, between the middles of the small and the capital letters. The line
+// leaves room under the descenders, and each cell a margin on both sides, so that a text set
+// from a box's edge keeps clear of the frame drawn there. In ems:
+constexpr float lineEms = 1.45f;
+constexpr float cellTopEms = 1.025f;  // over the baseline
+constexpr float sideMarginEms = 0.25f;
+
+// The cell's measures in texels at one pixel size.
+struct CellMetrics {
+    explicit CellMetrics(int32_t pixelSize)
+        : lineHeight(int32_t(std::lround(lineEms * float(pixelSize)))),
+          top(int32_t(std::lround(cellTopEms * float(pixelSize)))),
+          margin(int32_t(std::lround(sideMarginEms * float(pixelSize)))) {}
+
+    int32_t lineHeight, top, margin;
+};
 
 struct FreeTypeFace {
     explicit FreeTypeFace(int32_t pixelSize) {
@@ -89,29 +110,38 @@ private:
     int32_t rowHeight_ = 0;
 };
 
-AfnGlyph renderGlyph(const FreeTypeFace& face, char16_t character, PagePacker& packer) {
+// The glyph's bitmap in its cell: the cell's texture rectangle reaches from the line's top and the
+// left margin to the bitmap's right and bottom edges, the texels around the bitmap transparent.
+AfnGlyph renderGlyph(const FreeTypeFace& face, const CellMetrics& cell, char16_t character,
+                     PagePacker& packer) {
     if (FT_Load_Glyph(face.face, face.index(character), FT_LOAD_RENDER) != 0)
         throw Base::Errors::Simple(
             Base::formatString("FreeType cannot render U+%04X", unsigned(character)));
     const FT_GlyphSlot slot = face.face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
+    const int32_t width = int32_t(bitmap.width), rows = int32_t(bitmap.rows);
+    const int32_t above = cell.top - slot->bitmap_top;
+    if (rows > 0 && (above < 0 || above + rows > cell.lineHeight))
+        throw Base::Errors::Simple(Base::formatString(
+            "The glyph U+%04X of the sample font does not fit its line", unsigned(character)));
     AfnGlyph glyph;
     glyph.code = int16_t(character);
-    glyph.lead = float(slot->bitmap_left);
-    glyph.body = float(bitmap.width);
-    glyph.tail = float(slot->advance.x) / 64.0f - glyph.lead - glyph.body;
-    glyph.ascent = float(slot->bitmap_top);
+    glyph.lead = float(slot->bitmap_left - cell.margin);
+    glyph.body = float(width + 2 * cell.margin);
+    glyph.tail = float(slot->advance.x) / 64.0f - float(slot->bitmap_left + width + cell.margin);
+    glyph.ascent = float(cell.top);
+    const int32_t cellWidth = cell.margin + width, cellHeight = rows > 0 ? above + rows : 0;
     int32_t x = 0, y = 0;
-    packer.place(int32_t(bitmap.width), int32_t(bitmap.rows), glyph.page, x, y);
+    packer.place(cellWidth, cellHeight, glyph.page, x, y);
     std::vector<uint8_t>& coverage = packer.coverage(glyph.page);
-    for (uint32_t row = 0; row < bitmap.rows; ++row)
-        for (uint32_t column = 0; column < bitmap.width; ++column)
-            coverage[size_t(y + int32_t(row)) * pageSize + size_t(x) + column] =
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < width; ++column)
+            coverage[size_t(y + above + row) * pageSize + size_t(x + cell.margin + column)] =
                 bitmap.buffer[ptrdiff_t(row) * bitmap.pitch + column];
     glyph.uMin = float(x);
     glyph.vMin = float(y);
-    glyph.uMax = float(x + int32_t(bitmap.width));
-    glyph.vMax = float(y + int32_t(bitmap.rows));
+    glyph.uMax = float(x + cellWidth);
+    glyph.vMax = float(y + cellHeight);
     return glyph;
 }
 
@@ -176,13 +206,14 @@ std::u16string sampleCharacters() {
 
 SampleFont renderSampleFont(const std::string& name, int32_t pixelSize) {
     const FreeTypeFace face(pixelSize);
+    const CellMetrics cell(pixelSize);
     const std::u16string characters = sampleCharacters();
     SampleFont font;
     font.file.styles = {"main"};
-    font.file.lineHeight = float(face.face->size->metrics.height) / 64.0f;
+    font.file.lineHeight = float(cell.lineHeight);
     PagePacker packer;
     for (char16_t character : characters)
-        font.file.glyphs.push_back(renderGlyph(face, character, packer));
+        font.file.glyphs.push_back(renderGlyph(face, cell, character, packer));
     addKerning(face, characters, font.file);
 
     font.file.pageCount = packer.pageCount();
@@ -257,8 +288,8 @@ void addSystemFont(Formats::PackWriter& pack, int32_t capsLevel) {
 void addGameFonts(Formats::PackWriter& pack, int32_t capsLevel) {
     addFontTechnique(pack, capsLevel);
     addSampleFont(pack, "font\\gameFont", 32);
-    // Map labels are 16 pixels high.
-    addSampleFont(pack, "font\\mapFont", 16);
+    // Map labels stand in lines 16 pixels high: drawn at the size they were rendered.
+    addSampleFont(pack, "font\\mapFont", 11);
 }
 
 }  // namespace Builder

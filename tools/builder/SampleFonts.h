@@ -9,7 +9,7 @@
 
 namespace Builder {
 
-// A font rendered from DejaVu Sans: its .afn contents and its pages as .atx files.
+// A font rendered from DejaVu Sans Condensed: its .afn contents and its pages as .atx files.
 struct SampleFont {
     Formats::AfnFileDesc file;
     std::vector<Formats::Bytes> pages;
@@ -18,8 +18,9 @@ struct SampleFont {
 // The characters of every sample font: ASCII 32-126, Cyrillic А-я with Ё and ё, « » — №.
 std::u16string sampleCharacters();
 
-// The sample characters at pixelSize in one style, "main": white glyphs with their coverage in
-// alpha on A8R8G8B8 pages 256 texels wide and high, the last page cut to the height it uses;
+// The sample characters at pixelSize (the em) in one style, "main": white glyphs with their
+// coverage in alpha on A8R8G8B8 pages 512 texels wide and high, the last page cut to the height it
+// uses; each glyph a cell of a line 1.45 ems high with a margin of 0.25 ems on both sides;
 // kerning pairs from the face's kerning table. The page images are named name0, name1, ...
 // Throws Base::Errors::Simple when the face cannot be read or lacks a character.
 SampleFont renderSampleFont(const std::string& name, int32_t pixelSize);

@@ -8,6 +8,7 @@
 #include "formats/AtxWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Builder {
@@ -46,6 +47,11 @@ struct ElementSize {
     uint32_t last = 0;               // a bar's last colour
     int32_t number = 0;              // a face's character; a bar's cells
     const char16_t* text = nullptr;  // a call-out's hint, a label's caption
+    // A label's painted width from its left, where a neighbour on the screen overlaps its
+    // right part; 0: all of it.
+    int32_t painted = 0;
+    // A window's well behind a gauge that the screen draws over it: left, top, width, height.
+    std::array<int32_t, 4> well{};
 };
 
 constexpr uint32_t windowBody = 0x22303e, moneyBody = 0x1c3020, menuFace = 0x345478,
@@ -78,8 +84,9 @@ const ElementSize elementSizes[] = {
     {"Char2", 93, 102, Look::face, 0, 0, 2},
     {"Char2_on", 93, 102, Look::face, 0, 0, 2},
     {"Car_Name_tab", 356, 49, Look::window, 0x2c3848},
-    {"Main_Menu_Button", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню"},
-    {"Main_Menu_Button_on", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню"},
+    // The garage's money box overlaps the button's last 37 pixels.
+    {"Main_Menu_Button", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню", 244},
+    {"Main_Menu_Button_on", 287, 64, Look::label, menuFace, 0, 0, u"В главное меню", 244},
     {"right_button", 224, 41, Look::button, goFace},
     {"right_button_on", 224, 41, Look::button, goFace},
     {"Snos_Car", 231, 83, Look::callout, 0, 0, 0, u"Выберите машину кнопками слева"},
@@ -87,7 +94,8 @@ const ElementSize elementSizes[] = {
     {"Snos_Player_Money", 156, 76, Look::callout, 0, 0, 0, u"Ваши деньги"},
     {"Top_Car_cost_info", 255, 63, Look::window, moneyBody},
     {"Snos_Price", 236, 128, Look::callout, 0, 0, 0, u"Цена выбранной машины"},
-    {"Repair_Window", 205, 343, Look::window, windowBody},
+    // The fuel gauge, 17 x 149 at (154, 16), empties from its top.
+    {"Repair_Window", 205, 343, Look::window, windowBody, 0, 0, nullptr, 0, {152, 14, 21, 153}},
     {"Right_small_arrow", 27, 36, Look::arrowRight, arrowFill},
     {"Right_small_arrow_on", 27, 36, Look::arrowRight, arrowFill},
     {"Left_small_arrow", 27, 36, Look::arrowLeft, arrowFill},
@@ -162,12 +170,18 @@ SkinPainter painterOf(const ElementSize& element) {
     // A lit button is the same, lighter.
     const uint32_t face = lit ? scaled(opaque(element.colour), 1.45f) : opaque(element.colour);
     switch (element.look) {
-        case Look::window:
-            return windowPainter(w, h, opaque(element.colour));
+        case Look::window: {
+            const SkinPainter window = windowPainter(w, h, opaque(element.colour));
+            const auto& [left, top, width, height] = element.well;
+            return width > 0 ? withWell(window, left, top, width, height) : window;
+        }
         case Look::button:
             return buttonPainter(w, h, face);
         case Look::label:
-            return labelPainter(w, h, face, element.text);
+            return element.painted > 0
+                       ? leftPart(labelPainter(element.painted, h, face, element.text),
+                                  element.painted)
+                       : labelPainter(w, h, face, element.text);
         case Look::arrowLeft:
         case Look::arrowRight:
             return arrowPainter(w, h, element.look == Look::arrowRight,

@@ -80,8 +80,24 @@ SkinPainter windowPainter(int32_t width, int32_t height, uint32_t body) {
     };
 }
 
+SkinPainter withWell(SkinPainter picture, int32_t left, int32_t top, int32_t width,
+                     int32_t height) {
+    return [=](int32_t x, int32_t y) {
+        const int32_t edge = std::min({x - left, y - top, left + width - 1 - x, top + height - 1 - y});
+        if (edge < 0) return picture(x, y);
+        if (edge < 1) return outline;
+        return opaque(0x0c1014);
+    };
+}
+
+SkinPainter leftPart(SkinPainter picture, int32_t width) {
+    return [=](int32_t x, int32_t y) { return x < width ? picture(x, y) : 0u; };
+}
+
 SkinPainter buttonPainter(int32_t width, int32_t height, uint32_t face) {
-    const int32_t bevel = std::clamp(std::min(width, height) / 8, 2, 5);
+    // Narrow enough for a caption set from the left edge, whose font keeps a margin, to stand
+    // on the face.
+    const int32_t bevel = std::clamp(std::min(width, height) / 10, 2, 4);
     return [=](int32_t x, int32_t y) {
         if (std::min({x, y, width - 1 - x, height - 1 - y}) < 1) return outline;
         const int32_t right = width - 1 - x, bottom = height - 1 - y;

@@ -22,6 +22,11 @@ float coverage(int32_t x, int32_t y, const std::function<bool(float x, float y)>
 
 // A framed window: a dark outline, a light line inside it, a body darkening downwards.
 SkinPainter windowPainter(int32_t width, int32_t height, uint32_t body);
+// A recessed well in a picture, outlined and dark inside: the empty part of a gauge drawn over it.
+SkinPainter withWell(SkinPainter picture, int32_t left, int32_t top, int32_t width,
+                     int32_t height);
+// A picture painted on the left part of a wider element, the rest transparent.
+SkinPainter leftPart(SkinPainter picture, int32_t width);
 // A bevelled button: light top and left edges, dark bottom and right ones.
 SkinPainter buttonPainter(int32_t width, int32_t height, uint32_t face);
 // A triangle pointing right or left, outlined, on nothing.

@@ -43,18 +43,30 @@ TEST(SampleFonts, HoldEverySampleCharacterOnceInTheStyleMain) {
         SCOPED_TRACE(int(characters[k]));
         EXPECT_EQ(glyph.code, int16_t(characters[k]));
         EXPECT_EQ(glyph.style, 0);
-        EXPECT_EQ(glyph.body, glyph.uMax - glyph.uMin);
         EXPECT_GE(glyph.vMax, glyph.vMin);
     }
-    // A line of DejaVu Sans at 32 pixels is a little higher than 32.
-    EXPECT_GT(file.lineHeight, 32.0f);
-    EXPECT_LT(file.lineHeight, 40.0f);
     const AfnGlyph& space = glyphOf(u' ');
-    EXPECT_EQ(space.body, 0.0f);
-    EXPECT_GT(space.tail, 5.0f);
-    // Capitals stand on the baseline: their height above it is their bitmap's.
-    EXPECT_EQ(glyphOf(u'H').ascent, glyphOf(u'H').vMax - glyphOf(u'H').vMin);
+    EXPECT_GT(space.lead + space.body + space.tail, 5.0f);
+}
+
+// Every glyph is a cell of the line, 1.45 ems high: its top is the line's top, the same height
+// over the baseline for all, and a margin of 0.25 ems (8 texels at 32) on both sides keeps a text
+// clear of its box's edges.
+TEST(SampleFonts, EveryGlyphIsACellOfTheLineWithMarginsOnBothSides) {
+    const Formats::AfnFileDesc& file = systemFont().file;
+    EXPECT_EQ(file.lineHeight, 46.0f);
+    constexpr float margin = 8;
+    for (const AfnGlyph& glyph : file.glyphs) {
+        SCOPED_TRACE(int(glyph.code));
+        EXPECT_EQ(glyph.ascent, 33.0f);
+        EXPECT_LE(glyph.vMax - glyph.vMin, file.lineHeight);
+        // The left margin lies in the texture, the right one only in the advance.
+        EXPECT_EQ(glyph.body, glyph.uMax - glyph.uMin + margin);
+    }
+    // Capitals stand on the baseline: their cell ends there; a descender reaches below it.
+    EXPECT_EQ(glyphOf(u'H').vMax - glyphOf(u'H').vMin, glyphOf(u'H').ascent);
     EXPECT_GT(glyphOf(u'g').vMax - glyphOf(u'g').vMin, glyphOf(u'g').ascent);
+    EXPECT_LT(glyphOf(u'x').lead, 0.0f);
 }
 
 TEST(SampleFonts, KerningPairsComeFromTheFace) {
@@ -77,10 +89,10 @@ TEST(SampleFonts, KerningPairsComeFromTheFace) {
 TEST(SampleFonts, PagesAreWhiteWithTheCoverageInAlphaAndTheLastIsCutToItsUse) {
     const Builder::SampleFont& font = systemFont();
     const Formats::AfnFileDesc& file = font.file;
-    ASSERT_GE(file.pageCount, 2);
+    ASSERT_GE(file.pageCount, 1);
     ASSERT_EQ(font.pages.size(), size_t(file.pageCount));
-    EXPECT_EQ(file.pageWidth, 256);
-    EXPECT_EQ(file.pageHeight, 256);
+    EXPECT_EQ(file.pageWidth, 512);
+    EXPECT_EQ(file.pageHeight, 512);
     float lastBottom = 0;
     for (const AfnGlyph& glyph : file.glyphs)
         if (glyph.page == file.pageCount - 1) lastBottom = std::max(lastBottom, glyph.vMax);
@@ -94,13 +106,13 @@ TEST(SampleFonts, PagesAreWhiteWithTheCoverageInAlphaAndTheLastIsCutToItsUse) {
         ASSERT_TRUE(service.open(name, false, false));
         RIMAGE image(service, name, false, false);
         EXPECT_EQ(image.getFormat(), ImageFormat::a8r8g8b8);
-        EXPECT_EQ(image.getWidth(), 256);
-        EXPECT_EQ(image.getHeight(), page + 1 == file.pageCount ? file.lastPageHeight : 256);
+        EXPECT_EQ(image.getWidth(), 512);
+        EXPECT_EQ(image.getHeight(), page + 1 == file.pageCount ? file.lastPageHeight : 512);
         std::vector<const AfnGlyph*> onPage;
         for (const AfnGlyph& glyph : file.glyphs)
             if (glyph.page == page) onPage.push_back(&glyph);
         std::vector<float> strongest(onPage.size(), 0.0f);
-        int32_t strayTexels = 0, tintedTexels = 0;
+        int32_t strayTexels = 0, tintedTexels = 0, inkInMargins = 0;
         for (int32_t y = 0; y < image.getHeight(); ++y) {
             for (int32_t x = 0; x < image.getWidth(); ++x) {
                 const Color texel = image.getPixel(x, y);
@@ -110,21 +122,23 @@ TEST(SampleFonts, PagesAreWhiteWithTheCoverageInAlphaAndTheLastIsCutToItsUse) {
                     if (!inside(*onPage[g], x, y)) continue;
                     covered = true;
                     strongest[g] = std::max(strongest[g], texel.a);
+                    inkInMargins += x < onPage[g]->uMin + 8 && texel.a != 0;
                 }
                 strayTexels += !covered && texel.a != 0;
             }
         }
         EXPECT_EQ(tintedTexels, 0);
         EXPECT_EQ(strayTexels, 0);
+        EXPECT_EQ(inkInMargins, 0);
         for (size_t g = 0; g < onPage.size(); ++g) {
-            if (onPage[g]->body > 0) {
+            if (onPage[g]->vMax > onPage[g]->vMin) {
                 EXPECT_GT(strongest[g], 0.5f) << onPage[g]->code;
             }
         }
         // A texel of transparent border around every glyph: no two glyphs touch.
         for (const AfnGlyph* a : onPage) {
             for (const AfnGlyph* b : onPage) {
-                if (a == b || a->body == 0 || b->body == 0) continue;
+                if (a == b || a->vMax == a->vMin || b->vMax == b->vMin) continue;
                 EXPECT_TRUE(a->uMax + 2 <= b->uMin || b->uMax + 2 <= a->uMin ||
                             a->vMax + 2 <= b->vMin || b->vMax + 2 <= a->vMin);
             }
