@@ -15,6 +15,8 @@
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
 
+#include <exception>
+
 Application* Application::current_ = nullptr;
 
 Application::Application(Platform::Window* window, Platform::InputDevice* input,
@@ -232,7 +234,13 @@ void Application::terminate() {
     SceneMgr::terminate();
     ResourceMgr::instance().waitAll("");
     ResourceMgr::instance().releaseLoaderReferences();
-    Settings::instance().save();
+    // A settings file that cannot be written loses the settings, not the rest of the shutdown.
+    try {
+        Settings::instance().save();
+    } catch (const std::exception& error) {
+        Base::writeDiagnostic(std::string("Application::terminate: settings not saved: ") +
+                              error.what());
+    }
     EntityMng::setInstance(nullptr);
     if (game_) {
         game_->destroy();

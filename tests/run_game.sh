@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the game in a copy of the sample folder, lets it run, ends it with SIGTERM and checks
-# that it exits 0 and leaves settings.bin intact.
+# that it exits 0, leaves settings.bin intact and wrote nothing to its standard output: what it
+# has to say goes to standard error.
 set -euo pipefail
 game=$1
 folder=$2
@@ -10,7 +11,7 @@ source "$(dirname "$0")/copy_game_folder.sh"
 copy_game_folder "$folder" "$work"
 cp "$work/settings.bin" "$work/settings.expected"
 cd "$work"
-"$game" &
+"$game" >"$work/stdout" &
 pid=$!
 # A slow start (sanitizers, a busy machine) must not meet SIGTERM before the game catches it: wait
 # until it does (bit 15 of the caught-signal mask), at most 30 s, then let it run frames.
@@ -24,3 +25,8 @@ kill -0 "$pid"  # still running
 kill -TERM "$pid"
 wait "$pid"
 cmp settings.bin settings.expected
+if [ -s "$work/stdout" ]; then
+  echo "the game wrote to its standard output:"
+  cat "$work/stdout"
+  exit 1
+fi

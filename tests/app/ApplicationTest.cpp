@@ -5,8 +5,10 @@
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
 #include "render/IRender.h"
+#include "sound/SoundSystem.h"
 #include "support/FakeInputDevice.h"
 #include "support/ResourceFolder.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -212,6 +214,38 @@ TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
     }
     EXPECT_EQ(Application::instance(), nullptr);
     EXPECT_EQ(EntityHost::instance(), nullptr);
+}
+
+// The process's settings, put back when the test ends.
+struct SettingsPutBack {
+    const Settings previous = Settings::instance();
+    ~SettingsPutBack() { Settings::instance() = previous; }
+};
+
+TEST(ApplicationShutDown, EndsEverythingWhenTheSettingsCannotBeSaved) {
+    ResourceFolder resources;
+    SettingsPutBack putBack;
+    Settings::instance().set("sound", "enabled", {Base::intValue(1)});
+    {
+        TempFolder removed;
+        Settings::instance().save(removed / "settings.bin");
+        Settings::instance() = Settings(removed / "settings.bin");
+    }
+    FakeInputDevice input;
+    Application application(nullptr, &input);
+    Base::RCRef<Recorder> listener(new Recorder("listener"));
+    application.getChannel(Base::Name("execute")).add(listener.get(), 0);
+    ASSERT_NE(Sound::SoundSystem::instance(), nullptr);
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(application.terminate());
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(said, testing::HasSubstr("Application::terminate: settings not saved: "));
+    EXPECT_EQ(EntityMng::instance(), nullptr);
+    EXPECT_EQ(listener->refCount(), 1);
+    EXPECT_EQ(g_render, nullptr);
+    EXPECT_EQ(Sound::SoundSystem::instance(), nullptr);
 }
 
 TEST_F(ApplicationTest, EveryFrameAddsThePackLoadLine) {

@@ -6,6 +6,8 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/ParamTreeWriter.h"
+#include "game/GameProcess.h"
+#include "game/PlayerStats.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
 #include "support/LevelStart.h"
@@ -30,8 +32,11 @@ inline Vector3 rowOf(const Matrix4& m, int32_t i) {
 class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
-        // The store may have been loaded elsewhere by an earlier test in this process.
+        // The store may have been loaded elsewhere by an earlier test in this process, and the
+        // game's progress (the cars' first binding among it) left by an earlier game.
         Settings::instance() = Settings("settings.bin");
+        GameProcess::reset();
+        PlayerStats::reset();
         application = std::make_unique<Application>(nullptr, &input);
         application->update(frameTime);  // "startup": the world and the camera; the hatch bound
         startLevel(*application, frameTime);
@@ -43,6 +48,8 @@ protected:
     ~CarSampleDrive() override {
         application->terminate();
         Settings::instance() = previousSettings;
+        GameProcess::reset();
+        PlayerStats::reset();
     }
 
     template <class T>

@@ -13,13 +13,9 @@ namespace {
 
 // A folder of links to the sample's data, with a settings file and a save folder of its own.
 std::filesystem::path gameFolder(const TempFolder& into) {
-    const std::filesystem::path sample = SAMPLE_GAME_FOLDER;
-    for (const char* shared : {"PC", "bin", "sounds", "music", "movies"})
-        if (std::filesystem::exists(sample / shared))
-            std::filesystem::create_symlink(sample / shared, into / shared);
-    std::filesystem::copy_file(sample / "settings.bin", into / "settings.bin");
-    std::filesystem::create_directory(into / "save");
-    return into / "";
+    const std::filesystem::path folder = linkedSampleFolder(into, {});
+    std::filesystem::create_directory(folder / "save");
+    return folder;
 }
 
 testing::AssertionResult asserted(const PlayResult& result) {

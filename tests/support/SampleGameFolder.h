@@ -7,17 +7,38 @@
 #include "support/TempFolder.h"
 #include "traffic/TrafficSharedState.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 
-// The sample game folder as the working directory and the resource path for one test, its packs
-// read as the builder wrote them whatever an earlier test of the process left in the settings;
-// all put back afterwards, also when the test ends early. The traffic starts afresh, its node
-// file in a folder of the test's own, so that no test writes into the shared sample folder.
+// Fills into with links to everything of the sample folder but the names left out, and a copy
+// of its settings: what a game run there writes (its settings, its saves) stays in the folder, so
+// that a test neither changes the sample folder nor reads what a game run there left.
+inline std::filesystem::path linkedSampleFolder(const TempFolder& into,
+                                                std::initializer_list<std::string> leftOut) {
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_GAME_FOLDER)) {
+        const std::filesystem::path name = entry.path().filename();
+        if (name == "save" || std::ranges::find(leftOut, name.string()) != leftOut.end())
+            continue;
+        if (name == "settings.bin")
+            std::filesystem::copy_file(entry.path(), into / name);
+        else
+            std::filesystem::create_symlink(entry.path(), into / name);
+    }
+    return into / "";
+}
+
+// A game folder as the working directory and the resource path for one test, its packs read as
+// the builder wrote them whatever an earlier test of the process left in the settings; all put
+// back afterwards, also when the test ends early. Unless a folder is given, it is one of links
+// to the sample's data (linkedSampleFolder). The traffic starts afresh, its node file in a folder
+// of the test's own, so that no test writes into the shared sample folder.
 class SampleGameFolder {
 public:
-    // The sample game folder, or one that links to its contents.
-    explicit SampleGameFolder(const std::filesystem::path& path = SAMPLE_GAME_FOLDER)
-        : folder(path) {
+    explicit SampleGameFolder(const std::filesystem::path& path = {},
+                              std::initializer_list<std::string> leftOut = {})
+        : folder(path.empty() ? linkedSampleFolder(links, leftOut) : path) {
         packs.set("system", "compressPack", Base::boolValue(Builder::samplePacksCompressed));
         TrafficSharedState::reset();
         TrafficSharedState::instance().nodeFileName = trafficFolder / "trafficNodes.cfg";
@@ -28,33 +49,18 @@ public:
 
 private:
     TempFolder trafficFolder;
+    TempFolder links;
     // Made before the working directory changes, as GameFolder's own changes are.
     SettingChanges packs;
     GameFolder folder;
 };
 
-// A folder of links to everything of the sample folder but its movies, so that the start-up's
-// logo does not cover the first frames: a test's game folder while it lives. What the game writes
-// (its settings, its saves) stays in the folder: the settings are copied and the saves left out,
-// so that a test neither changes the sample folder nor reads what a game run there left.
+// The sample's data without its movies, so that the start-up's logo does not cover the first
+// frames.
 class SampleFolderWithoutMovies {
 public:
-    SampleFolderWithoutMovies() : folder(linksTo(SAMPLE_GAME_FOLDER, links)) {}
+    SampleFolderWithoutMovies() : folder({}, {"movies"}) {}
 
 private:
-    static std::filesystem::path linksTo(const std::filesystem::path& sample,
-                                         const TempFolder& into) {
-        for (const auto& entry : std::filesystem::directory_iterator(sample)) {
-            const std::filesystem::path name = entry.path().filename();
-            if (name == "movies" || name == "save") continue;
-            if (name == "settings.bin")
-                std::filesystem::copy_file(entry.path(), into / name);
-            else
-                std::filesystem::create_symlink(entry.path(), into / name);
-        }
-        return into / "";
-    }
-
-    TempFolder links;
     SampleGameFolder folder;
 };

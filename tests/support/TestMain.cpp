@@ -1,6 +1,8 @@
 // Every test process runs in a fresh working directory of its own, so files a test leaves there
 // (settings.bin saved at shutdown, for one) never reach another test.
 #include "core/res/ResourceMgr.h"
+#include "core/res/Settings.h"
+#include "support/SampleFolderUnchanged.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +46,12 @@ int main(int argc, char** argv) {
     keepGraphicsDriversMapped();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new LoaderReferencesDroppedAfterEachTest);
+    testing::AddGlobalTestEnvironment(new SampleFolderUnchanged(SAMPLE_GAME_FOLDER));
     TempFolder workingDirectory;
     std::filesystem::current_path(workingDirectory / "");
+    // The store's file is fixed at its first use: here, rather than in the folder of whichever
+    // test came first, which is gone by the time a later test saves the settings.
+    Settings::instance();
     int result = RUN_ALL_TESTS();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     return result;
