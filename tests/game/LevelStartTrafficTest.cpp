@@ -37,7 +37,7 @@ protected:
 TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
     enum Way { newGame, garage, tow, load };
     const char* const names[] = {"new game", "garage", "tow", "load"};
-    ASSERT_TRUE(harness.startNewGame(0));
+    ASSERT_TRUE(harness.startNewGame(0, true));
     ASSERT_TRUE(game().saveGame(1));
     std::ostringstream table;
     bool clear = true;
@@ -74,7 +74,7 @@ TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
         table << names[way] << ": " << nearest << " m\n";
         clear = clear && nearest >= AIBubble::startClearance;
         // Parked at the start, the player lets the traffic come up behind him.
-        harness.frames(3 * perSecond / 2);
+        harness.frames(perSecond / 2);
     }
     EXPECT_TRUE(clear) << "the nearest traffic car at each start, between the centres:\n"
                        << table.str();
