@@ -134,7 +134,7 @@ void Game::loadLevel() {
         if (showroom) car->selectDriver(showroom->selectedVariant);
     }
     playCharacterMusic(PlayerStats::instance());
-    if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
+    if (AIBubble* traffic = AIBubble::instance()) traffic->startLevel();
     state = LevelStarted;
 }
 

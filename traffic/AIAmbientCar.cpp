@@ -65,14 +65,15 @@ float groundHeight(float x, float y, float z, bool fromBelow) {
     return from.y + (to.y - from.y) * fraction;
 }
 
-// The rotation of the tilt angles and the heading, rows for row vectors.
+// The rotation of the tilt angles and the heading, rows for row vectors: pitch turns the car
+// about its side axis (nose up for a negative pitch), roll about its forward axis.
 Matrix3 tiltedHeading(float roll, float yaw, float pitch) {
     const float sr = std::sin(roll), cr = std::cos(roll);
     const float sy = std::sin(yaw), cy = std::cos(yaw);
     const float sp = std::sin(pitch), cp = std::cos(pitch);
-    return {{{sp * sy * sr + cp * cy, sp * cr, sp * cy * sr - cp * sy},
-             {cp * sy * sr - sp * cy, cp * cr, cp * cy * sr + sp * sy},
-             {sy * cr, -sr, cy * cr}}};
+    return {{{sr * sy * sp + cr * cy, sr * cp, sr * cy * sp - cr * sy},
+             {cr * sy * sp - sr * cy, cr * cp, cr * cy * sp + sr * sy},
+             {sy * cp, -sp, cy * cp}}};
 }
 
 }  // namespace
@@ -240,10 +241,16 @@ void AIAmbientCar::updateDriven(const Vector3& cameraPos, const Vector3& playerP
         at.y = 0;
         nearHazard = distance2(at, p) < hazardDistance2;
     }
-    setPhysical(nearHazard);
+    // A physical car close up stays where its box was placed; one that has just come close, or
+    // into high detail, is placed first, so that its box and its drawn tree stand at its agent.
+    const bool standing = physical && nearHazard && hiShown;
     selectLod(cameraPos, p);
-    // A physical car close up stays where its box is.
-    if (!((!physical && hiShown) || loShown) || !curNode) return;
+    if ((hiShown && !standing) || loShown) place(p);
+    setPhysical(nearHazard);
+}
+
+void AIAmbientCar::place(const Vector3& p) {
+    if (!curNode) return;
     ::Transform transform;
     transform.translation = p;
     transform.flags = ::Transform::Translated;
@@ -251,6 +258,7 @@ void AIAmbientCar::updateDriven(const Vector3& cameraPos, const Vector3& playerP
     followGround(transform);
     curNode->setTransform(transform, Node::SpaceLocal);
     curNode->execute();
+    if (physical && shape && body.body) placeBodyBox(body, *shape, transform.toPose());
 }
 
 void AIAmbientCar::updateCrashed(const Vector3& cameraPos) {

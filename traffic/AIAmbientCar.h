@@ -68,6 +68,8 @@ public:
 private:
     void updateDriven(const Vector3& cameraPos, const Vector3& playerPos);
     void updateCrashed(const Vector3& cameraPos);
+    // The shown tree, and the box when it collides, at the agent's point p on the ground.
+    void place(const Vector3& p);
     // Out of the crashed list, in the state given.
     void setState(int32_t newState);
     void onStepEnd(Base::RCRef<Base::Event>& event);

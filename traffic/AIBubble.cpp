@@ -129,7 +129,18 @@ void AIBubble::execute() {
     cameraPos = Traffic::cameraPosition();
     cameraPos.y = 0;
     if (!warmedUp) warmUp();
+    if (clearStartPlace) {
+        // The traffic has run on while the player was away, or gathered round him while it
+        // warmed up: cars may stand in his start place or be queued into it.
+        clearStartPlace = false;
+        agents.RemoveWithin(centre, startClearance);
+    }
     step(hostDeltaTime());
+}
+
+void AIBubble::startLevel() {
+    active = true;
+    clearStartPlace = true;
 }
 
 void AIBubble::step(float dt) {

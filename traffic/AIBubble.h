@@ -35,6 +35,10 @@ public:
     // The first update of the run builds the cars' scenes and bodies and makes the light objects.
     void update(int32_t reason) override;
 
+    // A level starts, or starts again, with the player's car at its start place: the traffic
+    // moves from the next frame on, which first takes the cars off the start place.
+    void startLevel();
+
     // One frame of dt seconds around centre, seen from cameraPos: lights, agents, then the cars.
     void step(float dt);
     // Runs the lights and agents for warmUpTime, as the first frame of a level does: the level
@@ -43,6 +47,9 @@ public:
 
     // How long the traffic has run when a level shows its first frame, seconds.
     static constexpr float warmUpTime = 30;
+    // A level starts with no traffic car nearer the player's car than this, metres between the
+    // centres: half the player's car, a car's length of room and half a long car.
+    static constexpr float startClearance = 10;
 
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
     // writes it from the positions built.
@@ -72,4 +79,5 @@ private:
     void moveTraffic(float dt);
 
     bool warmedUp = false;
+    bool clearStartPlace = false;
 };

@@ -78,6 +78,15 @@ void AgentManager::subStep(float dt) {
     }
 }
 
+void AgentManager::RemoveWithin(const Vector3& point, float distance) {
+    for (auto agent = agents.begin(); agent != agents.end();) {
+        const float dx = agent->position.x - point.x, dz = agent->position.z - point.z;
+        const auto next = std::next(agent);
+        if (dx * dx + dz * dz < distance * distance) remove(agent, false);
+        agent = next;
+    }
+}
+
 void AgentManager::remove(std::list<TrafficAgent>::iterator agent, bool gone) {
     if (agent->car) ReleaseCar(agent->car, gone);
     TrafficSharedState::instance().crashedAgents.remove(&*agent);

@@ -38,6 +38,9 @@ public:
     bool SpawnAgent(GraphNode* node);
     // The car back to a pool, idle and hidden: the recycled one when it crashed out of view.
     void ReleaseCar(AIAmbientCar* car, bool gone);
+    // The agents whose cars stand within distance of the point on the ground removed, their cars
+    // back to the free pool.
+    void RemoveWithin(const Vector3& point, float distance);
     // Every agent and car let go, the spawner emptied.
     void Clear();
     // A car that is going: out of the pools, its agent left without it.

@@ -172,13 +172,18 @@ bool TrafficAgent::CrashedAgentAhead() const {
 }
 
 bool TrafficAgent::ShouldDespawn() const {
-    // Held up out of sight past its patience, a car makes room for one that may come into view.
+    // Held up out of sight past its patience, a car makes room for one that may come into view;
+    // the car the player's car holds up stands under the camera, behind the player's car.
+    const TrafficSharedState& shared = TrafficSharedState::instance();
     const bool specialCar = !car || car->special;
     const float patience = specialCar ? specialPatience : ordinaryPatience;
-    if (waitTime > patience && behindCamera(position)) return true;
+    const Vector3 at{splineX, 0, splineZ};
+    const bool outOfSight =
+        behindCamera(position) ||
+        (heldByPlayer && behindAlongView(at, {shared.centreX, 0, shared.centreZ}));
+    if (waitTime > patience && outOfSight) return true;
     // Past the bubble's edge every car goes: the city has no exits where cars would leave, and
     // the spawner brings them back around the player.
-    const TrafficSharedState& shared = TrafficSharedState::instance();
     const float dx = shared.centreX - splineX;
     const float dz = shared.centreZ - splineZ;
     return dx * dx + dz * dz > despawnDistance * despawnDistance;
@@ -195,7 +200,8 @@ void TrafficAgent::Step(float dt) {
     occupancy.Update(path);
     pauseTimer = std::max(0.0f, pauseTimer - dt);
     const TrafficSharedState& shared = TrafficSharedState::instance();
-    const bool go = !IsAheadWithin({shared.centreX, 0, shared.centreZ}) && occupancy.CanEnter() &&
+    heldByPlayer = IsAheadWithin({shared.centreX, 0, shared.centreZ});
+    const bool go = !heldByPlayer && occupancy.CanEnter() &&
                     (!occupancy.after || occupancy.after->count == 0) && !crashed &&
                     !CrashedAgentAhead();
     float acceleration = braking;

@@ -70,6 +70,7 @@ struct TrafficAgent {
 
     bool special = false;
     bool waiting = false;  // held up by a red, the car ahead or the player's car
+    bool heldByPlayer = false;  // the player's car stands in its way
     float cornerFactor = 0;
     float hornTimer = 0;
     Horn* horn = nullptr;

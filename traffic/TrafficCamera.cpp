@@ -31,11 +31,14 @@ Vector3 cameraPosition() {
 }
 
 bool behindCamera(const Vector3& point) {
+    return behindAlongView(point, cameraPosition());
+}
+
+bool behindAlongView(const Vector3& point, const Vector3& from) {
     const CarCamera* camera = trafficCamera();
     if (!camera) return false;
-    // The matrix's third row is the viewing direction, its fourth the position.
-    const Vector3 toPoint = (point - matrixRow(camera->matrix, 3)).normalized();
-    return toPoint.dot(matrixRow(camera->matrix, 2)) < 0;
+    // The matrix's third row is the viewing direction.
+    return (point - from).normalized().dot(matrixRow(camera->matrix, 2)) < 0;
 }
 
 }  // namespace Traffic

@@ -12,5 +12,7 @@ CarCamera* trafficCamera();
 Vector3 cameraPosition();
 // Whether the point lies behind the camera's view; false without a camera.
 bool behindCamera(const Vector3& point);
+// Whether the point lies behind another along the camera's view; false without a camera.
+bool behindAlongView(const Vector3& point, const Vector3& from);
 
 }  // namespace Traffic

@@ -148,6 +148,37 @@ TEST_F(AIAmbientCarTest, FollowsTheGroundAndFindsALoweredRoadFromBelow) {
     }
 }
 
+// On a slope of one in ten the car pitches about its side axis, nose up the hill, and on a slope
+// across its way it leans about its forward axis, the high side up.
+TEST_F(AIAmbientCarTest, PitchesUpASlopeAndLeansAcrossOne) {
+    const Vector3 a{100, 0, 0}, b{100, 10, 100}, c{140, 10, 100}, d{140, 0, 0};
+    const Vector3 e{200, 0, 0}, f{200, 0, 100}, g{260, 6, 100}, h{260, 6, 0};
+    LevelMesh ramps{{{"road", {a, b, c}}, {"road", {a, c, d}}, {"road", {e, f, g}},
+                     {"road", {e, g, h}}}};
+    world->scene()->addShape(ramps.shape);
+    struct Case {
+        const char* slope;
+        float x;
+        Vector3 forward, side;
+    };
+    const float rise = 0.1f / std::sqrt(1.01f), run = 1 / std::sqrt(1.01f);
+    for (const Case& slope : {Case{"up", 120, {0, rise, run}, {1, 0, 0}},
+                              Case{"across", 230, {0, 0, 1}, {run, rise, 0}}}) {
+        TrafficAgent& agent = drive(slope.x, 40);
+        agent.Step(0.08f);
+        agent.car->updateCar({slope.x, 0, 35}, farPlayer);
+        ASSERT_EQ(agent.car->lod, AIAmbientCar::High);
+        const Matrix3& placed = agent.car->curNode->getTransform(Node::SpaceLocal).matrix;
+        const Vector3 forward{placed.m[2][0], placed.m[2][1], placed.m[2][2]};
+        const Vector3 side{placed.m[0][0], placed.m[0][1], placed.m[0][2]};
+        EXPECT_LT((forward - slope.forward).length(), 1e-3f)
+            << slope.slope << ": forward " << forward.x << ", " << forward.y << ", " << forward.z;
+        EXPECT_LT((side - slope.side).length(), 1e-3f)
+            << slope.slope << ": side " << side.x << ", " << side.y << ", " << side.z;
+    }
+    world->scene()->removeShape(ramps.shape);
+}
+
 TEST_F(AIAmbientCarTest, FacesTheWayItsAgentDrives) {
     const Vector3 ways[] = {{4, 0, 0}, {-4, 0, 0}, {0, 0, -4}, {3, 0, 3}};
     float x = -100;

@@ -140,7 +140,7 @@ TEST_F(SampleCityTrafficTest, CarsQueueAtARedSignalNearThePlayer) {
 
 TEST_F(SampleCityTrafficTest, AQueueBehindAParkedPlayerWaitsHonkingAndClears) {
     const Vector3 forward = route.direction().normalized();
-    // Per car, how long it has stood behind the camera without a break.
+    // Per car, how long it has stood in the queue without a break.
     std::map<const AIAmbientCar*, float> standing;
     float longestStand = 0;
     int32_t longestQueue = 0;
@@ -153,11 +153,9 @@ TEST_F(SampleCityTrafficTest, AQueueBehindAParkedPlayerWaitsHonkingAndClears) {
             if (agent.speed > 0.01f || agent.crashed) continue;
             const Vector3 fromPlayer{agent.splineX - bubble->centre.x, 0,
                                      agent.splineZ - bubble->centre.z};
-            if (fromPlayer.length() < 40 && fromPlayer.dot(forward) < 0) {
-                ++queue;
-                notWaiting += agent.waitTime == 0 && agent.pauseTimer == 0;
-            }
-            if (!Traffic::behindCamera(agent.position)) continue;
+            if (fromPlayer.length() >= 40 || fromPlayer.dot(forward) >= 0) continue;
+            ++queue;
+            notWaiting += agent.waitTime == 0 && agent.pauseTimer == 0;
             float& stood = stillStanding[agent.car];
             stood = standing[agent.car] + step;
             longestStand = std::max(longestStand, stood);
@@ -167,7 +165,8 @@ TEST_F(SampleCityTrafficTest, AQueueBehindAParkedPlayerWaitsHonkingAndClears) {
     }
     EXPECT_GE(longestQueue, 2) << "cars came up behind the player";
     EXPECT_EQ(notWaiting, 0) << "frames in which a car held up behind the player did not wait";
-    EXPECT_LT(longestStand, 75) << "the longest a car stood behind the camera, seconds";
+    // The first car, right behind the player's car and under the camera, leaves as well.
+    EXPECT_LT(longestStand, 75) << "the longest a car stood in the queue, seconds";
 }
 
 // How near a police car comes on the screen of a player who stays parked or drives off.
@@ -176,6 +175,31 @@ struct PoliceSighting {
     float speed;
     float within;
 };
+
+// The first frame after the warm-up draws every car at its agent, with its box, where it
+// collides, under the tree drawn; among them the car that came up behind the player, parked at
+// the start place.
+TEST_F(SampleCityTraffic, TheFirstFrameAfterTheWarmUpDrawsEveryCarWhereItsBoxAndItsAgentAre) {
+    const ::Transform start = Builder::startPlace(Builder::CityPlan::sample());
+    placePlayer(start.translation, Vector3{0, 0, 1} * start.matrix);
+    bubble->warmUp();
+    bubble->step(step);
+    int32_t drawn = 0, colliding = 0;
+    for (const AIAmbientCar* car : bubble->agents.activeCars) {
+        if (car->lod == AIAmbientCar::Hidden) continue;
+        ++drawn;
+        const Vector3 at = car->curNode->getPosition(Node::SpaceWorld);
+        EXPECT_NEAR(at.x, car->agent->position.x, 1e-3f) << car->lod;
+        EXPECT_NEAR(at.z, car->agent->position.z, 1e-3f) << car->lod;
+        if (!car->physical) continue;
+        ++colliding;
+        const Vector3 box = car->body.getPose().position;
+        EXPECT_NEAR(box.x, at.x, 1e-3f);
+        EXPECT_NEAR(box.z, at.z, 1e-3f);
+    }
+    EXPECT_GE(drawn, 5);
+    EXPECT_GT(colliding, 0) << "no car came up behind the player";
+}
 
 // The city's traffic around a player where a level starts him: at the west end of the middle
 // street, looking east into the city.
