@@ -27,9 +27,11 @@ constexpr uint32_t counterBlue = 0x2040a0;  // 0xRRGGBB below the cells
 
 // The number a counting movie's frame shows; brightness(x, y) counts y from the top row.
 inline int32_t frameNumber(const std::function<int(int32_t x, int32_t y)>& brightness) {
+    constexpr int32_t cellWidth = counterWidth / 8;
     int32_t number = 0;
     for (int32_t cell = 0; cell < 8; ++cell)
-        number = number * 2 + (brightness(cell * counterWidth / 8 + counterWidth / 16, counterHeight / 4) > 128 ? 1 : 0);
+        number = number * 2 +
+                 (brightness(cell * cellWidth + cellWidth / 2, counterHeight / 4) > 128 ? 1 : 0);
     return number;
 }
 
