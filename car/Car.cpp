@@ -20,6 +20,7 @@
 #include "scene/LevelLocator.h"
 #include "scene/Mesh.h"
 #include "traffic/AIBubble.h"
+#include "traffic/ClearPlace.h"
 
 #include <algorithm>
 
@@ -42,11 +43,13 @@ Base::RCRef<Entity> liveEntity(const char* instance) {
     return handle ? handle->getEntity() : nullptr;
 }
 
-// The nearest point of the traffic bubble's road network; without a network, the place itself.
-Vector3 nearestRoadPoint(const Vector3& place) {
+// The nearest point of the traffic bubble's road network where a box turned by rotation stands
+// clear of the traffic's cars; without a network, the place itself.
+Vector3 clearRoadPoint(const Vector3& place, const Extents& box, const Matrix3& rotation) {
     const auto bubble = Base::dynamicRefCast<AIBubble>(liveEntity("glob\\bubble"));
     try {
-        if (bubble) return bubble->structure.ProjectOnNearestChord(place).position;
+        if (bubble)
+            return Traffic::ClearPointOnNearestChord(bubble->structure, place, box, rotation);
         Base::writeDiagnostic("Car: no \"glob\\bubble\"; the car is set upright where it stands");
     } catch (const Base::Errors::Unknown& failure) {
         Base::writeDiagnostic("Car: no road to recover onto (" + failure.message() +
@@ -267,14 +270,28 @@ void Car::recover() {
     const Base::RCRef<Node::ITransform> node = root();
     const Base::RCRef<PhysWorld> world = PhysWorld::instance();
     if (!node || !world) return;
-    // Upright on the nearest road point, 1 m above the ground there, or above the point itself
-    // where no ground is found.
-    ::Transform upright;
-    upright.translation = nearestRoadPoint(node->getTransform(Node::SpaceWorld).translation);
-    upright.flags = ::Transform::Translated;
-    snapToGround(upright);
-    upright.translation.y += 1;
-    setTransform(upright);
+    setTransform(roadPlace(node->getTransform(Node::SpaceWorld).translation, Matrix3::identity));
+}
+
+::Transform Car::clearOfTraffic(const ::Transform& wanted) {
+    if (Traffic::IsClearOfTraffic(footprint(), wanted)) return wanted;
+    return roadPlace(wanted.translation, wanted.matrix);
+}
+
+::Transform Car::roadPlace(const Vector3& near, const Matrix3& rotation) {
+    // On the nearest road point clear of the traffic, 1 m above the ground there, or above the
+    // point itself where no ground is found.
+    ::Transform place;
+    place.matrix = rotation;
+    place.translation = clearRoadPoint(near, footprint(), rotation);
+    place.flags = ::Transform::Rotated | ::Transform::Translated;
+    snapToGround(place);
+    place.translation.y += 1;
+    return place;
+}
+
+Extents Car::footprint() {
+    return bodyBox ? bodyBox->extents : getBounds();
 }
 
 void Car::enable() {

@@ -80,8 +80,11 @@ public:
     // Shows the driver figure of index 0 to 2 in place of the one shown; other indices do nothing.
     void selectDriver(int32_t index);
     // Sets the car upright on the nearest point of the traffic bubble's road network (where it
-    // stands without one), 1 m above the ground there.
+    // stands without one) clear of the traffic's cars, 1 m above the ground there.
     void recover();
+    // The transform when the car would stand there clear of the traffic's cars; else the nearest
+    // clear road point 1 m above the ground, the rotation kept.
+    ::Transform clearOfTraffic(const ::Transform& wanted);
     // The centre of mass and axle geometry from the scene's wheel places; throws naming the
     // car's type and the node missing.
     void fitToWheels();
@@ -143,6 +146,9 @@ private:
     float engineRpm() const;
     Vector3 soundPosition() const;
     void makeBodyBox();
+    ::Transform roadPlace(const Vector3& near, const Matrix3& rotation);
+    // The car's box in its own frame: the body's, or the scene's bounds before it has one.
+    Extents footprint();
     // The wheel of a script method's first argument; throws naming the method outside 0-3.
     const CarWheel& scriptWheel(const Base::VariantList* arguments, const char* method) const;
     std::string typeName() const;

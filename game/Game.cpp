@@ -127,7 +127,9 @@ void Game::setCar(const std::string& name) {
         process.carsInit = true;
         EntityMng::instance()->runCmds(Base::Name("carsInit"));
     }
-    if (bound && shared.playerCar) shared.playerCar->setTransform(start);
+    // The new car may be longer than the old one, or the traffic may have come up to its place.
+    if (bound && shared.playerCar)
+        shared.playerCar->setTransform(shared.playerCar->clearOfTraffic(start));
     if (const Base::RCRef<Entity> traces = liveEntity("glob\\wheelTrace")) traces->update(2);
 }
 

@@ -55,6 +55,10 @@ public:
     Base::RCRef<Base::EventRegistry> eventRegistry;
     Base::RCRef<Base::EventSender> contactSender;
     uint32_t flags = 0;
+    // A body on free wheels (a crashed ambient car): against static geometry it rolls along this
+    // axis of its own with this friction and grips across it as any body; zero for none.
+    Vector3 rollingAxis;
+    float rollingFriction = 0;
     void* user = nullptr;  // the owner, for code that meets the body without it
     dBodyID body = nullptr;
 

@@ -57,6 +57,23 @@ void sendTimes(Base::EventSender& sender, PhysWorld& world, float first, float s
     sender.send(&world);
 }
 
+// On the ground a body on wheels rolls along its axis: the first friction direction is that axis
+// in the contact's plane, with the rolling friction.
+void rollAlong(const PhysBody& body, ContactParams& params) {
+    if (body.rollingAxis.dot(body.rollingAxis) == 0) return;
+    dVector3 world;
+    dBodyVectorToWorld(body.body, body.rollingAxis.x, body.rollingAxis.y, body.rollingAxis.z,
+                       world);
+    Vector3 along{float(world[0]), float(world[1]), float(world[2])};
+    along = along - params.normal * along.dot(params.normal);
+    const float length = along.length();
+    // A car on its side or roof has no wheels on the ground.
+    if (length < 0.5f) return;
+    params.flags |= ContactParams::FrictionDir;
+    params.frictionDir = along * (1 / length);
+    params.mu = body.rollingFriction;
+}
+
 }  // namespace
 
 PhysWorld::~PhysWorld() {
@@ -239,6 +256,7 @@ void PhysWorld::addContactJoints(GeomShape* first, GeomShape* second,
     params.mu = 0.8f;
     params.mu2 = 0.8f;
     params.bounce = 0.2f;  // without the bounce flag ODE applies none
+    if (!body2) rollAlong(*static_cast<const PhysBody*>(dBodyGetData(body1)), params);
     for (int32_t i = 0; i < contact.count; ++i) {
         params.position = contact.points[i];
         params.depth = contact.depths[i];

@@ -23,6 +23,8 @@ namespace {
 
 constexpr float mass = 1000;
 constexpr float inertia = 1000;
+// Rolling resistance and drag of the drive line of a car out of gear, as a friction coefficient.
+constexpr float rollingFriction = 0.05f;
 // Where the trees wait while no agent drives them.
 const Vector3 parkedPosition{10000, 10000, 10000};
 // Squared distances from the camera: high detail within 20 m, low within 160 m.
@@ -129,6 +131,9 @@ void AIAmbientCar::buildCar(const std::string& sceneName) {
     if (curNode) curNode->getBounds(bounds, Node::SpaceLocal, true);
     if (const Base::RCRef<PhysWorld> world = PhysWorld::instance()) {
         createRestingBody(body, world, mass, inertia);
+        // Once crashed the car rolls on its wheels when pushed along, and grips across.
+        body.rollingAxis = {0, 0, 1};
+        body.rollingFriction = rollingFriction;
         shape = makeBodyBox(body, bounds);
     }
     setPhysical(false);

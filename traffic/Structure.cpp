@@ -221,7 +221,7 @@ ChordProjection Structure::ProjectOnNearestChord(const Vector3& point) {
                          : 0;
     t = std::clamp(t, 0.0f, 1.0f);
     const float heading = length > 0 ? std::atan2(ab.x, -ab.y) : 0;
-    return {{a.x + ab.x * t, 0, a.y + ab.y * t}, hprToQuat(heading, 0, 0)};
+    return {{a.x + ab.x * t, 0, a.y + ab.y * t}, hprToQuat(heading, 0, 0), nearest};
 }
 
 }  // namespace Traffic

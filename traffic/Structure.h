@@ -63,10 +63,11 @@ struct Terminator {
     Ref<Axis> axis;
 };
 
-// The nearest point of the network on the ground (y 0) and the road's direction there.
+// The nearest point of the network on the ground (y 0), the road's direction there and its chord.
 struct ChordProjection {
     Vector3 position;
     QuaternionXYZW orientation;
+    const Chord* chord = nullptr;
 };
 
 // The city's road network: axes, chords between them, the moves permitted at each axis, where
