@@ -119,10 +119,23 @@ TEST(SampleSkin, ShapesStandOnNothingWhereTheyAreNotRectangles) {
         {"limo", 0.5f, 0.02f, false},               {"limo", 0.5f, 0.55f, true},
         {"Snos_PDD", 0.95f, 0.98f, false},          {"Snos_PDD", 0.5f, 0.2f, true},
         {"Speed Gear", 0.02f, 0.02f, false},        {"Speed Gear", 0.5f, 0.5f, true},
+        // The garage's money box overlaps the back button's right end.
+        {"Main_Menu_Button", 0.9f, 0.5f, false},    {"Main_Menu_Button", 0.5f, 0.5f, true},
+        {"Main_Menu_Button_on", 0.9f, 0.5f, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(texelOf(c.name, c.across, c.down) >> 24, c.covered ? 0xffu : 0u)
             << c.name << " at " << c.across << ", " << c.down;
+}
+
+// The fuel gauge, 17 x 149 at (154, 16) of the repair window, empties from its top: the window
+// shows a dark well there, framed, so that the empty part reads as part of the gauge.
+TEST(SampleSkin, TheRepairWindowHasAWellBehindItsFuelGauge) {
+    const auto at = [](int32_t x, int32_t y) {
+        return texelOf("Repair_Window", float(x) / 204, float(y) / 342);
+    };
+    for (const int32_t y : {20, 90, 160})
+        EXPECT_LT(brightness(at(162, y)), brightness(at(140, y)) * 0.5) << y;
 }
 
 TEST(SampleSkin, CallOutsCarryDarkLettersOnPaleBubbles) {
