@@ -24,6 +24,7 @@
 #include <list>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -378,7 +379,15 @@ PlayResult ScriptedPlay::startNewGame(int32_t character, bool skipsIntro) {
             if (dynamic_cast<GUI::Button*>(child) && child->tag() == character) chosen = child;
     if (PlayResult clicked = click(chosen); !clicked) return clicked;
     if (skipsIntro && state() == IntroMovie) press("menuESC");
-    return runUntil([&] { return state() == InGarage; }, 120, "the garage after the intro");
+    // The intro plays by the clock on the wall: its frames are paced as the screen's would be,
+    // so that however fast they run it ends within the wait.
+    return runUntil(
+        [&] {
+            if (state() == IntroMovie)
+                std::this_thread::sleep_for(std::chrono::duration<float>(frameTime));
+            return state() == InGarage;
+        },
+        120, "the garage after the intro");
 }
 
 PlayResult ScriptedPlay::playLevel() {
