@@ -82,6 +82,11 @@ std::string ScriptedPlay::where() const {
 void ScriptedPlay::frames(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        // The movies play by the clock on the wall: their frames are paced as the screen's
+        // would be, so that however fast the frames run a movie ends within its frames.
+        const int32_t shown = state();
+        if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
+            std::this_thread::sleep_until(start + std::chrono::duration<float>(frameTime));
         application_.update(frameTime);
         ++frameCount;
         if (afterFrame)
@@ -379,15 +384,7 @@ PlayResult ScriptedPlay::startNewGame(int32_t character, bool skipsIntro) {
             if (dynamic_cast<GUI::Button*>(child) && child->tag() == character) chosen = child;
     if (PlayResult clicked = click(chosen); !clicked) return clicked;
     if (skipsIntro && state() == IntroMovie) press("menuESC");
-    // The intro plays by the clock on the wall: its frames are paced as the screen's would be,
-    // so that however fast they run it ends within the wait.
-    return runUntil(
-        [&] {
-            if (state() == IntroMovie)
-                std::this_thread::sleep_for(std::chrono::duration<float>(frameTime));
-            return state() == InGarage;
-        },
-        120, "the garage after the intro");
+    return runUntil([&] { return state() == InGarage; }, 120, "the garage after the intro");
 }
 
 PlayResult ScriptedPlay::playLevel() {
