@@ -66,6 +66,18 @@ private:
         std::filesystem::temp_directory_path() / ("bench_scene_" + std::to_string(getpid()));
 };
 
+// The game starts at its menus: its first frame makes the world and the car's camera, and the
+// level is then started as the garage's play starts it, the logo skipped, its packs loaded.
+void startCity(Application& application) {
+    application.update(frameTime);
+    if (Game* game = Game::instance()) {
+        if (game->gameInterface) game->gameInterface->playVideo(nullptr);
+        game->state = LevelLoading;
+    }
+    application.update(frameTime);
+    ResourceMgr::instance().waitAll("");
+}
+
 }  // namespace
 
 static void cityFrameBesideReplay(benchmark::State& state) {
@@ -88,9 +100,8 @@ static void cityFrameBesideReplay(benchmark::State& state) {
         return;
     }
     auto& device = dynamic_cast<RecordingDevice&>(*RENDER::instance()->device());
-    // The first frame starts the level; once it is loaded, a few frames settle the caches.
-    application->update(frameTime);
-    ResourceMgr::instance().waitAll("");
+    // Once the level is loaded, a few frames settle the caches.
+    startCity(*application);
     for (int i = 0; i < 5; ++i) application->update(frameTime);
 
     using Clock = std::chrono::steady_clock;
@@ -132,11 +143,7 @@ struct RunningCity {
             state.SkipWithError(error.what());
             return;
         }
-        application->update(frameTime);
-        // The start-up's logo covers the city, which is left undrawn under it.
-        if (Game* game = Game::instance(); game && game->gameInterface)
-            game->gameInterface->playVideo(nullptr);
-        ResourceMgr::instance().waitAll("");
+        startCity(*application);
         for (int i = 0; i < 5; ++i) application->update(frameTime);
     }
     ~RunningCity() {

@@ -5,6 +5,8 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
+#include "render/RENDER.h"
+#include "tools/play/QuietNullGraphics.h"
 #include "traffic/TrafficSharedState.h"
 
 #include <filesystem>
@@ -36,6 +38,7 @@ GameHarness::GameHarness(unsigned seed) {
     settings.set("display", "height", {Base::intValue(768)});
     settings.set("sound", "enabled", {Base::intValue(1)});
     TrafficSharedState::instance().nodeFileName = folder_ / "trafficNodes.cfg";
+    RENDER::setSystemFactory(quietNullGraphics);
     application_ = std::make_unique<Application>(nullptr, &input_);
     play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown);
 }
@@ -44,6 +47,7 @@ GameHarness::~GameHarness() {
     play_.reset();
     application_->terminate();
     application_.reset();
+    RENDER::setSystemFactory(nullptr);
     Settings::instance() = previousSettings_;
     sample_.reset();
     GameProcess::reset();

@@ -11,13 +11,6 @@
 
 #include <filesystem>
 
-// OpenAL Soft and Mesa's llvmpipe are not built with ThreadSanitizer: they hand work to their own
-// threads through atomics the sanitizer cannot see, so the races it reports inside those libraries
-// are not races of ours. Read by ThreadSanitizer at start-up; unused in other builds.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libopenal.so\nrace:swrast_dri.so\n";
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa's drivers keep allocations of their own until the process ends, and are unloaded before
 // LeakSanitizer looks; kept mapped, their frames can be named and their leaks skipped here.

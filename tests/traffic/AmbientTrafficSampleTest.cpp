@@ -1,6 +1,5 @@
 #include "car/CarSampleDrive.h"
-#include "platform/NullGraphics.h"
-#include "render/RENDER.h"
+#include "core/entity/EntityHost.h"
 #include "support/LevelStart.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
@@ -36,13 +35,11 @@ float groundDistance(const Vector3& a, const Vector3& b) {
 // The hatch parked at its start while the city's traffic runs around it.
 class AmbientTrafficSample : public CarSampleDrive {
 protected:
-    // A frame of the game; the null device's record of calls, which nothing here reads, is
-    // dropped every second so that a long run does not pile it up.
-    void frame(int32_t number) {
-        application->update(frameTime);
-        startLevel(*application, frameTime);
-        if (number % 60 == 0)
-            dynamic_cast<Platform::NullDevice&>(*RENDER::instance()->device()).clearCalls();
+    // A frame of the game's simulation: nothing here looks at pictures, so nothing is drawn.
+    void frame(int32_t) {
+        application->getChannel(executeChannelName()).walk([](Entity& listener) {
+            listener.execute();
+        });
     }
 };
 

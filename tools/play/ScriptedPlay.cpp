@@ -24,6 +24,7 @@
 #include <list>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -81,6 +82,11 @@ std::string ScriptedPlay::where() const {
 void ScriptedPlay::frames(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        // The movies play by the clock on the wall: their frames are paced as the screen's
+        // would be, so that however fast the frames run a movie ends within its frames.
+        const int32_t shown = state();
+        if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
+            std::this_thread::sleep_until(start + std::chrono::duration<float>(frameTime));
         application_.update(frameTime);
         ++frameCount;
         if (afterFrame)

@@ -9,8 +9,8 @@
 #include "app/GameLoop.h"
 #include "app/LiveCounts.h"
 #include "core/base/Random.h"
-#include "platform/NullGraphics.h"
 #include "render/RENDER.h"
+#include "tools/play/QuietNullGraphics.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/soak/ErrorLines.h"
 #include "tools/soak/ScriptedKeys.h"
@@ -61,15 +61,6 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     }
     if (arguments.folder.empty()) return std::nullopt;
     return arguments;
-}
-
-// The game on the null device, which keeps no record of its calls (they would only grow) and
-// fills no pixels (nothing reads them back).
-std::unique_ptr<Platform::GraphicsSystem> quietNullGraphics(Platform::Window*) {
-    Platform::NullSystemOptions options;
-    options.device.recordCalls = false;
-    options.device.keepPixels = false;
-    return std::make_unique<Platform::NullGraphicsSystem>(options);
 }
 
 // Plays whole cycles until the given minutes are up; answers the number of error lines.
