@@ -82,11 +82,11 @@ GUI::BaseComponent* buttonTagged(GUI::BaseComponent* window, int32_t tag) {
 
 // A whole trip: a new game, the pedestrian ahead of the start hails the stopped taxi, its order
 // is accepted, it runs to the car and boards, rides to its place and pays; then the taxi drives
-// back into the garage, the game is saved from the main menu, a new one started, and the saved
-// one loads back with the trip's money. The seed gives a place down the start's street just past
-// the garage's entrance.
+// back down the start's street and onto the garage's forecourt, the game is saved from the main
+// menu, a new one started, and the saved one loads back with the trip's money. The seed gives a
+// place across the start's street a little ahead.
 TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
-    constexpr unsigned seed = 3083712347;
+    constexpr unsigned seed = 1010;
     GameHarness harness(seed);
     Game& game = harness.game();
     PlayerStats& stats = PlayerStats::instance();
@@ -138,7 +138,10 @@ TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
     harness.play().afterFrame = [&](double) {
         if (harness.state() != Results) moneyBefore = stats.money;
     };
-    ASSERT_TRUE(harness.driveToOrder(order, 60));
+    // Across to the far lane beside the place, halfway between it and the start's lane.
+    ASSERT_TRUE(order.places.empty());
+    ASSERT_TRUE(harness.driveTo(
+        {{order.position.x, (order.position.z + start.z) / 2}}, 60));
     ASSERT_TRUE(harness.runUntil([&] { return harness.state() == Results; }, 2, "the payment"));
     harness.play().afterFrame = nullptr;
     EXPECT_TRUE(game.windows.resultsWindow->isVisible());
@@ -153,9 +156,12 @@ TEST(PassengerTrip, FromTheHailToThePaymentIntoTheGarageAndBackFromASave) {
     EXPECT_FALSE(game.windows.resultsWindow->isVisible());
     EXPECT_EQ(RideState::rider(), nullptr);
 
-    // Backed up past the garage's entrance, then into it.
-    ASSERT_TRUE(harness.backUp(14));
-    ASSERT_TRUE(harness.driveTo({ground(garageEntrance)}, 20));
+    // East along the start's lane to the garage's forecourt across the street, then into it.
+    const Builder::CityGarage& garage = plan.garage;
+    const Vector2 farLane = garage.mouth + garage.front * (Builder::CityPlan::streetWidth * 3 / 4);
+    const Vector2 heading{-garage.front.y, garage.front.x};
+    ASSERT_TRUE(harness.driveTo(
+        {farLane - heading * 12, garage.mouth - garage.front * 3, ground(garageEntrance)}, 90));
     ASSERT_EQ(harness.state(), InGarage) << where(harness);
     EXPECT_EQ(harness.screen(), "garage");
     const int32_t money = stats.money;

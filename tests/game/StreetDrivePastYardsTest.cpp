@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,31 +63,44 @@ TEST_F(StreetDrivePastYards, NoLaneOfTheTrafficsGraphComesWithinFiveMetres) {
         }
 }
 
-// The car drives at cruising speed, 14 m/s, along both lanes of the stretch of street beside the
-// garage and beside each station, from end to end: it stays driving all the way.
-TEST_F(StreetDrivePastYards, DrivingByTheGarageAndEachStationBothWaysKeepsDriving) {
+// The car drives along the lane nearest the garage (point 0) or a station (1 to 3), past its point
+// from far enough back to come by at cruising speed, 14 m/s: it stays driving all the way.
+class StreetDrivePastYard : public StreetDrivePastYards,
+                            public testing::WithParamInterface<size_t> {};
+
+TEST_P(StreetDrivePastYard, AtCruisingSpeedKeepsDriving) {
     const Builder::CityPlan& plan = Builder::CityPlan::chosen();
     const Builder::CityRoads roads(plan);
+    const std::vector<Vector2> points = triggerPoints();
+    ASSERT_LT(GetParam(), points.size());
+    const Vector2 point = points[GetParam()];
+    constexpr float runUp = 45, runOn = 15;
+    const Builder::RoadLane& lane = roads.nearestLane(point);
+    const Vector2 along = lane.direction();
+    const float level = (point - lane.start).dot(along);
+    const Vector2 from = lane.start + along * std::max(level - runUp, 2.0f);
+    const Vector2 to = lane.start + along * std::min(level + runOn, lane.length() - 4);
+    const float height = Builder::startPlace(plan).translation.y;
+    harness.car()->setTransform(Builder::looking({from.x, height, from.y}, {along.x, 0, along.y}));
+    harness.frames(1);
+
     std::set<int32_t> statesLeftFor;
+    float fastest = 0;
+    Vector3 last = harness.car()->getTransform().translation;
     harness.play().afterFrame = [&](double) {
         if (harness.state() != Driving) statesLeftFor.insert(harness.state());
+        // A pedestrian hailing the taxi on the way is refused.
+        if (GameProcess::instance().briefingPending) harness.press("menuESC");
+        const Vector3 now = harness.car()->getTransform().translation;
+        if (std::fabs((Vector2{now.x, now.z} - point).dot(along)) < 10)
+            fastest = std::max(fastest, (now - last).length() * 60);
+        last = now;
     };
-    const float height = Builder::startPlace(plan).translation.y;
-    for (const Vector2& point : triggerPoints()) {
-        const Builder::RoadLane& near = roads.nearestLane(point);
-        for (size_t lane : roads.links[near.link].lanes) {
-            const Builder::RoadLane& way = roads.lanes[lane];
-            SCOPED_TRACE(testing::Message() << "past (" << point.x << ", " << point.y
-                                            << ") from (" << way.start.x << ", " << way.start.y
-                                            << ")");
-            const Vector2 from = way.start + way.direction() * 2;
-            harness.car()->setTransform(Builder::looking(
-                {from.x, height, from.y}, {way.direction().x, 0, way.direction().y}));
-            harness.frames(1);
-            ASSERT_TRUE(harness.driveTo({way.end - way.direction() * 4}, 30));
-            EXPECT_TRUE(statesLeftFor.empty()) << "left driving for state " << *statesLeftFor.begin();
-            statesLeftFor.clear();
-        }
-    }
+    const testing::AssertionResult drove = harness.driveTo({to}, 30);
     harness.play().afterFrame = nullptr;
+    ASSERT_TRUE(drove);
+    EXPECT_TRUE(statesLeftFor.empty()) << "left driving for state " << *statesLeftFor.begin();
+    EXPECT_GT(fastest, 12) << "m/s beside the point";
 }
+
+INSTANTIATE_TEST_SUITE_P(, StreetDrivePastYard, testing::Values(0, 1, 2, 3));

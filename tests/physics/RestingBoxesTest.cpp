@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -106,7 +107,11 @@ TEST_F(RestingBoxesTest, CratesDroppedOnTheSmallCityRestOnItsStreets) {
             std::make_unique<LevelMesh>(Builder::cityDistrictMesh(plan, int32_t(d))));
         world->scene()->addShape(districts.back()->shape);
     }
-    const Vector2 places[] = {{0.4f, 22}, {44, -66}};
+    // The other on Chekhova, between its southern crossings.
+    const auto chekhova = std::find_if(plan.streets.begin(), plan.streets.end(),
+                                       [](const auto& street) { return street.name == "Chekhova"; });
+    ASSERT_NE(chekhova, plan.streets.end());
+    const Vector2 places[] = {{0.4f, 22}, {chekhova->from.x, -66}};
     std::vector<Base::RCRef<SurfaceLog>> logs;
     Matrix3 tilt = Matrix3::rotationX(3 * degree) * Matrix3::rotationZ(2 * degree);
     for (const Vector2& place : places) {
