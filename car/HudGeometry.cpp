@@ -199,6 +199,7 @@ float policeAttention(const std::vector<HudAgent>& agents, const Vector3& car, f
     float attention = 0;
     for (const HudAgent& agent : agents) {
         if (!agent.special || attention >= 0.99f) continue;
+        // On the ground plane: the traffic's agents carry a road level, not a height.
         const float distance = std::hypot(agent.position.x - car.x, agent.position.z - car.z);
         if (distance < near)
             attention = std::min(attention + factor, 1.0f);

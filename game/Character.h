@@ -64,6 +64,8 @@ public:
     // Whether it lives in a zone orders can start from; says once when it does not.
     bool canHail();
     Vector3 position() const { return transform.translation; }
+    // The seconds the pedestrian's order allows for the ride.
+    float allowedSeconds() const { return order.time * timeScale * 60; }
 
     CharSoundSet* soundSet = nullptr;
     PhraseSound* phrase = nullptr;

@@ -36,6 +36,10 @@ float moreLitres(float litresToBuy, float fuel, float tankCapacity, int32_t mone
     return std::min({litresToBuy + 1.0f, freeVolume, float(money) / fuelPrice});
 }
 
+float fuelAfterBuying(float fuel, float litres, float tankCapacity) {
+    return std::min(fuel + litres, std::max(tankCapacity, fuel));
+}
+
 float fewerLitres(float litresToBuy) {
     return std::max(litresToBuy - 1.0f, 0.0f);
 }

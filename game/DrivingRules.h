@@ -53,6 +53,9 @@ std::optional<Fine> fineFor(int32_t pendingViolations);
 // The litres the fuel window offers after one press of "more": one more, but no more than the
 // tank takes nor than the money pays for.
 float moreLitres(float litresToBuy, float fuel, float tankCapacity, int32_t money);
+// The fuel after the litres are poured in: never above the tank, which the sum of the fuel and
+// the tank's free volume may pass by a float step.
+float fuelAfterBuying(float fuel, float litres, float tankCapacity);
 // After one press of "less": one fewer, not below 0.
 float fewerLitres(float litresToBuy);
 // What the chosen litres cost: the whole roubles of litres x 20.

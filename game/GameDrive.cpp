@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/GameHints.h"
 #include "game/GameProcess.h"
+#include "game/GarageRules.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
 #include "physics/SnapToGround.h"
@@ -18,7 +19,6 @@
 #include "ui/GameInterface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,11 +37,6 @@ enum Hint : size_t {
     policeHint = 9,
     fuelHint = 10,
 };
-
-// A condition the garage cannot sell any more: 0, or 1/condition past the car's place + 1.
-bool criticalCondition(float condition, int32_t carIndex) {
-    return condition <= 0 || std::floor(1 / condition) > float(carIndex + 1);
-}
 
 float policeAttention() {
     EntityMng* entities = EntityMng::instance();
@@ -105,7 +100,7 @@ void Game::drive(float delta) {
                   delta);
     blinkWhile(entry && entry->condition < 1.0f, WindowFill::child(overlay, "Snos_Damage"),
                process.damageHintTimer, hintShown[damageHint], 15, delta);
-    blinkWhile(entry && criticalCondition(entry->condition, carIndex),
+    blinkWhile(entry && isCriticalCondition(entry->condition, carIndex),
                WindowFill::child(overlay, "Snos_Critical_Damage"), process.criticalDamageHintTimer,
                hintShown[criticalDamageHint], 15, delta);
     blinkWhile(entry && entry->fuel < lowFuel, WindowFill::child(overlay, "Snos_Fuel"),
@@ -191,6 +186,8 @@ void Game::drive(float delta) {
             process.policeSightTimer = 0;
             violationMessageTimer = 0;
         }
+        // The fine window is up: nothing further may take its place in this frame.
+        if (state != Driving) return;
     } else if (!(CarSharedState::instance().currentPassenger && process.orderCondition == 1)) {
         // Speeding builds up to a fine only during a ride that must keep the rules.
         speedingTimer = 0;

@@ -87,7 +87,7 @@ void Game::buyFuel() {
     PlayerStats::instance().money -= litresPrice(litresToBuy);
     CarCatalogEntry* entry = GameProcess::instance().catalogueEntry(carIndex);
     if (!entry) return;
-    entry->fuel += litresToBuy;
+    entry->fuel = fuelAfterBuying(entry->fuel, litresToBuy, entry->tankCapacity);
     GameProcess& process = GameProcess::instance();
     if (entry->fuel >= lowFuel && process.fuelEmptyCue) {
         std::lock_guard<std::recursive_mutex> lock(Sound::soundLock);

@@ -77,10 +77,6 @@ void Game::showGarage() {
     GUI::BaseComponent* screen = windows.garageWindow;
     // A game loaded after a game over no longer shows its mark.
     WindowFill::setVisible(screen, "gameOver", state == GameOver);
-    if (state == GameOver) {
-        setShown(windows.playButton, false);
-        return;
-    }
     const size_t cars = GameProcess::instance().catalogue.size();
     for (int32_t i = 0; i < carButtons; ++i)
         WindowFill::setVisible(screen, std::to_string(i).c_str(), size_t(i) < cars);
@@ -110,6 +106,11 @@ void Game::showGarage() {
     // the car shown before never carries over to it.
     repairTarget = car->condition;
     showRepairPanel();
+    // After a game over the cars can still be looked at, but none can be played or bought.
+    if (state == GameOver) {
+        setShown(windows.playButton, false);
+        return;
+    }
     if (car->owned) {
         setShown(windows.playButton, true);
         setCaption(windows.playButton, u"      играть!");

@@ -65,6 +65,9 @@ void Game::takeSave(const SaveGame& save) {
     briefingExplained = save.briefingExplained;
     hintShown = save.hintShown;
     carIndex = save.carIndex;
+    // The car of the game given up keeps its damage to itself: the next level start reads the
+    // loaded text rather than writing the live car's over it.
+    previousCarIndex = -1;
 }
 
 bool Game::saveGame(int32_t slot) {

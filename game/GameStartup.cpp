@@ -143,6 +143,8 @@ void Game::enterGarage() {
     if (const Base::RCRef<ObjManager> manager = entityAs<ObjManager>(objects)) {
         manager->resetAll();
         manager->disable();
+        // The showroom stands where the city does: nothing of the city may stay around it.
+        manager->hideAll();
     }
     if (const Base::RCRef<Car> car = getCar()) car->disable();
     CarSharedState::instance().currentPassenger = nullptr;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+// The whole part of value / condition for a condition above 0, held within the int32 range for
+// the tiny conditions a save may hold.
+int32_t wholeRatio(float value, float condition);
+
 // A condition the bars blink at: wrecked, or worse than the car of that catalogue index bears
 // (the first car from 0.5 down, the second from 1/3, the third from 0.25).
 bool isCriticalCondition(float condition, int32_t carIndex);

@@ -81,6 +81,11 @@ void ObjManager::resetAll() {
         if (const Base::RCRef<SimpleObj> object = objectOf(handle)) object->resetToSpawn();
 }
 
+void ObjManager::hideAll() {
+    for (const Base::RCRef<HEntity>& handle : objects)
+        if (const Base::RCRef<SimpleObj> object = objectOf(handle)) object->setLod(2);
+}
+
 void ObjManager::update(int32_t reason) {
     for (const Base::RCRef<HEntity>& handle : objects)
         if (const Base::RCRef<Entity> object = HEntity::entityOf(handle)) object->update(reason);

@@ -30,6 +30,8 @@ public:
     // A new object of that type, not yet placed.
     Base::RCRef<HEntity> createObject(const std::string& typeName);
     void resetAll();
+    // Takes every object off the screen; the next detail pass brings the near ones back.
+    void hideAll();
     // Every object's detail level for the camera at that point.
     void updateLod(const Vector3& camera);
     // One object per tagged node of the scene's tree, in pre-order, hidden at the node's place.

@@ -13,7 +13,7 @@ struct PlayerStats {
     int32_t earned = 0;
     // Scales the time an order allows and divides its fare rate.
     float tariffFactor = 2.5f;
-    // The one pedestrian hailing the car; not saved.
+    // The one pedestrian hailing the car, or the accepted one until its ride ends; not saved.
     Character* hailer = nullptr;
     // 0, 1 or 2: the garage variant, the music and the icons.
     int32_t character = 0;

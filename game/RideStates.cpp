@@ -69,7 +69,7 @@ void RideState::enter(Character& character, Car*) {
     character.snapEvery = 0;
     seatPassenger(&character);
     order = character.getOrder();
-    timeLeft = startTime = order.time * character.timeScale * 60;
+    timeLeft = startTime = character.allowedSeconds();
     score.start();
 }
 

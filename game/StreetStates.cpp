@@ -7,6 +7,7 @@
 #include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/GameProcess.h"
+#include "game/GarageRules.h"
 #include "game/OrderGenerator.h"
 #include "game/PassengerHost.h"
 #include "game/PlayerStats.h"
@@ -38,7 +39,7 @@ bool inHailingMood(Character& character) {
     // Damage raises the class a pedestrian asks for.
     const float condition = host.carCondition();
     if (!(condition > 0)) return false;
-    if (int32_t(float(character.minCarClass + 1) / condition) > host.carIndex() + 1) return false;
+    if (wholeRatio(float(character.minCarClass + 1), condition) > host.carIndex() + 1) return false;
     return character.canHail();
 }
 
@@ -52,7 +53,10 @@ void offerOrder(Character& character) {
     // Nothing to offer: the pedestrian goes on hailing.
     if (!order) return;
     PassengerHost& host = PassengerHost::current();
-    host.showTaskBriefing(*order, offeredFare(character.fareRate, *order));
+    // The briefing names the time the ride will count down from.
+    Order briefed = *order;
+    briefed.time = character.allowedSeconds() / 60;
+    host.showTaskBriefing(briefed, offeredFare(character.fareRate, *order));
     GameProcess::instance().briefingOpen = true;
     if (CarHUD* hud = host.hud()) CarHUD::setMapPoints(*hud, placeNames(*order));
 }
@@ -90,6 +94,8 @@ void reportAccident(bool killed) {
 }
 
 void StandingState::enter(Character& character, Car*) {
+    // A pedestrian back on its feet no longer holds the car, whatever brought it here.
+    clearHailer(character);
     character.playAnimation("standing", true, 1.0f, false);
     character.snapEvery = 1;
 }
@@ -128,6 +134,9 @@ void HitchingState::update(Character& character, Car* car, float) {
         if (process.briefingAnswer == 1) {
             process.briefingAnswer = 0;
             character.setState(ApproachCar);
+            // The accepted pedestrian stays the hailer until its ride ends, so that nobody else
+            // hails or is offered an order while it runs to the car and boards.
+            PlayerStats::instance().hailer = &character;
             closeBriefing(hud);
         } else if (process.briefingAnswer == 2) {
             process.briefingAnswer = 0;
@@ -200,7 +209,7 @@ void ApproachCarState::enter(Character& character, Car* car) {
     if (car) car->inputHeld = true;
     character.snapEvery = 1;
     const Order& order = character.order;
-    const float allowed = character.timeScale * order.time * 60;
+    const float allowed = character.allowedSeconds();
     const int32_t minutes = int32_t(allowed / 60);
     const int32_t seconds = int32_t(allowed - float(minutes) * 60);
     character.baseFare = character.fare = fareFor(character.fareRate, order.time) * order.value;

@@ -17,7 +17,32 @@ int32_t countLines(const std::string& text, const std::string& start) {
     return count;
 }
 
-class CharacterTest : public PedestrianTest {};
+class CharacterTest : public PedestrianTest {
+protected:
+    // A pedestrian of the zone "centre" whose orders go to the one place of the zone "port".
+    Base::RCRef<Character> offering(const Vector3& at, const Formats::CharacterTypeDesc& type = {
+                                                           "WorldObjectTestBox", "man", 1.0f,
+                                                           0.5f, 0, -1}) {
+        if (!zones) {
+            zones = new Zones;
+            zones->zones.resize(2);
+            zones->zones[0].name = "centre", zones->zones[0].index = 0;
+            zones->zones[1].name = "port", zones->zones[1].index = 1;
+            zones->table = {{0, 4}, {4, 0}};
+            places = new DeliveryPlacesMap;
+            places->places = {{u"Пристань", "port", {100, 0, 0}, {}, 3}};
+            places->bindZones(*zones);
+        }
+        const Base::RCRef<Character> character = pedestrian(at, type);
+        character->zones = zones;
+        character->placesMap = places;
+        character->zone = &zones->zones[0];
+        return character;
+    }
+
+    Base::RCRef<Zones> zones;
+    Base::RCRef<DeliveryPlacesMap> places;
+};
 
 }  // namespace
 
@@ -149,6 +174,11 @@ TEST_F(CharacterTest, HailingNeedsAFreeCarOfTheRightClassAndPlayer) {
          true},
         {"damage raises the class", [this](Character&) { host.condition = 0.4f; }, false},
         {"a wreck takes nobody", [this](Character&) { host.condition = 0; }, false},
+        {"nor does a car all but wrecked", [this](Character&) { host.condition = 1e-10f; },
+         false},
+        {"whatever class it is",
+         [this](Character& c) { c.minCarClass = 6, host.index = 6, host.condition = 4e-10f; },
+         false},
         {"no zone", [](Character& c) { c.zone = nullptr; }, false},
         {"the empty zone", [](Character& c) { c.zone = &Zones::emptyZone(); }, false},
     };
@@ -213,7 +243,7 @@ TEST_F(CharacterTest, APedestrianHailsAt12MetresButIsOfferedAnOrderOnlyWithin10)
     EXPECT_FALSE(GameProcess::instance().briefingOpen);
     EXPECT_EQ(GameProcess::instance().briefingAnswer, 0);
     EXPECT_TRUE(car->inputHeld);
-    EXPECT_EQ(PlayerStats::instance().hailer, nullptr);
+    EXPECT_EQ(PlayerStats::instance().hailer, character.get());
     EXPECT_FLOAT_EQ(character->baseFare, fareFor(0.5f, character->order.time) *
                                              character->order.value);
     EXPECT_EQ(host.hudObject->tripFare, int32_t(character->baseFare));
@@ -224,6 +254,48 @@ TEST_F(CharacterTest, APedestrianHailsAt12MetresButIsOfferedAnOrderOnlyWithin10)
     character->updateState(0.01f);
     EXPECT_EQ(stateOf(*character), Indignation);
     EXPECT_FALSE(car->inputHeld);
+    EXPECT_EQ(PlayerStats::instance().hailer, nullptr);
+}
+
+// Two pedestrians beside the stopped car: once the first one's order is accepted, the second
+// neither hails nor is offered an order while the first runs to the car, boards and rides; it
+// hails again once the ride is over.
+TEST_F(CharacterTest, NobodyElseHailsFromAnAcceptedOrderUntilItsRideEnds) {
+    const Base::RCRef<Character> first = offering({0, 0, 5});
+    const Base::RCRef<Character> second = offering({0, 0, -8});
+    GameProcess& process = GameProcess::instance();
+    first->updateState(0.01f);
+    first->updateState(0.01f);
+    ASSERT_EQ(host.briefings.size(), 1u);
+    process.briefingAnswer = 1;
+    first->updateState(0.01f);
+    ASSERT_EQ(stateOf(*first), ApproachCar);
+
+    struct Stage {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Stage stages[] = {
+        {"running to the car", [] {}},
+        {"boarding", [&] { first->setState(SitIn); }},
+        {"riding", [&] { first->setState(Ride); }},
+        {"getting out", [&] { first->setState(LeaveCar); }},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        stage.reach();
+        for (int32_t i = 0; i < 3; ++i) second->updateState(0.01f);
+        EXPECT_EQ(stateOf(*second), Standing);
+        EXPECT_EQ(host.briefings.size(), 1u);
+        EXPECT_EQ(PlayerStats::instance().hailer, first.get());
+    }
+
+    first->finished = true;
+    first->updateState(0.01f);
+    ASSERT_EQ(stateOf(*first), Standing);
+    EXPECT_EQ(PlayerStats::instance().hailer, nullptr);
+    second->updateState(0.01f);
+    EXPECT_EQ(stateOf(*second), Hitching);
 }
 
 TEST_F(CharacterTest, ARefusedPedestrianStaysPassiveButCanBeRunOver) {
@@ -307,4 +379,28 @@ TEST_F(CharacterTest, WithoutACarSeatedStatesStandThePedestrianUp) {
         character->updateState(0.01f);
         EXPECT_EQ(stateOf(*character), Standing);
     }
+}
+
+// A pedestrian given more time than its order's minutes is briefed with that time, the time the
+// trip's readout and the ride then count down from; the fare stays that of the order's minutes.
+TEST_F(CharacterTest, TheBriefingShowsTheTimeTheRideAllows) {
+    const Base::RCRef<Character> character =
+        offering({0, 0, 5}, {"WorldObjectTestBox", "man", 1.25f, 0.5f, 0, -1});
+    character->updateState(0.01f);
+    character->updateState(0.01f);
+    ASSERT_EQ(host.briefings.size(), 1u);
+    const auto [briefed, fare] = host.briefings[0];
+    const Order& order = character->order;
+    EXPECT_FLOAT_EQ(briefed.time, order.time * 1.25f);
+    EXPECT_EQ(fare, offeredFare(0.5f, order));
+
+    GameProcess::instance().briefingAnswer = 1;
+    character->updateState(0.01f);
+    ASSERT_EQ(stateOf(*character), ApproachCar);
+    const int32_t seconds = int32_t(briefed.time * 60);
+    EXPECT_EQ(host.hudObject->tripMinutes, seconds / 60);
+    EXPECT_EQ(host.hudObject->tripSeconds, seconds % 60);
+    character->setState(Ride);
+    const auto* ride = static_cast<RideState*>(CharacterStates::table()[Ride]);
+    EXPECT_EQ(int32_t(ride->startTime), seconds);
 }

@@ -128,6 +128,24 @@ TEST_F(GarageHandlers, GameOverShowsItsMarkAndNoPlayButton) {
     EXPECT_TRUE(playButton().isVisible());
 }
 
+// After a game over every car can still be looked at: the tab follows the chosen car.
+TEST_F(GarageHandlers, AfterAGameOverTheTabShowsTheChosenCar) {
+    cars()[2].condition = 0.3f;
+    game().showGarage();
+    game().state = GameOver;
+    game().showGarage();
+    click(&Windows::garageWindow, "2");
+    EXPECT_EQ(entityAs<Garage>(game().garage)->currentCar, 2);
+    EXPECT_EQ(text(&Windows::garageWindow, "car_name"), text(&Windows::garageWindow, "2"));
+    EXPECT_EQ(text(&Windows::garageWindow, "car_money"),
+              WindowFill::decimal(int64_t(cars()[2].price)));
+    EXPECT_EQ(text(&Windows::repairPanel, "text_max"),
+              WindowFill::decimal(int64_t(cars()[2].tankCapacity)));
+    EXPECT_EQ(text(&Windows::repairPanel, "text"), u"30%");
+    EXPECT_TRUE(shown(&Windows::garageWindow, "gameOver"));
+    EXPECT_FALSE(playButton().isVisible());
+}
+
 TEST_F(GarageHandlers, TheFirstStartHintIsTheFirstAndLaterOnesAreDrawn) {
     Base::srand(77);
     std::vector<int32_t> expected = {0};

@@ -27,6 +27,8 @@ TEST(GarageRules, ACriticalConditionDependsOnTheCar) {
     const Case cases[] = {
         {0, 0.5f, true},  {0, 0.51f, false}, {1, 1.0f / 3, true}, {1, 0.34f, false},
         {2, 0.25f, true}, {2, 0.26f, false}, {6, 0.0f, true},     {0, 1.0f, false},
+        // A save may hold any condition from 0 to 1: 1/condition beyond the int32 range.
+        {0, 1e-10f, true}, {6, 4e-10f, true}, {6, 1e-38f, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isCriticalCondition(c.condition, c.carIndex), c.critical)

@@ -11,9 +11,11 @@
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Garage.h"
+#include "game/ObjManager.h"
 #include "game/PlayerStats.h"
 #include "game/SaveFile.h"
 #include "game/SaveGame.h"
+#include "game/SimpleObj.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
 #include "sound/SoundSource.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -471,6 +474,129 @@ TEST_F(SupervisionPlay, ThirtySecondsOfDrivingAutosaveTheCarsDamage) {
     const std::optional<SaveGame> saved = Game::readSlot(autosaveSlot);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->cars.at(size_t(game().carIndex)).damageText, damage.str());
+}
+
+// The car's damage as a save writes it.
+std::string damageOf(Car& car) {
+    std::ostringstream damage;
+    car.writeDamage(damage);
+    return damage.str();
+}
+
+TEST_F(SupervisionPlay, AGameLoadedAfterALevelStartsTheNextLevelWithTheLoadedDamage) {
+    Car& car = *harness.car();
+    ASSERT_GE(car.damage.zones.size(), 2u);
+    for (auto& zone : car.damage.zones) zone.level = 0;
+    const std::string intact = damageOf(car);
+    ASSERT_TRUE(game().saveGame(3));
+    for (auto& zone : car.damage.zones) zone.level = 2;
+    const std::string wrecked = damageOf(car);
+    ASSERT_NE(wrecked, intact);
+
+    game().enterGarage();
+    ASSERT_EQ(game().loadGame(3), Game::SlotLoad::loaded);
+    EXPECT_EQ(carEntry().damageText, intact);
+    ASSERT_TRUE(harness.playLevel());
+    EXPECT_EQ(carEntry().damageText, intact);
+    EXPECT_EQ(damageOf(*harness.car()), intact);
+}
+
+// A catch fines the red light in the frame in which the car also asks for the prompt, reaches
+// a station or the garage entrance, or has lost the ground: the fine window stays up, and the
+// fine that took the last roubles loses the car when it closes.
+TEST_F(SupervisionPlay, AFineEndsTheDrivingFrameItIsChargedIn) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { harness.press("menuESC"); }},
+        {"a station",
+         [&] { harness.car()->setTransform(GameProcess::instance().stations.front()); }},
+        {"the garage entrance",
+         [&] {
+             ::Transform entrance = harness.car()->getTransform();
+             entrance.translation = garageEntrance;
+             harness.car()->setTransform(entrance);
+         }},
+        {"no ground",
+         [&] {
+             liftCar();
+             GameProcess::instance().stuckTimer = 1;
+         }},
+    };
+    ASSERT_FALSE(GameProcess::instance().stations.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        framesAt(1, 0);
+        ASSERT_EQ(harness.state(), Driving);
+        ASSERT_TRUE(game().garageMarkerShown);
+        money() = 200;
+        GameProcess::instance().policeSightTimer = catchAfter;
+        game().pendingViolations = redLightViolation;
+        game().violationMessageTimer = violationMessageTime;
+        c.prepare();
+        framesAt(1, 0, 1.0f);
+        EXPECT_EQ(harness.state(), TrafficFine);
+        EXPECT_TRUE(game().windows.fineWindow->isVisible());
+        EXPECT_EQ(money(), 0);
+
+        harness.press("menuEnter");
+        harness.frames(1);
+        EXPECT_EQ(harness.state(), InGarage);
+        EXPECT_FALSE(carEntry().owned) << "the last roubles went on the fine";
+        carEntry().owned = true;
+        game().showGarage();
+        ASSERT_TRUE(harness.playLevel());
+    }
+}
+
+// How many of the world's objects are on the screen.
+int32_t objectsShown() {
+    const Base::RCRef<ObjManager> manager = entityAs<ObjManager>(liveEntity("glob\\objManager"));
+    int32_t shown = 0;
+    if (manager)
+        for (const Base::RCRef<HEntity>& handle : manager->objects)
+            if (const auto* object = dynamic_cast<SimpleObj*>(handle->entity()))
+                shown += object->shown;
+    return shown;
+}
+
+// The showroom stands where the city does: whether the car drives into the entrance or is towed
+// from beside it, none of the city's objects stay on the screen around the showroom.
+TEST_F(SupervisionPlay, TheGarageShowsNoneOfTheCityHoweverItIsEntered) {
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const Case cases[] = {
+        {"through the entrance",
+         [&] {
+             ::Transform entrance = harness.car()->getTransform();
+             entrance.translation = garageEntrance;
+             harness.car()->setTransform(entrance);
+             harness.frames(1);
+         }},
+        {"towed",
+         [&] {
+             harness.press("menuESC");
+             harness.frames(1);
+             ASSERT_TRUE(harness.click("evacuator", "yes"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Transform near = harness.car()->getTransform();
+        near.translation = garageEntrance - Vector3{8, 0, 0};
+        harness.car()->setTransform(near);
+        framesAt(30, 0);
+        ASSERT_GT(objectsShown(), 0) << "nothing of the city by the entrance";
+        c.enter();
+        ASSERT_EQ(harness.state(), InGarage);
+        harness.frames(5);
+        EXPECT_EQ(objectsShown(), 0);
+        ASSERT_TRUE(harness.playLevel());
+    }
 }
 
 }  // namespace

@@ -141,6 +141,26 @@ TEST_F(SupervisionWindows, TheFuelWindowSellsWhatTheTankTakesAndTheMoneyPays) {
     EXPECT_TRUE(game().atStation);
 }
 
+// Filling up a tank that is no whole number of litres: the fuel and the free volume summed in
+// floats may pass the tank by a step, which the save's reader would refuse.
+TEST_F(SupervisionWindows, AFilledTankHoldsNoMoreThanItTakes) {
+    CarCatalogEntry* car = GameProcess::instance().catalogueEntry(game().carIndex);
+    ASSERT_NE(car, nullptr);
+    const float keptTank = car->tankCapacity;
+    car->tankCapacity = 42.7f;
+    money() = 100000;
+    for (const float fuel : {2.08f, 3.33f, 4.01f, 10.0f}) {
+        SCOPED_TRACE(fuel);
+        car->fuel = fuel;
+        game().state = FuelStation;
+        game().litresToBuy = 0;
+        for (int i = 0; i < 50; ++i) game().onFuelClick(button(&Windows::fuelWindow, "more"));
+        game().onFuelClick(button(&Windows::fuelWindow, "apply"));
+        EXPECT_EQ(car->fuel, 42.7f);
+    }
+    car->tankCapacity = keptTank;
+}
+
 TEST_F(SupervisionWindows, ThePromptOffersTowingByCauseAndMoneyOverAGameAtRest) {
     struct Case {
         TowingCause cause;
