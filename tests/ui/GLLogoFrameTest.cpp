@@ -66,10 +66,11 @@ protected:
         ResourceLoaders::instance().openVideo = openVideo;
     }
 
-    // Movies opened from now on read the test's clock.
-    void moviesOnTheTestClock() {
-        ResourceLoaders::instance().openVideo = [this](const std::string& name) {
-            return Base::RCRef<ResVideo>(new ResVideoR(name, ticks.source()));
+    // Movies opened from now on are the counting movie, read on the test's clock.
+    void countingMoviesOnTheTestClock() {
+        ResourceLoaders::instance().openVideo = [this](const std::string&) {
+            return Base::RCRef<ResVideo>(
+                new ResVideoR(MovieFixtures::counterMovie(), ticks.source()));
         };
     }
 
@@ -81,15 +82,13 @@ protected:
         return device.readPixels(device.backBuffer());
     }
 
-    // The number the window's eight cells show, white for a set bit.
+    // The number the counting movie shows, stretched over the window.
     static int32_t shownNumber(const std::vector<uint32_t>& pixels) {
-        const int32_t cell = screenSize / 8, row = screenSize / 4;
-        int32_t number = 0;
-        for (int32_t i = 0; i < 8; ++i) {
-            const uint32_t pixel = pixels[size_t(row * screenSize + i * cell + cell / 2)];
-            number = number * 2 + (near(pixel, 0xffffff) ? 1 : 0);
-        }
-        return number;
+        return MovieFixtures::frameNumber([&pixels](int32_t x, int32_t y) {
+            const int32_t shownX = x * screenSize / MovieFixtures::counterWidth;
+            const int32_t shownY = y * screenSize / MovieFixtures::counterHeight;
+            return int(pixels[size_t(shownY * screenSize + shownX)] >> 8 & 0xff);
+        });
     }
 
     GLSampleGame game;
@@ -130,10 +129,10 @@ TEST_F(GLLogoFrame, FillsTheWindowWithItsFirstFrame) {
     EXPECT_GT(brightness / (3 * screenSize * screenSize), 30) << "a picture, not a dark window";
 }
 
-// The logo moves on with its clock however slowly the frames come: with 200 ms between them, each
-// shows the fifth frame after the last one's.
+// The movie in the logo's place moves on with its clock however slowly the frames come: with
+// 200 ms between them, each shows the fifth frame after the last one's.
 TEST_F(GLLogoFrame, MovesOnWithTheMovieClock) {
-    moviesOnTheTestClock();
+    countingMoviesOnTheTestClock();
     const std::vector<uint32_t> first = firstFrame();
     if (first.empty()) return;
     ASSERT_EQ(shownNumber(first), 0);
