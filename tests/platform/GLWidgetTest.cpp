@@ -136,7 +136,7 @@ TEST_F(GLWidgetTest, EachStateShowsItsImageAroundTheCaption) {
                 caption += near(pixel(x, y), captionColour);
                 others += !near(pixel(x, y), captionColour) && !near(pixel(x, y), colours[i]);
             }
-        EXPECT_GT(caption, 40);  // the stems of "HH"
+        EXPECT_GT(caption, 30);  // the stems of "HH", narrow in the condensed face
         EXPECT_GT(others, 0);    // their antialiased edges
         // Nothing of the caption leaks out beside the button.
         for (int32_t y = 0; y < int32_t(buttonHeight); ++y)
