@@ -1,6 +1,7 @@
 #include "formats/AfnWriter.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFontImpl.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +9,12 @@
 
 namespace {
 
-std::string utf8(char16_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xc0 | (c >> 6));
-        out += char(0x80 | (c & 0x3f));
-    } else {
-        out += char(0xe0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3f));
-        out += char(0x80 | (c & 0x3f));
-    }
-    return out;
-}
-
 // A line as words joined by '|', then its width, x offset, height, baseline and space count.
 std::string describe(const TextLine& line) {
     std::string words;
     for (const TextWord& word : line.words) {
         if (!words.empty()) words += '|';
-        for (const TextGlyph& glyph : word.glyphs) words += utf8(char16_t(glyph.code));
+        for (const TextGlyph& glyph : word.glyphs) words += utf8(std::u16string(1, char16_t(glyph.code)));
     }
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, " w%g x%g h%g b%g s%d", line.width, line.xOffset,

@@ -4,6 +4,7 @@
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
 #include "support/GLSampleGame.h"
+#include "support/Utf8.h"
 #include "ui/Button.h"
 #include "ui/GameInterface.h"
 #include "ui/StaticText.h"
@@ -50,23 +51,6 @@ bool difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, 
         }
     box = {float(left), float(top), float(right + 1), float(bottom + 1)};
     return right >= 0;
-}
-
-std::string utf8(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xc0 | (c >> 6));
-            out += char(0x80 | (c & 0x3f));
-        } else {
-            out += char(0xe0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
 }
 
 // A text of a shown screen, where it is and what of it is ink.
