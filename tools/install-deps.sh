@@ -32,6 +32,7 @@ packages=(
   libboost-dev
   libfreetype-dev
   fonts-dejavu-core
+  fonts-dejavu-extra
 )
 if [[ "${1:-}" == fuzz ]]; then
   packages+=(clang libclang-rt-14-dev)
