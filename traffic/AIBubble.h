@@ -48,8 +48,9 @@ public:
     // How long the traffic has run when a level shows its first frame, seconds.
     static constexpr float warmUpTime = 30;
     // A level starts with no traffic car nearer the player's car than this, metres between the
-    // centres: half the player's car, a car's length of room and half a long car.
-    static constexpr float startClearance = 10;
+    // centres: half the player's car, a car's length of room, half a long car, and the way a car
+    // comes on in the frames before the player can drive.
+    static constexpr float startClearance = 12;
 
     // Moves the axes, and the graph after them, to the node file's positions; without the file,
     // writes it from the positions built.

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int32_t perSecond = 60;
+// The start place, metres between the centres: half the player's car, a car's length of room and
+// half a long car.
+constexpr float startPlace = 10;
 
 class LevelStartTraffic : public testing::Test {
 protected:
@@ -72,7 +75,7 @@ TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
         ASSERT_TRUE(harness.playLevel());
         const float nearest = nearestTrafficCar();
         table << names[way] << ": " << nearest << " m\n";
-        clear = clear && nearest >= AIBubble::startClearance;
+        clear = clear && nearest >= startPlace;
         // Parked at the start, the player lets the traffic come up behind him.
         harness.frames(perSecond / 2);
     }
