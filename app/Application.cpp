@@ -47,6 +47,9 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
         window_->showCleared();
         if (shown) shown();
     }
+    // The movies' libraries load while the packs below are read, which load no library; started
+    // before the window, they would hold up the graphics driver's own loading.
+    Platform::startLoadingFFmpeg();
     const bool compressPack = settings.getBool("system", "compressPack");
     ResourceMgr::instance().clearCache();
     // The library comes first: the techniques of the level's pack name its slots.
@@ -77,10 +80,6 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
 
     timeScale_ = 1.0f;
     startupPack.reset();
-    // Last: two threads loading libraries take turns, and the start-up above opens the sound
-    // device's. The movies' libraries load while the first frame waits for its packs; the logo
-    // waits for them.
-    Platform::startLoadingFFmpeg();
     guard.done = true;
 }
 
