@@ -403,9 +403,11 @@ void NullDevice::setTexture(uint32_t stage, Texture* texture) {
 }
 
 void NullDevice::setTransform(TransformType type, const float matrix[16]) {
-    std::string call = "SetTransform(" + std::to_string(uint32_t(type));
-    for (int i = 0; i < 16; ++i) call += (i ? " " : ", ") + decimal(matrix[i]);
-    record([&] { return call + ")"; });
+    record([&] {
+        std::string call = "SetTransform(" + std::to_string(uint32_t(type));
+        for (int i = 0; i < 16; ++i) call += (i ? " " : ", ") + decimal(matrix[i]);
+        return call + ")";
+    });
 }
 
 namespace {
