@@ -64,8 +64,9 @@ protected:
 
     Traffic::Structure structure;
     Traffic::RoadGraph graph;
-    Traffic::AgentManager manager;
+    // The cars outlive the manager, which lets go of its active cars when it ends.
     std::vector<AIAmbientCar> cars = std::vector<AIAmbientCar>(20);
+    Traffic::AgentManager manager;
     std::string log;
 };
 
