@@ -153,7 +153,10 @@ TEST_F(MenuHandlers, PlayOpensTheGarageOnTheCurrentCarWithTheMoney) {
 }
 
 // Last: the application stops taking frames afterwards.
-TEST_F(MenuHandlers, ExitAsksTheApplicationToQuit) {
+// On screens of its own: the application cannot be told to stay once it was asked to quit.
+class MenuExit : public MenuHandlers {};
+
+TEST_F(MenuExit, AsksTheApplicationToQuit) {
     click(&Windows::mainMenuWindow, "5");
     EXPECT_TRUE(Application::instance()->quitRequested());
 }

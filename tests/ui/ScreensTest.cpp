@@ -203,8 +203,10 @@ TEST(Screens1280, TheLayoutFollowsTheScreenSize) {
                            {&Windows::mainMenuWindow, "0", 0, 584}});
 }
 
-TEST_F(Screens1024, TheSlotListHasEightEmptyRowsThirtyPixelsApart) {
-    auto* list = screens->find<GUI::ListBox>(&Windows::loadSaveWindow, "loadSave");
+TEST(Screens, TheSlotListHasEightEmptyRowsThirtyPixelsApart) {
+    // Screens of its own: the suite's others click the rows, and the game relabels them.
+    const BuiltScreens screens(1024, 768);
+    auto* list = screens.find<GUI::ListBox>(&Windows::loadSaveWindow, "loadSave");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->items().size(), 8u);
     EXPECT_EQ(list->width(), 120);
