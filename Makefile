@@ -24,7 +24,7 @@ run: build
 
 bench: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target benchmarks
-	@for b in build/$(PRESET)/bench/bench_*; do "$$b"; done
+	@for b in build/$(PRESET)/bench/bench_*; do "$$b" || exit 1; done
 
 fuzz:
 	@tools/install-deps.sh fuzz

@@ -57,7 +57,7 @@ public:
     }
 
     // The packs of the sample game that the benchmarks read.
-    static constexpr const char* samplePacks[] = {"global", "city_zavodskoy_H"};
+    static constexpr const char* samplePacks[] = {"ctxGlob", "city_zavodskoy_H"};
 
 private:
     // The sample's shader-model-2 pack of that name as PC/<name>_plain.pak and
@@ -205,8 +205,8 @@ void readSamplePack(benchmark::State& state, const char* name, bool compressed) 
 
 }  // namespace
 
-BENCHMARK_CAPTURE(readSamplePack, global_compressed, "global", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readSamplePack, global_plain, "global", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSamplePack, ctxGlob_compressed, "ctxGlob", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSamplePack, ctxGlob_plain, "ctxGlob", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSamplePack, city_compressed, "city_zavodskoy_H", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSamplePack, city_plain, "city_zavodskoy_H", false)
