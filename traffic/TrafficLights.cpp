@@ -1,6 +1,7 @@
 #include "traffic/TrafficLights.h"
 
 #include "core/base/Transform.h"
+#include "core/base/Utf8.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/Structure.h"
 
@@ -11,20 +12,7 @@ namespace Traffic {
 using Base::Errors::Simple;
 
 std::string lightNameText(const std::u16string& name) {
-    std::string text;
-    for (const char16_t c : name) {
-        if (c < 0x80) {
-            text += char(c);
-        } else if (c < 0x800) {
-            text += char(0xC0 | (c >> 6));
-            text += char(0x80 | (c & 0x3F));
-        } else {
-            text += char(0xE0 | (c >> 12));
-            text += char(0x80 | ((c >> 6) & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    return Base::utf8FromUtf16(name);
 }
 
 namespace {

@@ -1,7 +1,7 @@
+#include "core/base/Utf8.h"
 #include "formats/AfnWriter.h"
 #include "render/FontTestSupport.h"
 #include "render/NuboFontImpl.h"
-#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::string describe(const TextLine& line) {
     std::string words;
     for (const TextWord& word : line.words) {
         if (!words.empty()) words += '|';
-        for (const TextGlyph& glyph : word.glyphs) words += utf8(std::u16string(1, char16_t(glyph.code)));
+        for (const TextGlyph& glyph : word.glyphs) words += Base::utf8FromUtf16(std::u16string(1, char16_t(glyph.code)));
     }
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, " w%g x%g h%g b%g s%d", line.width, line.xOffset,

@@ -1,10 +1,10 @@
+#include "core/base/Utf8.h"
 #include "game/DrivingRules.h"
 #include "game/Game.h"
 #include "game/WindowFill.h"
 #include "render/NuboFontImpl.h"
 #include "render/RENDER.h"
 #include "support/GLSampleGame.h"
-#include "support/Utf8.h"
 #include "ui/Button.h"
 #include "ui/GameInterface.h"
 #include "ui/StaticText.h"
@@ -201,7 +201,7 @@ TEST_F(GLScreenTexts, EveryCaptionStandsOnItsButtonAndNoTextRunsIntoAnother) {
         GUI::BaseComponent* root = flow.gameInterface->screens().at(each.screen);
         const std::vector<ShownText> texts = shownTexts(root);
         for (const ShownText& text : texts) {
-            SCOPED_TRACE(utf8(text.component->textRun.text));
+            SCOPED_TRACE(Base::utf8FromUtf16(text.component->textRun.text));
             expectFitsItsRectangle(*text.component);
             if (!dynamic_cast<GUI::Button*>(text.component)) continue;
             const Box& button = text.rectangle;
@@ -216,8 +216,8 @@ TEST_F(GLScreenTexts, EveryCaptionStandsOnItsButtonAndNoTextRunsIntoAnother) {
         for (size_t a = 0; a < texts.size(); ++a)
             for (size_t b = a + 1; b < texts.size(); ++b)
                 EXPECT_FALSE(texts[a].ink.overlaps(texts[b].ink))
-                    << utf8(texts[a].component->textRun.text) << " at " << texts[a].ink
-                    << " runs into " << utf8(texts[b].component->textRun.text) << " at "
+                    << Base::utf8FromUtf16(texts[a].component->textRun.text) << " at " << texts[a].ink
+                    << " runs into " << Base::utf8FromUtf16(texts[b].component->textRun.text) << " at "
                     << texts[b].ink;
         for (GUI::BaseComponent* Windows::*window : each.shown)
             WindowFill::setShown(flow.windows.*window, false);

@@ -2,6 +2,7 @@
 #include "builder/SampleGameplay.h"
 #include "car/CarHUDFrame.h"
 #include "car/HudGeometry.h"
+#include "core/base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,6 @@ bool overlap(const Label& a, const Label& b) {
            a.topLeft.y < b.topLeft.y + b.height && b.topLeft.y < a.topLeft.y + a.height;
 }
 
-std::string utf8(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xc0 | (c >> 6));
-            out += char(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 // With no goal set the small map names every place beside its point, and the garage beside its
@@ -61,7 +49,7 @@ TEST(SampleMapLabels, StayApartOnTheSmallMapAlongEveryStreetHeading) {
         for (size_t i = 0; i < labels.size(); ++i)
             for (size_t j = i + 1; j < labels.size(); ++j)
                 EXPECT_FALSE(overlap(labels[i], labels[j]))
-                    << utf8(labels[i].text) << " and " << utf8(labels[j].text) << " at yaw "
+                    << Base::utf8FromUtf16(labels[i].text) << " and " << Base::utf8FromUtf16(labels[j].text) << " at yaw "
                     << turn * 90;
     }
 }

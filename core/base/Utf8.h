@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
-// A 16-bit text as UTF-8, for test messages; the texts shown stay within the basic plane.
-inline std::string utf8(std::u16string_view text) {
+namespace Base {
+
+// A 16-bit text as UTF-8, for messages; the game's texts stay within the basic plane.
+inline std::string utf8FromUtf16(std::u16string_view text) {
     std::string out;
     for (char16_t c : text) {
         if (c < 0x80) {
@@ -20,3 +22,5 @@ inline std::string utf8(std::u16string_view text) {
     }
     return out;
 }
+
+}  // namespace Base
