@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +37,9 @@ class LoaderReferencesDroppedAfterEachTest : public testing::EmptyTestEventListe
 };
 
 int main(int argc, char** argv) {
+    // The sound tests play into OpenAL's silent device unless told otherwise, so that they run
+    // the same on a machine with no sound card as under ctest.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     keepGraphicsDriversMapped();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new LoaderReferencesDroppedAfterEachTest);
