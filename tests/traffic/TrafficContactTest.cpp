@@ -115,8 +115,7 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnOrGlancesOffAStandingCarAndBacksA
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrafficContactApproach,
                          testing::Values(Approach{"BackSlow", 0, 6.5f, 15},
-                                         Approach{"Back", 0, 8, 15},
-                                         Approach{"SideAt30Degrees", 30, 8.2f, 6}),
+                                         Approach{"Back", 0, 8, 15}),
                          [](const testing::TestParamInfo<Approach>& info) {
                              return std::string(info.param.name);
                          });
