@@ -125,6 +125,7 @@ void AIBubble::execute() {
     if (const Base::RCRef<Car>& player = CarSharedState::instance().playerCar) {
         centre = player->getTransform().translation;
         centre.y = 0;
+        TrafficSharedState::instance().playerReach = Traffic::reachAlongLength(player->getBounds());
     }
     cameraPos = Traffic::cameraPosition();
     cameraPos.y = 0;

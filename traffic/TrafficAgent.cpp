@@ -20,6 +20,14 @@ constexpr float noAgentsCost = 10000;
 // Within this and the angle, a point is ahead of an agent.
 constexpr float aheadDistance = 6;
 constexpr float aheadAngle = 0.7853982f;
+// A point this near the line straight ahead stands in the agent's lane: two cars' half widths
+// and a little; the next lane's cars pass farther off.
+constexpr float laneHalfWidth = 2;
+// The room a following car keeps to the car ahead, metres between its front and the other's
+// back: a metre, and a little for the player's car settling or rolling back after it looked.
+constexpr float followingGap = 1.2f;
+// The graph's nodes speed an agent up by less than this.
+constexpr float fastestSpeedFactor = 1.25f;
 constexpr float despawnDistance = 400;
 // How long a car held up out of sight waits before it leaves: a special car soon, an ordinary one
 // after longer than any red light, so a queue behind a parked player clears.
@@ -158,16 +166,40 @@ float TrafficAgent::TurnSharpness() const {
     return std::clamp(sharpest * quarterTurnsPerRadian, 0.0f, 0.5f);
 }
 
-bool TrafficAgent::IsAheadWithin(const Vector3& point) const {
-    const float dx = point.x - splineX;
-    const float dz = point.z - splineZ;
-    if (dx * dx + dz * dz > aheadDistance * aheadDistance) return false;
-    return std::fabs(wrapAngleDiff(headingOf(dx, dz), heading)) < aheadAngle;
+float reachAlongLength(const Extents& box) {
+    const float centre = box.transform.translation.z;
+    return std::max(std::fabs(centre + box.halfExtents.z), std::fabs(centre - box.halfExtents.z));
 }
 
-bool TrafficAgent::CrashedAgentAhead() const {
-    for (const TrafficAgent* other : TrafficSharedState::instance().crashedAgents)
-        if (IsAheadWithin({other->splineX, 0, other->splineZ})) return true;
+bool TrafficAgent::IsAheadWithin(const Vector3& point, float distance) const {
+    const float dx = point.x - splineX;
+    const float dz = point.z - splineZ;
+    const float squared = dx * dx + dz * dz;
+    if (squared <= aheadDistance * aheadDistance &&
+        std::fabs(wrapAngleDiff(headingOf(dx, dz), heading)) < aheadAngle)
+        return true;
+    // The cone alone lets a long car run into a short one standing in its lane.
+    const float along = dx * std::sin(heading) + dz * std::cos(heading);
+    const float aside = dx * std::cos(heading) - dz * std::sin(heading);
+    return along > 0 && std::fabs(aside) < laneHalfWidth && squared <= distance * distance;
+}
+
+float TrafficAgent::LookAhead(float reachAhead, float dt) const {
+    const float ownReach = car && car->shape ? reachAlongLength(car->shape->extents) : 0;
+    // The next step may speed up before it looks again; braking then stops the car within its
+    // braking distance.
+    const float fastest = std::min(speed + starting * dt, maxSpeed);
+    const float stopping = fastest * dt + fastest * fastest / (-2 * braking);
+    return ownReach + followingGap + reachAhead + fastestSpeedFactor * stopping;
+}
+
+bool TrafficAgent::CrashedAgentAhead(float dt) const {
+    for (const TrafficAgent* other : TrafficSharedState::instance().crashedAgents) {
+        const AIAmbientCar* crashedCar = other->car;
+        const float reach =
+            crashedCar && crashedCar->shape ? reachAlongLength(crashedCar->shape->extents) : 0;
+        if (IsAheadWithin({other->splineX, 0, other->splineZ}, LookAhead(reach, dt))) return true;
+    }
     return false;
 }
 
@@ -200,10 +232,11 @@ void TrafficAgent::Step(float dt) {
     occupancy.Update(path);
     pauseTimer = std::max(0.0f, pauseTimer - dt);
     const TrafficSharedState& shared = TrafficSharedState::instance();
-    heldByPlayer = IsAheadWithin({shared.centreX, 0, shared.centreZ});
+    heldByPlayer =
+        IsAheadWithin({shared.centreX, 0, shared.centreZ}, LookAhead(shared.playerReach, dt));
     const bool go = !heldByPlayer && occupancy.CanEnter() &&
                     (!occupancy.after || occupancy.after->count == 0) && !crashed &&
-                    !CrashedAgentAhead();
+                    !CrashedAgentAhead(dt);
     float acceleration = braking;
     if (pauseTimer <= 0 && go) {
         acceleration = starting;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Extents.h"
 #include "core/base/QuaternionXYZW.h"
 #include "core/base/Vector3.h"
 #include "sound/SoundCue.h"
@@ -9,6 +10,9 @@ class AIAmbientCar;
 namespace Traffic {
 
 struct GraphNode;
+
+// How far a car's box reaches from the car's centre along its length, to the farther end.
+float reachAlongLength(const Extents& box);
 
 // Where an agent is on the graph: between cur and next at t, with the node before and after.
 struct AgentPath {
@@ -62,9 +66,14 @@ struct TrafficAgent {
     Vector3 PathPoint(float t) const;
     // 0 on straight road up to 0.5 at a right-angle turn at either end of the segment.
     float TurnSharpness() const;
-    // Within 6 m and 45 degrees of the heading; only x and z of the point count.
-    bool IsAheadWithin(const Vector3& point) const;
-    bool CrashedAgentAhead() const;
+    // Within 6 m and 45 degrees of the heading, or in the agent's lane within distance; only x
+    // and z of the point count.
+    bool IsAheadWithin(const Vector3& point, float distance) const;
+    // How near the centre of a car ahead that reaches reachAhead back may come before the agent
+    // stops for it: its own front, a metre between the two, and the way it needs to stop from
+    // the speed it may have after a step of dt.
+    float LookAhead(float reachAhead, float dt) const;
+    bool CrashedAgentAhead(float dt) const;
     bool ShouldDespawn() const;
     void UpdateHorn(const Vector3& where);
 

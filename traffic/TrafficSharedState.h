@@ -27,6 +27,8 @@ struct TrafficSharedState {
     std::string nodeFileName = "trafficNodes.cfg";
     // The player car's place on the ground, which spawning and despawning measure from.
     float centreX = 0, centreZ = 0;
+    // How far the player car's body reaches from its centre along its length, metres.
+    float playerReach = 0;
     // Agents whose cars crashed, and the crashed cars: the agents behind them stop.
     std::list<Traffic::TrafficAgent*> crashedAgents;
     std::list<AIAmbientCar*> crashedCars;

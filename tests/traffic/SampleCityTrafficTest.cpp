@@ -178,11 +178,13 @@ struct PoliceSighting {
 
 // The first frame after the warm-up draws every car at its agent, with its box, where it
 // collides, under the tree drawn; among them the car that came up behind the player, parked at
-// the start place.
+// the start place, which the player rolls back towards on that frame.
 TEST_F(SampleCityTraffic, TheFirstFrameAfterTheWarmUpDrawsEveryCarWhereItsBoxAndItsAgentAre) {
     const ::Transform start = Builder::startPlace(Builder::CityPlan::sample());
-    placePlayer(start.translation, Vector3{0, 0, 1} * start.matrix);
+    const Vector3 forward = Vector3{0, 0, 1} * start.matrix;
+    placePlayer(start.translation, forward);
     bubble->warmUp();
+    placePlayer(start.translation - forward * 1.0f, forward);
     bubble->step(step);
     int32_t drawn = 0, colliding = 0;
     for (const AIAmbientCar* car : bubble->agents.activeCars) {

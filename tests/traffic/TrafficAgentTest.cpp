@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -164,6 +165,55 @@ TEST_F(TrafficAgentTest, ThePlayersCarCloseAheadStopsIt) {
     }
 }
 
+// A traffic car whose box reaches that far from its centre to either end.
+struct BoxedCar {
+    explicit BoxedCar(float reach) {
+        car.shape = Base::RCRef<GeomBox>(new GeomBox);
+        car.shape->extents.halfExtents = {0.9f, 0.7f, reach};
+    }
+    AIAmbientCar car;
+};
+
+TEST_F(TrafficAgentTest, AFollowerStopsAMetreShortOfTheBackOfTheCarAhead) {
+    enum Ahead { PlayersCar, CrashedCar };
+    struct Case {
+        Ahead ahead;
+        float followerReach, aheadReach;
+    };
+    // The sample's shortest and longest cars, and the hatch.
+    constexpr float shortCar = 1.85f, longCar = 2.7f, hatch = 1.95f;
+    for (const Case& c : {Case{PlayersCar, longCar, hatch}, Case{PlayersCar, shortCar, hatch},
+                          Case{CrashedCar, longCar, shortCar}, Case{CrashedCar, shortCar, longCar}}) {
+        SCOPED_TRACE(testing::Message() << "ahead " << c.ahead << ", reaches " << c.followerReach
+                                        << " behind " << c.aheadReach);
+        RoadGraph road;
+        const auto nodes = addRoad(road, pointsAlong({0, 0, 0}, {0, 0, 4}, 12));
+        constexpr float aheadAt = 30;
+        TrafficSharedState& shared = TrafficSharedState::instance();
+        shared.centreX = c.ahead == PlayersCar ? 0 : 10000;
+        shared.centreZ = aheadAt;
+        shared.playerReach = c.aheadReach;
+        BoxedCar crashedBox(c.aheadReach), followerBox(c.followerReach);
+        TrafficAgent crashed;
+        crashed.crashed = true;
+        crashed.car = &crashedBox.car;
+        crashed.splineZ = aheadAt;
+        if (c.ahead == CrashedCar) shared.crashedAgents.push_back(&crashed);
+        TrafficAgent follower;
+        follower.InitOnNode(nodes[0]);
+        follower.car = &followerBox.car;
+        // At cruising speed it comes up, stops, and closes up to the car ahead.
+        for (int32_t i = 0; i < int32_t(8 / subStep); ++i) follower.Step(subStep);
+        shared.crashedAgents.clear();
+        EXPECT_EQ(follower.speed, 0.0f);
+        const float between = aheadAt - follower.splineZ, reaches = c.followerReach + c.aheadReach;
+        EXPECT_GE(between - reaches, 1.0f) << "metres between the ends";
+        // Not held back farther than the 6 m a car ahead stops it within, or a little past the
+        // metre where that is too near.
+        EXPECT_LE(between, std::max(6.0f, reaches + 1.5f)) << "metres between the centres";
+    }
+}
+
 TEST_F(TrafficAgentTest, CarsLeaveBeyondTheBubbleOrAfterWaitingBehindTheCamera) {
     placeTrafficCamera({0, 2, 0}, {0, 0, 1});
     struct Case {
@@ -230,7 +280,7 @@ TEST_F(TrafficAgentTest, AgentsBehindACrashedOneStop) {
     follower.Step(subStep);
     crashed.crashed = true;
     TrafficSharedState::instance().crashedAgents.push_back(&crashed);
-    EXPECT_TRUE(follower.CrashedAgentAhead());
+    EXPECT_TRUE(follower.CrashedAgentAhead(subStep));
 }
 
 }  // namespace
