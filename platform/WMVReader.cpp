@@ -1,10 +1,10 @@
 #include "platform/WMVReader.h"
 
+#include "core/base/TickCount.h"
 #include "core/res/HostFile.h"
 #include "platform/MovieStream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -117,10 +117,7 @@ WMVReader::WMVReader(TickSource ticks) : ticks_(std::move(ticks)) {}
 WMVReader::~WMVReader() = default;
 
 WMVReader::TickSource WMVReader::systemTicks() {
-    return [] {
-        using namespace std::chrono;
-        return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
+    return [] { return Base::tickCount(); };
 }
 
 bool WMVReader::open(const std::string& name) {

@@ -57,7 +57,7 @@ public:
     uint16_t audioStream() const;
     std::string lastError() const;
 
-    // The steady clock in milliseconds.
+    // The process's tick count (Base::tickCount).
     static TickSource systemTicks();
 
 private:

@@ -3,7 +3,6 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -12,11 +11,6 @@ BASE_REGISTER_CLASS(ParticleEmitter, "ParticleEmitter", IParticleEmitter)
 BASE_REGISTER_CLASS(OmniEmitter, "OmniEmitter", ParticleEmitter)
 BASE_REGISTER_CLASS(DirectionalEmitter, "DirectionalEmitter", ParticleEmitter)
 BASE_REGISTER_CLASS(SurfaceEmitter, "SurfaceEmitter", ParticleEmitter)
-
-uint32_t tickCount() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 namespace {
 
@@ -39,7 +33,7 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
       seed(other.seed),
       params(other.params),
       curves(other.curves),
-      random_(tickCount()) {}
+      random_(Base::tickCount()) {}
 
 Base::RCRef<IParticleEmitter> ParticleEmitter::copy() const {
     return Base::RCRef<IParticleEmitter>(static_cast<IParticleEmitter*>(clone().get()));

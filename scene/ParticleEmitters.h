@@ -2,6 +2,7 @@
 
 #include "core/base/ClassInfo.h"
 #include "core/base/Object.h"
+#include "core/base/TickCount.h"
 #include "render/ITransform.h"
 #include "scene/ParticleCurve.h"
 #include "scene/ParticleRandom.h"
@@ -49,7 +50,7 @@ public:
     std::array<ParticleCurve, parameterCount> curves;
 
 protected:
-    ParticleEmitter() : random_(tickCount()) {}
+    ParticleEmitter() : random_(Base::tickCount()) {}
     ParticleEmitter(const ParticleEmitter& other);
 
     // Draws the direction (unit in the emitter's frame) and the speed, in the class's order.

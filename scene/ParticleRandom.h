@@ -24,6 +24,3 @@ public:
 private:
     std::mt19937 engine_;
 };
-
-// Milliseconds of a steady clock: the emitters' first seed.
-uint32_t tickCount();

@@ -1,9 +1,9 @@
 #include "sound/MusicPlaylist.h"
 
 #include "core/base/Random.h"
+#include "core/base/TickCount.h"
 #include "core/res/HostFile.h"
 
-#include <chrono>
 #include <fstream>
 
 namespace Sound {
@@ -16,9 +16,7 @@ MusicPlaylist::MusicPlaylist(const std::string& prefix, const std::string& path)
         tracks_.push_back(prefix_ + line);
     }
     if (!tracks_.empty()) current_ = 0;
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    Base::srand(static_cast<unsigned>(ticks.count()));
+    Base::srand(Base::tickCount());
 
     const std::size_t folderEnd = path.rfind('\\');
     const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
@@ -46,9 +44,7 @@ int MusicPlaylist::next() {
 
 void MusicPlaylist::restart() {
     if (!tracks_.empty()) current_ = 0;
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    Base::srand(static_cast<unsigned>(ticks.count()));
+    Base::srand(Base::tickCount());
 }
 
 }  // namespace Sound

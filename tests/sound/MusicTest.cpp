@@ -1,4 +1,5 @@
 #include "core/base/Random.h"
+#include "core/base/TickCount.h"
 #include "sound/MusicPlayer.h"
 #include "sound/OggTestSupport.h"
 #include "sound/SoundTestSupport.h"
@@ -98,6 +99,23 @@ TEST_F(MusicTest, TheShuffleDrawsFromTheSeededGenerator) {
         for (std::size_t i = 0; i < c.tracks.size(); ++i) drawn.push_back(four.currentTrack());
         EXPECT_EQ(drawn, c.tracks) << "seed " << c.seed;
     }
+}
+
+TEST_F(MusicTest, SelectingAPlaylistSeedsTheGeneratorWithTheTickCount) {
+    struct FixedTicks : Base::TickSource {
+        uint32_t ticks() const override { return 4242; }
+    } fixed;
+    Base::setTickSource(&fixed);
+    writeText("music/four.mpl", "a.ogg\nb.ogg\nc.ogg\nd.ogg\n");
+    Sound::MusicPlayer player;
+    player.setFolder("music\\");
+    player.scan();
+    const bool selected = player.selectPlaylist("four");
+    const int afterSelecting = Base::rand();
+    Base::setTickSource(nullptr);
+    ASSERT_TRUE(selected);
+    Base::srand(4242);
+    EXPECT_EQ(afterSelecting, Base::rand());
 }
 
 TEST_F(MusicTest, TracksAlternateBetweenTheTwoSourcesWithACrossFade) {

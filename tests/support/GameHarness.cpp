@@ -14,8 +14,10 @@
 namespace {
 
 // A folder of links to the sample's data, with a settings file and a save folder of its own.
+// The music is left out: at the end of each track it draws the next from the game's generator
+// on the sound thread, at a moment the wall clock sets.
 std::filesystem::path gameFolder(const TempFolder& into) {
-    const std::filesystem::path folder = linkedSampleFolder(into, {});
+    const std::filesystem::path folder = linkedSampleFolder(into, {"music"});
     std::filesystem::create_directory(folder / "save");
     return folder;
 }
@@ -40,7 +42,7 @@ GameHarness::GameHarness(unsigned seed) {
     TrafficSharedState::instance().nodeFileName = folder_ / "trafficNodes.cfg";
     RENDER::setSystemFactory(quietNullGraphics);
     application_ = std::make_unique<Application>(nullptr, &input_);
-    play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown);
+    play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown, &clock_);
 }
 
 GameHarness::~GameHarness() {

@@ -6,6 +6,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/TempFolder.h"
+#include "tools/play/FrameClock.h"
 #include "tools/play/ScriptedPlay.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,12 @@ class BaseComponent;
 }
 
 // The real game played headless from its first frame: a folder of its own that links to the
-// sample's data and owns its settings, saves and traffic node file; the null render device at
-// 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames and a seeded random
-// generator. The steps are the scripted player's, each failure a test's assertion.
+// sample's data (but its music, whose next track is drawn on the sound thread when the wall clock
+// ends a track) and owns its settings, saves and traffic node file; the null render device at
+// 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames, a tick count that the
+// frames move (the movies and the seeds taken from it go as the frames go, whatever the
+// machine's speed) and a seeded random generator. The steps are the scripted player's, each
+// failure a test's assertion.
 class GameHarness {
 public:
     static constexpr float frameTime = ScriptedPlay::frameTime;
@@ -91,6 +95,7 @@ private:
     const Settings previousSettings_ = Settings::instance();
     std::unique_ptr<SampleGameFolder> sample_;
     FakeInputDevice input_;
+    FrameClock clock_{frameTime};
     std::unique_ptr<Application> application_;
     std::unique_ptr<ScriptedPlay> play_;
 };

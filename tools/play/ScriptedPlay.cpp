@@ -11,6 +11,7 @@
 #include "game/Place.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSystem.h"
+#include "tools/play/FrameClock.h"
 #include "tools/play/LaneRoute.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
@@ -82,10 +83,12 @@ std::string ScriptedPlay::where() const {
 void ScriptedPlay::frames(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        // The movies play by the clock on the wall: their frames are paced as the screen's
-        // would be, so that however fast the frames run a movie ends within its frames.
+        // On the wall clock a movie's frames are paced as the screen's would be, so that
+        // however fast the frames run a movie ends within its frames.
         const int32_t shown = state();
-        if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
+        if (clock_)
+            clock_->advance();
+        else if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
             std::this_thread::sleep_until(start + std::chrono::duration<float>(frameTime));
         application_.update(frameTime);
         ++frameCount;

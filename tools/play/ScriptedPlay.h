@@ -10,6 +10,7 @@
 
 class Application;
 class Car;
+class FrameClock;
 class Game;
 struct Order;
 
@@ -38,8 +39,11 @@ class ScriptedPlay {
 public:
     static constexpr float frameTime = 1.0f / 60;
 
-    ScriptedPlay(Application& application, std::set<int32_t>& keysDown)
-        : application_(application), keysDown_(keysDown) {}
+    // With a clock, each frame moves it on by a frame; without, the movies play by the wall
+    // clock and their frames are paced as a screen's would be.
+    ScriptedPlay(Application& application, std::set<int32_t>& keysDown,
+                 FrameClock* clock = nullptr)
+        : application_(application), keysDown_(keysDown), clock_(clock) {}
 
     Game& game() const;
     // The player's car; null while none is bound.
@@ -98,7 +102,7 @@ public:
     void drawOrdersFrom(unsigned seed);
 
     // The road of a new game: the logo skipped, "новая" in the menu, the character chosen, the
-    // intro to its end or skipped (a movie runs on the clock of its sound, not on game time);
+    // intro to its end or skipped (a movie runs by the tick count, not by game time);
     // then the garage is up.
     PlayResult startNewGame(int32_t character = 0, bool skipsIntro = false);
     // The garage's play with the current car to the first frame of driving.
@@ -117,4 +121,5 @@ private:
 
     Application& application_;
     std::set<int32_t>& keysDown_;
+    FrameClock* clock_;
 };
