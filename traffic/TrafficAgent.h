@@ -70,8 +70,8 @@ struct TrafficAgent {
     // and z of the point count.
     bool IsAheadWithin(const Vector3& point, float distance) const;
     // How near the centre of a car ahead that reaches reachAhead back may come before the agent
-    // stops for it: its own front, a metre between the two, and the way it needs to stop from
-    // the speed it may have after a step of dt.
+    // stops for it: its own front, the room it keeps between the two, and the way it needs to
+    // stop from the speed it may have after a step of dt.
     float LookAhead(float reachAhead, float dt) const;
     bool CrashedAgentAhead(float dt) const;
     bool ShouldDespawn() const;

@@ -180,10 +180,11 @@ TEST_F(TrafficAgentTest, AFollowerStopsAMetreShortOfTheBackOfTheCarAhead) {
         Ahead ahead;
         float followerReach, aheadReach;
     };
-    // The sample's shortest and longest cars, and the hatch.
-    constexpr float shortCar = 1.85f, longCar = 2.7f, hatch = 1.95f;
-    for (const Case& c : {Case{PlayersCar, longCar, hatch}, Case{PlayersCar, shortCar, hatch},
-                          Case{CrashedCar, longCar, shortCar}, Case{CrashedCar, shortCar, longCar}}) {
+    // Half the length of a short and a long car, and of a hatch.
+    constexpr float shortCar = 1.85f, longCar = 2.9f, hatch = 2.2f;
+    for (const Case& c :
+         {Case{PlayersCar, longCar, hatch}, Case{PlayersCar, shortCar, hatch},
+          Case{CrashedCar, longCar, shortCar}, Case{CrashedCar, shortCar, longCar}}) {
         SCOPED_TRACE(testing::Message() << "ahead " << c.ahead << ", reaches " << c.followerReach
                                         << " behind " << c.aheadReach);
         RoadGraph road;

@@ -117,7 +117,8 @@ TEST_P(TrafficQueue, EachCarStopsAMetreOrMoreBehindTheCarAhead) {
             };
             gapTo(hatch, hatchReach);
             for (const TrafficAgent& ahead : agents.agents)
-                if (&ahead != &follower) gapTo({ahead.splineX, 0, ahead.splineZ}, reach(*ahead.car));
+                if (&ahead != &follower)
+                    gapTo({ahead.splineX, 0, ahead.splineZ}, reach(*ahead.car));
         }
     }
     int32_t standing = 0;
