@@ -8,6 +8,17 @@ namespace {
 
 // Normals within half a degree of each other belong to one surface.
 const float sameNormal = std::cos(0.5f * std::numbers::pi_v<float> / 180);
+// Two triangles of a surface both report the points on their shared edge; a second joint at the
+// same place adds nothing but makes the contact problem degenerate.
+constexpr float samePoint2 = 0.01f * 0.01f;
+
+bool hasPointNear(const GeomContact& contact, const Vector3& point) {
+    for (int32_t i = 0; i < contact.count; ++i) {
+        const Vector3 d = contact.points[i] - point;
+        if (d.dot(d) < samePoint2) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -49,7 +60,7 @@ GeomContact KeptLevelContacts::kept(const Entry* begin, const Entry* end) {
               });
     for (const ExtraPoint& extra : extraPoints_) {
         if (kept.count == GeomContact::maxPoints) break;
-        kept.addPoint(extra.point, extra.depth);
+        if (!hasPointNear(kept, extra.point)) kept.addPoint(extra.point, extra.depth);
     }
     return kept;
 }

@@ -78,3 +78,16 @@ TEST(KeptLevelContactsTest, EachShapeKeepsItsDeepestContactWithThePointsOfItsSur
     // A flush forgets the step.
     EXPECT_TRUE(flush(contacts).empty());
 }
+
+// Two triangles of one surface both report the points on their shared edge: each place makes
+// one joint, or the contact problem has two rows for one constraint.
+TEST(KeptLevelContactsTest, PointsTheSurfacesTrianglesShareAreKeptOnce) {
+    GeomBox box;
+    KeptLevelContacts contacts;
+    contacts.add(&box, contact(Vector3::unitY, {{0, 0.02f}, {1, 0.02f}}));
+    contacts.add(&box, contact(tilted(0.1f), {{1, 0.01f}, {1.005f, 0.01f}, {2, 0.01f}}));
+    std::vector<Kept> kept = flush(contacts);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].points,
+              (std::vector<std::pair<float, float>>{{0, 0.02f}, {1, 0.02f}, {2, 0.01f}}));
+}

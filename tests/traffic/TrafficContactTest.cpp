@@ -1,6 +1,8 @@
 #include "car/CarSampleDrive.h"
 #include "car/CarSharedState.h"
 #include "game/Game.h"
+#include "game/Level.h"
+#include "game/ObjManager.h"
 #include "platform/VirtualKeys.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -20,18 +23,20 @@ using Traffic::TrafficAgent;
 constexpr float kmh = 1 / 3.6f;
 constexpr float degrees = 3.14159265f / 180;
 
-// The hatch among the sample city's traffic, with one traffic car standing on the lane nearest
-// to the hatch's start, as one queued at a light stands; the rest of the traffic gone and none
-// to come.
+// The hatch among the sample city's traffic, with one traffic car of the kind asked for (the
+// first free car otherwise) standing on the lane nearest to the hatch's start, as one queued at
+// a light stands; the rest of the traffic gone and none to come.
 class TrafficContact : public CarSampleDrive {
 protected:
-    TrafficContact() {
+    explicit TrafficContact(const std::string& kind = "") {
         AIBubble& bubble = *AIBubble::instance();
         Traffic::AgentManager& agents = bubble.agents;
         const std::list<AIAmbientCar*> driving = agents.activeCars;
         for (AIAmbientCar* ambient : driving) agents.ReleaseCar(ambient, false);
-        for (AIAmbientCar* free : agents.freeCars)
-            if (!free->special && !standing) standing = free;
+        for (AIAmbientCar* free : agents.freeCars) {
+            const bool wanted = kind.empty() ? !free->special : free->hiNode->getName() == kind;
+            if (wanted && !standing) standing = free;
+        }
         const Vector3 ahead = start.translation + rowOf(start.toMatrix4(), 2) * 15;
         float best = 1e9f;
         for (GraphNode& node : bubble.graph.nodes) {
@@ -39,7 +44,9 @@ protected:
             const float d = std::hypot(node.x - ahead.x, node.z - ahead.z);
             if (d < best) best = d, place = &node;
         }
-        stand();
+        // A pedestrian on the pavement, run over, would stop the hatch with a fine's window.
+        if (ObjManager* objects = entity<ObjManager>("glob\\objManager")) objects->disable();
+        if (standing) stand();
     }
 
     // The car standing at its place again, driven by a new agent that never moves, the only one.
@@ -70,24 +77,68 @@ protected:
     AIAmbientCar* standing = nullptr;
 };
 
+// The kinds of the sample's traffic cars, by scene.
+const char* const kinds[] = {"policeScn",  "hatchScn",   "limoScn",     "sedanScn",
+                             "compactScn", "offroadScn", "roadsterScn", "microScn"};
+
 struct Approach {
     const char* name;
-    float angle;     // of the hatch's heading to the standing car's, degrees
-    float distance;  // from the standing car's centre to the hatch's at the start, metres
-    float onward;    // the least way on in the 5 s after the contact, metres
+    float angle;   // of the hatch's heading to the standing car's, degrees; towards the kerb
+    float aside;   // of the aimed point from the standing car's side, to the road's middle, metres
+    float onward;  // the least way on in the 5 s after the contact, metres
 };
 
-class TrafficContactApproach : public TrafficContact,
-                               public testing::WithParamInterface<Approach> {};
+// From behind at two speeds, at 30 degrees into the car at the kerb, and a slide along its side.
+const Approach approaches[] = {{"BackSlow", 0, -1, 15},
+                               {"Back", 0, -1, 15},
+                               {"SideAt30Degrees", 30, -1, 0},
+                               {"GlancingAt12Degrees", 12, 0.3f, 5}};
+// The run-up from a standstill to the contact, for each approach: the hatch reaches the car at
+// 10 to 20 km/h.
+const float runUps[] = {2, 3.5f, 3, 3};
+
+class TrafficContactApproach
+    : public TrafficContact,
+      public testing::WithParamInterface<std::tuple<const char*, size_t>> {
+protected:
+    TrafficContactApproach() : TrafficContact(std::get<0>(GetParam())) {
+        testing::internal::CaptureStderr();
+    }
+    // ODE's mark of bodies deep inside each other.
+    void TearDown() override {
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("LCP internal error"),
+                  std::string::npos);
+    }
+};
 
 // Driven from a standstill into the standing car with the throttle held: it reaches it at 10 to
-// 20 km/h and pushes it on, rolling, or slides off it; once stopped, reversing takes it back out.
-TEST_P(TrafficContactApproach, TheHatchPushesOnOrGlancesOffAStandingCarAndBacksAwayFree) {
-    const Approach& approach = GetParam();
-    const Vector3 target = agent->position;
-    const float heading = agent->heading + approach.angle * degrees;
-    car->setTransform(placeBehind(target, heading, approach.distance));
+// 20 km/h and pushes it on, rolling, slides off it, or stops against it held by the kerb; once
+// stopped, reversing takes it back out.
+TEST_P(TrafficContactApproach, TheHatchPushesOnGlancesOffOrStopsAtAStandingCarAndBacksAwayFree) {
+    ASSERT_TRUE(standing) << "no free car of the kind";
+    const size_t row = std::get<1>(GetParam());
+    const Approach& approach = approaches[row];
+    const Vector3 forward{std::sin(agent->heading), 0, std::cos(agent->heading)};
+    const Vector3 left{-forward.z, 0, forward.x};
+    const Vector3& standingHalf = standing->shape->extents.halfExtents;
+    const Vector3& hatchHalf = car->getBounds().halfExtents;
+    const float angle = approach.angle * degrees;
+    const float heading = agent->heading + angle;
+    // The hatch's front first meets the car's rear or side on the line to the aimed point.
+    Vector3 aimed = agent->position;
+    float reach = hatchHalf.z;
+    if (approach.aside < 0) {
+        reach += angle > 0 ? std::min(standingHalf.z / std::cos(angle),
+                                      standingHalf.x / std::sin(angle))
+                           : standingHalf.z;
+    } else {
+        aimed = aimed + forward * standingHalf.z + left * (standingHalf.x + approach.aside);
+        reach += (hatchHalf.x - approach.aside * std::cos(angle)) / std::sin(angle);
+    }
+    car->setTransform(placeBehind(aimed, heading, reach + runUps[row]));
     run(0.5f);  // the camera comes after the hatch
+    // The level has loaded what the view from there wants: its kerbs are there in every run.
+    Level::live()->updateLod(rowOf(camera->matrix, 3), true);
     input.keysDown = {VirtualKey::Up};
     float contactSpeed = 0;
     for (int32_t i = 0; i < 4 / frameTime && standing->state != AIAmbientCar::Crashed; ++i) {
@@ -101,8 +152,8 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnOrGlancesOffAStandingCarAndBacksA
     const Vector3 contact = car->getTransform().translation;
     run(5);
     const ::Transform pushed = car->getTransform();
-    const Vector3 forward{std::sin(heading), 0, std::cos(heading)};
-    EXPECT_GT((pushed.translation - contact).dot(forward), approach.onward) << "pinned";
+    const Vector3 way{std::sin(heading), 0, std::cos(heading)};
+    EXPECT_GE((pushed.translation - contact).dot(way), approach.onward) << "pinned";
     EXPECT_GT(rowOf(pushed.toMatrix4(), 1).y, 0.95f);
 
     input.keysDown = {VirtualKey::Down};
@@ -110,15 +161,16 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnOrGlancesOffAStandingCarAndBacksA
     const Vector3 stopped = car->getTransform().translation;
     run(2);
     const Vector3 backed = car->getTransform().translation - stopped;
-    EXPECT_GT(std::hypot(backed.x, backed.z), 0.5f) << "held after reversing for 2 s";
+    EXPECT_GT(std::hypot(backed.x, backed.z), 1) << "held after reversing for 2 s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrafficContactApproach,
-                         testing::Values(Approach{"BackSlow", 0, 6.5f, 15},
-                                         Approach{"Back", 0, 8, 15}),
-                         [](const testing::TestParamInfo<Approach>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrafficContactApproach,
+    testing::Combine(testing::ValuesIn(kinds), testing::Range(size_t(0), std::size(approaches))),
+    [](const testing::TestParamInfo<std::tuple<const char*, size_t>>& info) {
+        std::string kind = std::get<0>(info.param);
+        return kind.substr(0, kind.size() - 3) + approaches[std::get<1>(info.param)].name;
+    });
 
 // Set down on the road point where a traffic car stands, a car keeps clear of it: the hatch by
 // recovery, and the limo the player switches to.
