@@ -23,16 +23,18 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
                          const std::function<void()>& shown)
     : window_(window), lastSecondMark_(std::chrono::steady_clock::now()) {
     setCurrent(this);
-    // A start-up that throws leaves nothing pointing at the half-made application.
-    struct StartUpGuard {
-        Application* application;
-        bool done = false;
-        ~StartUpGuard() {
-            if (done) return;
-            if (application->window_) application->window_->setInputListener(nullptr);
-            setCurrent(nullptr);
-        }
-    } guard{this};
+    try {
+        startUp(input, shown);
+    } catch (...) {
+        // What the start-up made goes while the window and its device are there: device objects
+        // left to the statics' destructors at exit would call into a driver already unloaded.
+        shutDown(false);
+        setCurrent(nullptr);
+        throw;
+    }
+}
+
+void Application::startUp(Platform::InputDevice* input, const std::function<void()>& shown) {
     Settings& settings = Settings::instance();
     render_ = RENDER::instance();
     g_render = render_;
@@ -40,7 +42,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
     width_ = settings.getInt("display", "width");
     height_ = settings.getInt("display", "height");
     render_->createDevice(width_, height_, settings.getBool("display", "bpp32"),
-                          settings.getBool("display", "window"), window);
+                          settings.getBool("display", "window"), window_);
     // The player sees the window at once rather than after the start-up's packs and the first
     // frame's loading, which take several times as long as making the window.
     if (window_) {
@@ -61,7 +63,7 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
     if (debugInfo_) systemFont_ = ResourceMgr::instance().getFont("font\\sysFont", true);
     levelPack.reset();
 
-    if (!input) input = window ? &window->inputDevice() : &noInput_;
+    if (!input) input = window_ ? &window_->inputDevice() : &noInput_;
     inputMap_ = std::make_unique<InputMap>(*input, settings);
     if (window_) window_->setInputListener(inputMap_.get());
     render_->setInputAxisSource(
@@ -80,7 +82,6 @@ Application::Application(Platform::Window* window, Platform::InputDevice* input,
 
     timeScale_ = 1.0f;
     startupPack.reset();
-    guard.done = true;
 }
 
 // The folder of the hardware level's packs.
@@ -229,13 +230,17 @@ void Application::countFrame() {
 }
 
 void Application::terminate() {
+    shutDown(true);
+}
+
+void Application::shutDown(bool saveSettings) {
     // The scene lists hold nodes: they go before the entities.
     SceneMgr::terminate();
     ResourceMgr::instance().waitAll("");
     ResourceMgr::instance().releaseLoaderReferences();
     // A settings file that cannot be written loses the settings, not the rest of the shutdown.
     try {
-        Settings::instance().save();
+        if (saveSettings) Settings::instance().save();
     } catch (const std::exception& error) {
         Base::writeDiagnostic(std::string("Application::terminate: settings not saved: ") +
                               error.what());

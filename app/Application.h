@@ -79,6 +79,10 @@ public:
 
 private:
     static void setCurrent(Application* application);
+    void startUp(Platform::InputDevice* input, const std::function<void()>& shown);
+    // Releases what the start-up made, device objects while the device is there; the settings
+    // are written only at the end of a game that started.
+    void shutDown(bool saveSettings);
     const char* levelFolder() const;
     Base::RCRef<ResPack> loadLevelStartupPack(bool compressPack);
     void drawDebugOverlay();

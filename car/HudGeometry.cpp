@@ -1,11 +1,11 @@
 #include "car/HudGeometry.h"
 
 #include "core/base/Matrix3.h"
+#include "core/base/MinutesAndSeconds.h"
 #include "core/base/RotationOrder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -51,10 +51,7 @@ std::string gearText(int32_t gear) {
 }
 
 std::string timerText(int32_t minutes, int32_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, seconds > 9 ? "%d : %d" : "%d : 0%d", int(minutes),
-                  int(seconds));
-    return text;
+    return Base::minutesAndSeconds(int64_t(minutes) * 60 + seconds, " : ");
 }
 
 Matrix4 pixelProjection(float width, float height) {

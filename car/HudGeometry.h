@@ -31,7 +31,7 @@ float fuelAngle(float fraction);
 std::string speedText(float fraction);
 // "R", "N", "1" to "5"; empty for any other gear.
 std::string gearText(int32_t gear);
-// "3 : 15", with the seconds below ten written "3 : 05".
+// "3 : 15", with two digits of seconds as every time shown: "3 : 05".
 std::string timerText(int32_t minutes, int32_t seconds);
 
 // Maps a point (x, y) at depth 1 to window pixel (x, y) (row-vector convention).

@@ -8,7 +8,6 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "game/GameProcess.h"
-#include "render/SceneMgr.h"
 #include "sound/SoundLock.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundSystem.h"
@@ -176,12 +175,9 @@ void Game::readCatalog(const Base::Name& property, aistream& in, Entity* owner) 
         entrance.flags = Transform::Translated;
         process.garageMarker = makeMarker(owner, entrance, {2, 2, 2});
         process.stations = std::move(stations);
-        for (const Transform& station : process.stations) {
-            Base::RCRef<HEntity> marker = makeMarker(owner, station, {2, 4, 2});
-            if (auto node = Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(marker)))
-                if (SceneMgr* scenes = SceneMgr::instance()) scenes->addScene(*node, 0, 0, 0, 4);
-            process.stationMarkers.push_back(marker);
-        }
+        for (const Transform& station : process.stations)
+            process.stationMarkers.push_back(makeMarker(owner, station, {2, 4, 2}));
+        process.showStationMarkers(cityShown_);
     }
 }
 

@@ -221,7 +221,13 @@ private:
     void realizeDriving(float delta);
     void showLightIndicator();
 
+    // The city's things beside the level and its world objects: the traffic, the stations'
+    // markers and the sign box. The showroom stands where the city does: they leave the screen
+    // when the garage takes it and come back as they were with the level.
+    void showCity(bool shown);
+
     SignBox signBox_;
+    bool cityShown_ = false;
     // Writes the save; a failure writes its line only when told to.
     bool storeSave(int32_t slot, bool reportFailure);
 

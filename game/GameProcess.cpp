@@ -29,6 +29,14 @@ void GameProcess::dropMarkers() {
     garageMarker = nullptr;
 }
 
+void GameProcess::showStationMarkers(bool shown) {
+    SceneMgr* scenes = SceneMgr::instance();
+    if (!scenes) return;
+    for (const Base::RCRef<HEntity>& marker : stationMarkers)
+        if (auto node = Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(marker)))
+            shown ? scenes->addScene(*node, 0, 0, 0, 4) : scenes->removeScene(*node);
+}
+
 GameProcess& GameProcess::instance() {
     return *process();
 }

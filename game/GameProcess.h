@@ -66,6 +66,8 @@ struct GameProcess {
 
     // Takes the markers' scenes away and lets go of them.
     void dropMarkers();
+    // Puts the stations' markers on the screen, or takes them off.
+    void showStationMarkers(bool shown);
 
     static GameProcess& instance();
     static void reset();

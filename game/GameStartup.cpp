@@ -134,8 +134,20 @@ void Game::loadLevel() {
         if (showroom) car->selectDriver(showroom->selectedVariant);
     }
     playCharacterMusic(PlayerStats::instance());
-    if (AIBubble* traffic = AIBubble::instance()) traffic->startLevel();
+    showCity(true);
     state = LevelStarted;
+}
+
+void Game::showCity(bool shown) {
+    cityShown_ = shown;
+    if (AIBubble* traffic = AIBubble::instance()) {
+        if (shown)
+            traffic->startLevel();
+        else
+            traffic->leaveLevel();
+    }
+    GameProcess::instance().showStationMarkers(shown);
+    if (!shown) signBox_.hide();
 }
 
 void Game::enterGarage() {
@@ -146,6 +158,7 @@ void Game::enterGarage() {
         // The showroom stands where the city does: nothing of the city may stay around it.
         manager->hideAll();
     }
+    showCity(false);
     if (const Base::RCRef<Car> car = getCar()) car->disable();
     CarSharedState::instance().currentPassenger = nullptr;
     setHudVisible(false);

@@ -53,7 +53,7 @@ void playGarageMusic() {
 }  // namespace
 
 void Game::execute() {
-    signBox_.update();
+    if (cityShown_) signBox_.update();
     InputMap& input = Application::instance()->inputMap();
     switch (state) {
     case Startup:

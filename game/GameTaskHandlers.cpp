@@ -1,6 +1,7 @@
 // The driving view's windows that a passenger opens: the task briefing with its first-time
 // explanations, the ride's results, and the money of the overlay.
 #include "car/Car.h"
+#include "core/base/MinutesAndSeconds.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Place.h"
@@ -22,12 +23,9 @@ constexpr size_t placeLines = 7;
 enum Explanation : size_t { anyPlaceExplained, allPlacesExplained, keepRulesExplained,
                             unseenExplained };
 
-// "1:05" with a leading zero for the seconds, or "1:5" without.
-std::u16string minutesAndSeconds(int32_t seconds, bool leadingZero) {
-    const int32_t minutes = seconds / 60;
-    const int32_t rest = seconds - minutes * 60;
-    return WindowFill::decimal(minutes) + u":" + (leadingZero && rest < 10 ? u"0" : u"") +
-           WindowFill::decimal(rest);
+std::u16string timeText(int32_t seconds) {
+    const std::string text = Base::minutesAndSeconds(seconds);
+    return {text.begin(), text.end()};
 }
 
 std::string placeLine(size_t index) {
@@ -56,7 +54,7 @@ void Game::showTaskBriefing(const Order& order, int32_t fare) {
 
     GUI::BaseComponent* task = windows.taskWindow;
     WindowFill::setNumber(task, "money", fare);
-    WindowFill::setText(task, "time", minutesAndSeconds(orderSeconds(order), true));
+    WindowFill::setText(task, "time", timeText(orderSeconds(order)));
     for (size_t i = 0; i < placeLines; ++i)
         WindowFill::setText(task, placeLine(i).c_str(), u"");
 
@@ -149,8 +147,9 @@ void Game::showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal,
     WindowFill::setNumber(results, "baseMoney", baseFare);
     WindowFill::setNumber(results, "speed", speedTotal);
     WindowFill::setNumber(results, "drift", driftTotal);
-    WindowFill::setText(results, "baseTime", minutesAndSeconds(baseTime, false));
-    WindowFill::setText(results, "actualTime", minutesAndSeconds(elapsedTime, false));
+    // Two digits of seconds, as everywhere: "13:3" would read as thirteen and a half minutes.
+    WindowFill::setText(results, "baseTime", timeText(baseTime));
+    WindowFill::setText(results, "actualTime", timeText(elapsedTime));
     WindowFill::setNumber(results, "time", timeBonus);
     WindowFill::setNumber(results, "result",
                           int64_t(baseFare) + speedTotal + driftTotal + timeBonus);

@@ -119,7 +119,7 @@ void AIBubble::disable() {
 }
 
 void AIBubble::execute() {
-    if (!active) return;
+    if (!active || levelLeft) return;
     Traffic::trafficCamera();
     // Without the player's car (garage, menus) the traffic keeps its last centre.
     if (const Base::RCRef<Car>& player = CarSharedState::instance().playerCar) {
@@ -141,7 +141,17 @@ void AIBubble::execute() {
 
 void AIBubble::startLevel() {
     active = true;
+    levelLeft = false;
     clearStartPlace = true;
+}
+
+void AIBubble::leaveLevel() {
+    levelLeft = true;
+    for (AIAmbientCar* car : agents.activeCars) {
+        car->hide(AIAmbientCar::High);
+        car->hide(AIAmbientCar::Low);
+        car->lod = AIAmbientCar::Hidden;
+    }
 }
 
 void AIBubble::step(float dt) {

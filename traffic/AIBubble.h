@@ -36,8 +36,12 @@ public:
     void update(int32_t reason) override;
 
     // A level starts, or starts again, with the player's car at its start place: the traffic
-    // moves from the next frame on, which first takes the cars off the start place.
+    // moves from the next frame on, which first takes the cars off the start place, and its cars
+    // are drawn again where they stood.
     void startLevel();
+    // The level is left for the garage, whose showroom stands where the city does: the traffic
+    // stands still and its cars leave the screen until the level starts again.
+    void leaveLevel();
 
     // One frame of dt seconds around centre, seen from cameraPos: lights, agents, then the cars.
     void step(float dt);
@@ -81,4 +85,5 @@ private:
 
     bool warmedUp = false;
     bool clearStartPlace = false;
+    bool levelLeft = false;
 };

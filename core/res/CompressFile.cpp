@@ -29,6 +29,17 @@ CompressFile::~CompressFile() {
     inflateEnd(&inflater_);
 }
 
+bool CompressFile::holdsPack(const std::string& path) {
+    CompressFile file;
+    file.setRate(innerMbPerSec);
+    try {
+        uint8_t first = 0;
+        return file.open(path) && (file.read(&first, 1) == 1 || file.size() == 0);
+    } catch (const Base::Errors::Unknown&) {
+        return false;
+    }
+}
+
 bool CompressFile::open(const std::string& path) {
     if (!inner_->open(path)) return false;
     uint8_t header[8];

@@ -16,6 +16,11 @@ public:
     explicit CompressFile(ReadClock& clock = ReadClock::system());
     ~CompressFile() override;
 
+    // Whether the file at the data path is a pack in this form, as its first block shows: whole
+    // zlib data of at most a block after the size, or no block after a size of 0. A plain pack
+    // starts with an entry's header, which never reads so.
+    static bool holdsPack(const std::string& path);
+
     bool open(const std::string& path) override;
     uint64_t size() const override { return contentSize_; }
     // A truncated or corrupt block throws Base::Errors::Simple.

@@ -3,6 +3,8 @@
 #include "core/base/Errors.h"
 #include "core/base/FileReplace.h"
 #include "core/base/StreamEncoders.h"
+#include "core/res/CompressFile.h"
+#include "core/res/DefaultBindings.h"
 #include "core/res/FileStreams.h"
 #include "core/res/HostFile.h"
 
@@ -27,11 +29,13 @@ struct DefaultKey {
     int32_t integer = 0;
     float real = 0;
     const char* text = "";
+    // The default is the form of the game folder's packs rather than the integer.
+    bool packForm = false;
 };
 
 const DefaultKey defaultKeys[] = {
     {.section = "system", .key = "resourcePath", .kind = Kind::Text, .text = "."},
-    {.section = "system", .key = "compressPack", .kind = Kind::Truth, .integer = 0},
+    {.section = "system", .key = "compressPack", .kind = Kind::Truth, .packForm = true},
     {.section = "system", .key = "mbPerSec", .kind = Kind::Float, .real = 8.0f},
     {.section = "system", .key = "titleName", .kind = Kind::Text, .text = "City Taxi"},
     {.section = "system", .key = "disableSysKeys", .kind = Kind::Truth, .integer = 0},
@@ -74,25 +78,33 @@ const char* kindName(Kind kind) {
     return "";
 }
 
-Variant valueOf(const DefaultKey& entry) {
+// Whether the packs of the game folder that holds the settings file are compressed, as its
+// common start-up pack, which every start reads, shows: a folder without settings starts on
+// the packs it has, in whichever form they were written.
+int32_t packsCompressed(const std::string& settingsPath) {
+    const std::filesystem::path folder = std::filesystem::path(settingsPath).parent_path();
+    return CompressFile::holdsPack((folder / "PC" / "startup.pak").string()) ? 1 : 0;
+}
+
+Variant valueOf(const DefaultKey& entry, const std::string& settingsPath) {
     Variant value;
     switch (entry.kind) {
         case Kind::Truth:
-        case Kind::Integer: value.setInt(entry.integer); break;
+        case Kind::Integer:
+            value.setInt(entry.packForm ? packsCompressed(settingsPath) : entry.integer);
+            break;
         case Kind::Float: value.setFloat(entry.real); break;
         case Kind::Text: value.setString(std::string(entry.text)); break;
     }
     return value;
 }
 
-std::string defaultText(const DefaultKey& entry) {
-    switch (entry.kind) {
-        case Kind::Truth:
-        case Kind::Integer: return std::to_string(entry.integer);
-        case Kind::Float: return Base::formatString("%g", double(entry.real));
-        case Kind::Text: return Base::formatString("\"%s\"", entry.text);
+std::string valueText(const Variant& value) {
+    switch (value.tag()) {
+        case Variant::Float: return Base::formatString("%g", double(value.asFloat()));
+        case Variant::String: return "\"" + std::string(value.asText()) + "\"";
+        default: return std::to_string(value.asInt());
     }
-    return {};
 }
 
 const Variant& firstValue(const Settings& settings, std::string_view section,
@@ -130,6 +142,7 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
         Base::writeDiagnostic(path_ + " not found: using the default settings");
         applyDefaults(false);
         saved_ = sections_;  // saving creates a complete file
+        setDefaultBindings(*this);
         return;
     }
     try {
@@ -139,6 +152,7 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
                               "): using the default settings and keeping the file as it is");
         keepFile_ = true;
         applyDefaults(false);
+        setDefaultBindings(*this);
         return;
     }
     applyDefaults(true);
@@ -148,6 +162,7 @@ Settings Settings::defaults() {
     Settings settings;
     settings.applyDefaults(false);
     settings.saved_ = settings.sections_;
+    setDefaultBindings(settings);
     return settings;
 }
 
@@ -155,11 +170,12 @@ void Settings::applyDefaults(bool report) {
     for (const DefaultKey& entry : defaultKeys) {
         const Base::VariantList& values = get(entry.key, entry.section);
         if (!values.empty() && hasKind(values.front(), entry.kind)) continue;
+        Variant value = valueOf(entry, path_);
         if (report)
             Base::writeDiagnostic(Base::formatString(
                 "%s: \"%s\"/\"%s\" is missing or not %s; using %s", path_.c_str(),
-                entry.section, entry.key, kindName(entry.kind), defaultText(entry).c_str()));
-        sections_[entry.section][entry.key] = {valueOf(entry)};
+                entry.section, entry.key, kindName(entry.kind), valueText(value).c_str()));
+        sections_[entry.section][entry.key] = {std::move(value)};
     }
 }
 

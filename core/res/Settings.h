@@ -27,11 +27,12 @@ public:
 
     // An empty store of no file, to be filled with set and written with save(path).
     Settings() = default;
-    // A store of no file holding the default of every key the engine reads.
+    // A store of no file holding the default of every key the engine reads and the default
+    // input bindings.
     static Settings defaults();
-    // Loads the file at the data path. A missing file gives the defaults, and save creates it; an
-    // unreadable one gives the defaults too, but save then leaves it as it is. Either case, and
-    // every key set to its default, is reported on stderr.
+    // Loads the file at the data path. A missing file gives the defaults with their bindings, and
+    // save creates it; an unreadable one gives them too, but save then leaves it as it is. Either
+    // case, and every key set to its default, is reported on stderr.
     explicit Settings(std::string path);
 
     // The key's values; an empty list when the section or the key is absent.

@@ -5,6 +5,7 @@
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
 #include "render/IRender.h"
+#include "render/SceneMgr.h"
 #include "sound/SoundSystem.h"
 #include "support/FakeInputDevice.h"
 #include "support/ResourceFolder.h"
@@ -214,6 +215,8 @@ TEST(ApplicationStartUp, FailsNamingAMissingEntityDataFile) {
     }
     EXPECT_EQ(Application::instance(), nullptr);
     EXPECT_EQ(EntityHost::instance(), nullptr);
+    // What the start-up made before it failed went with it, the device's objects first.
+    EXPECT_EQ(SceneMgr::instance(), nullptr);
 }
 
 // The process's settings, put back when the test ends.

@@ -1,5 +1,4 @@
 #include "app/InputMap.h"
-#include "builder/SampleBindings.h"
 #include "car/CarController.h"
 #include "core/res/Settings.h"
 #include "platform/VirtualKeys.h"
@@ -13,14 +12,11 @@ namespace {
 
 constexpr float step = 0.01f;
 
-// The controller on the sample bindings, polled and stepped as the car does: a poll at the start
+// The controller on the default bindings, polled and stepped as the car does: a poll at the start
 // of each physics frame, then steps of 10 ms.
 class CarControllerTest : public testing::Test {
 protected:
-    CarControllerTest() {
-        Builder::writeSampleBindings(settings);
-        input = std::make_unique<InputMap>(device, settings);
-    }
+    CarControllerTest() { input = std::make_unique<InputMap>(device, settings); }
 
     // One physics frame of the given number of steps.
     void frame(int steps) {
@@ -28,7 +24,7 @@ protected:
         for (int i = 0; i < steps; ++i) controller.update(step);
     }
 
-    Settings settings;
+    const Settings settings = Settings::defaults();
     FakeInputDevice device;
     std::unique_ptr<InputMap> input;
     bool inputHeld = false;

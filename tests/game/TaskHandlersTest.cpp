@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(TaskHandlers, AnAnswerReleasesTheCarAndClearsTheReminder) {
     }
 }
 
-TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheTimesWithoutLeadingZeros) {
+TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheirFigures) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         component(&Windows::overlay, mark).setVisible(true);
     game().windows.resultsWindow->setVisible(false);
@@ -196,10 +197,29 @@ TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheTimesWithoutLeadingZeros)
         const char* name;
         std::u16string text;
     } figures[] = {{"baseMoney", u"1200"}, {"speed", u"35"},       {"drift", u"17"},
-                   {"baseTime", u"3:5"},   {"actualTime", u"1:2"}, {"time", u"99"},
+                   {"baseTime", u"3:05"},  {"actualTime", u"1:02"}, {"time", u"99"},
                    {"result", u"1351"}};
     for (const auto& figure : figures)
         EXPECT_EQ(text(&Windows::resultsWindow, figure.name), figure.text) << figure.name;
+}
+
+// Every time reads as minutes and two digits of seconds, in the briefing as in the results.
+TEST_F(TaskHandlers, TimesShowTwoDigitsOfSeconds) {
+    const struct {
+        int32_t seconds;
+        std::u16string expected;
+    } times[] = {{0, u"0:00"}, {9, u"0:09"}, {63, u"1:03"}, {783, u"13:03"}, {59999, u"999:59"}};
+    for (const auto& [seconds, expected] : times) {
+        SCOPED_TRACE(seconds);
+        Order timed = order(Order::OnePlace, Order::NoCondition);
+        // A hair above: the minutes of some whole seconds fall a hair below them as a float.
+        timed.time = std::nextafter(float(seconds) / 60, 1e9f);
+        game().showTaskBriefing(timed, 100);
+        EXPECT_EQ(task("time"), expected);
+        game().showResults(100, 0, 0, seconds, seconds, 0);
+        EXPECT_EQ(text(&Windows::resultsWindow, "baseTime"), expected);
+        EXPECT_EQ(text(&Windows::resultsWindow, "actualTime"), expected);
+    }
 }
 
 TEST_F(TaskHandlers, TheOverlayShowsTheMoney) {

@@ -29,11 +29,12 @@ testing::AssertionResult asserted(const PlayResult& result) {
 
 }  // namespace
 
-GameHarness::GameHarness(unsigned seed) {
+GameHarness::GameHarness(unsigned seed, const FolderChange& change) {
     GameProcess::reset();
     PlayerStats::reset();
     Base::srand(seed);
     sample_ = std::make_unique<SampleGameFolder>(gameFolder(folder_));
+    if (change) change(folder_ / "");
     Settings& settings = Settings::instance();
     settings = Settings("settings.bin");
     settings.set("display", "width", {Base::intValue(1024)});

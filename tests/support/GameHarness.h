@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,7 +36,10 @@ class GameHarness {
 public:
     static constexpr float frameTime = ScriptedPlay::frameTime;
 
-    explicit GameHarness(unsigned seed = 1);
+    // What a test changes in the game's folder before the game reads its settings.
+    using FolderChange = std::function<void(const std::filesystem::path& folder)>;
+
+    explicit GameHarness(unsigned seed = 1, const FolderChange& change = {});
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;

@@ -1,6 +1,5 @@
 #include "builder/SampleSettings.h"
 
-#include "builder/SampleBindings.h"
 #include "builder/SamplePacks.h"
 
 #include "core/res/Settings.h"
@@ -8,11 +7,11 @@
 namespace Builder {
 
 void writeSampleSettings(const std::string& folder) {
-    // The engine's defaults are the sample's values (windowed 1024x768, shader model 2), with sound.
+    // The engine's defaults are the sample's values (windowed 1024x768, shader model 2, the
+    // bindings), with sound.
     Settings settings = Settings::defaults();
     settings.set("sound", "enabled", {Base::intValue(1)});
     settings.set("system", "compressPack", {Base::intValue(samplePacksCompressed)});
-    writeSampleBindings(settings);
     settings.save(folder + "/settings.bin");
 }
 

@@ -1,6 +1,8 @@
 #include "core/base/Errors.h"
 #include "core/base/StreamEncoders.h"
+#include "core/res/HostFile.h"
 #include "core/res/Settings.h"
+#include "formats/PackWriter.h"
 #include "support/EncodedBytes.h"
 #include "support/TempFolder.h"
 
@@ -155,6 +157,27 @@ TEST(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt) {
     EXPECT_EQ(bytesOf(reloaded), TempFolder::readFile(path));
 }
 
+// Without the key, whether packs are compressed is what the folder's common start-up pack shows.
+TEST(SettingsFile, TheDefaultPackFormIsTheFormOfTheFoldersStartUpPack) {
+    Formats::PackWriter filled;
+    filled.addFile("readme.txt", {'h', 'i'}, modeRead | modeInMemory);
+    const Formats::PackWriter empty;
+    const struct {
+        const Formats::PackWriter& pack;
+        bool compressed;
+    } cases[] = {{filled, false}, {filled, true}, {empty, false}, {empty, true}};
+    for (const auto& [pack, compressed] : cases) {
+        SCOPED_TRACE(testing::Message() << (compressed ? "compressed, " : "plain, ")
+                                        << pack.content().size() << " bytes");
+        TempFolder folder;
+        pack.write(folder / "PC/startup.pak", compressed);
+        CaptureStderr();
+        const Settings settings(folder / "settings.bin");
+        GetCapturedStderr();
+        EXPECT_EQ(settings.getBool("system", "compressPack"), compressed);
+    }
+}
+
 TEST(SettingsFile, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
     TempFolder folder;
     const std::string path = folder / "settings.bin";
@@ -208,7 +231,8 @@ TEST(SettingsFile, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
         EXPECT_NE(reported.find(path), std::string::npos) << reported;
         EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
         EXPECT_EQ(settings.getInt("display", "width"), 1024);
-        EXPECT_EQ(settings.sectionAt(5), "");  // nothing of the file beside the defaults
+        // Nothing of the file beside the defaults' five sections and the bindings' two.
+        EXPECT_EQ(settings.sectionAt(7), "");
         settings.save();
         EXPECT_EQ(TempFolder::readFile(path), c.bytes);
     }

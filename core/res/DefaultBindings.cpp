@@ -1,11 +1,9 @@
-#include "builder/SampleBindings.h"
+#include "core/res/DefaultBindings.h"
 
 #include "core/res/Settings.h"
 
 #include <initializer_list>
 #include <string>
-
-namespace Builder {
 
 namespace {
 
@@ -27,7 +25,7 @@ Base::VariantList joystick(float scale, const char* name, int32_t from, int32_t 
 
 }  // namespace
 
-void writeSampleBindings(Settings& settings) {
+void setDefaultBindings(Settings& settings) {
     const std::string pc = "PC";
     // Driving.
     settings.set(pc, "carThrottle", keys(1.0f, {"VK_UP", "W"}));
@@ -71,5 +69,3 @@ void writeSampleBindings(Settings& settings) {
     settings.set(pad, "menuESC", joystick(1.0f, "J_BUTTON7", 0, 1000));
     settings.set(pad, "menuEnter", joystick(1.0f, "J_BUTTON1", 0, 1000));
 }
-
-}  // namespace Builder
