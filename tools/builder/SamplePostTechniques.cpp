@@ -191,8 +191,8 @@ Formats::TechniqueFileDesc glowBlur() {
 
 // The first level's second blur pass with the four smaller levels (blurred already) summed in,
 // the wider levels weaker: the screen then takes one glow tap a pixel instead of five, and the
-// sum costs no pass of its own. A sum past 1 is clamped, which the screen's own clamp would do
-// to the scene plus that glow anyway.
+// sum costs no pass of its own. A sum past 1 is clamped: the glow then takes the scene the whole
+// way to white.
 Formats::TechniqueFileDesc glowBlurSum() {
     return blurTechnique({"tRT", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
                          "void main() {\n"
@@ -205,13 +205,16 @@ Formats::TechniqueFileDesc glowBlurSum() {
                          "}\n");
 }
 
-// The scene with the summed glow over it.
+// The scene with the summed glow over it, screened: the glow takes each pixel its share of the
+// way to white, so that it haloes what is bright without washing out the texture of a bright
+// area into flat white.
 Formats::TechniqueFileDesc glowScreen() {
     return quadTechnique({"tScr", "tGlow"},
                          samplers(2) +
                              "void main() {\n"
                              "    vec3 glow = texture(s1, texcoord).rgb;\n"
-                             "    colour = vec4(texture(s0, texcoord).rgb + glow, 1.0);\n"
+                             "    vec3 scene = texture(s0, texcoord).rgb;\n"
+                             "    colour = vec4(scene + glow * (1.0 - scene), 1.0);\n"
                              "}\n",
                          {"tScr"});
 }
