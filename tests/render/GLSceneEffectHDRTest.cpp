@@ -138,6 +138,24 @@ TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTar
     }
 }
 
+// The eye adapts to what it looks at: a white middle on black reads far brighter than its share
+// of the picture, a white border round a black middle far darker (the car's own body and wheels
+// fill the edges of the views from inside it).
+TEST_F(GLSceneEffectHDRTest, TheMiddleOfThePictureCountsMoreThanItsEdges) {
+    constexpr int32_t low = 96, high = 160;  // the middle square, a sixteenth of the picture
+    const auto inMiddle = [](int32_t x, int32_t y) {
+        return x >= low && x < high && y >= low && y < high;
+    };
+    const float middleShare = 1.0f / 16;
+    SceneEffectHDR effect;
+    effect.setGlow(false);
+    const uint32_t white = 0xffffff, black = 0;
+    composite(effect, picture([&](int32_t x, int32_t y) { return inMiddle(x, y) ? white : black; }));
+    EXPECT_GT(measured()[0], 3 * middleShare);
+    composite(effect, picture([&](int32_t x, int32_t y) { return inMiddle(x, y) ? black : white; }));
+    EXPECT_LT(measured()[0], 1 - 3 * middleShare);
+}
+
 TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlone) {
     expectGlowAroundABrightSquare();
 }

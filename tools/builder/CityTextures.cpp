@@ -56,27 +56,28 @@ Color road(int32_t x, int32_t y) {
     const bool centreDash = fromCentre < 3 && (y % 128) < 80;
     const bool edgeLine = x >= 8 && x < 13;
     const bool otherEdge = x >= textureSize - 13 && x < textureSize - 8;
-    if (centreDash || edgeLine || otherEdge) return grey(0.85f + 0.1f * hash(x, y, 3));
+    if (centreDash || edgeLine || otherEdge) return grey(0.62f + 0.08f * hash(x, y, 3));
     return asphalt(x, y);
 }
 
-// Worn white road paint.
+// Worn white road paint, as the road's lines: in full sun, beside the asphalt that the exposure
+// sets the street by, it stays short of the screen's white.
 Color marking(int32_t x, int32_t y) {
-    return grey(0.8f + 0.08f * smoothNoise(x, y, 8, 12) + 0.07f * hash(x, y, 13));
+    return grey(0.58f + 0.06f * smoothNoise(x, y, 8, 12) + 0.05f * hash(x, y, 13));
 }
 
-// Square slabs of 64 texels with dark joints.
+// Square slabs of 64 texels with dark joints, grey enough to keep their texture in full sun.
 Color pavement(int32_t x, int32_t y) {
     const bool joint = x % 64 < 2 || y % 64 < 2;
-    const float slab = 0.05f * hash(x / 64, y / 64, 4);
-    return grey(joint ? 0.3f : 0.58f + slab + 0.05f * hash(x, y, 5));
+    const float slab = 0.04f * hash(x / 64, y / 64, 4);
+    return grey(joint ? 0.24f : 0.46f + slab + 0.04f * hash(x, y, 5));
 }
 
 // Long stones along u, light concrete.
 Color kerb(int32_t x, int32_t y) {
     const bool joint = x % 128 < 2;
     const bool arris = y % 128 < 6;
-    return grey(joint ? 0.35f : arris ? 0.8f : 0.7f + 0.06f * smoothNoise(x, y, 8, 6));
+    return grey(joint ? 0.28f : arris ? 0.64f : 0.56f + 0.05f * smoothNoise(x, y, 8, 6));
 }
 
 // Mown grass: blades of fine noise over patches of lighter and darker green, with worn spots.
@@ -102,7 +103,7 @@ Color facade(int32_t x, int32_t y) {
     const bool window = bx >= 16 && bx < 48 && by >= 12 && by < 52;
     const bool frame =
         window && (bx < 19 || bx >= 45 || by < 15 || by >= 49 || bx == 31 || bx == 32);
-    if (frame) return tinted(0.9f, 0.9f, 0.85f, 1);
+    if (frame) return tinted(0.72f, 0.72f, 0.68f, 1);
     if (window) return tinted(0.2f, 0.3f, 0.45f, 0.8f + 0.4f * float(by - 12) / 40);
     return tinted(0.85f, 0.75f, 0.6f, 0.9f + 0.15f * smoothNoise(x, y, 32, 8));
 }

@@ -9,6 +9,8 @@
 #include "formats/TechniqueWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -96,13 +98,38 @@ const char* const average4 =
     "                 + texture(t, texcoord + vec2(-d.x, d.y)) + texture(t, texcoord + vec2(d.x, d.y)));\n"
     "}\n";
 
-// Photopic luminance in the first channel, scotopic (rods favour blue-green) in the second.
+// The eye adapts to what it looks at: the luminance is weighed by a Gaussian about the middle of
+// the screen, of this spread (a share of its width and height), so that the car's own dark body
+// and wheels at the edges of the views from inside it do not brighten the street ahead until it
+// is blown out.
+constexpr double meteringSpread = 0.15;
+
+// The weight in the middle: the Gaussian's mean over the screen is 1, so that the later passes'
+// plain averages give the weighted mean.
+double meteringPeak() {
+    const double alongOneAxis = meteringSpread * std::sqrt(2 * std::numbers::pi) *
+                                std::erf(0.5 / (meteringSpread * std::numbers::sqrt2));
+    return 1 / (alongOneAxis * alongOneAxis);
+}
+
+// Photopic luminance in the first channel, scotopic (rods favour blue-green) in the second, each
+// times the metering weight of the place.
 Formats::TechniqueFileDesc exposeAverageFromScene() {
-    return quadTechnique({"tRT"}, samplers(1) + average4 +
+    const std::string weight = "float meteringWeight() {\n"
+                               "    vec2 d = (texcoord - 0.5) / " +
+                               std::to_string(meteringSpread) +
+                               ";\n"
+                               "    return " +
+                               std::to_string(meteringPeak()) +
+                               " * exp(-0.5 * dot(d, d));\n"
+                               "}\n";
+    return quadTechnique({"tRT"}, samplers(1) + average4 + weight +
                                       "void main() {\n"
                                       "    vec3 c = average4(s0).rgb;\n"
-                                      "    colour = vec4(dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
-                                      "                  dot(c, vec3(0.06, 0.61, 0.33)), 0.0, 1.0);\n"
+                                      "    float w = meteringWeight();\n"
+                                      "    colour = vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
+                                      "                  w * dot(c, vec3(0.06, 0.61, 0.33)), 0.0,\n"
+                                      "                  1.0);\n"
                                       "}\n");
 }
 
@@ -164,8 +191,8 @@ Formats::TechniqueFileDesc glowBlur() {
 
 // The first level's second blur pass with the four smaller levels (blurred already) summed in,
 // the wider levels weaker: the screen then takes one glow tap a pixel instead of five, and the
-// sum costs no pass of its own. A sum past 1 is clamped, which the screen's own clamp would do
-// to the scene plus that glow anyway.
+// sum costs no pass of its own. A sum past 1 is clamped: the glow then takes the scene the whole
+// way to white.
 Formats::TechniqueFileDesc glowBlurSum() {
     return blurTechnique({"tRT", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
                          "void main() {\n"
@@ -178,13 +205,16 @@ Formats::TechniqueFileDesc glowBlurSum() {
                          "}\n");
 }
 
-// The scene with the summed glow over it.
+// The scene with the summed glow over it, screened: the glow takes each pixel its share of the
+// way to white, so that it haloes what is bright without washing out the texture of a bright
+// area into flat white.
 Formats::TechniqueFileDesc glowScreen() {
     return quadTechnique({"tScr", "tGlow"},
                          samplers(2) +
                              "void main() {\n"
                              "    vec3 glow = texture(s1, texcoord).rgb;\n"
-                             "    colour = vec4(texture(s0, texcoord).rgb + glow, 1.0);\n"
+                             "    vec3 scene = texture(s0, texcoord).rgb;\n"
+                             "    colour = vec4(scene + glow * (1.0 - scene), 1.0);\n"
                              "}\n",
                          {"tScr"});
 }
