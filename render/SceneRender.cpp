@@ -58,7 +58,10 @@ void SceneMgr::render() {
     render.clear(clearColour);
     if (envLight_.light) prepareShadows();
     for (DrawList& list : mainLists_) updateList(list);
-    if (envLight_.light) buildShadows();
+    if (envLight_.light) {
+        dropShadowsOutOfView();
+        buildShadows();
+    }
     sumAmbient();
     for (DrawList& list : mainLists_) drawList(list);
     if (post) runPostChain();
