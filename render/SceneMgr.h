@@ -113,6 +113,7 @@ private:
     void buildShadows();
     // Static receivers get the caster maps whose receive volume reaches them.
     void assignShadows(DrawList& list);
+    void dropShadowsOutOfView();
     Node::ITransform* rootOf(const Scene& scene) const;
     void drawList(DrawList& list);
     void drawStatic(bool all);

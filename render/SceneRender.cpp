@@ -53,12 +53,17 @@ void SceneMgr::render() {
             scale.tag() == Base::Variant::Float && scale.asFloat() > 0)
             hdrScale_ = scale.asFloat();
     }
+    // The reflection and shadow passes draw into targets of their own before the frame's target
+    // is cleared: the rasteriser then takes the clear and the lists as one piece of work.
+    if (envLight_.light) prepareShadows();
+    for (DrawList& list : mainLists_) updateList(list);
+    if (envLight_.light) {
+        dropShadowsOutOfView();
+        buildShadows();
+    }
     const bool post = usesPostTargets();
     if (post) render.pushRenderTarget(postTargets_[0], 0);
     render.clear(clearColour);
-    if (envLight_.light) prepareShadows();
-    for (DrawList& list : mainLists_) updateList(list);
-    if (envLight_.light) buildShadows();
     sumAmbient();
     for (DrawList& list : mainLists_) drawList(list);
     if (post) runPostChain();

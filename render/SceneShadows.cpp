@@ -1,3 +1,4 @@
+#include "render/RENDER.h"
 #include "render/SceneMgr.h"
 #include "render/Shadow.h"
 
@@ -5,16 +6,22 @@ Node::ITransform* SceneMgr::rootOf(const Scene& scene) const {
     return scene.root ? dynamic_cast<Node::ITransform*>(scene.root->getEntity().get()) : nullptr;
 }
 
+// A shadow that cannot reach the view is not built, and after the reflection passes, which draw
+// with the maps of the frame before, it is taken from its receivers: it changes no pixel.
 void SceneMgr::prepareShadows() {
+    const FrustumPlane* planes = RENDER::instance()->getFrustumPlanes();
     for (const Scene& scene : scenes_)
         if (scene.desc && scene.desc->shadow)
-            if (Node::ITransform* root = rootOf(scene))
-                scene.desc->shadow->prepare(*envLight_.light, *root);
+            if (Node::ITransform* root = rootOf(scene)) {
+                Shadow& shadow = *scene.desc->shadow;
+                shadow.prepare(*envLight_.light, *root);
+                shadow.inView = shadow.reachesView(planes);
+            }
 }
 
 void SceneMgr::buildShadows() {
     for (const Scene& scene : scenes_)
-        if (scene.desc && scene.desc->shadow)
+        if (scene.desc && scene.desc->shadow && scene.desc->shadow->inView)
             if (Node::ITransform* root = rootOf(scene)) scene.desc->shadow->build(*this, *root);
 }
 
@@ -31,4 +38,11 @@ void SceneMgr::assignShadows(DrawList& list) {
                 element.shadows.push_back(shadow);
         }
     }
+}
+
+void SceneMgr::dropShadowsOutOfView() {
+    for (DrawList& list : mainLists_)
+        for (DrawElement& element : list.elements)
+            std::erase_if(element.shadows,
+                          [](const Base::RCRef<Shadow>& shadow) { return !shadow->inView; });
 }

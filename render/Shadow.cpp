@@ -6,6 +6,7 @@
 #include "render/AutomaticMatrix.h"
 #include "render/IDrawable.h"
 #include "render/ILightSource.h"
+#include "render/IRender.h"
 #include "render/ITech.h"
 #include "render/ITransform.h"
 #include "render/RENDER.h"
@@ -41,6 +42,11 @@ void drawRect(ITech& tech, float x0, float y0, float x1, float y1, float size) {
                                  {x0, y1, 0, 1, x0 / size, y1 / size}};
     tech.apply(0, true);
     RENDER::instance()->drawUP(triangleFan, 2, corners);
+}
+
+// The signed distance of a point from a side plane of the view, positive inside.
+float distanceInside(const FrustumPlane& plane, const Vector3& point) {
+    return plane.a * point.x + plane.b * point.y + plane.c * point.z - plane.d;
 }
 
 }  // namespace
@@ -83,6 +89,18 @@ void Shadow::prepare(Node::ILightSource& envLight, Node::ITransform& root) {
     const float reach = radius - std::min({half.x, half.y, half.z}) + extraReach;
     receiveVolume.set(direction, position + direction * reach, radius);
     nearVolume.set(direction, position - direction * reach, radius);
+}
+
+bool Shadow::reachesView(const FrustumPlane* planes) const {
+    const Vector3 axis = receiveVolume.frame.matrix.row(2) * receiveVolume.halfLength;
+    const Vector3& middle = receiveVolume.frame.translation;
+    bool sceneSeen = true, volumeSeen = true;
+    for (int i = 0; i < 4; ++i) {
+        sceneSeen &= !(distanceInside(planes[i], position) < -radius);
+        volumeSeen &= !(std::max(distanceInside(planes[i], middle - axis),
+                                 distanceInside(planes[i], middle + axis)) < -receiveVolume.radius);
+    }
+    return sceneSeen || volumeSeen;
 }
 
 void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class SceneMgr;
+struct FrustumPlane;
 
 namespace Node {
 class ILightSource;
@@ -35,6 +36,9 @@ public:
     void prepare(Node::ILightSource& envLight, Node::ITransform& root);
     // Renders both maps and sets the texture matrix.
     void build(const SceneMgr& scenes, Node::ITransform& root);
+    // Whether the scene, or the receive volume its shadow falls in, can show within the view's
+    // four side planes. A shadow that cannot changes no pixel of the view.
+    bool reachesView(const FrustumPlane* planes) const;
 
     // The targets shared by the shadows of that size; null when no shadow of it lives.
     static std::shared_ptr<SharedTargets> sharedTargets(int32_t mapSize);
@@ -50,6 +54,9 @@ public:
     Base::RCRef<IResTexture> casterMap;
     GeoClipCapsule receiveVolume;
     GeoClipCapsule nearVolume;
+    // Set each frame by the scene manager: off, the shadow is not built, and the view's receivers
+    // do not get it.
+    bool inView = true;
 
 private:
     // Blurs the map through the scratch target: a horizontal pass, then a vertical one.

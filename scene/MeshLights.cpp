@@ -155,8 +155,9 @@ void bindLight(int32_t slot, ILightSource* light, const Vector3& elementPosition
 const Shadow* receivedSelfShadow(const RenderContext& context) {
     const SceneMgr* scenes = SceneMgr::instance();
     const ISceneMgr::SceneDesc* desc = context.element ? context.element->desc.get() : nullptr;
+    // A shadow out of view was not built this frame.
     if (!scenes || !desc || !(desc->flags & SceneFlags::selfShadowing) || !desc->shadow ||
-        context.lightCount < 1 || context.lights[0] != scenes->getEnvLight() ||
+        !desc->shadow->inView || context.lightCount < 1 || context.lights[0] != scenes->getEnvLight() ||
         RENDER::instance()->getCapsLevel() != 2)
         return nullptr;
     return desc->shadow.get();

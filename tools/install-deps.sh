@@ -22,6 +22,7 @@ packages=(
   libogg-dev
   libvorbis-dev
   zlib1g-dev
+  libpng-dev
   libode-dev
   libavformat-dev
   libavcodec-dev

@@ -188,6 +188,33 @@ TEST_F(ShadowTest, AFrameBuildsTheMapsAndHandsTheCasterMapToNearbyReceivers) {
     EXPECT_EQ(draws, (std::vector<std::string>{"car:0", "far:0", "roof:0", "street:1"}));
 }
 
+// The camera at the origin looks along +z, and the sun shines down towards +z: a car behind the
+// camera casts its shadow behind it too.
+TEST_F(ShadowTest, ACasterOutOfViewBuildsNoMapUntilItOrItsShadowComesIntoView) {
+    null_.render->setCamera(1.0f, 1, 100, Matrix4::identity);
+    manager().addScene(sceneOf({sunNode(), entityAt("street", {0, -1, -29})}), 0x180, 0, 0, 4);
+    Node::Transform& car = sceneOf({entityAt("car", {0, 0, 0})});
+    manager().addScene(car, 0x465, 0, 0, 4);
+    const std::pair<Vector3, bool> cases[] = {
+        {{0, 0, -30}, false},  // behind the camera, and so is its shadow
+        {{0, 0, 20}, true},    // in view
+        {{0, 0, -30}, false},  // out of view again
+        {{0, 12, 2}, true},    // above the view, its shadow falling into it
+    };
+    for (const auto& [at, built] : cases) {
+        car.setPosition(at, Node::SpaceLocal);
+        castLog().clear();
+        sceneDrawLog().clear();
+        null_.device->clearCalls();
+        manager().render();
+        const std::string where = std::to_string(at.y) + "," + std::to_string(at.z);
+        EXPECT_EQ(null_.calls({"Clear(7, 0xffffffff"}).size(), built ? 2u : 0u) << where;
+        EXPECT_EQ(castLog().empty(), !built) << where;
+        // The street behind the camera gets no pass of a shadow that was not built.
+        EXPECT_NE(std::ranges::find(sceneDrawLog(), "street:0"), sceneDrawLog().end()) << where;
+    }
+}
+
 TEST_F(ShadowTest, WithoutAnEnvironmentLightNothingIsPreparedBuiltOrAssigned) {
     manager().addScene(sceneOf({entityAt("street", {0, -1, 1})}), 0x180, 0, 0, 4);
     manager().addScene(sceneOf({entityAt("car", {0, 0, 0})}), 0x465, 0, 0, 4);

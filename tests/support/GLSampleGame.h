@@ -74,6 +74,11 @@ public:
     // to; the HUD is hidden and the game kept idle.
     Application& startLevel() {
         start();
+        return startLevelOfStarted();
+    }
+
+    // The level start of the application that start made.
+    Application& startLevelOfStarted() {
         if (Game* game = Game::instance()) game->state = LevelLoading;
         application_->update(0.01f);
         ResourceMgr::instance().waitAll("");
