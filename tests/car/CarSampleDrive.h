@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
+#include "core/base/Random.h"
 #include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "formats/ParamTreeWriter.h"
@@ -28,7 +29,9 @@ inline Vector3 rowOf(const Matrix4& m, int32_t i) {
 }
 
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
-// the level's shown districts stand in the physics world as level shapes.
+// the level's shown districts stand in the physics world as level shapes. The folder has no
+// music, whose playlists seed the game's generator from the wall clock: the traffic's draws, the
+// kinds of its cars among them, come from one seed.
 class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
@@ -37,6 +40,7 @@ protected:
         Settings::instance() = Settings("settings.bin");
         GameProcess::reset();
         PlayerStats::reset();
+        Base::srand(1);
         application = std::make_unique<Application>(nullptr, &input);
         application->update(frameTime);  // "startup": the world and the camera; the hatch bound
         startLevel(*application, frameTime);
@@ -111,7 +115,7 @@ protected:
         EXPECT_TRUE(stopped);
     }
 
-    SampleGameFolder sampleFolder;
+    SampleGameFolder sampleFolder{{}, {"music"}};
     const Settings previousSettings = Settings::instance();
     FakeInputDevice input;
     std::unique_ptr<Application> application;
