@@ -103,6 +103,8 @@ TEST_F(GameInterfaceTest, TheFirstFrameStartsTheLogoOverTheWholeScreen) {
 // The logo hides the whole scene: the city is drawn again once no movie plays.
 TEST_F(GameInterfaceTest, TheSceneIsNotDrawnWhileAMovieCoversTheScreen) {
     start();
+    // Something to draw: the stations' markers, which only a level puts on the screen.
+    GameProcess::instance().showStationMarkers(true);
     const auto drawsOfAFrame = [&] {
         device().clearCalls();
         application->update(1.0f / 60);
