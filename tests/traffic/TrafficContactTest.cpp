@@ -84,7 +84,9 @@ const char* const kinds[] = {"policeScn",  "hatchScn",   "limoScn",     "sedanSc
 struct Approach {
     const char* name;
     float angle;   // of the hatch's heading to the standing car's, degrees; towards the kerb
-    float aside;   // of the aimed point from the standing car's side, to the road's middle, metres
+    // Of the aimed point from the standing car's side to the road's middle, metres; the car's
+    // centre when negative.
+    float aside;
     float onward;  // the least way on in the 5 s after the contact, metres
 };
 
@@ -120,8 +122,8 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnGlancesOffOrStopsAtAStandingCarAn
     const Approach& approach = approaches[row];
     const Vector3 forward{std::sin(agent->heading), 0, std::cos(agent->heading)};
     const Vector3 left{-forward.z, 0, forward.x};
-    const Vector3& standingHalf = standing->shape->extents.halfExtents;
-    const Vector3& hatchHalf = car->getBounds().halfExtents;
+    const Vector3 standingHalf = standing->shape->extents.halfExtents;
+    const Vector3 hatchHalf = car->getBounds().halfExtents;
     const float angle = approach.angle * degrees;
     const float heading = agent->heading + angle;
     // The hatch's front first meets the car's rear or side on the line to the aimed point.
