@@ -3,7 +3,6 @@
 // traffic to come up behind him, and none of it touches his car.
 #include "car/Car.h"
 #include "game/Game.h"
-#include "game/PlayerStats.h"
 #include "support/GameHarness.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
@@ -91,11 +90,7 @@ TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
             game().showGarage();
             break;
         case tow:
-            PlayerStats::instance().money = 1000;
-            harness.press("menuESC");
-            ASSERT_TRUE(harness.runUntil([&] { return harness.state() == EvacuationPrompt; }, 1,
-                                         "the towing prompt"));
-            ASSERT_TRUE(harness.click("evacuator", "yes"));
+            ASSERT_TRUE(harness.towToGarage());
             ASSERT_EQ(harness.state(), InGarage);
             harness.frames(5);
             game().showGarage();

@@ -105,11 +105,7 @@ TEST_F(ShowroomAlone, TheGarageDrawsNothingOfTheCityHoweverItIsReached) {
             game().enterGarage();
             break;
         case tow:
-            PlayerStats::instance().money = 1000;
-            harness.press("menuESC");
-            ASSERT_TRUE(harness.runUntil([&] { return harness.state() == EvacuationPrompt; }, 1,
-                                         "the towing prompt"));
-            ASSERT_TRUE(harness.click("evacuator", "yes"));
+            ASSERT_TRUE(harness.towToGarage());
             break;
         case load:
             game().enterGarage();

@@ -107,6 +107,16 @@ testing::AssertionResult GameHarness::backUp(float metres, float seconds) {
     return asserted(play_->backUp(metres, seconds));
 }
 
+testing::AssertionResult GameHarness::towToGarage() {
+    PlayerStats::instance().money = 1000;
+    press("menuESC");
+    if (testing::AssertionResult prompt =
+            runUntil([&] { return state() == EvacuationPrompt; }, 1, "the towing prompt");
+        !prompt)
+        return prompt;
+    return click("evacuator", "yes");
+}
+
 testing::AssertionResult GameHarness::driveToOrder(const Order& order, float secondsEach) {
     return asserted(play_->driveToOrder(order, secondsEach));
 }

@@ -80,6 +80,9 @@ public:
     testing::AssertionResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres and stops it.
     testing::AssertionResult backUp(float metres, float seconds = 10);
+    // From driving, a tow the player can pay for: the menu's towing prompt answered yes, which
+    // leaves the car in the garage.
+    testing::AssertionResult towToGarage();
     // Drives beside the order's place, or each place of a group in turn.
     testing::AssertionResult driveToOrder(const Order& order, float secondsEach);
 
