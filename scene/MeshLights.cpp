@@ -157,8 +157,8 @@ const Shadow* receivedSelfShadow(const RenderContext& context) {
     const ISceneMgr::SceneDesc* desc = context.element ? context.element->desc.get() : nullptr;
     // A shadow out of view was not built this frame.
     if (!scenes || !desc || !(desc->flags & SceneFlags::selfShadowing) || !desc->shadow ||
-        !desc->shadow->inView || context.lightCount < 1 || context.lights[0] != scenes->getEnvLight() ||
-        RENDER::instance()->getCapsLevel() != 2)
+        !desc->shadow->inView || context.lightCount < 1 ||
+        context.lights[0] != scenes->getEnvLight() || RENDER::instance()->getCapsLevel() != 2)
         return nullptr;
     return desc->shadow.get();
 }
