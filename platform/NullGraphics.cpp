@@ -175,16 +175,21 @@ private:
 
 class NullBuffer : public VertexBuffer, public IndexBuffer, public Named {
 public:
-    NullBuffer(std::string bufferName, size_t bytes) : bytes_(bytes) { name = std::move(bufferName); }
-    void* lock() override { return bytes_.data(); }
+    NullBuffer(std::string bufferName, size_t bytes, std::atomic<uint64_t>& bytesLocked)
+        : bytes_(bytes), bytesLocked_(bytesLocked) {
+        name = std::move(bufferName);
+    }
+    void* lock() override { return lockRange(0, bytes_.size()); }
     void* lockRange(size_t offset, size_t bytes) override {
-        return offset <= bytes_.size() && bytes <= bytes_.size() - offset ? bytes_.data() + offset
-                                                                         : nullptr;
+        if (offset > bytes_.size() || bytes > bytes_.size() - offset) return nullptr;
+        bytesLocked_ += bytes;
+        return bytes_.data() + offset;
     }
     void unlock() override {}
 
 private:
     std::vector<uint8_t> bytes_;
+    std::atomic<uint64_t>& bytesLocked_;
 };
 
 class NullDeclaration : public VertexDeclaration, public Named {
@@ -327,7 +332,8 @@ std::unique_ptr<ReadBack> NullDevice::createReadBack(Format format, int32_t widt
 
 std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool dynamic) {
     auto buffer =
-        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("vb"), bytes);
+        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("vb"), bytes,
+                                                  bytesLocked_);
     record([&] {
         return "CreateVertexBuffer(" + buffer->name + ", " + std::to_string(bytes) +
                (dynamic ? ", dynamic)" : ")");
@@ -337,7 +343,8 @@ std::unique_ptr<VertexBuffer> NullDevice::createVertexBuffer(size_t bytes, bool 
 
 std::unique_ptr<IndexBuffer> NullDevice::createIndexBuffer(size_t bytes, bool) {
     auto buffer =
-        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("ib"), bytes);
+        std::make_unique<Counted<NullBuffer>>(live_, LiveObjects::buffer, nextName("ib"), bytes,
+                                                  bytesLocked_);
     record(
         [&] { return "CreateIndexBuffer(" + buffer->name + ", " + std::to_string(bytes) + ")"; });
     return buffer;

@@ -2,6 +2,7 @@
 
 #include "platform/GraphicsDevice.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ public:
         userVertices_.clear();
     }
     const PresentParameters& presentParameters() const { return parameters_; }
+    // Bytes of vertex and index buffers handed out by locks so far.
+    uint64_t bytesLocked() const { return bytesLocked_; }
     uint32_t renderState(uint32_t type) const;
     // The last light set in a slot (null when none was), whether it is enabled, the material.
     const LightDesc* light(uint32_t index) const;
@@ -154,6 +157,7 @@ private:
     std::vector<float> pixelConstants_ = std::vector<float>(pixelConstantRegisters * 4);
     std::map<std::string, uint32_t> objectsMade_;
     uint64_t presents_ = 0;
+    std::atomic<uint64_t> bytesLocked_ = 0;
 };
 
 struct NullSystemOptions {

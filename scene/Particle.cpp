@@ -237,7 +237,8 @@ void Particle::drawQuads(Tech* technique) {
     const int32_t count = std::min(simulation->getParticleCount(), ParticleVertices::maxQuads);
     if (count <= 0) return;
     SharedBuffers& buffers = SharedBuffers::forDevice(*render);
-    void* vertices = buffers.vertices->lock();
+    // Only the quads drawn: the device sends every locked byte again.
+    void* vertices = buffers.vertices->lockRange(0, 4 * size_t(count) * buffers.vertices->stride());
     if (!vertices) return;
     ParticleVertices::write(*simulation, count, atlas_, render->getCapsLevel() >= 2,
                             scaleLightColor, vertices);

@@ -12,6 +12,7 @@
 #include "scene/NodeTestSupport.h"
 #include "scene/Particle.h"
 #include "scene/ParticleLights.h"
+#include "scene/ParticleVertices.h"
 #include "scene/ParticleTestSupport.h"
 #include "support/NullRender.h"
 
@@ -113,6 +114,26 @@ TEST_F(ParticleNodeTest, TwentyThousandParticlesDrawTheBufferFull) {
               (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 0, 65532, 0, 32766)"}));
     node->drawQuads(nullptr);  // no technique: nothing
     EXPECT_EQ(device.calls({"DrawIndexed"}).size(), 1u);
+}
+
+// The shared buffer holds 65536 vertices: a draw hands the device only the quads it draws.
+TEST_F(ParticleNodeTest, ADrawLocksOnlyTheVerticesOfItsQuads) {
+    NullRender device;
+    ResourceFolder resources;
+    ASSERT_TRUE(device.render->loadTechLibrary());
+    TempFolder::writeFile(resources / "bin/PC/sm2/particle.bin", Formats::techniqueFileBytes({}));
+    RCRef<Tech> technique(RCRef<BaseTech>(new BaseTech("particle", {}))->createInstance().get());
+    CachedSystems cached({{"sys", burst(50)}});
+    auto node = makeParticle(burst(50));
+    node->advance(0.5f);
+    ASSERT_EQ(node->system()->getParticleCount(), 50);
+    node->drawQuads(technique.get());  // makes the shared buffers
+    const uint64_t before = device.device->bytesLocked();
+    node->drawQuads(technique.get());
+    const uint32_t stride = device.render->getCapsLevel() >= 2
+                                ? ParticleVertices::strideFloatColours
+                                : ParticleVertices::stridePackedColours;
+    EXPECT_EQ(device.device->bytesLocked() - before, 50u * 4u * stride);
 }
 
 TEST_F(ParticleNodeTest, BoundsFollowTheLiveParticlesAndADisabledNodeFreezes) {
