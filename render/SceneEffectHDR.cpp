@@ -26,9 +26,10 @@ constexpr std::array<int32_t, 4> exposureSizes{64, 16, 4, 1};
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
-// Before its first measure the eye counts as adapted to a daylit street (cd/m², the unit of the
-// scenes' lights), so that the first frame is drawn near the exposure the measure then confirms.
-constexpr float startLuminance = 200;
+// Before its first measure the eye counts as adapted to a daylit street as the middle of the view
+// measures it (cd/m², the unit of the scenes' lights), so that the first frame is drawn near the
+// exposure the measure then confirms.
+constexpr float startLuminance = 160;
 
 struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> exposure;

@@ -1,6 +1,7 @@
 // The scene's post effect on OpenGL with the sample game's techniques: a known picture goes in as
 // the effect's input, its exposure measure and its glow come out.
 #include "app/Application.h"
+#include "core/base/Random.h"
 #include "render/HdrAdaptation.h"
 #include "render/RENDER.h"
 #include "render/SceneEffectHDR.h"
@@ -28,8 +29,14 @@ int32_t brightness(uint32_t colour) {
 class GLSceneEffectHDRTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The music would seed the traffic's draws from the clock.
+        game.set("sound", "enabled", Base::intValue(0));
         if (!game.open(screenSize)) return;
-        if (game.startLevel().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
+        game.start();
+        // The same traffic in view in every run, whatever ran before in the process.
+        Base::srand(1);
+        if (game.startLevelOfStarted().render().getCapsLevel() != 2)
+            GTEST_SKIP() << "no shader model 2";
         // The application made the effect's targets and techniques at its start.
         ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
     }
@@ -182,11 +189,12 @@ TEST_F(GLSceneEffectHDRTest, TheFirstFrameIsAsBrightAsTheHundredth) {
     auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
         SceneMgr::instance()->findEffect(Base::Name("SceneEffectHDR")));
     ASSERT_TRUE(effect);
+    game.loadView();
     effect->restartAdaptation();
     game.application().update(1.0f / 30);
     const double first = meanBrightness();
     for (int frame = 2; frame <= 100; ++frame) game.application().update(1.0f / 30);
     const double hundredth = meanBrightness();
     ASSERT_GT(hundredth, 0);
-    EXPECT_NEAR(first, hundredth, 0.25 * hundredth);
+    EXPECT_NEAR(first, hundredth, 0.1 * hundredth);
 }

@@ -116,7 +116,7 @@ TEST_F(HdrAdaptationTest, StepsFollowTheClosedForm) {
 }
 
 TEST_F(HdrAdaptationTest, StartsAtADaylitStreetsExposureAndPublishesIt) {
-    const float daylight = Hdr::adaptedScales(200, 200, 30, 100).exposure();
+    const float daylight = Hdr::adaptedScales(160, 160, 30, 100).exposure();
     EXPECT_NEAR(effect.getExposure(), daylight, daylight * 1e-6f);
     EXPECT_EQ(effect.coneState(), effect.getExposure());
     Base::Variant scale;
