@@ -236,4 +236,10 @@ TEST_P(CrashedCarKerb, RollsAlongItsLengthAndGripsAcross) {
     EXPECT_LT(std::fabs(position().x - rolled.x), 0.05f);
 }
 
+// Standing on the road is no crash: its tyres touch the level, as its box did.
+TEST_P(CrashedCarKerb, ItsTyresOnTheRoadAreNoCrash) {
+    standAt(-10, 0, 0);
+    EXPECT_EQ(car->state, AIAmbientCar::Idle);
+}
+
 INSTANTIATE_TEST_SUITE_P(LongestAndShortest, CrashedCarKerb, testing::Values("limo", "micro"));
