@@ -9,6 +9,7 @@
 #include "render/ISceneMgr.h"
 #include "render/SceneMgr.h"
 #include "traffic/AIBubble.h"
+#include "traffic/AmbientCarWheels.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/TrafficAgent.h"
 #include "traffic/TrafficCamera.h"
@@ -100,6 +101,7 @@ void AIAmbientCar::destroy() {
     TrafficSharedState::instance().crashedCars.remove(this);
     body.destroy();
     shape = nullptr;
+    tyres.clear();
     curNode = nullptr;
 }
 
@@ -128,13 +130,19 @@ void AIAmbientCar::buildCar(const std::string& sceneName) {
         if (node) node->setPosition(parkedPosition, Node::SpaceLocal);
 
     Extents bounds;
-    if (curNode) curNode->getBounds(bounds, Node::SpaceLocal, true);
+    std::vector<Extents> wheels;
+    if (curNode) {
+        curNode->getBounds(bounds, Node::SpaceLocal, true);
+        wheels = wheelBoundsOf(*curNode);
+    }
     if (const Base::RCRef<PhysWorld> world = PhysWorld::instance()) {
         createRestingBody(body, world, mass, inertia);
         // Once crashed the car rolls on its wheels when pushed along, and grips across.
         body.rollingAxis = {0, 0, 1};
         body.rollingFriction = rollingFriction;
-        shape = makeBodyBox(body, bounds);
+        shape = makeBodyBox(body, bodyAboveWheels(bounds, wheels));
+        tyres.clear();
+        for (const Extents& wheel : wheels) tyres.push_back(makeTyre(body, wheel));
     }
     setPhysical(false);
     if (state != Idle) setState(Idle);
@@ -155,12 +163,15 @@ void AIAmbientCar::setPhysical(bool on) {
     const Base::EventHandler contact = Base::EventHandler::of<&AIAmbientCar::onCollide>(this);
     const Base::EventHandler stepEnd = Base::EventHandler::of<&AIAmbientCar::onStepEnd>(this);
     if (on) {
-        if (curNode) placeBodyBox(body, *shape, curNode->getTransform(Node::SpaceLocal).toPose());
+        if (curNode) body.setPose(curNode->getTransform(Node::SpaceLocal).toPose());
+        moveShapesWithBody();
         world->scene()->addShape(shape);
+        for (const Base::RCRef<GeomTrimSphere>& tyre : tyres) world->scene()->addShape(tyre);
         body.addListener(EventPhysCollideContact::staticClassInfo(), contact);
         world->addListener(EventPhysStepEnd::staticClassInfo(), stepEnd);
     } else {
         world->scene()->removeShape(shape);
+        for (const Base::RCRef<GeomTrimSphere>& tyre : tyres) world->scene()->removeShape(tyre);
         body.removeListener(EventPhysCollideContact::staticClassInfo(), contact);
         world->removeListener(EventPhysStepEnd::staticClassInfo(), stepEnd);
         restBody(body);
@@ -168,13 +179,19 @@ void AIAmbientCar::setPhysical(bool on) {
 }
 
 void AIAmbientCar::onStepEnd(Base::RCRef<Base::Event>&) {
+    moveShapesWithBody();
+}
+
+void AIAmbientCar::moveShapesWithBody() {
     moveBoxWithBody(body, *shape);
+    for (const Base::RCRef<GeomTrimSphere>& tyre : tyres)
+        tyre->setTransform(::Transform::fromPose(body.getPose()));
 }
 
 void AIAmbientCar::onCollide(Base::RCRef<Base::Event>& event) {
     const auto& contact = static_cast<const EventPhysCollideContact&>(*event);
     const GeomShape* other =
-        contact.firstShape == shape.get() ? contact.secondShape : contact.firstShape;
+        contact.firstShape->body == &body ? contact.secondShape : contact.firstShape;
     if (other->getType() == GeomTypeBSP) return;
     if (agent && !agent->crashed) {
         agent->crashed = true;
@@ -263,7 +280,10 @@ void AIAmbientCar::place(const Vector3& p) {
     followGround(transform);
     curNode->setTransform(transform, Node::SpaceLocal);
     curNode->execute();
-    if (physical && shape && body.body) placeBodyBox(body, *shape, transform.toPose());
+    if (physical && shape && body.body) {
+        body.setPose(transform.toPose());
+        moveShapesWithBody();
+    }
 }
 
 void AIAmbientCar::updateCrashed(const Vector3& cameraPos) {

@@ -6,17 +6,20 @@
 #include "core/entity/Entity.h"
 #include "core/entity/HEntity.h"
 #include "physics/GeomBox.h"
+#include "physics/GeomTrimSphere.h"
 #include "physics/PhysBody.h"
 #include "render/ITransform.h"
 
 #include <string>
+#include <vector>
 
 namespace Traffic {
 struct TrafficAgent;
 }
 
-// The body of one ambient car: a high- and a low-detail scene, a box-shaped rigid body that
-// joins the collision scene only near the player or a crashed car, and the agent that drives it.
+// The body of one ambient car: a high- and a low-detail scene, a rigid body of a box on four tyres
+// that joins the collision scene only near the player or a crashed car, and the agent that
+// drives it.
 class AIAmbientCar : public Entity {
     BASE_OBJECT(AIAmbientCar)
 public:
@@ -58,6 +61,7 @@ public:
     Base::RCRef<Node::ITransform> hiNode, loNode;
     bool physical = false;
     Base::RCRef<GeomBox> shape;
+    std::vector<Base::RCRef<GeomTrimSphere>> tyres;
     PhysBody body;
     bool hiShown = false, loShown = false;
     Traffic::TrafficAgent* agent = nullptr;
@@ -73,6 +77,8 @@ private:
     // Out of the crashed list, in the state given.
     void setState(int32_t newState);
     void onStepEnd(Base::RCRef<Base::Event>& event);
+    // The box and the tyres where the body stands.
+    void moveShapesWithBody();
     Base::RCRef<Node::ITransform> tree(int32_t level) const;
     bool& shown(int32_t level);
 

@@ -1,10 +1,14 @@
 #include "car/CarSampleDrive.h"
+#include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PhysObj.h"
+#include "physics/GeomScene.h"
+#include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -15,8 +19,12 @@ constexpr float kmh = 1 / 3.6f;
 struct Obstacle {
     const char* name;
     const char* type;
-    bool fallen;  // lying on its side across the lane
+    bool fallen;  // lying on its side: across the lane, or along the kerb
+    bool atKerb;  // against the kerb, the hatch's side passing close to the kerb
 };
+
+// The bin's half width.
+constexpr float binRadius = 0.3f;
 
 class PhysObjContact : public CarSampleDrive, public testing::WithParamInterface<Obstacle> {
 protected:
@@ -27,10 +35,32 @@ protected:
         const std::list<AIAmbientCar*> driving = traffic->agents.activeCars;
         for (AIAmbientCar* ambient : driving) traffic->agents.ReleaseCar(ambient, false);
     }
+
+    // Where a sideways cast at the kerb's half height from the point first meets the level,
+    // to either side of the start's heading: the nearer kerb face.
+    Vector3 nearestKerb(const Vector3& point) {
+        Level::live()->updateLod(point, true);
+        const Vector3 from = point + Vector3{0, 0.07f, 0};
+        const Vector3 right = rowOf(start.toMatrix4(), 0);
+        const float reach = 10;
+        Vector3 nearest;
+        float best = 2;
+        for (float side : {-1.0f, 1.0f}) {
+            float fraction = 1;
+            const Vector3 to = from + right * (side * reach);
+            if (PhysWorld::instance()->scene()->rayCast(from, to, fraction) && fraction < best) {
+                best = fraction;
+                nearest = from + (to - from) * fraction;
+            }
+        }
+        EXPECT_LT(best, 1) << "no kerb within " << reach << " m";
+        nearest.y = 0;
+        return nearest;
+    }
 };
 
 // Held at 20 km/h into a bin or a crate standing, or a bin lying, on its lane: the hatch pushes
-// it aside and drives on.
+// it aside and drives on. A bin against the kerb may hold it: then it backs away free.
 TEST_P(PhysObjContact, TheHatchPushesItAsideAt20KmhAndDrivesOn) {
     const Obstacle& obstacle = GetParam();
     auto* objects = entity<ObjManager>("glob\\objManager");
@@ -41,9 +71,24 @@ TEST_P(PhysObjContact, TheHatchPushesItAsideAt20KmhAndDrivesOn) {
     ::Transform placed = start;
     placed.translation = start.translation + forward * 15;
     placed.translation.y = 0;
+    const float quarterTurn = std::numbers::pi_v<float> / 2;
+    if (obstacle.atKerb) {
+        // Against the kerb; the hatch on a line parallel to it, its side over half the bin.
+        const Vector3 kerb = nearestKerb(placed.translation);
+        Vector3 out = placed.translation - kerb;
+        out = out * (1 / out.length());
+        placed.translation = kerb + out * (binRadius + 0.02f);
+        ::Transform hatch = start;
+        hatch.translation = placed.translation + out * 0.6f - forward * 15;
+        hatch.translation.y = start.translation.y;
+        car->setTransform(hatch);
+        run(0.5f);
+    }
     if (obstacle.fallen) {
-        placed.matrix = Matrix3::rotationZ(std::numbers::pi_v<float> / 2) * start.matrix;
-        placed.translation.y = 0.3f;  // the bin's half width
+        placed.matrix = (obstacle.atKerb ? Matrix3::rotationX(quarterTurn)
+                                         : Matrix3::rotationZ(quarterTurn)) *
+                        start.matrix;
+        placed.translation.y = binRadius;
     }
     object->setTransform(placed);
     object->update(Entity::Fresh);
@@ -67,15 +112,26 @@ TEST_P(PhysObjContact, TheHatchPushesItAsideAt20KmhAndDrivesOn) {
     EXPECT_GT(contactSpeed, 17 * kmh);
     const float contact = along();
     for (int32_t i = 0; i < 3 / frameTime; ++i) drive();
+    EXPECT_GT(rowOf(car->getTransform().toMatrix4(), 1).y, 0.95f);
+    if (obstacle.atKerb && along() - contact < 10) {
+        // Pinned between the hatch and the kerb, the bin lets the hatch back away.
+        const Vector3 stopped = car->getTransform().translation;
+        input.keysDown = {VirtualKey::Down};
+        run(2);
+        const Vector3 backed = car->getTransform().translation - stopped;
+        EXPECT_GT(std::hypot(backed.x, backed.z), 1) << "held after reversing for 2 s";
+        return;
+    }
     EXPECT_GT(along() - contact, 10) << "held";
     EXPECT_GT(moved(), 1) << "not pushed";
-    EXPECT_GT(rowOf(car->getTransform().toMatrix4(), 1).y, 0.95f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, PhysObjContact,
-                         testing::Values(Obstacle{"Bin", "propBarrel", false},
-                                         Obstacle{"FallenBin", "propBarrel", true},
-                                         Obstacle{"Crate", "propCrate", false}),
+                         testing::Values(Obstacle{"Bin", "propBarrel", false, false},
+                                         Obstacle{"FallenBin", "propBarrel", true, false},
+                                         Obstacle{"Crate", "propCrate", false, false},
+                                         Obstacle{"BinAtKerb", "propBarrel", false, true},
+                                         Obstacle{"FallenBinAtKerb", "propBarrel", true, true}),
                          [](const testing::TestParamInfo<Obstacle>& info) {
                              return std::string(info.param.name);
                          });
