@@ -22,7 +22,7 @@ constexpr int32_t flatKind = 1;
 constexpr int32_t glowFormat = 3;  // A8R8G8B8
 constexpr int32_t halfPairFormat = 11;   // G16R16F
 constexpr int32_t triangleFan = 1;
-constexpr std::array<int32_t, 4> exposureSizes{64, 16, 4, 1};
+constexpr int32_t exposureSide = 64;
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
@@ -31,12 +31,12 @@ constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
 constexpr float startLuminance = 200;
 
 struct HdrResources {
-    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> exposure;
+    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::exposureLevels> exposure;
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowA;
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowB;
     // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
     std::unique_ptr<ReadBackRing> measures;
-    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1;
+    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
     Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
 };
 
@@ -68,7 +68,8 @@ void pass(Tech* technique, const char* name, IResTexture& source, IResTexture& t
     render.popRenderTarget();
 }
 
-bool complete(const std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels>& targets) {
+template <size_t count>
+bool complete(const std::array<Base::RCRef<IResTexture>, count>& targets) {
     for (const auto& target : targets)
         if (!target) return false;
     return true;
@@ -108,10 +109,10 @@ void SceneEffectHDR::initialize() {
     render.createTexture(held.exposure[0], width, height, 1, 1, halfPairFormat, flatKind, true);
     render.createTexture(held.glowA[0], width, height, 1, 1, glowFormat, flatKind, true);
     render.createTexture(held.glowB[0], width, height, 1, 1, glowFormat, flatKind, true);
+    render.createTexture(held.exposure[1], exposureSide, exposureSide, 1, 1, halfPairFormat,
+                         flatKind, true);
+    render.createTexture(held.exposure[2], 1, 1, 1, 1, halfPairFormat, flatKind, true);
     for (size_t level = 1; level < levels; ++level) {
-        const int32_t side = exposureSizes[level - 1];
-        render.createTexture(held.exposure[level], side, side, 1, 1, halfPairFormat, flatKind,
-                             true);
         const auto [w, h] = glowSizes[level - 1];
         render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
         render.createTexture(held.glowB[level], w, h, 1, 1, glowFormat, flatKind, true);
@@ -122,7 +123,8 @@ void SceneEffectHDR::initialize() {
     // display size) keeps those found before.
     const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
         {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
-        {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.glowScr, "glowScr"},
+        {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.exposeAvgAll, "exposeAvgAll"},
+        {&held.glowScr, "glowScr"},
         {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
         {&held.glowBlur, "glowBlur"}, {&held.glowBlurSum, "glowBlurSum"},
     };
@@ -133,7 +135,8 @@ void SceneEffectHDR::initialize() {
 void SceneEffectHDR::terminate() { resources() = {}; }
 
 IResTexture* SceneEffectHDR::exposureTarget(int32_t level) {
-    return level >= 0 && level < levels ? resources().exposure[size_t(level)].get() : nullptr;
+    return level >= 0 && level < exposureLevels ? resources().exposure[size_t(level)].get()
+                                                : nullptr;
 }
 
 IResTexture* SceneEffectHDR::glowTarget(int32_t level, bool second) {
@@ -186,11 +189,14 @@ void SceneEffectHDR::downsample(IResTexture& source) {
     }
     pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
-    for (size_t level = 1; level < levels; ++level) {
-        const float step = 1.0f / (4.0f * float(exposureSizes[level - 1]));
-        pass(held.exposeAvg4_1.get(), "tRT", *held.exposure[level - 1], *held.exposure[level],
-             step, step);
-    }
+    // The 64 x 64 level's source counts as 256 x 256.
+    const float quarterStep = 1.0f / (4.0f * float(exposureSide));
+    pass(held.exposeAvg4_1.get(), "tRT", *held.exposure[0], *held.exposure[1], quarterStep,
+         quarterStep);
+    // Each pass costs a trip through the rasteriser's threads, however few its pixels: the last
+    // one averages all of the 64 x 64 level at once, as three passes of 4 x 4 would.
+    pass(held.exposeAvgAll.get(), "tRT", *held.exposure[1], *held.exposure[2],
+         1.0f / float(exposureSide), 1.0f / float(exposureSide));
     float drawnWith = 0;
     if (const void* texel = held.measures->takeNewest(drawnWith)) {
         std::array<uint16_t, 2> halves{};
@@ -199,7 +205,7 @@ void SceneEffectHDR::downsample(IResTexture& source) {
         latestMeasure_ = {Hdr::halfToFloat(halves[0]) / drawnWith,
                           Hdr::halfToFloat(halves[1]) / drawnWith};
     }
-    held.measures->request(held.exposure[levels - 1]->getSurface(0, 0), exposure_);
+    held.measures->request(held.exposure[exposureLevels - 1]->getSurface(0, 0), exposure_);
     if (!latestMeasure_) {
         publishTint(0);
         return;

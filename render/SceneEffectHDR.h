@@ -15,6 +15,8 @@ class SceneEffectHDR final : public ISceneEffectHDR {
     BASE_OBJECT(SceneEffectHDR)
 public:
     static constexpr int32_t levels = 5;
+    // The measure: a quarter of the display, 64 x 64, then the one texel read back.
+    static constexpr int32_t exposureLevels = 3;
 
     // Starts at the exposure of a daylit street and publishes it as "hdrScale".
     SceneEffectHDR();

@@ -31,7 +31,7 @@ protected:
         if (!game.open(screenSize)) return;
         if (game.startLevel().render().getCapsLevel() != 2) GTEST_SKIP() << "no shader model 2";
         // The application made the effect's targets and techniques at its start.
-        ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
+        ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1));
     }
 
     void TearDown() override { game.close(); }
@@ -67,7 +67,7 @@ protected:
 
     // The photopic and scotopic luminance in the 1 x 1 exposure target.
     std::array<float, 2> measured() {
-        IResTexture& last = *SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1);
+        IResTexture& last = *SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1);
         int32_t pitch = 0, slicePitch = 0;
         const void* texel = last.lock(0, 0, pitch, slicePitch);
         EXPECT_TRUE(texel);
@@ -120,18 +120,22 @@ protected:
 TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTarget) {
     struct Case {
         uint32_t colour;
+        bool leftHalfOnly;  // black on the right: the metering weight is even, so half the value
         float photopic, scotopic;
     };
     const float grey = 128.0f / 255.0f, full = 1.0f;
     const Case cases[] = {
-        {0x808080, grey, grey},
-        {0x00ff00, 0.7154f * full, 0.61f * full},
-        {0x0000ff, 0.0721f * full, 0.33f * full},
+        {0x808080, false, grey, grey},
+        {0x00ff00, false, 0.7154f * full, 0.61f * full},
+        {0x0000ff, false, 0.0721f * full, 0.33f * full},
+        {0xffffff, true, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         SceneEffectHDR effect;
         effect.setGlow(false);
-        composite(effect, picture([&](int32_t, int32_t) { return c.colour; }));
+        composite(effect, picture([&](int32_t x, int32_t) {
+                      return c.leftHalfOnly && x >= screenSize / 2 ? 0u : c.colour;
+                  }));
         const auto [photopic, scotopic] = measured();
         EXPECT_NEAR(photopic, c.photopic, 0.005f) << std::hex << c.colour;
         EXPECT_NEAR(scotopic, c.scotopic, 0.005f) << std::hex << c.colour;

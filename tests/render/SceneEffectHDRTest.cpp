@@ -193,14 +193,19 @@ protected:
 
 TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
     start();
-    const int32_t exposure[5][2] = {{256, 192}, {64, 64}, {16, 16}, {4, 4}, {1, 1}};
+    // The measure's last pass averages the 64 x 64 level straight into one texel: each pass is a
+    // trip through the rasteriser's threads, however few its pixels.
+    const int32_t exposure[][2] = {{256, 192}, {64, 64}, {1, 1}};
     const int32_t glow[5][2] = {{256, 192}, {128, 96}, {64, 48}, {32, 24}, {16, 12}};
-    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
+    for (int32_t level = 0; level < SceneEffectHDR::exposureLevels; ++level) {
         IResTexture* chain = SceneEffectHDR::exposureTarget(level);
         ASSERT_NE(chain, nullptr);
         EXPECT_EQ(chain->getWidth(), exposure[level][0]);
         EXPECT_EQ(chain->getHeight(), exposure[level][1]);
         EXPECT_EQ(chain->getFormat(), 11);
+    }
+    EXPECT_EQ(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels), nullptr);
+    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
         for (bool second : {false, true}) {
             IResTexture* pyramid = SceneEffectHDR::glowTarget(level, second);
             ASSERT_NE(pyramid, nullptr);
@@ -253,7 +258,7 @@ public:
 void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
     int32_t pitch = 0, slicePitch = 0;
     Platform::Texture* native =
-        SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1)->getNative();
+        SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1)->getNative();
     void* texel = native->lock(0, 0, pitch, slicePitch);
     ASSERT_NE(texel, nullptr);
     const uint16_t halves[2] = {photopic, scotopic};

@@ -138,6 +138,22 @@ Formats::TechniqueFileDesc exposeAverage() {
                                       "void main() { colour = vec4(average4(s0).rg, 0.0, 1.0); }\n");
 }
 
+// The mean of the whole source in the target's one pixel: each bilinear tap between two texels
+// each way is the mean of a 2 x 2 block ("texStep" is one texel of the source; its sides are
+// even).
+Formats::TechniqueFileDesc exposeAverageAll() {
+    return quadTechnique({"tRT"}, samplers(1) +
+                                      "void main() {\n"
+                                      "    vec2 d = pc[0].xy;\n"
+                                      "    ivec2 taps = ivec2(0.5 / d + 0.5);\n"
+                                      "    vec2 sum = vec2(0.0);\n"
+                                      "    for (int y = 0; y < taps.y; ++y)\n"
+                                      "        for (int x = 0; x < taps.x; ++x)\n"
+                                      "            sum += texture(s0, vec2(2 * x + 1, 2 * y + 1) * d).rg;\n"
+                                      "    colour = vec4(sum / float(taps.x * taps.y), 0.0, 1.0);\n"
+                                      "}\n");
+}
+
 // The scene to the screen through the exposure: it was drawn already scaled.
 Formats::TechniqueFileDesc exposeScreen() {
     return quadTechnique(
@@ -244,6 +260,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
         {"exposeScr", exposeScreen()},
         {"exposeAvg4_0", exposeAverageFromScene()},
         {"exposeAvg4_1", exposeAverage()},
+        {"exposeAvgAll", exposeAverageAll()},
         {"glowScr", glowScreen()},
         {"glowBlurSum", glowBlurSum()},
         {"glowAvg4_0", glowAverageFromScene()},
