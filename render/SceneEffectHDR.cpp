@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 BASE_REGISTER_CLASS(ISceneEffectHDR, "ISceneEffectHDR", ISceneEffect)
@@ -24,6 +25,16 @@ constexpr int32_t halfPairFormat = 11;   // G16R16F
 constexpr int32_t triangleFan = 1;
 constexpr int32_t exposureSide = 64;
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
+// The blurred levels 1..4 lie side by side from the left in targets of their own: each blur
+// direction then takes one pass for all four, and each pass is a trip through the rasteriser's
+// threads, however few its pixels.
+constexpr float smallLevelColumn(size_t level) {
+    float column = 0;
+    for (size_t below = 1; below < level; ++below) column += float(glowSizes[below - 1][0]);
+    return column;
+}
+constexpr float smallLevelsWidth = smallLevelColumn(SceneEffectHDR::levels);
+constexpr float smallLevelsHeight = float(glowSizes[0][1]);
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
 // Before its first measure the eye counts as adapted to a daylit street (cd/m², the unit of the
@@ -33,7 +44,10 @@ constexpr float startLuminance = 200;
 struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::exposureLevels> exposure;
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowA;
-    std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowB;
+    // The first level blurred across.
+    Base::RCRef<IResTexture> glowB0;
+    // Levels 1..4 blurred across, then down.
+    Base::RCRef<IResTexture> smallAcross, smallBlurred;
     // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
     std::unique_ptr<ReadBackRing> measures;
     Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
@@ -45,14 +59,44 @@ HdrResources& resources() {
     return held;
 }
 
-// Pre-transformed corners in the target's pixels with their texture coordinates.
-void drawQuad(Tech& technique, float width, float height) {
-    const float corners[4][6] = {{0, 0, 0, 1, 0, 0},
-                                 {width, 0, 0, 1, 1, 0},
-                                 {width, height, 0, 1, 1, 1},
-                                 {0, height, 0, 1, 0, 1}};
+struct Rect {
+    float left, top, right, bottom;
+};
+constexpr Rect wholeTexture{0, 0, 1, 1};
+// Clamped to [0, 1], a tap is left to the sampler's own clamp at the texture's edges.
+constexpr std::array<float, 4> noTapClamp{0, 0, 1, 1};
+
+// Pre-transformed corners of a rectangle of the target's pixels with the texture coordinates of
+// the source's rectangle.
+void drawQuad(Tech& technique, const Rect& pixels, const Rect& uv = wholeTexture) {
+    const float corners[4][6] = {{pixels.left, pixels.top, 0, 1, uv.left, uv.top},
+                                 {pixels.right, pixels.top, 0, 1, uv.right, uv.top},
+                                 {pixels.right, pixels.bottom, 0, 1, uv.right, uv.bottom},
+                                 {pixels.left, pixels.bottom, 0, 1, uv.left, uv.bottom}};
     technique.apply(0, true);
     RENDER::instance()->drawUP(triangleFan, 2, corners);
+}
+
+// Where level 1..4 lies in the small levels' targets, in pixels and in texture coordinates.
+Rect smallLevelPixels(size_t level) {
+    const float left = smallLevelColumn(level);
+    const auto [width, height] = glowSizes[level - 1];
+    return {left, 0, left + float(width), float(height)};
+}
+
+Rect smallLevelPlace(size_t level) {
+    const Rect pixels = smallLevelPixels(level);
+    return {pixels.left / smallLevelsWidth, 0, pixels.right / smallLevelsWidth,
+            pixels.bottom / smallLevelsHeight};
+}
+
+// A four-float value lands in its register as a colour does, alpha last.
+void setRegister(Tech& technique, const std::string& name, const std::array<float, 4>& xyzw) {
+    technique.setVector4(name, xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
+}
+
+void setTapClamp(Tech& technique, const std::array<float, 4>& range) {
+    setRegister(technique, "texClamp", range);
 }
 
 // Renders source into target with the technique, its texture bound as name.
@@ -63,7 +107,7 @@ void pass(Tech* technique, const char* name, IResTexture& source, IResTexture& t
     render.pushRenderTarget(Base::RCRef<IResTexture>(&target), 0);
     technique->setTexture(name, &source);
     technique->setVector3("texStep", {stepX, stepY, 0});
-    drawQuad(*technique, float(target.getWidth()), float(target.getHeight()));
+    drawQuad(*technique, {0, 0, float(target.getWidth()), float(target.getHeight())});
     technique->setTexture(name, nullptr);
     render.popRenderTarget();
 }
@@ -108,14 +152,16 @@ void SceneEffectHDR::initialize() {
     const int32_t width = int32_t(render.getWidth()) / 4, height = int32_t(render.getHeight()) / 4;
     render.createTexture(held.exposure[0], width, height, 1, 1, halfPairFormat, flatKind, true);
     render.createTexture(held.glowA[0], width, height, 1, 1, glowFormat, flatKind, true);
-    render.createTexture(held.glowB[0], width, height, 1, 1, glowFormat, flatKind, true);
+    render.createTexture(held.glowB0, width, height, 1, 1, glowFormat, flatKind, true);
+    for (Base::RCRef<IResTexture>* small : {&held.smallAcross, &held.smallBlurred})
+        render.createTexture(*small, int32_t(smallLevelsWidth), int32_t(smallLevelsHeight), 1, 1,
+                             glowFormat, flatKind, true);
     render.createTexture(held.exposure[1], exposureSide, exposureSide, 1, 1, halfPairFormat,
                          flatKind, true);
     render.createTexture(held.exposure[2], 1, 1, 1, 1, halfPairFormat, flatKind, true);
     for (size_t level = 1; level < levels; ++level) {
         const auto [w, h] = glowSizes[level - 1];
         render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
-        render.createTexture(held.glowB[level], w, h, 1, 1, glowFormat, flatKind, true);
     }
     held.measures = std::make_unique<ReadBackRing>(
         *render.device(), TextureFormats::deviceFormat(halfPairFormat), 1, 1);
@@ -139,9 +185,20 @@ IResTexture* SceneEffectHDR::exposureTarget(int32_t level) {
                                                 : nullptr;
 }
 
-IResTexture* SceneEffectHDR::glowTarget(int32_t level, bool second) {
-    if (level < 0 || level >= levels) return nullptr;
-    return (second ? resources().glowB : resources().glowA)[size_t(level)].get();
+IResTexture* SceneEffectHDR::glowTarget(int32_t level) {
+    return level >= 0 && level < levels ? resources().glowA[size_t(level)].get() : nullptr;
+}
+
+IResTexture* SceneEffectHDR::glowBlurTarget(int32_t level) {
+    const HdrResources& held = resources();
+    if (level == 0) return held.glowB0.get();
+    return level > 0 && level < levels ? held.smallAcross.get() : nullptr;
+}
+
+IResTexture* SceneEffectHDR::glowBlurredTarget(int32_t level) {
+    const HdrResources& held = resources();
+    if (level == 0) return held.glowA[0].get();
+    return level > 0 && level < levels ? held.smallBlurred.get() : nullptr;
 }
 
 void SceneEffectHDR::setAdaptive(bool on) {
@@ -168,7 +225,7 @@ void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
     }
     if (technique) {
         technique->setVector3("texStep", {1 / width, 1 / height, 0});
-        drawQuad(*technique, width, height);
+        drawQuad(*technique, {0, 0, width, height});
     }
     render.setGlobalFloat(Base::Name("hdrScale"), exposure_);
 }
@@ -244,8 +301,8 @@ void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
 
 bool SceneEffectHDR::buildGlow(IResTexture& source) {
     HdrResources& held = resources();
-    if (!complete(held.glowA) || !complete(held.glowB) || !held.glowAvg4_0 || !held.glowAvg2_1 ||
-        !held.glowBlur || !held.glowBlurSum)
+    if (!complete(held.glowA) || !held.glowB0 || !held.smallAcross || !held.smallBlurred ||
+        !held.glowAvg4_0 || !held.glowAvg2_1 || !held.glowBlur || !held.glowBlurSum)
         return false;
     pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
@@ -254,15 +311,42 @@ bool SceneEffectHDR::buildGlow(IResTexture& source) {
         pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],
              scale / glowBaseWidth, scale / glowBaseHeight);
     }
-    for (size_t level = 1; level < levels; ++level) {
-        IResTexture& a = *held.glowA[level];
-        IResTexture& b = *held.glowB[level];
-        useKernel(*held.glowBlur, a.getWidth(), a.getHeight());
-        pass(held.glowBlur.get(), "tRT", a, b, 1.0f / float(a.getWidth()), 0);
-        pass(held.glowBlur.get(), "tRT", b, a, 0, 1.0f / float(a.getHeight()));
-    }
+    blurSmallLevels();
     blurAndSumFirstLevel();
     return true;
+}
+
+// Levels 1..4 blurred across into their places, then down into the same places of the other
+// target; a tap of the second pass stays within its level's texel centres, as the sampler's
+// clamp keeps it within a texture of the level's own.
+void SceneEffectHDR::blurSmallLevels() {
+    HdrResources& held = resources();
+    RENDER& render = *RENDER::instance();
+    Tech& technique = *held.glowBlur;
+    setTapClamp(technique, noTapClamp);
+    render.pushRenderTarget(held.smallAcross, 0);
+    for (size_t level = 1; level < levels; ++level) {
+        IResTexture& source = *held.glowA[level];
+        useKernel(technique, source.getWidth(), source.getHeight());
+        technique.setTexture("tRT", &source);
+        technique.setVector3("texStep", {1.0f / float(source.getWidth()), 0, 0});
+        drawQuad(technique, smallLevelPixels(level));
+    }
+    render.popRenderTarget();
+    render.pushRenderTarget(held.smallBlurred, 0);
+    technique.setTexture("tRT", held.smallAcross.get());
+    technique.setVector3("texStep", {0, 1.0f / smallLevelsHeight, 0});
+    const float halfX = 0.5f / smallLevelsWidth, halfY = 0.5f / smallLevelsHeight;
+    for (size_t level = 1; level < levels; ++level) {
+        const auto [width, height] = glowSizes[level - 1];
+        useKernel(technique, width, height);
+        const Rect place = smallLevelPlace(level);
+        setTapClamp(technique, {place.left + halfX, place.top + halfY, place.right - halfX,
+                                place.bottom - halfY});
+        drawQuad(technique, smallLevelPixels(level), place);
+    }
+    render.popRenderTarget();
+    technique.setTexture("tRT", nullptr);
 }
 
 // The first level's vertical pass also sums the smaller levels into it, so that the sum takes
@@ -270,17 +354,23 @@ bool SceneEffectHDR::buildGlow(IResTexture& source) {
 void SceneEffectHDR::blurAndSumFirstLevel() {
     HdrResources& held = resources();
     IResTexture& a = *held.glowA[0];
-    IResTexture& b = *held.glowB[0];
+    IResTexture& b = *held.glowB0;
     const int32_t width = a.getWidth(), height = a.getHeight();
     useKernel(*held.glowBlur, width, height);
+    setTapClamp(*held.glowBlur, noTapClamp);
     pass(held.glowBlur.get(), "tRT", a, b, 1.0f / float(width), 0);
     Tech& technique = *held.glowBlurSum;
     useKernel(technique, width, height);
-    for (size_t level = 1; level < levels; ++level)
-        technique.setTexture("tGlow" + std::to_string(level + 1), held.glowA[level].get());
+    setTapClamp(technique, noTapClamp);
+    technique.setTexture("tGlowSmall", held.smallBlurred.get());
+    setRegister(technique, "smallTexel", {1 / smallLevelsWidth, 1 / smallLevelsHeight, 0, 0});
+    for (size_t level = 1; level < levels; ++level) {
+        const Rect place = smallLevelPlace(level);
+        setRegister(technique, "glowPlace" + std::to_string(level + 1),
+                    {place.left, place.top, place.right - place.left, place.bottom - place.top});
+    }
     pass(&technique, "tRT", b, a, 0, 1.0f / float(height));
-    for (size_t level = 1; level < levels; ++level)
-        technique.setTexture("tGlow" + std::to_string(level + 1), nullptr);
+    technique.setTexture("tGlowSmall", nullptr);
 }
 
 // The blur kernel and the half-texel offset to texel centres of a level of that size.

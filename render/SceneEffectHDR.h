@@ -27,7 +27,11 @@ public:
     static void bindScript(Base::ClassBinder<SceneEffectHDR>& binder);
     // Null when not made.
     static IResTexture* exposureTarget(int32_t level);
-    static IResTexture* glowTarget(int32_t level, bool second);
+    // A level of the glow pyramid; the target its first blur pass draws into; the one that holds
+    // it blurred. Levels 1..4 share their two blur targets, side by side.
+    static IResTexture* glowTarget(int32_t level);
+    static IResTexture* glowBlurTarget(int32_t level);
+    static IResTexture* glowBlurredTarget(int32_t level);
 
     Base::RCRef<Base::Object> clone() const override { return new SceneEffectHDR(*this); }
 
@@ -61,6 +65,7 @@ private:
     void downsample(IResTexture& source);
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source);
+    void blurSmallLevels();
     void blurAndSumFirstLevel();
     void useKernel(Tech& technique, int32_t width, int32_t height) const;
     void publishTint(float q) const;

@@ -164,6 +164,28 @@ TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlo
     expectGlowAroundABrightSquare();
 }
 
+// The smaller glow levels share a texture side by side: a bright band along the picture's right
+// edge glows inwards, and nothing of it shows at the left edge.
+TEST_F(GLSceneEffectHDRTest, AGlowStaysOnItsOwnSideOfThePicture) {
+    constexpr int32_t band = screenSize - 8;
+    const auto source =
+        picture([](int32_t x, int32_t) { return x >= band ? 0xffffffu : 0x202020u; });
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    effect.setGlow(false);
+    const std::vector<uint32_t> plain = composite(effect, source);
+    effect.setGlow(true);
+    const std::vector<uint32_t> glowing = composite(effect, source);
+    ASSERT_EQ(glowing.size(), size_t(screenSize * screenSize));
+    for (int32_t y : {0, screenSize / 2, screenSize - 1}) {
+        const size_t row = size_t(y * screenSize);
+        EXPECT_GT(brightness(glowing[row + band - 4]), brightness(plain[row + band - 4]) + 30) << y;
+        EXPECT_LE(std::abs(brightness(glowing[row]) - brightness(plain[row])), 6)
+            << std::hex << plain[row] << " " << glowing[row] << " at the left of row " << std::dec
+            << y;
+    }
+}
+
 // A new display size initialises the effect again, long after the start-up pack that held its
 // techniques was released.
 TEST_F(GLSceneEffectHDRTest, AnInitialisationAfterStartUpKeepsTheTechniques) {

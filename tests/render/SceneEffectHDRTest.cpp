@@ -205,15 +205,23 @@ TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
         EXPECT_EQ(chain->getFormat(), 11);
     }
     EXPECT_EQ(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels), nullptr);
+    // Levels 1..4 are blurred side by side in two shared targets, one pass a direction for all.
+    const int32_t blurred[5][2] = {{256, 192}, {240, 96}, {240, 96}, {240, 96}, {240, 96}};
     for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
-        for (bool second : {false, true}) {
-            IResTexture* pyramid = SceneEffectHDR::glowTarget(level, second);
-            ASSERT_NE(pyramid, nullptr);
-            EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
-            EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
-            EXPECT_EQ(pyramid->getFormat(), 3);
+        IResTexture* pyramid = SceneEffectHDR::glowTarget(level);
+        ASSERT_NE(pyramid, nullptr);
+        EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
+        EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
+        for (IResTexture* blur :
+             {SceneEffectHDR::glowBlurTarget(level), SceneEffectHDR::glowBlurredTarget(level)}) {
+            ASSERT_NE(blur, nullptr);
+            EXPECT_EQ(blur->getWidth(), blurred[level][0]);
+            EXPECT_EQ(blur->getHeight(), blurred[level][1]);
+            EXPECT_EQ(blur->getFormat(), 3);
         }
+        EXPECT_EQ(pyramid->getFormat(), 3);
     }
+    EXPECT_NE(SceneEffectHDR::glowBlurTarget(1), SceneEffectHDR::glowBlurredTarget(1));
     SceneEffectHDR::terminate();
     EXPECT_EQ(SceneEffectHDR::exposureTarget(0), nullptr);
 }
