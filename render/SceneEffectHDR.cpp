@@ -50,6 +50,9 @@ struct HdrResources {
     Base::RCRef<IResTexture> smallAcross, smallBlurred;
     // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
     std::unique_ptr<ReadBackRing> measures;
+    // The exposure of the scene the 1 x 1 target measures; none when it holds no measure of the
+    // scene now shown.
+    std::optional<float> measureDrawnWith;
     Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
     Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
 };
@@ -141,6 +144,7 @@ void SceneEffectHDR::restartAdaptation() {
     measured_ = false;
     latestMeasure_.reset();
     if (ReadBackRing* measures = resources().measures.get()) measures->forgetPending();
+    resources().measureDrawnWith.reset();
     // The scene of the next frame is drawn with the exposure its measure is divided by.
     RENDER::instance()->setGlobalFloat(Base::Name("hdrScale"), exposure_);
 }
@@ -235,15 +239,29 @@ void SceneEffectHDR::publishTint(float q) const {
                                          1.27f * q);
 }
 
-// The 1 x 1 target is read back a frame or two later, never waiting for the frame's draws: the
-// filter takes the newest measure that has arrived and, in the frames between, the one before.
-// The adaptation is slow beside a frame, so the delay shows nowhere.
+// The 1 x 1 target is read back a frame or two later, never waiting for the frame's draws: its
+// copy is requested as the next frame starts its measure, when the target's draws are done (a copy
+// requested right after them would wait for the whole scene to be drawn). The filter takes the
+// newest measure that has arrived and, in the frames between, the one before. The adaptation is
+// slow beside a frame, so the delay shows nowhere.
 void SceneEffectHDR::downsample(IResTexture& source) {
     HdrResources& held = resources();
     if (!adaptive_ || !measurable(held)) {
+        held.measureDrawnWith.reset();
         publishTint(0);
         return;
     }
+    float drawnWith = 0;
+    if (const void* texel = held.measures->takeNewest(drawnWith)) {
+        std::array<uint16_t, 2> halves{};
+        std::memcpy(halves.data(), texel, sizeof halves);
+        // The scene was drawn already scaled by the exposure of its frame.
+        latestMeasure_ = {Hdr::halfToFloat(halves[0]) / drawnWith,
+                          Hdr::halfToFloat(halves[1]) / drawnWith};
+    }
+    if (held.measureDrawnWith)
+        held.measures->request(held.exposure[exposureLevels - 1]->getSurface(0, 0),
+                               *held.measureDrawnWith);
     pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
     // The 64 x 64 level's source counts as 256 x 256.
@@ -254,15 +272,7 @@ void SceneEffectHDR::downsample(IResTexture& source) {
     // one averages all of the 64 x 64 level at once, as three passes of 4 x 4 would.
     pass(held.exposeAvgAll.get(), "tRT", *held.exposure[1], *held.exposure[2],
          1.0f / float(exposureSide), 1.0f / float(exposureSide));
-    float drawnWith = 0;
-    if (const void* texel = held.measures->takeNewest(drawnWith)) {
-        std::array<uint16_t, 2> halves{};
-        std::memcpy(halves.data(), texel, sizeof halves);
-        // The scene was drawn already scaled by the exposure of its frame.
-        latestMeasure_ = {Hdr::halfToFloat(halves[0]) / drawnWith,
-                          Hdr::halfToFloat(halves[1]) / drawnWith};
-    }
-    held.measures->request(held.exposure[exposureLevels - 1]->getSurface(0, 0), exposure_);
+    held.measureDrawnWith = exposure_;
     if (!latestMeasure_) {
         publishTint(0);
         return;

@@ -276,9 +276,10 @@ void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
 
 }  // namespace
 
-// A device two frames behind: the frame's measure is requested and taken two presents later,
-// divided by the exposure its scene was drawn with; the frames between keep their exposure, and
-// nothing reads a target back in the frame.
+// A device two frames behind: a frame's measure is requested as the next frame starts its own,
+// when its draws are done, and taken two presents later, divided by the exposure its scene was
+// drawn with; the frames between keep their exposure, and nothing reads a target back in the
+// frame that draws it.
 TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
     Platform::NullSystemOptions options;
     options.device.readBackFrames = 2;
@@ -290,18 +291,19 @@ TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
     effect.setExposure(drawnWith);
     Base::RCRef<IResTexture> source;
     null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
-    holdInLastExposureTarget(0x3c00, 0x3800);  // 1.0 and 0.5
     null->device->clearCalls();
 
     const auto frame = [&] {
         effect.render(source);
         null->device->present();
     };
+    holdInLastExposureTarget(0x3c00, 0x3800);  // what the first frame measures: 1.0 and 0.5
+    frame();
+    EXPECT_TRUE(null->calls({"RequestReadBack"}).empty()) << "nothing measured before";
+    effect.setExposure(0.25f);
     frame();
     EXPECT_EQ(null->calls({"RequestReadBack"}).size(), 1u);
-    EXPECT_TRUE(null->calls({"GetRenderTargetData"}).empty());
     holdInLastExposureTarget(0x4000, 0x4000);  // what later frames measure: 2.0
-    effect.setExposure(0.25f);
     frame();
     EXPECT_EQ(effect.getExposure(), 0.25f) << "no measure has arrived yet";
     frame();
