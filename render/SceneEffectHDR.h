@@ -15,6 +15,8 @@ class SceneEffectHDR final : public ISceneEffectHDR {
     BASE_OBJECT(SceneEffectHDR)
 public:
     static constexpr int32_t levels = 5;
+    // The measure: a quarter of the display, 64 x 64, then the one texel read back.
+    static constexpr int32_t exposureLevels = 3;
 
     // Starts at the exposure of a daylit street and publishes it as "hdrScale".
     SceneEffectHDR();
@@ -25,7 +27,11 @@ public:
     static void bindScript(Base::ClassBinder<SceneEffectHDR>& binder);
     // Null when not made.
     static IResTexture* exposureTarget(int32_t level);
-    static IResTexture* glowTarget(int32_t level, bool second);
+    // A level of the glow pyramid; the target its first blur pass draws into; the one that holds
+    // it blurred. Levels 1..4 share their two blur targets, side by side.
+    static IResTexture* glowTarget(int32_t level);
+    static IResTexture* glowBlurTarget(int32_t level);
+    static IResTexture* glowBlurredTarget(int32_t level);
 
     Base::RCRef<Base::Object> clone() const override { return new SceneEffectHDR(*this); }
 
@@ -59,6 +65,7 @@ private:
     void downsample(IResTexture& source);
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source);
+    void blurSmallLevels();
     void blurAndSumFirstLevel();
     void useKernel(Tech& technique, int32_t width, int32_t height) const;
     void publishTint(float q) const;

@@ -38,7 +38,7 @@ protected:
         if (game.startLevelOfStarted().render().getCapsLevel() != 2)
             GTEST_SKIP() << "no shader model 2";
         // The application made the effect's targets and techniques at its start.
-        ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1));
+        ASSERT_TRUE(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1));
     }
 
     void TearDown() override { game.close(); }
@@ -74,7 +74,7 @@ protected:
 
     // The photopic and scotopic luminance in the 1 x 1 exposure target.
     std::array<float, 2> measured() {
-        IResTexture& last = *SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1);
+        IResTexture& last = *SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1);
         int32_t pitch = 0, slicePitch = 0;
         const void* texel = last.lock(0, 0, pitch, slicePitch);
         EXPECT_TRUE(texel);
@@ -127,18 +127,22 @@ protected:
 TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTarget) {
     struct Case {
         uint32_t colour;
+        bool leftHalfOnly;  // black on the right: the metering weight is even, so half the value
         float photopic, scotopic;
     };
     const float grey = 128.0f / 255.0f, full = 1.0f;
     const Case cases[] = {
-        {0x808080, grey, grey},
-        {0x00ff00, 0.7154f * full, 0.61f * full},
-        {0x0000ff, 0.0721f * full, 0.33f * full},
+        {0x808080, false, grey, grey},
+        {0x00ff00, false, 0.7154f * full, 0.61f * full},
+        {0x0000ff, false, 0.0721f * full, 0.33f * full},
+        {0xffffff, true, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         SceneEffectHDR effect;
         effect.setGlow(false);
-        composite(effect, picture([&](int32_t, int32_t) { return c.colour; }));
+        composite(effect, picture([&](int32_t x, int32_t) {
+                      return c.leftHalfOnly && x >= screenSize / 2 ? 0u : c.colour;
+                  }));
         const auto [photopic, scotopic] = measured();
         EXPECT_NEAR(photopic, c.photopic, 0.005f) << std::hex << c.colour;
         EXPECT_NEAR(scotopic, c.scotopic, 0.005f) << std::hex << c.colour;
@@ -165,6 +169,28 @@ TEST_F(GLSceneEffectHDRTest, TheMiddleOfThePictureCountsMoreThanItsEdges) {
 
 TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlone) {
     expectGlowAroundABrightSquare();
+}
+
+// The smaller glow levels share a texture side by side: a bright band along the picture's right
+// edge glows inwards, and nothing of it shows at the left edge.
+TEST_F(GLSceneEffectHDRTest, AGlowStaysOnItsOwnSideOfThePicture) {
+    constexpr int32_t band = screenSize - 8;
+    const auto source =
+        picture([](int32_t x, int32_t) { return x >= band ? 0xffffffu : 0x202020u; });
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    effect.setGlow(false);
+    const std::vector<uint32_t> plain = composite(effect, source);
+    effect.setGlow(true);
+    const std::vector<uint32_t> glowing = composite(effect, source);
+    ASSERT_EQ(glowing.size(), size_t(screenSize * screenSize));
+    for (int32_t y : {0, screenSize / 2, screenSize - 1}) {
+        const size_t row = size_t(y * screenSize);
+        EXPECT_GT(brightness(glowing[row + band - 4]), brightness(plain[row + band - 4]) + 30) << y;
+        EXPECT_LE(std::abs(brightness(glowing[row]) - brightness(plain[row])), 6)
+            << std::hex << plain[row] << " " << glowing[row] << " at the left of row " << std::dec
+            << y;
+    }
 }
 
 // A new display size initialises the effect again, long after the start-up pack that held its

@@ -193,22 +193,35 @@ protected:
 
 TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
     start();
-    const int32_t exposure[5][2] = {{256, 192}, {64, 64}, {16, 16}, {4, 4}, {1, 1}};
+    // The measure's last pass averages the 64 x 64 level straight into one texel: each pass is a
+    // trip through the rasteriser's threads, however few its pixels.
+    const int32_t exposure[][2] = {{256, 192}, {64, 64}, {1, 1}};
     const int32_t glow[5][2] = {{256, 192}, {128, 96}, {64, 48}, {32, 24}, {16, 12}};
-    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
+    for (int32_t level = 0; level < SceneEffectHDR::exposureLevels; ++level) {
         IResTexture* chain = SceneEffectHDR::exposureTarget(level);
         ASSERT_NE(chain, nullptr);
         EXPECT_EQ(chain->getWidth(), exposure[level][0]);
         EXPECT_EQ(chain->getHeight(), exposure[level][1]);
         EXPECT_EQ(chain->getFormat(), 11);
-        for (bool second : {false, true}) {
-            IResTexture* pyramid = SceneEffectHDR::glowTarget(level, second);
-            ASSERT_NE(pyramid, nullptr);
-            EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
-            EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
-            EXPECT_EQ(pyramid->getFormat(), 3);
-        }
     }
+    EXPECT_EQ(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels), nullptr);
+    // Levels 1..4 are blurred side by side in two shared targets, one pass a direction for all.
+    const int32_t blurred[5][2] = {{256, 192}, {240, 96}, {240, 96}, {240, 96}, {240, 96}};
+    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
+        IResTexture* pyramid = SceneEffectHDR::glowTarget(level);
+        ASSERT_NE(pyramid, nullptr);
+        EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
+        EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
+        for (IResTexture* blur :
+             {SceneEffectHDR::glowBlurTarget(level), SceneEffectHDR::glowBlurredTarget(level)}) {
+            ASSERT_NE(blur, nullptr);
+            EXPECT_EQ(blur->getWidth(), blurred[level][0]);
+            EXPECT_EQ(blur->getHeight(), blurred[level][1]);
+            EXPECT_EQ(blur->getFormat(), 3);
+        }
+        EXPECT_EQ(pyramid->getFormat(), 3);
+    }
+    EXPECT_NE(SceneEffectHDR::glowBlurTarget(1), SceneEffectHDR::glowBlurredTarget(1));
     SceneEffectHDR::terminate();
     EXPECT_EQ(SceneEffectHDR::exposureTarget(0), nullptr);
 }
@@ -253,7 +266,7 @@ public:
 void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
     int32_t pitch = 0, slicePitch = 0;
     Platform::Texture* native =
-        SceneEffectHDR::exposureTarget(SceneEffectHDR::levels - 1)->getNative();
+        SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels - 1)->getNative();
     void* texel = native->lock(0, 0, pitch, slicePitch);
     ASSERT_NE(texel, nullptr);
     const uint16_t halves[2] = {photopic, scotopic};
@@ -263,9 +276,10 @@ void holdInLastExposureTarget(uint16_t photopic, uint16_t scotopic) {
 
 }  // namespace
 
-// A device two frames behind: the frame's measure is requested and taken two presents later,
-// divided by the exposure its scene was drawn with; the frames between keep their exposure, and
-// nothing reads a target back in the frame.
+// A device two frames behind: a frame's measure is requested as the next frame starts its own,
+// when its draws are done, and taken two presents later, divided by the exposure its scene was
+// drawn with; the frames between keep their exposure, and nothing reads a target back in the
+// frame that draws it.
 TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
     Platform::NullSystemOptions options;
     options.device.readBackFrames = 2;
@@ -277,18 +291,19 @@ TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
     effect.setExposure(drawnWith);
     Base::RCRef<IResTexture> source;
     null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
-    holdInLastExposureTarget(0x3c00, 0x3800);  // 1.0 and 0.5
     null->device->clearCalls();
 
     const auto frame = [&] {
         effect.render(source);
         null->device->present();
     };
+    holdInLastExposureTarget(0x3c00, 0x3800);  // what the first frame measures: 1.0 and 0.5
+    frame();
+    EXPECT_TRUE(null->calls({"RequestReadBack"}).empty()) << "nothing measured before";
+    effect.setExposure(0.25f);
     frame();
     EXPECT_EQ(null->calls({"RequestReadBack"}).size(), 1u);
-    EXPECT_TRUE(null->calls({"GetRenderTargetData"}).empty());
     holdInLastExposureTarget(0x4000, 0x4000);  // what later frames measure: 2.0
-    effect.setExposure(0.25f);
     frame();
     EXPECT_EQ(effect.getExposure(), 0.25f) << "no measure has arrived yet";
     frame();

@@ -29,6 +29,9 @@ using Record = DeviceStateRecord;
 constexpr uint32_t texStepRegister = 0;
 constexpr uint32_t texOffsRegister = 1;
 constexpr uint32_t firstWeightRegister = 2;  // weight0..7, then offset0..7
+constexpr uint32_t texClampRegister = 18;
+constexpr uint32_t smallTexelRegister = 19;
+constexpr uint32_t firstGlowPlaceRegister = 20;  // glowPlace2..5
 
 Record valued(const std::string& name, uint32_t value) {
     Record state = libraryState(name);
@@ -138,6 +141,22 @@ Formats::TechniqueFileDesc exposeAverage() {
                                       "void main() { colour = vec4(average4(s0).rg, 0.0, 1.0); }\n");
 }
 
+// The mean of the whole source in the target's one pixel: each bilinear tap between two texels
+// each way is the mean of a 2 x 2 block ("texStep" is one texel of the source; its sides are
+// even).
+Formats::TechniqueFileDesc exposeAverageAll() {
+    return quadTechnique({"tRT"}, samplers(1) +
+                                      "void main() {\n"
+                                      "    vec2 d = pc[0].xy;\n"
+                                      "    ivec2 taps = ivec2(0.5 / d + 0.5);\n"
+                                      "    vec2 sum = vec2(0.0);\n"
+                                      "    for (int y = 0; y < taps.y; ++y)\n"
+                                      "        for (int x = 0; x < taps.x; ++x)\n"
+                                      "            sum += texture(s0, vec2(2 * x + 1, 2 * y + 1) * d).rg;\n"
+                                      "    colour = vec4(sum / float(taps.x * taps.y), 0.0, 1.0);\n"
+                                      "}\n");
+}
+
 // The scene to the screen through the exposure: it was drawn already scaled.
 Formats::TechniqueFileDesc exposeScreen() {
     return quadTechnique(
@@ -159,14 +178,17 @@ Formats::TechniqueFileDesc glowAverage() {
                                       "void main() { colour = vec4(average4(s0).rgb, 1.0); }\n");
 }
 
-// Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name.
+// Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name; each
+// tap's coordinates are clamped to "texClamp" (left, top, right, bottom), so that a level that
+// shares its texture with others reads only its own texels.
 const char* const blurAlong =
+    "vec3 tap(sampler2D t, vec2 at) { return texture(t, clamp(at, pc[18].xy, pc[18].zw)).rgb; }\n"
     "vec3 blurAlong(sampler2D t) {\n"
     "    vec2 d = pc[0].xy;\n"
-    "    vec3 sum = pc[2].x * texture(t, texcoord).rgb;\n"
+    "    vec3 sum = pc[2].x * tap(t, texcoord);\n"
     "    for (int k = 1; k < 8; ++k) {\n"
     "        vec2 o = d * pc[10 + k].x;\n"
-    "        sum += pc[2 + k].x * (texture(t, texcoord + o).rgb + texture(t, texcoord - o).rgb);\n"
+    "        sum += pc[2 + k].x * (tap(t, texcoord + o) + tap(t, texcoord - o));\n"
     "    }\n"
     "    return sum;\n"
     "}\n";
@@ -176,6 +198,7 @@ Formats::TechniqueFileDesc blurTechnique(const std::vector<std::string>& texture
     Formats::TechniqueFileDesc file =
         quadTechnique(textures, samplers(int(textures.size())) + blurAlong + main);
     file.namedStates.push_back({"texOffs", pixelRegister(texOffsRegister)});
+    file.namedStates.push_back({"texClamp", pixelRegister(texClampRegister)});
     for (uint32_t k = 0; k < 8; ++k) {
         file.namedStates.push_back(
             {"weight" + std::to_string(k), pixelRegister(firstWeightRegister + k)});
@@ -192,17 +215,30 @@ Formats::TechniqueFileDesc glowBlur() {
 // The first level's second blur pass with the four smaller levels (blurred already) summed in,
 // the wider levels weaker: the screen then takes one glow tap a pixel instead of five, and the
 // sum costs no pass of its own. A sum past 1 is clamped: the glow then takes the scene the whole
-// way to white.
+// way to white. The smaller levels lie side by side in "tGlowSmall", each at its "glowPlace"
+// (left, top, width, height), read within its texel centres ("smallTexel" is one texel).
 Formats::TechniqueFileDesc glowBlurSum() {
-    return blurTechnique({"tRT", "tGlow2", "tGlow3", "tGlow4", "tGlow5"},
-                         "void main() {\n"
-                         "    vec3 glow = 0.5 * blurAlong(s0)\n"
-                         "              + 0.4 * texture(s1, texcoord).rgb\n"
-                         "              + 0.3 * texture(s2, texcoord).rgb\n"
-                         "              + 0.2 * texture(s3, texcoord).rgb\n"
-                         "              + 0.1 * texture(s4, texcoord).rgb;\n"
-                         "    colour = vec4(glow, 1.0);\n"
-                         "}\n");
+    Formats::TechniqueFileDesc file =
+        blurTechnique({"tRT", "tGlowSmall"},
+                      "vec3 smallLevel(int k) {\n"
+                      "    vec4 place = pc[20 + k];\n"
+                      "    vec2 inset = 0.5 * pc[19].xy;\n"
+                      "    vec2 at = place.xy + texcoord * place.zw;\n"
+                      "    return texture(s1, clamp(at, place.xy + inset, place.xy + place.zw - inset)).rgb;\n"
+                      "}\n"
+                      "void main() {\n"
+                      "    vec3 glow = 0.5 * blurAlong(s0)\n"
+                      "              + 0.4 * smallLevel(0)\n"
+                      "              + 0.3 * smallLevel(1)\n"
+                      "              + 0.2 * smallLevel(2)\n"
+                      "              + 0.1 * smallLevel(3);\n"
+                      "    colour = vec4(glow, 1.0);\n"
+                      "}\n");
+    file.namedStates.push_back({"smallTexel", pixelRegister(smallTexelRegister)});
+    for (uint32_t k = 0; k < 4; ++k)
+        file.namedStates.push_back(
+            {"glowPlace" + std::to_string(k + 2), pixelRegister(firstGlowPlaceRegister + k)});
+    return file;
 }
 
 // The scene with the summed glow over it, screened: the glow takes each pixel its share of the
@@ -244,6 +280,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
         {"exposeScr", exposeScreen()},
         {"exposeAvg4_0", exposeAverageFromScene()},
         {"exposeAvg4_1", exposeAverage()},
+        {"exposeAvgAll", exposeAverageAll()},
         {"glowScr", glowScreen()},
         {"glowBlurSum", glowBlurSum()},
         {"glowAvg4_0", glowAverageFromScene()},
