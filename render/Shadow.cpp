@@ -13,6 +13,7 @@
 #include "render/SceneMgr.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace {
@@ -43,6 +44,23 @@ void drawRect(ITech& tech, float x0, float y0, float x1, float y1, float size) {
     tech.apply(0, true);
     RENDER::instance()->drawUP(triangleFan, 2, corners);
 }
+
+// Opens the view's side planes for the draws within its scope (unset planes cut nothing) and puts
+// them back after.
+class UncutByTheView {
+public:
+    explicit UncutByTheView(FrustumPlane* planes) : planes_(planes) {
+        std::copy_n(planes_, kept_.size(), kept_.begin());
+        std::fill_n(planes_, kept_.size(), FrustumPlane{});
+    }
+    ~UncutByTheView() { std::ranges::copy(kept_, planes_); }
+    UncutByTheView(const UncutByTheView&) = delete;
+    UncutByTheView& operator=(const UncutByTheView&) = delete;
+
+private:
+    FrustumPlane* planes_;
+    std::array<FrustumPlane, 4> kept_;
+};
 
 // The signed distance of a point from a side plane of the view, positive inside.
 float distanceInside(const FrustumPlane& plane, const Vector3& point) {
@@ -133,7 +151,11 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     render.setTransform(2, projection);
     render.setTransform(1, lightView);
     render.clear(unshadowed);
-    drawCasters(root, eye);
+    {
+        // A caster beside the view may still cast into it: it is drawn whole.
+        const UncutByTheView uncut(render.getFrustumPlanes());
+        drawCasters(root, eye);
+    }
     if (detail_ != 0) smooth(*casterMap);
     drawBorder();
 

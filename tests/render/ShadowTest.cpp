@@ -1,6 +1,7 @@
 #include "render/SceneMgrTestSupport.h"
 
 #include "core/res/Settings.h"
+#include "render/RENDER.h"
 #include "render/Shadow.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,15 @@ std::vector<std::string>& castLog() {
     return log;
 }
 
-// A visible node that logs its shadow-caster draws: its name, and "@near" when clipped.
+bool viewCutsDraws() {
+    const FrustumPlane* planes = RENDER::instance()->getFrustumPlanes();
+    return std::any_of(planes, planes + 4, [](const FrustumPlane& p) {
+        return p.a != 0 || p.b != 0 || p.c != 0 || p.d != 0;
+    });
+}
+
+// A visible node that logs its shadow-caster draws: its name, "@near" when clipped, and "^view"
+// when the camera's view planes would cut its parts.
 class ShadowTestEntity final : public Node::IVisEntity {
     BASE_OBJECT(ShadowTestEntity)
 public:
@@ -27,7 +36,8 @@ public:
         sceneDrawLog().push_back(getName() + ":" + std::to_string(context.element->shadows.size()));
     }
     void drawShadowCaster(const Node::ShadowCaster& caster) override {
-        castLog().push_back(getName() + (caster.volume ? "@near" : ""));
+        castLog().push_back(getName() + (caster.volume ? "@near" : "") +
+                            (viewCutsDraws() ? "^view" : ""));
     }
     int32_t getReflectionKind() const override { return 0; }
     bool isTransparent() const override { return false; }
@@ -213,6 +223,24 @@ TEST_F(ShadowTest, ACasterOutOfViewBuildsNoMapUntilItOrItsShadowComesIntoView) {
         // The street behind the camera gets no pass of a shadow that was not built.
         EXPECT_NE(std::ranges::find(sceneDrawLog(), "street:0"), sceneDrawLog().end()) << where;
     }
+}
+
+// A car beside the view whose shadow falls into it: the camera's view must not cut away the
+// parts that cast it.
+TEST_F(ShadowTest, CastersAreDrawnWholeWhateverTheCameraSees) {
+    null_.render->setCamera(1.0f, 1, 100, Matrix4::identity);
+    manager().addScene(sceneOf({sunNode(), entityAt("street", {0, -1, 20})}), 0x180, 0, 0, 4);
+    manager().addScene(sceneOf({entityAt("car", {0, 8, 20}), entityAt("sign", {0, 12, 16})}),
+                       0x465, 0, 0, 4);
+    const FrustumPlane* planes = null_.render->getFrustumPlanes();
+    const std::vector<FrustumPlane> view(planes, planes + 4);
+    manager().render();
+    EXPECT_EQ(castLog(), (std::vector<std::string>{"car", "sign"}));
+    // The meshes of the main pass are culled for the view again.
+    for (size_t i = 0; i < view.size(); ++i)
+        EXPECT_TRUE(planes[i].a == view[i].a && planes[i].b == view[i].b &&
+                    planes[i].c == view[i].c && planes[i].d == view[i].d)
+            << i;
 }
 
 TEST_F(ShadowTest, WithoutAnEnvironmentLightNothingIsPreparedBuiltOrAssigned) {
