@@ -62,6 +62,12 @@ private:
     std::array<FrustumPlane, 4> kept_;
 };
 
+void addTransform(ShadowMapKey& key, const Transform& transform) {
+    key.add(transform.matrix);
+    key.add(transform.translation);
+    key.add(transform.flags);
+}
+
 // The signed distance of a point from a side plane of the view, positive inside.
 float distanceInside(const FrustumPlane& plane, const Vector3& point) {
     return plane.a * point.x + plane.b * point.y + plane.c * point.z - plane.d;
@@ -145,24 +151,37 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     textureMatrix = AutomaticMatrix::inverse(view) * lightView * projection * bias;
     for (auto& row : textureMatrix.m) row[2] = row[3];
 
-    render.pushRenderTarget(casterMap, 0);
+    casters_.clear();
+    collectCasters(root);
+    occluders_.clear();
+    collectOccluders(scenes);
+    const Node::ShadowCaster whole{eye, nullptr}, near{eye, &nearVolume};
+    const LightView light{lightView, projection, scenes.getEnvLight()};
+    const bool drawCasterMap = takeKey(casterKey_, casters_, whole, light);
+    const bool drawSelfMap = takeKey(selfKey_, occluders_, near, light);
+    if (!drawCasterMap && !drawSelfMap) return;
+
+    render.pushRenderTarget(drawCasterMap ? casterMap : selfMap, 0);
     render.pushDepthTarget(shared_->depth);
     render.setTransform(0, Matrix4::identity);
     render.setTransform(2, projection);
     render.setTransform(1, lightView);
-    render.clear(unshadowed);
-    {
-        // A caster beside the view may still cast into it: it is drawn whole.
-        const UncutByTheView uncut(render.getFrustumPlanes());
-        drawCasters(root, eye);
+    if (drawCasterMap) {
+        render.clear(unshadowed);
+        {
+            // A caster beside the view may still cast into it: it is drawn whole.
+            const UncutByTheView uncut(render.getFrustumPlanes());
+            draw(casters_, whole);
+        }
+        if (detail_ != 0) smooth(*casterMap);
+        drawBorder();
     }
-    if (detail_ != 0) smooth(*casterMap);
-    drawBorder();
-
-    render.setRenderTarget(selfMap, 0);
-    render.clear(unshadowed);
-    drawOccluders(scenes, eye);
-    if (detail_ != 0) smooth(*selfMap);
+    if (drawSelfMap) {
+        if (drawCasterMap) render.setRenderTarget(selfMap, 0);
+        render.clear(unshadowed);
+        draw(occluders_, near);
+        if (detail_ != 0) smooth(*selfMap);
+    }
     render.popRenderTarget();
     render.popDepthTarget();
     render.setTransform(0, world);
@@ -170,21 +189,51 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     render.setTransform(2, cameraProjection);
 }
 
-void Shadow::drawCasters(Node::ITransform& node, const Vector3& eye) {
+void Shadow::collectCasters(Node::ITransform& node) {
     auto* entity = dynamic_cast<Node::IDrawable*>(&node);
-    if (entity && (node.getFlags() & Node::FlagDrawn)) entity->drawShadowCaster({eye, nullptr});
+    if (entity && (node.getFlags() & Node::FlagDrawn)) casters_.push_back({&node, entity});
     for (int32_t i = 0; i < node.getChildCount(); ++i)
-        if (Base::RCRef<Node::ITransform> child = node.getChild(i)) drawCasters(*child, eye);
+        if (Base::RCRef<Node::ITransform> child = node.getChild(i)) collectCasters(*child);
 }
 
-void Shadow::drawOccluders(const SceneMgr& scenes, const Vector3& eye) {
+void Shadow::collectOccluders(const SceneMgr& scenes) {
     for (const DrawList& list : scenes.mainLists())
         for (const DrawElement& element : list.elements) {
             const uint32_t flags = element.desc->flags;
             if ((flags & SceneFlags::dynamic) || !(flags & SceneFlags::occluder)) continue;
             if (nearVolume.touchesSphere(element.position, element.scale))
-                element.entity->drawShadowCaster({eye, &nearVolume});
+                occluders_.push_back({element.node.get(), element.entity});
         }
+}
+
+bool Shadow::takeKey(ShadowMapKey& kept, const std::vector<Caster>& casters,
+                     const Node::ShadowCaster& caster, const LightView& light) {
+    ShadowMapKey& key = nextKey_;
+    key.clear();
+    key.add(light.view);
+    key.add(light.projection);
+    key.add(caster.eye);
+    if (light.source) {
+        key.add(light.source->getColor());
+        key.add(light.source->getIntensity());
+    }
+    if (caster.volume) {
+        addTransform(key, nearVolume.frame);
+        key.add(nearVolume.radius);
+        key.add(nearVolume.halfLength);
+    }
+    for (const Caster& each : casters) {
+        key.add(each.node);
+        addTransform(key, each.node->getTransform(Node::SpaceWorld));
+        each.entity->addCasterState(caster, key);
+    }
+    if (key == kept) return false;
+    std::swap(key, kept);
+    return true;
+}
+
+void Shadow::draw(const std::vector<Caster>& casters, const Node::ShadowCaster& caster) {
+    for (const Caster& each : casters) each.entity->drawShadowCaster(caster);
 }
 
 void Shadow::smooth(IResTexture& map) {

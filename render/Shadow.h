@@ -4,9 +4,12 @@
 #include "core/base/RCObject.h"
 #include "core/base/Vector3.h"
 #include "render/GeoClipVol.h"
+#include "render/IDrawable.h"
 #include "render/IResTexture.h"
+#include "render/ShadowMapKey.h"
 
 #include <memory>
+#include <vector>
 
 class SceneMgr;
 struct FrustumPlane;
@@ -34,7 +37,8 @@ public:
 
     // Refreshes the light direction, the root's bounds and both volumes.
     void prepare(Node::ILightSource& envLight, Node::ITransform& root);
-    // Renders both maps and sets the texture matrix.
+    // Sets the texture matrix and renders each map whose key changed since it was drawn: a map
+    // of a caster, occluders and light that have not moved is kept.
     void build(const SceneMgr& scenes, Node::ITransform& root);
     // Whether the scene, or the receive volume its shadow falls in, can show within the view's
     // four side planes. A shadow that cannot changes no pixel of the view.
@@ -59,13 +63,37 @@ public:
     bool inView = true;
 
 private:
+    struct Caster {
+        Node::ITransform* node;
+        Node::IDrawable* entity;
+    };
+
+    // The light camera of both maps, and the light.
+    struct LightView {
+        const Matrix4& view;
+        const Matrix4& projection;
+        const Node::ILightSource* source;
+    };
+
+    // The drawn visible nodes of the root's tree, node before children.
+    void collectCasters(Node::ITransform& node);
+    // The static occluders' elements that the near volume reaches.
+    void collectOccluders(const SceneMgr& scenes);
+    // True when the map must be drawn: the key of what it would show now differs from the one
+    // it was drawn with, which it then takes.
+    bool takeKey(ShadowMapKey& kept, const std::vector<Caster>& casters,
+                 const Node::ShadowCaster& caster, const LightView& light);
+    static void draw(const std::vector<Caster>& casters, const Node::ShadowCaster& caster);
     // Blurs the map through the scratch target: a horizontal pass, then a vertical one.
     void smooth(IResTexture& map);
     void drawBorder();
-    void drawCasters(Node::ITransform& node, const Vector3& eye);
-    void drawOccluders(const SceneMgr& scenes, const Vector3& eye);
 
     int32_t mapSize_ = 0;
     int32_t detail_ = 0;
     std::shared_ptr<SharedTargets> shared_;
+    std::vector<Caster> casters_;
+    std::vector<Caster> occluders_;
+    ShadowMapKey casterKey_;
+    ShadowMapKey selfKey_;
+    ShadowMapKey nextKey_;
 };
