@@ -91,10 +91,11 @@ Shadow::Shadow() {
     if (!shared_) {
         shared_ = std::make_shared<SharedTargets>();
         render.createTexture(shared_->depth, mapSize_, mapSize_, 1, 1, depthFormat, flatKind, true);
-        render.createTexture(shared_->scratch, mapSize_, mapSize_, 1, 1, argbFormat, flatKind,
-                             true);
         sharedBySize()[mapSize_] = shared_;
     }
+    if (detail_ == 0) return;
+    render.createTexture(casterScratch_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    render.createTexture(selfScratch_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
 }
 
 Shadow::~Shadow() {
@@ -168,20 +169,17 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     render.setTransform(1, lightView);
     if (drawCasterMap) {
         render.clear(unshadowed);
-        {
-            // A caster beside the view may still cast into it: it is drawn whole.
-            const UncutByTheView uncut(render.getFrustumPlanes());
-            draw(casters_, whole);
-        }
-        if (detail_ != 0) smooth(*casterMap);
-        drawBorder();
+        // A caster beside the view may still cast into it: it is drawn whole.
+        const UncutByTheView uncut(render.getFrustumPlanes());
+        draw(casters_, whole);
     }
     if (drawSelfMap) {
         if (drawCasterMap) render.setRenderTarget(selfMap, 0);
         render.clear(unshadowed);
         draw(occluders_, near);
-        if (detail_ != 0) smooth(*selfMap);
     }
+    casterDrawn_ = drawCasterMap;
+    selfDrawn_ = drawSelfMap;
     render.popRenderTarget();
     render.popDepthTarget();
     render.setTransform(0, world);
@@ -236,24 +234,61 @@ void Shadow::draw(const std::vector<Caster>& casters, const Node::ShadowCaster& 
     for (const Caster& each : casters) each.entity->drawShadowCaster(caster);
 }
 
-void Shadow::smooth(IResTexture& map) {
-    ITech* tech = technique(SceneSharedSlots::instance().techSmooth);
-    if (!tech) return;
-    RENDER& render = *RENDER::instance();
-    const auto size = float(mapSize_);
-    const Base::RCRef<IResTexture> scratch = shared_->scratch;
-    const auto pass = [&](IResTexture& from, const Base::RCRef<IResTexture>& into, float dx,
-                          float dy) {
-        render.setRenderTarget(into, 0);
-        tech->setTexture("t0", &from);
-        tech->setTexture("t1", &from);
-        tech->setVector3("texStep", {dx, dy, 0});
-        drawRect(*tech, 0, 0, size, size, size);
+void Shadow::finishDrawnMaps(std::span<Shadow* const> shadows) {
+    struct Drawn {
+        Shadow* shadow;
+        Base::RCRef<IResTexture> map;
+        Base::RCRef<IResTexture> scratch;
+        bool caster;
     };
-    pass(map, scratch, 0.5f / size, 0);
-    pass(*scratch, Base::RCRef<IResTexture>(&map), 0, 0.5f / size);
-    tech->setTexture("t0", nullptr);
-    tech->setTexture("t1", nullptr);
+    std::vector<Drawn> drawn;
+    for (Shadow* shadow : shadows) {
+        if (shadow->casterDrawn_)
+            drawn.push_back({shadow, shadow->casterMap, shadow->casterScratch_, true});
+        if (shadow->selfDrawn_)
+            drawn.push_back({shadow, shadow->selfMap, shadow->selfScratch_, false});
+        shadow->casterDrawn_ = shadow->selfDrawn_ = false;
+    }
+    if (drawn.empty()) return;
+    RENDER& render = *RENDER::instance();
+    ITech* smoothing = technique(SceneSharedSlots::instance().techSmooth);
+    render.pushRenderTarget(drawn.front().map, 0);
+    render.pushDepthTarget(drawn.front().shadow->shared_->depth);
+    IResTexture* depth = drawn.front().shadow->shared_->depth.get();
+    // Draws into the target from the source, sampled half a texel either side across or down.
+    const auto pass = [&](const Drawn& map, bool across) {
+        const Shadow& shadow = *map.shadow;
+        if (shadow.shared_->depth.get() != depth) {
+            depth = shadow.shared_->depth.get();
+            render.setDepthTarget(shadow.shared_->depth);
+        }
+        const auto size = float(shadow.mapSize_);
+        const float step = 0.5f / size;
+        IResTexture& from = across ? *map.map : *map.scratch;
+        render.setRenderTarget(across ? map.scratch : map.map, 0);
+        smoothing->setTexture("t0", &from);
+        smoothing->setTexture("t1", &from);
+        smoothing->setVector3("texStep", across ? Vector3{step, 0, 0} : Vector3{0, step, 0});
+        drawRect(*smoothing, 0, 0, size, size, size);
+    };
+    const auto smoothed = [smoothing](const Drawn& map) {
+        return smoothing && map.shadow->detail_ != 0 && map.scratch;
+    };
+    for (const Drawn& map : drawn)
+        if (smoothed(map)) pass(map, true);
+    for (const Drawn& map : drawn) {
+        if (smoothed(map))
+            pass(map, false);
+        else if (map.caster)
+            render.setRenderTarget(map.map, 0);
+        if (map.caster) map.shadow->drawBorder();
+    }
+    if (smoothing) {
+        smoothing->setTexture("t0", nullptr);
+        smoothing->setTexture("t1", nullptr);
+    }
+    render.popDepthTarget();
+    render.popRenderTarget();
 }
 
 void Shadow::drawBorder() {

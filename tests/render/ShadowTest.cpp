@@ -105,7 +105,6 @@ TEST_F(ShadowTest, MapSizeAndSmoothingFollowTheDetail) {
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->depth->getWidth(), size);
         EXPECT_EQ(shared->depth->getFormat(), 16);
-        EXPECT_EQ(shared->scratch->getWidth(), size);
     }
 }
 
