@@ -9,7 +9,6 @@
 #include "render/RENDER.h"
 #include "render/RTech.h"
 #include "render/SceneMgr.h"
-#include "render/ShadowMapKey.h"
 #include "render/VertexBuffers.h"
 #include "scene/MeshLights.h"
 #include "scene/ParticleLights.h"
@@ -204,17 +203,6 @@ void Particle::getBounds(Extents& out, int32_t space, bool) {
     else if (space == SpaceParent)
         out = Extents::fromTransformedBox(
             out.halfExtents, getTransform(SpaceLocal) * getTransform(SpaceWorld).inverse() * out.transform);
-}
-
-void Particle::addCasterState(const ShadowCaster&, ShadowMapKey& key) {
-    key.add(techCast_.get());
-    key.add(atlas_);
-    IParticleSystem* simulation = system();
-    key.add(simulation);
-    if (!simulation) return;
-    const auto count = size_t(std::max(simulation->getParticleCount(), 0));
-    key.add(std::span<const ::Particle>(simulation->getParticles(), count));
-    key.add(std::span<const int32_t>(simulation->getOrder(), count));
 }
 
 void Particle::drawVisible(const RenderContext& context) {
