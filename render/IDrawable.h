@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class GeoClipVol;
+class ShadowMapKey;
 struct RenderContext;
 
 namespace Node {
@@ -26,6 +27,8 @@ public:
     virtual void drawVisible(const RenderContext& context) = 0;
     // Draws the node into a shadow map; a node that casts no shadow draws nothing.
     virtual void drawShadowCaster(const ShadowCaster&) {}
+    // Adds to the key what that caster draw reads beside the node's world transform.
+    virtual void addCasterState(const ShadowCaster&, ShadowMapKey&) {}
     // 0 none, 1 environment cube, 2 planar reflection.
     virtual int32_t getReflectionKind() const = 0;
     virtual bool isTransparent() const = 0;

@@ -71,6 +71,9 @@ public:
     virtual int32_t findPart(int32_t start, int32_t key, bool firstKey) const = 0;
     virtual const GeoPart& part(int32_t index) const = 0;
     virtual void setPart(int32_t index, const GeoPart& part) = 0;
+    // How many times a material or a part was set: what was drawn of the mesh is drawn the same
+    // while it stays.
+    virtual uint32_t editCount() const = 0;
 
     // Draws the drawn parts whose spheres are not wholly behind a plane (skinned on the
     // processor when a palette is given), then the draw tree nearest the eye first.

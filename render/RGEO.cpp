@@ -377,6 +377,7 @@ const GeoMaterial& RGEO::material(int32_t index) const {
 void RGEO::setMaterial(int32_t index, const GeoMaterial& material) {
     checkedAt(materials_, index, "material");
     materials_[size_t(index)] = material;
+    ++edits_;
 }
 
 int32_t RGEO::findTextureRef(int32_t start, int32_t name) const {
@@ -406,6 +407,7 @@ const GeoPart& RGEO::part(int32_t index) const { return checkedAt(parts_, index,
 void RGEO::setPart(int32_t index, const GeoPart& part) {
     checkedAt(parts_, index, "part");
     parts_[size_t(index)] = part;
+    ++edits_;
 }
 
 int32_t RGEO::triangle(int32_t index, std::array<int32_t, 3>& vertices) const {

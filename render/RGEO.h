@@ -39,6 +39,7 @@ public:
     int32_t findPart(int32_t start, int32_t key, bool firstKey) const override;
     const GeoPart& part(int32_t index) const override;
     void setPart(int32_t index, const GeoPart& part) override;
+    uint32_t editCount() const override { return edits_; }
 
     void drawParts(std::span<const GeoPlane> planes, std::span<const Matrix4> palette,
                    const Vector3& eye) override;
@@ -120,6 +121,7 @@ private:
     std::vector<GeoTextureRef> textureRefs_;
     std::vector<GeoMaterial> materials_;
     std::vector<GeoPart> parts_;
+    uint32_t edits_ = 0;
     std::vector<uint8_t> triangles_;  // 9 bytes each: three 24-bit vertex indices
     std::vector<int32_t> triangleParts_;
     std::vector<GeoStream> streams_;

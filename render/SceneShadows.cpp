@@ -20,9 +20,15 @@ void SceneMgr::prepareShadows() {
 }
 
 void SceneMgr::buildShadows() {
+    static std::vector<Shadow*> built;
+    built.clear();
     for (const Scene& scene : scenes_)
         if (scene.desc && scene.desc->shadow && scene.desc->shadow->inView)
-            if (Node::ITransform* root = rootOf(scene)) scene.desc->shadow->build(*this, *root);
+            if (Node::ITransform* root = rootOf(scene)) {
+                scene.desc->shadow->build(*this, *root);
+                built.push_back(scene.desc->shadow.get());
+            }
+    Shadow::finishDrawnMaps(built);
 }
 
 void SceneMgr::assignShadows(DrawList& list) {

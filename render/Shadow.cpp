@@ -13,6 +13,7 @@
 #include "render/SceneMgr.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace {
@@ -44,6 +45,29 @@ void drawRect(ITech& tech, float x0, float y0, float x1, float y1, float size) {
     RENDER::instance()->drawUP(triangleFan, 2, corners);
 }
 
+// Opens the view's side planes for the draws within its scope (unset planes cut nothing) and puts
+// them back after.
+class UncutByTheView {
+public:
+    explicit UncutByTheView(FrustumPlane* planes) : planes_(planes) {
+        std::copy_n(planes_, kept_.size(), kept_.begin());
+        std::fill_n(planes_, kept_.size(), FrustumPlane{});
+    }
+    ~UncutByTheView() { std::ranges::copy(kept_, planes_); }
+    UncutByTheView(const UncutByTheView&) = delete;
+    UncutByTheView& operator=(const UncutByTheView&) = delete;
+
+private:
+    FrustumPlane* planes_;
+    std::array<FrustumPlane, 4> kept_;
+};
+
+void addTransform(ShadowMapKey& key, const Transform& transform) {
+    key.add(transform.matrix);
+    key.add(transform.translation);
+    key.add(transform.flags);
+}
+
 // The signed distance of a point from a side plane of the view, positive inside.
 float distanceInside(const FrustumPlane& plane, const Vector3& point) {
     return plane.a * point.x + plane.b * point.y + plane.c * point.z - plane.d;
@@ -67,10 +91,11 @@ Shadow::Shadow() {
     if (!shared_) {
         shared_ = std::make_shared<SharedTargets>();
         render.createTexture(shared_->depth, mapSize_, mapSize_, 1, 1, depthFormat, flatKind, true);
-        render.createTexture(shared_->scratch, mapSize_, mapSize_, 1, 1, argbFormat, flatKind,
-                             true);
         sharedBySize()[mapSize_] = shared_;
     }
+    if (detail_ == 0) return;
+    render.createTexture(casterScratch_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    render.createTexture(selfScratch_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
 }
 
 Shadow::~Shadow() {
@@ -127,20 +152,34 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     textureMatrix = AutomaticMatrix::inverse(view) * lightView * projection * bias;
     for (auto& row : textureMatrix.m) row[2] = row[3];
 
-    render.pushRenderTarget(casterMap, 0);
+    casters_.clear();
+    collectCasters(root);
+    occluders_.clear();
+    collectOccluders(scenes);
+    const Node::ShadowCaster whole{eye, nullptr}, near{eye, &nearVolume};
+    const LightView light{lightView, projection, scenes.getEnvLight()};
+    const bool drawCasterMap = takeKey(casterKey_, casters_, whole, light);
+    const bool drawSelfMap = takeKey(selfKey_, occluders_, near, light);
+    if (!drawCasterMap && !drawSelfMap) return;
+
+    render.pushRenderTarget(drawCasterMap ? casterMap : selfMap, 0);
     render.pushDepthTarget(shared_->depth);
     render.setTransform(0, Matrix4::identity);
     render.setTransform(2, projection);
     render.setTransform(1, lightView);
-    render.clear(unshadowed);
-    drawCasters(root, eye);
-    if (detail_ != 0) smooth(*casterMap);
-    drawBorder();
-
-    render.setRenderTarget(selfMap, 0);
-    render.clear(unshadowed);
-    drawOccluders(scenes, eye);
-    if (detail_ != 0) smooth(*selfMap);
+    if (drawCasterMap) {
+        render.clear(unshadowed);
+        // A caster beside the view may still cast into it: it is drawn whole.
+        const UncutByTheView uncut(render.getFrustumPlanes());
+        draw(casters_, whole);
+    }
+    if (drawSelfMap) {
+        if (drawCasterMap) render.setRenderTarget(selfMap, 0);
+        render.clear(unshadowed);
+        draw(occluders_, near);
+    }
+    casterDrawn_ = drawCasterMap;
+    selfDrawn_ = drawSelfMap;
     render.popRenderTarget();
     render.popDepthTarget();
     render.setTransform(0, world);
@@ -148,41 +187,108 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     render.setTransform(2, cameraProjection);
 }
 
-void Shadow::drawCasters(Node::ITransform& node, const Vector3& eye) {
+void Shadow::collectCasters(Node::ITransform& node) {
     auto* entity = dynamic_cast<Node::IDrawable*>(&node);
-    if (entity && (node.getFlags() & Node::FlagDrawn)) entity->drawShadowCaster({eye, nullptr});
+    if (entity && (node.getFlags() & Node::FlagDrawn)) casters_.push_back({&node, entity});
     for (int32_t i = 0; i < node.getChildCount(); ++i)
-        if (Base::RCRef<Node::ITransform> child = node.getChild(i)) drawCasters(*child, eye);
+        if (Base::RCRef<Node::ITransform> child = node.getChild(i)) collectCasters(*child);
 }
 
-void Shadow::drawOccluders(const SceneMgr& scenes, const Vector3& eye) {
+void Shadow::collectOccluders(const SceneMgr& scenes) {
     for (const DrawList& list : scenes.mainLists())
         for (const DrawElement& element : list.elements) {
             const uint32_t flags = element.desc->flags;
             if ((flags & SceneFlags::dynamic) || !(flags & SceneFlags::occluder)) continue;
             if (nearVolume.touchesSphere(element.position, element.scale))
-                element.entity->drawShadowCaster({eye, &nearVolume});
+                occluders_.push_back({element.node.get(), element.entity});
         }
 }
 
-void Shadow::smooth(IResTexture& map) {
-    ITech* tech = technique(SceneSharedSlots::instance().techSmooth);
-    if (!tech) return;
-    RENDER& render = *RENDER::instance();
-    const auto size = float(mapSize_);
-    const Base::RCRef<IResTexture> scratch = shared_->scratch;
-    const auto pass = [&](IResTexture& from, const Base::RCRef<IResTexture>& into, float dx,
-                          float dy) {
-        render.setRenderTarget(into, 0);
-        tech->setTexture("t0", &from);
-        tech->setTexture("t1", &from);
-        tech->setVector3("texStep", {dx, dy, 0});
-        drawRect(*tech, 0, 0, size, size, size);
+bool Shadow::takeKey(ShadowMapKey& kept, const std::vector<Caster>& casters,
+                     const Node::ShadowCaster& caster, const LightView& light) {
+    ShadowMapKey& key = nextKey_;
+    key.clear();
+    key.add(light.view);
+    key.add(light.projection);
+    key.add(caster.eye);
+    if (light.source) {
+        key.add(light.source->getColor());
+        key.add(light.source->getIntensity());
+    }
+    if (caster.volume) {
+        addTransform(key, nearVolume.frame);
+        key.add(nearVolume.radius);
+        key.add(nearVolume.halfLength);
+    }
+    for (const Caster& each : casters) {
+        key.add(each.node);
+        addTransform(key, each.node->getTransform(Node::SpaceWorld));
+        each.entity->addCasterState(caster, key);
+    }
+    if (key == kept) return false;
+    std::swap(key, kept);
+    return true;
+}
+
+void Shadow::draw(const std::vector<Caster>& casters, const Node::ShadowCaster& caster) {
+    for (const Caster& each : casters) each.entity->drawShadowCaster(caster);
+}
+
+void Shadow::finishDrawnMaps(std::span<Shadow* const> shadows) {
+    struct Drawn {
+        Shadow* shadow;
+        Base::RCRef<IResTexture> map;
+        Base::RCRef<IResTexture> scratch;
+        bool caster;
     };
-    pass(map, scratch, 0.5f / size, 0);
-    pass(*scratch, Base::RCRef<IResTexture>(&map), 0, 0.5f / size);
-    tech->setTexture("t0", nullptr);
-    tech->setTexture("t1", nullptr);
+    std::vector<Drawn> drawn;
+    for (Shadow* shadow : shadows) {
+        if (shadow->casterDrawn_)
+            drawn.push_back({shadow, shadow->casterMap, shadow->casterScratch_, true});
+        if (shadow->selfDrawn_)
+            drawn.push_back({shadow, shadow->selfMap, shadow->selfScratch_, false});
+        shadow->casterDrawn_ = shadow->selfDrawn_ = false;
+    }
+    if (drawn.empty()) return;
+    RENDER& render = *RENDER::instance();
+    ITech* smoothing = technique(SceneSharedSlots::instance().techSmooth);
+    render.pushRenderTarget(drawn.front().map, 0);
+    render.pushDepthTarget(drawn.front().shadow->shared_->depth);
+    IResTexture* depth = drawn.front().shadow->shared_->depth.get();
+    // Draws into the target from the source, sampled half a texel either side across or down.
+    const auto pass = [&](const Drawn& map, bool across) {
+        const Shadow& shadow = *map.shadow;
+        if (shadow.shared_->depth.get() != depth) {
+            depth = shadow.shared_->depth.get();
+            render.setDepthTarget(shadow.shared_->depth);
+        }
+        const auto size = float(shadow.mapSize_);
+        const float step = 0.5f / size;
+        IResTexture& from = across ? *map.map : *map.scratch;
+        render.setRenderTarget(across ? map.scratch : map.map, 0);
+        smoothing->setTexture("t0", &from);
+        smoothing->setTexture("t1", &from);
+        smoothing->setVector3("texStep", across ? Vector3{step, 0, 0} : Vector3{0, step, 0});
+        drawRect(*smoothing, 0, 0, size, size, size);
+    };
+    const auto smoothed = [smoothing](const Drawn& map) {
+        return smoothing && map.shadow->detail_ != 0 && map.scratch;
+    };
+    for (const Drawn& map : drawn)
+        if (smoothed(map)) pass(map, true);
+    for (const Drawn& map : drawn) {
+        if (smoothed(map))
+            pass(map, false);
+        else if (map.caster)
+            render.setRenderTarget(map.map, 0);
+        if (map.caster) map.shadow->drawBorder();
+    }
+    if (smoothing) {
+        smoothing->setTexture("t0", nullptr);
+        smoothing->setTexture("t1", nullptr);
+    }
+    render.popDepthTarget();
+    render.popRenderTarget();
 }
 
 void Shadow::drawBorder() {

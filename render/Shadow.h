@@ -4,9 +4,13 @@
 #include "core/base/RCObject.h"
 #include "core/base/Vector3.h"
 #include "render/GeoClipVol.h"
+#include "render/IDrawable.h"
 #include "render/IResTexture.h"
+#include "render/ShadowMapKey.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 class SceneMgr;
 struct FrustumPlane;
@@ -22,10 +26,9 @@ class ITransform;
 // from the light with one orthographic projection around the scene's root.
 class Shadow final : public Base::RCObject {
 public:
-    // The depth and scratch targets of one map size, shared by the shadows of that size.
+    // The depth target of one map size, shared by the shadows of that size.
     struct SharedTargets {
         Base::RCRef<IResTexture> depth;
-        Base::RCRef<IResTexture> scratch;
     };
 
     // Reads "detail"/"shadows_detail" and makes the maps.
@@ -34,8 +37,13 @@ public:
 
     // Refreshes the light direction, the root's bounds and both volumes.
     void prepare(Node::ILightSource& envLight, Node::ITransform& root);
-    // Renders both maps and sets the texture matrix.
+    // Sets the texture matrix and draws each map whose key changed since it was drawn: a map of
+    // a caster, occluders and light that have not moved is kept. finishDrawnMaps completes them.
     void build(const SceneMgr& scenes, Node::ITransform& root);
+    // Smooths the maps that the shadows' builds drew (not at detail 0) and borders their caster
+    // maps. Every horizontal pass runs before every vertical one, each map through a scratch
+    // target of its own, so that no pass reads what the pass just before it drew.
+    static void finishDrawnMaps(std::span<Shadow* const> shadows);
     // Whether the scene, or the receive volume its shadow falls in, can show within the view's
     // four side planes. A shadow that cannot changes no pixel of the view.
     bool reachesView(const FrustumPlane* planes) const;
@@ -59,13 +67,41 @@ public:
     bool inView = true;
 
 private:
-    // Blurs the map through the scratch target: a horizontal pass, then a vertical one.
-    void smooth(IResTexture& map);
+    struct Caster {
+        Node::ITransform* node;
+        Node::IDrawable* entity;
+    };
+
+    // The light camera of both maps, and the light.
+    struct LightView {
+        const Matrix4& view;
+        const Matrix4& projection;
+        const Node::ILightSource* source;
+    };
+
+    // The drawn visible nodes of the root's tree, node before children.
+    void collectCasters(Node::ITransform& node);
+    // The static occluders' elements that the near volume reaches.
+    void collectOccluders(const SceneMgr& scenes);
+    // True when the map must be drawn: the key of what it would show now differs from the one
+    // it was drawn with, which it then takes.
+    bool takeKey(ShadowMapKey& kept, const std::vector<Caster>& casters,
+                 const Node::ShadowCaster& caster, const LightView& light);
+    static void draw(const std::vector<Caster>& casters, const Node::ShadowCaster& caster);
+    // White strips along the edges of the current target.
     void drawBorder();
-    void drawCasters(Node::ITransform& node, const Vector3& eye);
-    void drawOccluders(const SceneMgr& scenes, const Vector3& eye);
 
     int32_t mapSize_ = 0;
     int32_t detail_ = 0;
     std::shared_ptr<SharedTargets> shared_;
+    // Where each map is smoothed across before it is smoothed back down.
+    Base::RCRef<IResTexture> casterScratch_;
+    Base::RCRef<IResTexture> selfScratch_;
+    bool casterDrawn_ = false;
+    bool selfDrawn_ = false;
+    std::vector<Caster> casters_;
+    std::vector<Caster> occluders_;
+    ShadowMapKey casterKey_;
+    ShadowMapKey selfKey_;
+    ShadowMapKey nextKey_;
 };

@@ -7,6 +7,7 @@
 #include "scene/Transform.h"
 
 class GeoClipVol;
+class IAnim;
 struct RenderContext;
 
 namespace Node {
@@ -53,6 +54,8 @@ public:
     void drawVisible(const RenderContext& context) override;
     // Also while the node is hidden or not drawn; culls the other winding.
     void drawShadowCaster(const ShadowCaster& caster) override;
+    // The geometry, its edits and the skinned joints.
+    void addCasterState(const ShadowCaster& caster, ShadowMapKey& key) override;
     int32_t getReflectionKind() const override;
     bool isTransparent() const override;
     Base::RCRef<ResGeo> getGeometry() const override { return geometry_; }
@@ -91,6 +94,8 @@ private:
     int32_t applyCullMode(const ::Transform& world);
     // All parts, at the world transform, seen from the eye.
     void drawDirect(const Vector3& eye);
+    // The animation whose joints skin the mesh, when it is driven as a whole; else null.
+    IAnim* skinningAnimation() const;
 
     Base::Name geoName_;
     Base::Name geoName2_;

@@ -6,6 +6,7 @@
 #include "render/ILightSource.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
+#include "render/ShadowMapKey.h"
 #include "scene/ANIMATION.h"
 #include "scene/Mesh.h"
 #include "scene/MeshLights.h"
@@ -68,10 +69,10 @@ void Mesh::drawDirect(const Vector3& eye) {
     applyCullMode(world);
     RENDER& render = *RENDER::instance();
     render.setTransform(0, world.toMatrix4());
-    // A skinned mesh driven as a whole takes its animation's joints; the device skins them,
-    // except at the fixed-function level, where the parts are skinned on the processor.
+    // The device skins the joints, except at the fixed-function level, where the parts are
+    // skinned on the processor.
     GeoDrawState& state = GeoDrawState::instance();
-    IAnim* animation = getAnim() && getAnimObject().empty() ? getAnim()->animation.get() : nullptr;
+    IAnim* animation = skinningAnimation();
     state.jointPalette = animation ? std::span<const Matrix4>(animation->getSkinMatrices())
                                    : std::span<const Matrix4>();
     std::array<GeoPlane, 4> planes;
@@ -84,6 +85,11 @@ void Mesh::drawDirect(const Vector3& eye) {
                        render.getCapsLevel() == 0 ? state.jointPalette : std::span<const Matrix4>(),
                        eye * toMesh.matrix + toMesh.translation);
     state.jointPalette = {};
+}
+
+// A skinned mesh driven as a whole takes its animation's joints.
+IAnim* Mesh::skinningAnimation() const {
+    return getAnim() && getAnimObject().empty() ? getAnim()->animation.get() : nullptr;
 }
 
 void Mesh::drawProjected(const GeoClipVol& volume, const Vector3& eye) {
@@ -137,6 +143,14 @@ void Mesh::drawShadowCaster(const ShadowCaster& caster) {
         drawProjected(*caster.volume, caster.eye);
     else
         drawDirect(caster.eye);
+}
+
+void Mesh::addCasterState(const ShadowCaster&, ShadowMapKey& key) {
+    key.add(geometry_.get());
+    if (!hasGeometry()) return;
+    key.add(geometry_->geometry->editCount());
+    if (IAnim* animation = skinningAnimation())
+        key.add(std::span<const Matrix4>(animation->getSkinMatrices()));
 }
 
 }  // namespace Node

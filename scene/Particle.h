@@ -44,6 +44,8 @@ public:
     void drawVisible(const RenderContext& context) override;
     // Whole: the shadow's volumes do not cut quads.
     void drawShadowCaster(const ShadowCaster& caster) override;
+    // The particles, their order and how their quads are drawn.
+    void addCasterState(const ShadowCaster& caster, ShadowMapKey& key) override;
     int32_t getReflectionKind() const override { return 0; }
     bool isTransparent() const override { return true; }
     // Particles have no mesh geometry.

@@ -12,9 +12,12 @@
 #include "builder/SampleScenes.h"
 #include "core/base/Random.h"
 #include "core/base/Variant.h"
+#include "core/entity/EntityMng.h"
 #include "game/Level.h"
 #include "render/ReflectionSchedule.h"
 #include "render/RENDER.h"
+#include "render/SceneMgr.h"
+#include "render/Shadow.h"
 #include "support/FixedExposure.h"
 #include "support/GLSampleGame.h"
 #include "support/PngFile.h"
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +92,10 @@ protected:
         fixExposure(1 / Builder::sunLight);
         game.loadView();
         for (int i = 0; i < 3; ++i) application.update(0.01f);
+        return shownFrame();
+    }
+
+    static std::vector<uint32_t> shownFrame() {
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
         std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
         for (uint32_t& pixel : pixels) pixel &= 0xffffff;
@@ -149,4 +157,39 @@ TEST_F(GLCityFrameTest, CarsSetDownAroundThePlayersCarLookAsTheirReference) {
     const std::vector<SetDown> cars = {
         {10, 0, false}, {22, -4, true}, {40, 0, false}, {-14, 0, false}};
     compareWithReference(drawFrame(cars), "city_cars");
+}
+
+// The sign box stands: the maps its shadow keeps from the first frame are the maps that a
+// shadow drawn anew makes.
+TEST_F(GLCityFrameTest, AKeptShadowMapIsTheMapDrawnAnew) {
+    if (HasFatalFailure() || IsSkipped()) return;
+    drawFrame({});
+    const auto box = Base::dynamicRefCast<Node::ITransform>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
+    ASSERT_TRUE(box);
+    const auto descOf = [&box]() -> Base::RCRef<ISceneMgr::SceneDesc> {
+        for (const DrawList& list : SceneMgr::instance()->mainLists())
+            for (const DrawElement& element : list.elements)
+                for (Base::RCRef<Node::ITransform> node = element.node; node;
+                     node = node->getParent())
+                    if (node == box) return element.desc;
+        return nullptr;
+    };
+    const auto maps = [](const Shadow& shadow) {
+        Platform::GraphicsDevice& device = *RENDER::instance()->device();
+        return std::array<std::vector<uint32_t>, 2>{
+            device.readPixels(shadow.casterMap->getSurface(0, 0)),
+            device.readPixels(shadow.selfMap->getSurface(0, 0))};
+    };
+    const Base::RCRef<ISceneMgr::SceneDesc> desc = descOf();
+    ASSERT_TRUE(desc && desc->shadow);
+    const Base::RCRef<Shadow> kept = desc->shadow;
+    SceneMgr& scenes = *SceneMgr::instance();
+    scenes.removeScene(*box);
+    scenes.addScene(*box, desc->flags, desc->opaqueLayer, desc->transparentLayer,
+                    desc->maxLights);
+    game.application().update(0.01f);
+    const Base::RCRef<Shadow> drawn = descOf()->shadow;
+    ASSERT_TRUE(drawn && drawn != kept);
+    EXPECT_TRUE(maps(*kept) == maps(*drawn));
 }

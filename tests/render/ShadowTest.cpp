@@ -1,12 +1,15 @@
 #include "render/SceneMgrTestSupport.h"
 
 #include "core/res/Settings.h"
+#include "render/RENDER.h"
+#include "render/ShadowMapKey.h"
 #include "render/Shadow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -16,7 +19,15 @@ std::vector<std::string>& castLog() {
     return log;
 }
 
-// A visible node that logs its shadow-caster draws: its name, and "@near" when clipped.
+bool viewCutsDraws() {
+    const FrustumPlane* planes = RENDER::instance()->getFrustumPlanes();
+    return std::any_of(planes, planes + 4, [](const FrustumPlane& p) {
+        return p.a != 0 || p.b != 0 || p.c != 0 || p.d != 0;
+    });
+}
+
+// A visible node that logs its shadow-caster draws: its name, "@near" when clipped, and "^view"
+// when the camera's view planes would cut its parts.
 class ShadowTestEntity final : public Node::IVisEntity {
     BASE_OBJECT(ShadowTestEntity)
 public:
@@ -26,8 +37,10 @@ public:
     void drawVisible(const RenderContext& context) override {
         sceneDrawLog().push_back(getName() + ":" + std::to_string(context.element->shadows.size()));
     }
+    void addCasterState(const Node::ShadowCaster&, ShadowMapKey& key) override { key.add(cast); }
     void drawShadowCaster(const Node::ShadowCaster& caster) override {
-        castLog().push_back(getName() + (caster.volume ? "@near" : ""));
+        castLog().push_back(getName() + (caster.volume ? "@near" : "") +
+                            (viewCutsDraws() ? "^view" : ""));
     }
     int32_t getReflectionKind() const override { return 0; }
     bool isTransparent() const override { return false; }
@@ -35,6 +48,9 @@ public:
     void getBounds(Extents& out, int32_t, bool) override {
         out = Extents::fromTransformedBox({1, 1, 1}, getTransform(Node::SpaceWorld));
     }
+
+    // Stands for what else its caster draw reads (a particle system's state).
+    int32_t cast = 0;
 };
 
 }  // namespace
@@ -89,7 +105,6 @@ TEST_F(ShadowTest, MapSizeAndSmoothingFollowTheDetail) {
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->depth->getWidth(), size);
         EXPECT_EQ(shared->depth->getFormat(), 16);
-        EXPECT_EQ(shared->scratch->getWidth(), size);
     }
 }
 
@@ -213,6 +228,78 @@ TEST_F(ShadowTest, ACasterOutOfViewBuildsNoMapUntilItOrItsShadowComesIntoView) {
         // The street behind the camera gets no pass of a shadow that was not built.
         EXPECT_NE(std::ranges::find(sceneDrawLog(), "street:0"), sceneDrawLog().end()) << where;
     }
+}
+
+// A standing car under a standing sun draws its maps once; a map is drawn again, in the same
+// frame, when the car, its occluders or the sun moved, or what the car casts changed.
+TEST_F(ShadowTest, AMapIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+    setDetail(2);
+    Node::Transform& world = sceneOf(
+        {sunNode(), entityAt("street", {0, -1, 4}), entityAt("roof", {0, 5, -5})});
+    manager().addScene(world, 0x180, 0, 0, 4);
+    Node::Transform& car = sceneOf({entityAt("car", {0, 0, 0})});
+    manager().addScene(car, 0x465, 0, 0, 4);
+    const auto sun = Base::dynamicRefCast<Node::ILight>(world.getChild(0));
+    const Base::RCRef<Node::ITransform> roof = world.getChild(2);
+    const auto body = Base::dynamicRefCast<ShadowTestEntity>(car.getChild(0));
+    ASSERT_TRUE(sun && roof && body);
+    const Shadow& shadow = *manager().mainLists()[0].elements.back().desc->shadow;
+    const std::vector<std::string> both = {"car", "roof@near"};
+    Matrix4 raised;
+    raised.m[3][1] = -3;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> drawn;
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, both},
+        {"standing", [] {}, {}},
+        {"still standing", [] {}, {}},
+        {"the car moved", [&] { body->setPosition({0, 0, 0.5f}, Node::SpaceLocal); }, both},
+        {"what it casts changed", [&] { body->cast = 1; }, {"car"}},
+        {"an occluder moved", [&] { roof->setPosition({0, 5, -4}, Node::SpaceLocal); },
+         {"roof@near"}},
+        {"the sun turned",
+         [&] { sun->setTransform(::Transform{Matrix3::rotationX(0.8f), {}, ::Transform::Rotated},
+                                 Node::SpaceLocal); },
+         both},
+        {"the sun dimmed", [&] { sun->setIntensity(0.5f); }, both},
+        {"the camera moved", [&] { null_.render->setTransform(1, raised); }, {}},
+    };
+    Matrix4 mapping;
+    for (const Step& step : steps) {
+        step.change();
+        castLog().clear();
+        null_.device->clearCalls();
+        manager().render();
+        EXPECT_EQ(castLog(), step.drawn) << step.what;
+        EXPECT_EQ(null_.calls({"Clear(7, 0xffffffff"}).size(), step.drawn.size()) << step.what;
+        // A kept map is still looked up from where the camera stands now.
+        if (std::string(step.what) == "the camera moved") {
+            EXPECT_FALSE(std::equal(&mapping.m[0][0], &mapping.m[0][0] + 16,
+                                    &shadow.textureMatrix.m[0][0]));
+        }
+        mapping = shadow.textureMatrix;
+    }
+}
+
+// A car beside the view whose shadow falls into it: the camera's view must not cut away the
+// parts that cast it.
+TEST_F(ShadowTest, CastersAreDrawnWholeWhateverTheCameraSees) {
+    null_.render->setCamera(1.0f, 1, 100, Matrix4::identity);
+    manager().addScene(sceneOf({sunNode(), entityAt("street", {0, -1, 20})}), 0x180, 0, 0, 4);
+    manager().addScene(sceneOf({entityAt("car", {0, 8, 20}), entityAt("sign", {0, 12, 16})}),
+                       0x465, 0, 0, 4);
+    const FrustumPlane* planes = null_.render->getFrustumPlanes();
+    const std::vector<FrustumPlane> view(planes, planes + 4);
+    manager().render();
+    EXPECT_EQ(castLog(), (std::vector<std::string>{"car", "sign"}));
+    // The meshes of the main pass are culled for the view again.
+    for (size_t i = 0; i < view.size(); ++i)
+        EXPECT_TRUE(planes[i].a == view[i].a && planes[i].b == view[i].b &&
+                    planes[i].c == view[i].c && planes[i].d == view[i].d)
+            << i;
 }
 
 TEST_F(ShadowTest, WithoutAnEnvironmentLightNothingIsPreparedBuiltOrAssigned) {

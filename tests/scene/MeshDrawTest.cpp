@@ -3,6 +3,7 @@
 #include "render/GeoSrv.h"
 #include "render/IGEO.h"
 #include "render/SceneMgr.h"
+#include "render/ShadowMapKey.h"
 #include "scene/Light.h"
 #include "scene/MeshTestSupport.h"
 #include "scene/SphereQuery.h"
@@ -165,6 +166,22 @@ TEST_F(MeshDrawTest, AnimatedVisibilityHidesTheMeshButNotItsShadow) {
     root->execute();
     mesh->drawVisible(context());
     EXPECT_EQ(draws(), 1);
+}
+
+// A shadow map that shows the mesh is drawn again when a part of its geometry is set (a car's
+// damage shows other parts).
+TEST_F(MeshDrawTest, WhatTheMeshCastsFollowsTheEditsOfItsGeometry) {
+    Base::RCRef<Node::Mesh> mesh = makeMesh("box");
+    const auto cast = [&] {
+        ShadowMapKey key;
+        mesh->addCasterState({{0, 10, 0}, nullptr}, key);
+        return key;
+    };
+    const ShadowMapKey before = cast();
+    EXPECT_EQ(cast(), before);
+    IGEO& geometry = *mesh->getGeometry()->geometry;
+    geometry.setPart(0, geometry.part(0));
+    EXPECT_NE(cast(), before);
 }
 
 // Only the triangles the volume reaches are drawn, from one index buffer that grows when a draw

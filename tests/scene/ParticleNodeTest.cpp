@@ -7,6 +7,7 @@
 #include "render/RTech.h"
 #include "render/SceneMgr.h"
 #include "render/Shadow.h"
+#include "render/ShadowMapKey.h"
 #include "support/ResourceFolder.h"
 #include "scene/Light.h"
 #include "scene/NodeTestSupport.h"
@@ -299,6 +300,19 @@ TEST_F(ParticleShadowTest, TheShadowDrawsTheDrawnNodeWithTheCastingTechnique) {
     device_.device->clearCalls();
     drawable.drawShadowCaster({{0, 10, 0}, nullptr});
     EXPECT_TRUE(device_.calls({"DrawIndexed"}).empty());
+}
+
+// A shadow map that shows the particles is drawn again when they move.
+TEST_F(ParticleShadowTest, WhatTheNodeCastsFollowsItsParticles) {
+    const auto cast = [&] {
+        ShadowMapKey key;
+        node_->addCasterState({{0, 10, 0}, nullptr}, key);
+        return key;
+    };
+    const ShadowMapKey before = cast();
+    EXPECT_EQ(cast(), before);
+    node_->advance(0.1f);
+    EXPECT_NE(cast(), before);
 }
 
 TEST(ParticleVerticesTest, OneParticleAtBothLayouts) {
