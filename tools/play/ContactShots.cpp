@@ -3,9 +3,10 @@
 // against the kerb ahead of the start, its side over half the bin, and at 30 degrees towards the
 // kerb into a traffic car of each kind named (limoScn and microScn unless told) standing on the
 // lane ahead. Each time the throttle is held until the contact and 5 s on, then reverse for 2 s
-// after the taxi stops; it prints "shot NAME" at the contact, after the push and after the
-// reverse, for a grabber outside (tools/contact_shots.sh), and the metres the taxi went on and
-// back. Run from the game folder. Exit status 0 when every step ran, 1 when one failed.
+// after the taxi stops; it prints "shot NAME" at the contact, a second later, after the push and
+// after the reverse, for a grabber outside (tools/contact_shots.sh), and the metres the taxi went
+// on and back and the thing moved. Run from the game folder. Exit status 0 when every step ran,
+// 1 when one failed.
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "core/entity/EntityMng.h"
@@ -20,12 +21,14 @@
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <list>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,24 +126,24 @@ public:
         taxi.translation.y = start_.translation.y;
         taxi.flags |= ::Transform::Translated;
         placeTaxi(taxi);
-        return ram(kind, along(heading), 1e9f, [&] { return standing->body.getPose().position; });
+        return ram(kind, along(heading), 1e9f, [&] { return standing->getPosition(); });
     }
 
 private:
     Vector3 taxiAt() const { return play_.car()->getTransform().translation; }
 
-    // One frame, measuring the taxi's speed, forwards positive.
-    void frame() {
-        const Vector3 before = taxiAt();
-        play_.frames();
-        const Vector3 forward = rowOf(play_.car()->getTransform().toMatrix4(), 2);
-        speed_ = (taxiAt() - before).dot(forward) / ScriptedPlay::frameTime;
+    // The taxi's speed, forwards positive; its body's, as a frame may hold no physics step.
+    float speed() const {
+        Car& taxi = *play_.car();
+        const dReal* v = dBodyGetLinearVel(taxi.model->chassis.body.body);
+        const Vector3 forward = rowOf(taxi.getTransform().toMatrix4(), 2);
+        return Vector3{float(v[0]), float(v[1]), float(v[2])}.dot(forward);
     }
 
     // Frames for up to that many seconds while the condition holds.
     void framesWhile(float seconds, const std::function<bool()>& condition) {
         for (int32_t i = 0; i < int32_t(seconds / ScriptedPlay::frameTime) && condition(); ++i)
-            frame();
+            play_.frames();
     }
 
     // The car alone on its lane node nearest 15 m ahead of the start, driven by an agent that
@@ -190,7 +193,7 @@ private:
         play_.hold("carThrottle", false);
         play_.hold("carBrake", false);
         play_.hold("carHandBrake", true);
-        framesWhile(10, [&] { return std::fabs(speed_) > 0.2f; });
+        framesWhile(10, [&] { return std::fabs(speed()) > 0.2f; });
         play_.hold("carHandBrake", false);
         play_.car()->setTransform(taxi);
         CarCamera* camera = Traffic::trafficCamera();
@@ -207,13 +210,13 @@ private:
         const Vector3 place = where();
         const auto met = [&] { return (where() - place).length() > 0.02f; };
         const auto throttle = [&](bool going) {
-            play_.hold("carThrottle", speed_ < topSpeed);
+            play_.hold("carThrottle", speed() < topSpeed);
             return going;
         };
         float contactSpeed = 0;
         framesWhile(4, [&] {
             if (met()) return false;
-            contactSpeed = speed_;
+            contactSpeed = speed();
             return throttle(true);
         });
         if (!met()) return PlayResult::failed("the taxi never reached " + name);
@@ -228,7 +231,7 @@ private:
         shot(name + "-pushed");
         play_.hold("carThrottle", false);
         play_.hold("carBrake", true);
-        framesWhile(5, [&] { return std::fabs(speed_) > 0.2f; });
+        framesWhile(5, [&] { return std::fabs(speed()) > 0.2f; });
         const Vector3 stopped = taxiAt();
         framesWhile(2, [] { return true; });
         const float back = groundDistance(taxiAt(), stopped);
@@ -243,7 +246,6 @@ private:
     ScriptedPlay& play_;
     const ::Transform start_;
     std::vector<AIAmbientCar*> cars_;
-    float speed_ = 0;
 };
 
 PlayResult playContacts(ScriptedPlay& play, const std::vector<std::string>& kinds) {
@@ -264,5 +266,6 @@ PlayResult playContacts(ScriptedPlay& play, const std::vector<std::string>& kind
 int main(int argc, char** argv) {
     std::vector<std::string> kinds(argv + 1, argv + argc);
     if (kinds.empty()) kinds = {"limoScn", "microScn"};
-    return playOnWindow("contact_shots", [&](ScriptedPlay& play) { return playContacts(play, kinds); });
+    return playOnWindow("contact_shots",
+                        [&](ScriptedPlay& play) { return playContacts(play, kinds); });
 }
