@@ -10,6 +10,7 @@
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "core/entity/EntityMng.h"
+#include "game/Character.h"
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PhysObj.h"
@@ -254,6 +255,10 @@ PlayResult playContacts(ScriptedPlay& play, const std::vector<std::string>& kind
     ContactRun run(play);
     AIBubble::instance()->active = false;
     run.clearTraffic();
+    // A pedestrian near where the taxi stops would hail it, or be run over, and bring a window.
+    if (auto* objects = entity<ObjManager>("glob\\objManager"))
+        for (const Base::RCRef<HEntity>& handle : objects->objects)
+            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity())) pedestrian->disable();
     for (const auto& [name, fallen] : {std::pair{"bin", false}, std::pair{"fallen-bin", true}})
         if (PlayResult rammed = run.bin(name, fallen); !rammed) return rammed;
     for (const std::string& kind : kinds)
