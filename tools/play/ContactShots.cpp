@@ -73,6 +73,8 @@ public:
         for (Traffic::GraphNode& node : AIBubble::instance()->graph.nodes) node.count = 0;
     }
 
+    // A litter bin standing, or lying, against the kerb 15 m ahead of the start, met along the
+    // kerb at 20 km/h with the taxi's side over half of it.
     PlayResult bin(const char* name, bool fallen) {
         auto* objects = entity<ObjManager>("glob\\objManager");
         if (!objects) return PlayResult::failed("no object manager");
@@ -99,8 +101,10 @@ public:
         object->update(Entity::Fresh);
         object->enable();
         play_.frames();
-        const PlayResult rammed =
-            ram(name, forward, 20 * kmh, [&] { return object->body.getPose().position; });
+        const Vector3 place = object->body.getPose().position;
+        const auto where = [&] { return object->body.getPose().position; };
+        const PlayResult rammed = ram(name, forward, 20 * kmh, where,
+                                      [&] { return (where() - place).length() > 0.02f; });
         // Out of the world and out of sight, away from the next one's way.
         object->disable();
         ::Transform away = object->transform;
@@ -109,13 +113,14 @@ public:
         return rammed;
     }
 
+    // A traffic car of the kind standing on the lane ahead, met at 30 degrees towards the kerb.
     PlayResult car(const std::string& kind) {
         AIAmbientCar* standing = nullptr;
         for (AIAmbientCar* ambient : cars_)
             if (!standing && ambient->hiNode->getName() == kind) standing = ambient;
         if (!standing) return PlayResult::failed("no traffic car " + kind);
         Traffic::TrafficAgent* agent = stand(*standing);
-        if (!agent) return PlayResult::failed("no lane ahead for " + kind);
+        if (!agent) return PlayResult::failed("no " + kind + " stands on the lane ahead");
         // The taxi's front first meets the car's rear or side on the line to its centre.
         const float angle = 30 * degrees, heading = agent->heading + angle;
         const Vector3 half = standing->shape->extents.halfExtents;
@@ -127,7 +132,8 @@ public:
         taxi.translation.y = start_.translation.y;
         taxi.flags |= ::Transform::Translated;
         placeTaxi(taxi);
-        return ram(kind, along(heading), 1e9f, [&] { return standing->getPosition(); });
+        return ram(kind, along(heading), 1e9f, [&] { return standing->getPosition(); },
+                   [&] { return standing->state == AIAmbientCar::Crashed; });
     }
 
 private:
@@ -204,12 +210,11 @@ private:
         if (camera) Level::live()->updateLod(rowOf(camera->matrix, 3), true);
     }
 
-    // The throttle (up to the top speed) until the obstacle at where moves, then 5 s more; the
+    // The throttle (up to the top speed) until the taxi meets the obstacle, then 5 s more; the
     // brake until the taxi stops, then 2 s of reverse.
     PlayResult ram(const std::string& name, const Vector3& way, float topSpeed,
-                   const std::function<Vector3()>& where) {
+                   const std::function<Vector3()>& where, const std::function<bool()>& met) {
         const Vector3 place = where();
-        const auto met = [&] { return (where() - place).length() > 0.02f; };
         const auto throttle = [&](bool going) {
             play_.hold("carThrottle", speed() < topSpeed);
             return going;
