@@ -2,11 +2,11 @@
 // game with the intro skipped, then the taxi driven into a litter bin standing and one lying
 // against the kerb ahead of the start, its side over half the bin, and at 30 degrees towards the
 // kerb into a traffic car of each kind named (limoScn and microScn unless told) standing on the
-// lane ahead. Each time the throttle is held until the contact and 5 s on, then reverse for 2 s
-// after the taxi stops; it prints "shot NAME" at the contact, a second later, after the push and
-// after the reverse, for a grabber outside (tools/contact_shots.sh), and the metres the taxi went
-// on and back and the thing moved. Run from the game folder. Exit status 0 when every step ran,
-// 1 when one failed.
+// lane ahead; the pedestrians stand still throughout. Each time the throttle is held until the
+// contact and 5 s on, then reverse for 2 s after the taxi stops; it prints "shot NAME" at the
+// contact, a second later, after the push and after the reverse, for a grabber outside
+// (tools/contact_shots.sh), and the metres the taxi went on and back and the thing moved. Run
+// from the game folder. Exit status 0 when every step ran, 1 when one failed.
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "core/entity/EntityMng.h"
@@ -263,7 +263,8 @@ PlayResult playContacts(ScriptedPlay& play, const std::vector<std::string>& kind
     // A pedestrian near where the taxi stops would hail it, or be run over, and bring a window.
     if (auto* objects = entity<ObjManager>("glob\\objManager"))
         for (const Base::RCRef<HEntity>& handle : objects->objects)
-            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity())) pedestrian->disable();
+            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity()))
+                pedestrian->disable();
     for (const auto& [name, fallen] : {std::pair{"bin", false}, std::pair{"fallen-bin", true}})
         if (PlayResult rammed = run.bin(name, fallen); !rammed) return rammed;
     for (const std::string& kind : kinds)
