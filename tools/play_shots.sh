@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Screenshots of the real game played by one of the tools of tools/play (trip_shots,
-# traffic_shots): runs the tool in a copy of the sample game folder under a virtual X display and
-# grabs the screen at each moment it names with a line "shot NAME"; its other lines are shown.
+# traffic_shots, contact_shots): runs the tool in a copy of the sample game folder under a
+# virtual X display and grabs the screen at each moment it names with a line "shot NAME"; its
+# other lines are shown.
 # Needs Xvfb and ImageMagick's import.
 #   tools/play_shots.sh TOOL OUTDIR [ARGUMENT...]
 # BUILD names the build folder (build/default unless set).
 set -euo pipefail
-[ $# -ge 2 ] || { sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 2; }
 name=$1; out=$(realpath -m "$2"); shift 2
 mkdir -p "$out"
 build=${BUILD:-build/default}
