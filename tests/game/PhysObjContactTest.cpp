@@ -1,15 +1,14 @@
 #include "car/CarSampleDrive.h"
-#include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PhysObj.h"
-#include "physics/GeomScene.h"
-#include "physics/PhysWorld.h"
 #include "platform/VirtualKeys.h"
+#include "tools/play/KerbCast.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,26 +35,13 @@ protected:
         for (AIAmbientCar* ambient : driving) traffic->agents.ReleaseCar(ambient, false);
     }
 
-    // Where a sideways cast at the kerb's half height from the point first meets the level,
-    // to either side of the start's heading: the nearer kerb face.
+    // The nearer kerb face either side of the start's heading.
     Vector3 nearestKerb(const Vector3& point) {
-        Level::live()->updateLod(point, true);
-        const Vector3 from = point + Vector3{0, 0.07f, 0};
-        const Vector3 right = rowOf(start.toMatrix4(), 0);
         const float reach = 10;
-        Vector3 nearest;
-        float best = 2;
-        for (float side : {-1.0f, 1.0f}) {
-            float fraction = 1;
-            const Vector3 to = from + right * (side * reach);
-            if (PhysWorld::instance()->scene()->rayCast(from, to, fraction) && fraction < best) {
-                best = fraction;
-                nearest = from + (to - from) * fraction;
-            }
-        }
-        EXPECT_LT(best, 1) << "no kerb within " << reach << " m";
-        nearest.y = 0;
-        return nearest;
+        const std::optional<Vector3> kerb =
+            ::nearestKerb(point, rowOf(start.toMatrix4(), 0), reach);
+        EXPECT_TRUE(kerb) << "no kerb within " << reach << " m";
+        return kerb.value_or(Vector3{});
     }
 };
 

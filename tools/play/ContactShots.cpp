@@ -14,8 +14,7 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PhysObj.h"
-#include "physics/GeomScene.h"
-#include "physics/PhysWorld.h"
+#include "tools/play/KerbCast.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/play/WindowedPlay.h"
 #include "traffic/AIAmbientCar.h"
@@ -28,6 +27,7 @@
 #include <functional>
 #include <list>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,11 +84,12 @@ public:
         ::Transform placed = start_;
         placed.translation = start_.translation + forward * 15;
         placed.translation.y = 0;
-        Vector3 kerb;
-        if (!nearestKerb(placed.translation, kerb)) return PlayResult::failed("no kerb ahead");
-        Vector3 out = placed.translation - kerb;
+        const std::optional<Vector3> kerb =
+            nearestKerb(placed.translation, rowOf(start_.toMatrix4(), 0), 10);
+        if (!kerb) return PlayResult::failed("no kerb ahead");
+        Vector3 out = placed.translation - *kerb;
         out = out * (1 / out.length());
-        placed.translation = kerb + out * (binRadius + 0.02f);
+        placed.translation = *kerb + out * (binRadius + 0.02f);
         ::Transform taxi = start_;
         taxi.translation = placed.translation + out * 0.6f - forward * 15;
         taxi.translation.y = start_.translation.y;
@@ -173,25 +174,6 @@ private:
         agent->speed = agent->maxSpeed = 0;
         play_.frames();
         return agent;
-    }
-
-    // Where a sideways cast at the kerb's half height from the point first meets the level, to
-    // either side of the start's heading: the nearer kerb face within 10 m.
-    bool nearestKerb(const Vector3& point, Vector3& kerb) {
-        Level::live()->updateLod(point, true);
-        const Vector3 from = point + Vector3{0, 0.07f, 0};
-        const Vector3 right = rowOf(start_.toMatrix4(), 0);
-        float best = 1;
-        for (float side : {-1.0f, 1.0f}) {
-            float fraction = 1;
-            const Vector3 to = from + right * (side * 10);
-            if (PhysWorld::instance()->scene()->rayCast(from, to, fraction) && fraction < best) {
-                best = fraction;
-                kerb = from + (to - from) * fraction;
-            }
-        }
-        kerb.y = 0;
-        return best < 1;
     }
 
     // The taxi stopped by the hand brake, then set down there, the camera after it and the
