@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,6 +85,17 @@ protected:
         return {Hdr::halfToFloat(halves[0]), Hdr::halfToFloat(halves[1])};
     }
 
+    // The picture through an effect without adaptation, first without its glow, then with it.
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> withoutAndWithGlow(
+        const Base::RCRef<IResTexture>& source) {
+        SceneEffectHDR effect;
+        effect.setAdaptive(false);
+        effect.setGlow(false);
+        std::vector<uint32_t> plain = composite(effect, source);
+        effect.setGlow(true);
+        return {std::move(plain), composite(effect, source)};
+    }
+
     // The pixels 4 off each side of a white square on dark grey clearly brighter with the glow
     // than without; the corners, far from it, about the same.
     void expectGlowAroundABrightSquare() {
@@ -91,12 +103,7 @@ protected:
         const auto source = picture([](int32_t x, int32_t y) {
             return x >= low && x < high && y >= low && y < high ? 0xffffffu : 0x202020u;
         });
-        SceneEffectHDR effect;
-        effect.setAdaptive(false);
-        effect.setGlow(false);
-        const std::vector<uint32_t> plain = composite(effect, source);
-        effect.setGlow(true);
-        const std::vector<uint32_t> glowing = composite(effect, source);
+        const auto [plain, glowing] = withoutAndWithGlow(source);
         ASSERT_EQ(plain.size(), size_t(screenSize * screenSize));
         ASSERT_EQ(glowing.size(), plain.size());
         const auto at = [](int32_t x, int32_t y) { return size_t(y * screenSize + x); };
@@ -177,12 +184,7 @@ TEST_F(GLSceneEffectHDRTest, AGlowStaysOnItsOwnSideOfThePicture) {
     constexpr int32_t band = screenSize - 8;
     const auto source =
         picture([](int32_t x, int32_t) { return x >= band ? 0xffffffu : 0x202020u; });
-    SceneEffectHDR effect;
-    effect.setAdaptive(false);
-    effect.setGlow(false);
-    const std::vector<uint32_t> plain = composite(effect, source);
-    effect.setGlow(true);
-    const std::vector<uint32_t> glowing = composite(effect, source);
+    const auto [plain, glowing] = withoutAndWithGlow(source);
     ASSERT_EQ(glowing.size(), size_t(screenSize * screenSize));
     for (int32_t y : {0, screenSize / 2, screenSize - 1}) {
         const size_t row = size_t(y * screenSize);
