@@ -488,6 +488,11 @@ void GLDevice::setPixelShaderConstants(uint32_t startRegister, const float* data
 }
 
 void GLDevice::setRenderTarget(uint32_t index, Surface* surface) {
+    if (index == 1) {
+        secondColourTarget_ = static_cast<GLSurface*>(surface);
+        targetsChanged_ = true;
+        return;
+    }
     if (index != 0 || !surface) return;
     colourTarget_ = static_cast<GLSurface*>(surface);
     targetsChanged_ = true;
@@ -515,7 +520,8 @@ void GLDevice::setViewport(const Viewport& viewport) {
 
 void GLDevice::bindTargets() {
     if (!targetsChanged_) return;
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_->framebuffer(colourTarget_, depthTarget_));
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER,
+                       framebuffers_->framebuffer(colourTarget_, depthTarget_, secondColourTarget_));
     targetsChanged_ = false;
 }
 

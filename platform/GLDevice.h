@@ -160,6 +160,8 @@ private:
     std::array<uint32_t, stageCount> mipFilters_ = filled(FilterNone);
 
     GLSurface* colourTarget_ = nullptr;
+    // Render target 1, which a pixel shader's second output draws to; null when unset.
+    GLSurface* secondColourTarget_ = nullptr;
     GLSurface* depthTarget_ = nullptr;
     bool targetsChanged_ = true;
     Viewport viewport_;

@@ -46,6 +46,7 @@ namespace Platform {
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                    \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                  \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                            \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                          \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                            \
     X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                          \

@@ -55,16 +55,17 @@ const GLFormat* glFormatOf(Format format) {
     return code < formatCount ? &formats[code] : nullptr;
 }
 
-GLenum GLSurface::attachment() const {
-    if (!isDepth()) return GL_COLOR_ATTACHMENT0;
+GLenum GLSurface::attachment(uint32_t colourIndex) const {
+    if (!isDepth()) return GL_COLOR_ATTACHMENT0 + colourIndex;
     return hasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
-void GLSurface::attach(GLenum framebuffer) const {
+void GLSurface::attach(GLenum framebuffer, uint32_t colourIndex) const {
+    const GLenum point = attachment(colourIndex);
     if (target_ == GL_RENDERBUFFER)
-        gl.FramebufferRenderbuffer(framebuffer, attachment(), GL_RENDERBUFFER, object_);
+        gl.FramebufferRenderbuffer(framebuffer, point, GL_RENDERBUFFER, object_);
     else
-        gl.FramebufferTexture2D(framebuffer, attachment(), target_, texture_->object(), level_);
+        gl.FramebufferTexture2D(framebuffer, point, target_, texture_->object(), level_);
 }
 
 GLRenderbuffer::GLRenderbuffer(Format format, int32_t width, int32_t height)

@@ -44,10 +44,11 @@ public:
     Format format() const { return format_; }
     bool isDepth() const { return isDepthFormat(format_); }
     bool hasStencil() const { return format_ == Format::D24S8; }
-    // The attachment point this surface takes in a framebuffer.
-    GLenum attachment() const;
+    // The attachment point this surface takes in a framebuffer; a colour surface's is that of
+    // its render-target index.
+    GLenum attachment(uint32_t colourIndex = 0) const;
     // Attaches this surface to the bound draw or read framebuffer, at its own attachment point.
-    void attach(GLenum framebuffer) const;
+    void attach(GLenum framebuffer, uint32_t colourIndex = 0) const;
     // Expires with the texture or renderbuffer the surface belongs to.
     const std::weak_ptr<const void>& owner() const { return owner_; }
 

@@ -151,7 +151,8 @@ public:
     virtual void setPixelShaderConstants(uint32_t startRegister, const float* data,
                                          uint32_t registerCount) = 0;
 
-    // Setting a render target resets the viewport to the whole target.
+    // Setting render target 0 resets the viewport to the whole target. Target 1 takes a pixel
+    // shader's second output until it is set to null; setting target 0 leaves it as it is.
     virtual void setRenderTarget(uint32_t index, Surface* surface) = 0;
     // Null: draw without depth.
     virtual void setDepthStencilSurface(Surface* surface) = 0;
