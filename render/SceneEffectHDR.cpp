@@ -54,7 +54,7 @@ struct HdrResources {
     // The exposure of the scene the 1 x 1 target measures; none when it holds no measure of the
     // scene now shown.
     std::optional<float> measureDrawnWith;
-    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
+    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll, exposeGlowAvg4_0;
     Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
 };
 
@@ -103,16 +103,20 @@ void setTapClamp(Tech& technique, const std::array<float, 4>& range) {
     setRegister(technique, "texClamp", range);
 }
 
-// Renders source into target with the technique, its texture bound as name.
+// Renders source into target with the technique, its texture bound as name; with a second
+// target (of the same size), the technique's second output goes there.
 void pass(Tech* technique, const char* name, IResTexture& source, IResTexture& target, float stepX,
-          float stepY) {
+          float stepY, IResTexture* secondTarget = nullptr) {
     if (!technique) return;
     RENDER& render = *RENDER::instance();
     render.pushRenderTarget(Base::RCRef<IResTexture>(&target), 0);
+    if (secondTarget) render.device()->setRenderTarget(1, secondTarget->getSurface(0, 0));
     technique->setTexture(name, &source);
     technique->setVector3("texStep", {stepX, stepY, 0});
     drawQuad(*technique, {0, 0, float(target.getWidth()), float(target.getHeight())});
     technique->setTexture(name, nullptr);
+    // Later passes draw to one target.
+    if (secondTarget) render.device()->setRenderTarget(1, nullptr);
     render.popRenderTarget();
 }
 
@@ -175,6 +179,7 @@ void SceneEffectHDR::initialize() {
     const std::pair<Base::RCRef<Tech>*, const char*> techniques[] = {
         {&held.exposeScr, "exposeScr"}, {&held.exposeAvg4_0, "exposeAvg4_0"},
         {&held.exposeAvg4_1, "exposeAvg4_1"}, {&held.exposeAvgAll, "exposeAvgAll"},
+        {&held.exposeGlowAvg4_0, "exposeGlowAvg4_0"},
         {&held.glowScr, "glowScr"},
         {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
         {&held.glowBlur, "glowBlur"}, {&held.glowBlurSum, "glowBlurSum"},
@@ -216,11 +221,11 @@ void SceneEffectHDR::setAdaptive(bool on) {
 void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
     RENDER& render = *RENDER::instance();
     if (!source || !render.device()) return;
-    downsample(*source);
+    const bool glowFirstLevelDrawn = downsample(*source);
     HdrResources& held = resources();
     const float width = render.getWidth(), height = render.getHeight();
     Tech* technique = nullptr;
-    if (glow_ && buildGlow(*source) && held.glowScr) {
+    if (glow_ && buildGlow(*source, glowFirstLevelDrawn) && held.glowScr) {
         technique = held.glowScr.get();
         technique->setTexture("tScr", source.get());
         technique->setTexture("tGlow", held.glowA[0].get());
@@ -245,12 +250,12 @@ void SceneEffectHDR::publishTint(float q) const {
 // requested right after them would wait for the whole scene to be drawn). The filter takes the
 // newest measure that has arrived and, in the frames between, the one before. The adaptation is
 // slow beside a frame, so the delay shows nowhere.
-void SceneEffectHDR::downsample(IResTexture& source) {
+bool SceneEffectHDR::downsample(IResTexture& source) {
     HdrResources& held = resources();
     if (!adaptive_ || !measurable(held)) {
         held.measureDrawnWith.reset();
         publishTint(0);
-        return;
+        return false;
     }
     float drawnWith = 0;
     if (const void* texel = held.measures->takeNewest(drawnWith)) {
@@ -263,8 +268,16 @@ void SceneEffectHDR::downsample(IResTexture& source) {
     if (held.measureDrawnWith)
         held.measures->request(held.exposure[exposureLevels - 1]->getSurface(0, 0),
                                *held.measureDrawnWith);
-    pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], 1.0f / float(source.getWidth()),
-         1.0f / float(source.getHeight()));
+    // The glow's first level reads the scene at the same places: each pass is a trip through the
+    // rasteriser's threads, however few its pixels.
+    const bool withGlow = glow_ && held.glowA[0] && held.exposeGlowAvg4_0;
+    const float sourceStepX = 1.0f / float(source.getWidth());
+    const float sourceStepY = 1.0f / float(source.getHeight());
+    if (withGlow)
+        pass(held.exposeGlowAvg4_0.get(), "tRT", source, *held.exposure[0], sourceStepX, sourceStepY,
+             held.glowA[0].get());
+    else
+        pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], sourceStepX, sourceStepY);
     // The 64 x 64 level's source counts as 256 x 256.
     const float quarterStep = 1.0f / (4.0f * float(exposureSide));
     pass(held.exposeAvg4_1.get(), "tRT", *held.exposure[0], *held.exposure[1], quarterStep,
@@ -274,11 +287,11 @@ void SceneEffectHDR::downsample(IResTexture& source) {
     pass(held.exposeAvgAll.get(), "tRT", *held.exposure[1], *held.exposure[2],
          1.0f / float(exposureSide), 1.0f / float(exposureSide));
     held.measureDrawnWith = exposure_;
-    if (!latestMeasure_) {
+    if (!latestMeasure_)
         publishTint(0);
-        return;
-    }
-    adapt(latestMeasure_->photopic, latestMeasure_->scotopic, hostDeltaTime());
+    else
+        adapt(latestMeasure_->photopic, latestMeasure_->scotopic, hostDeltaTime());
+    return withGlow;
 }
 
 void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
@@ -310,13 +323,14 @@ void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
     publishTint(std::isfinite(k) ? k * rodState_ / exposure_ : 0);
 }
 
-bool SceneEffectHDR::buildGlow(IResTexture& source) {
+bool SceneEffectHDR::buildGlow(IResTexture& source, bool firstLevelDrawn) {
     HdrResources& held = resources();
     if (!complete(held.glowA) || !held.glowB0 || !held.smallAcross || !held.smallBlurred ||
         !held.glowAvg4_0 || !held.glowAvg2_1 || !held.glowBlur || !held.glowBlurSum)
         return false;
-    pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
-         1.0f / float(source.getHeight()));
+    if (!firstLevelDrawn)
+        pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
+             1.0f / float(source.getHeight()));
     for (size_t level = 1; level < levels; ++level) {
         const float scale = float(1 << (level - 1));
         pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],

@@ -62,9 +62,10 @@ public:
     float rodState() const { return rodState_; }
 
 private:
-    void downsample(IResTexture& source);
+    // True when it drew the glow's first level too, in its own first pass.
+    bool downsample(IResTexture& source);
     // False when the pyramid could not be built.
-    bool buildGlow(IResTexture& source);
+    bool buildGlow(IResTexture& source, bool firstLevelDrawn);
     void blurSmallLevels();
     void blurAndSumFirstLevel();
     void useKernel(Tech& technique, int32_t width, int32_t height) const;

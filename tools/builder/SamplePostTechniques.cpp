@@ -115,24 +115,45 @@ double meteringPeak() {
     return 1 / (alongOneAxis * alongOneAxis);
 }
 
-// Photopic luminance in the first channel, scotopic (rods favour blue-green) in the second, each
-// times the metering weight of the place.
+// The measure of the scene's colour c at the place: photopic luminance in the first channel,
+// scotopic (rods favour blue-green) in the second, each times the metering weight of the place.
+std::string measureOfScene() {
+    return "float meteringWeight() {\n"
+           "    vec2 d = (texcoord - 0.5) / " +
+           std::to_string(meteringSpread) +
+           ";\n"
+           "    return " +
+           std::to_string(meteringPeak()) +
+           " * exp(-0.5 * dot(d, d));\n"
+           "}\n"
+           "vec4 measureOf(vec3 c) {\n"
+           "    float w = meteringWeight();\n"
+           "    return vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
+           "                w * dot(c, vec3(0.06, 0.61, 0.33)), 0.0, 1.0);\n"
+           "}\n";
+}
+
+// What is brighter than the display's near-white glows.
+const char* const glowOfScene =
+    "vec4 glowOf(vec3 c) { return vec4(max(c - vec3(0.75), vec3(0.0)) * 4.0, 1.0); }\n";
+
 Formats::TechniqueFileDesc exposeAverageFromScene() {
-    const std::string weight = "float meteringWeight() {\n"
-                               "    vec2 d = (texcoord - 0.5) / " +
-                               std::to_string(meteringSpread) +
-                               ";\n"
-                               "    return " +
-                               std::to_string(meteringPeak()) +
-                               " * exp(-0.5 * dot(d, d));\n"
-                               "}\n";
-    return quadTechnique({"tRT"}, samplers(1) + average4 + weight +
+    return quadTechnique({"tRT"}, samplers(1) + average4 + measureOfScene() +
+                                      "void main() { colour = measureOf(average4(s0).rgb); }\n");
+}
+
+// The measure's first level and the glow's from the same taps of the scene, each to its own
+// render target: one pass instead of two.
+Formats::TechniqueFileDesc exposeAndGlowAverageFromScene() {
+    return quadTechnique({"tRT"}, "uniform sampler2D s0;\n"
+                                  "in vec2 texcoord;\n"
+                                  "layout(location = 0) out vec4 colour;\n"
+                                  "layout(location = 1) out vec4 glow;\n" +
+                                      std::string(average4) + measureOfScene() + glowOfScene +
                                       "void main() {\n"
                                       "    vec3 c = average4(s0).rgb;\n"
-                                      "    float w = meteringWeight();\n"
-                                      "    colour = vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
-                                      "                  w * dot(c, vec3(0.06, 0.61, 0.33)), 0.0,\n"
-                                      "                  1.0);\n"
+                                      "    colour = measureOf(c);\n"
+                                      "    glow = glowOf(c);\n"
                                       "}\n");
 }
 
@@ -164,13 +185,9 @@ Formats::TechniqueFileDesc exposeScreen() {
         {"tRT"});
 }
 
-// What is brighter than the display's near-white glows.
 Formats::TechniqueFileDesc glowAverageFromScene() {
-    return quadTechnique({"tRT"}, samplers(1) + average4 +
-                                      "void main() {\n"
-                                      "    vec3 c = average4(s0).rgb;\n"
-                                      "    colour = vec4(max(c - vec3(0.75), vec3(0.0)) * 4.0, 1.0);\n"
-                                      "}\n");
+    return quadTechnique({"tRT"}, samplers(1) + average4 + glowOfScene +
+                                      "void main() { colour = glowOf(average4(s0).rgb); }\n");
 }
 
 Formats::TechniqueFileDesc glowAverage() {
@@ -279,6 +296,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
     const std::pair<const char*, Formats::TechniqueFileDesc> techniques[] = {
         {"exposeScr", exposeScreen()},
         {"exposeAvg4_0", exposeAverageFromScene()},
+        {"exposeGlowAvg4_0", exposeAndGlowAverageFromScene()},
         {"exposeAvg4_1", exposeAverage()},
         {"exposeAvgAll", exposeAverageAll()},
         {"glowScr", glowScreen()},
