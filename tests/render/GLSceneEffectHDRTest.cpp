@@ -174,6 +174,37 @@ TEST_F(GLSceneEffectHDRTest, TheMiddleOfThePictureCountsMoreThanItsEdges) {
     EXPECT_LT(measured()[0], 1 - 3 * middleShare);
 }
 
+// Drawn in one pass with two targets or each in a pass of its own, the measure's first level and
+// the glow come out the same.
+TEST_F(GLSceneEffectHDRTest, TheFirstLevelsDrawnTogetherAreTheLevelsDrawnApart) {
+    const auto source = picture([](int32_t x, int32_t y) {
+        return (x / 16 + y / 16) % 3 == 0 ? 0xffffffu : uint32_t(x << 16 | y << 8 | 0x40);
+    });
+    const auto firstMeasureLevel = [] {
+        IResTexture& level = *SceneEffectHDR::exposureTarget(0);
+        int32_t pitch = 0, slicePitch = 0;
+        const auto* texels = static_cast<const uint8_t*>(level.lock(0, 0, pitch, slicePitch));
+        std::vector<uint8_t> bytes;
+        for (int32_t y = 0; texels && y < level.getHeight(); ++y)
+            bytes.insert(bytes.end(), texels + y * pitch, texels + y * pitch + level.getWidth() * 4);
+        level.unlock(0, 0);
+        return bytes;
+    };
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    const std::vector<uint32_t> glowApart = composite(effect, source);
+    effect.setGlow(false);
+    effect.setAdaptive(true);
+    composite(effect, source);
+    const std::vector<uint8_t> measureApart = firstMeasureLevel();
+    ASSERT_FALSE(measureApart.empty());
+    effect.setGlow(true);
+    const std::vector<uint32_t> glowTogether = composite(effect, source);
+    ASSERT_EQ(glowTogether.size(), glowApart.size());
+    EXPECT_TRUE(glowTogether == glowApart);
+    EXPECT_TRUE(firstMeasureLevel() == measureApart);
+}
+
 TEST_F(GLSceneEffectHDRTest, GlowBrightensBesideABrightAreaAndLeavesFarPixelsAlone) {
     expectGlowAroundABrightSquare();
 }
