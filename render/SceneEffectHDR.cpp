@@ -268,8 +268,8 @@ bool SceneEffectHDR::downsample(IResTexture& source) {
     if (held.measureDrawnWith)
         held.measures->request(held.exposure[exposureLevels - 1]->getSurface(0, 0),
                                *held.measureDrawnWith);
-    // The glow's first level reads the scene at the same places: each pass is a trip through the
-    // rasteriser's threads, however few its pixels.
+    // With the glow, its first level is drawn in the same pass: both read the scene at the same
+    // places, and each pass is a trip through the rasteriser's threads.
     const bool withGlow = glow_ && held.glowA[0] && held.exposeGlowAvg4_0;
     const float sourceStepX = 1.0f / float(source.getWidth());
     const float sourceStepY = 1.0f / float(source.getHeight());
