@@ -54,7 +54,9 @@ struct HdrResources {
     // The exposure of the scene the 1 x 1 target measures; none when it holds no measure of the
     // scene now shown.
     std::optional<float> measureDrawnWith;
-    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll, exposeGlowAvg4_0;
+    // The measure's first level and the glow's in one pass.
+    Base::RCRef<Tech> exposeGlowAvg4_0;
+    Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
     Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
 };
 
@@ -103,8 +105,8 @@ void setTapClamp(Tech& technique, const std::array<float, 4>& range) {
     setRegister(technique, "texClamp", range);
 }
 
-// Renders source into target with the technique, its texture bound as name; with a second
-// target (of the same size), the technique's second output goes there.
+// Renders source into target with the technique, its texture bound as name.
+// With a second target (of the same size), the technique's second output goes there.
 void pass(Tech* technique, const char* name, IResTexture& source, IResTexture& target, float stepX,
           float stepY, IResTexture* secondTarget = nullptr) {
     if (!technique) return;
