@@ -330,9 +330,10 @@ bool SceneEffectHDR::buildGlow(IResTexture& source, bool firstLevelDrawn) {
     if (!complete(held.glowA) || !held.glowB0 || !held.smallAcross || !held.smallBlurred ||
         !held.glowAvg4_0 || !held.glowAvg2_1 || !held.glowBlur || !held.glowBlurSum)
         return false;
-    if (!firstLevelDrawn)
-        pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
-             1.0f / float(source.getHeight()));
+    // Without a technique the pass is skipped: the measure's first pass may have drawn the level.
+    Tech* const firstLevel = firstLevelDrawn ? nullptr : held.glowAvg4_0.get();
+    pass(firstLevel, "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
+         1.0f / float(source.getHeight()));
     for (size_t level = 1; level < levels; ++level) {
         const float scale = float(1 << (level - 1));
         pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],
