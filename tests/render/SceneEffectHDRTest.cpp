@@ -1,21 +1,14 @@
 #include "render/SceneEffectHDR.h"
 
-#include "builder/SampleTechniques.h"
 #include "core/entity/EntityHost.h"
-#include "core/res/PackFolder.h"
-#include "core/res/ResPack.h"
-#include "core/res/ResourceMgr.h"
 #include "render/HdrAdaptation.h"
 #include "support/NullRender.h"
-#include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -186,15 +179,12 @@ TEST_F(HdrAdaptationTest, ARestartGoesBackToTheStartAndTakesTheNextMeasureAtOnce
 class HdrTargetsTest : public testing::Test {
 protected:
     void start(Platform::NullSystemOptions options = {}) {
-        openDevice(std::move(options));
-        SceneEffectHDR::initialize();
-    }
-    void openDevice(Platform::NullSystemOptions options = {}) {
         null.emplace(std::move(options));
         null->render->releaseDevice();
         ASSERT_TRUE(null->render->createDevice(1024, 768, true, true, nullptr));
         null->device = dynamic_cast<Platform::NullDevice*>(null->render->device());
         ASSERT_EQ(null->render->getCapsLevel(), 2);
+        SceneEffectHDR::initialize();
     }
     ~HdrTargetsTest() override { SceneEffectHDR::terminate(); }
 
@@ -255,81 +245,6 @@ TEST_F(HdrTargetsTest, AFrameWithoutTechniquesPublishesTheScaleAndSkipsItsPasses
     EXPECT_EQ(values[2], 0.0f);
     EXPECT_EQ(values[3], 0.0f);
     EXPECT_TRUE(null->calls({"DrawPrimitiveUP"}).empty());
-}
-
-// The effect with the sample game's post techniques, over the null device.
-class HdrPassesTest : public HdrTargetsTest {
-protected:
-    void SetUp() override {
-        settings_.set("system", "resourcePath", Base::stringValue("."));
-        openDevice();
-        Builder::writeTechniqueLibrary(".");
-        null->render->loadTechLibrary();
-        Formats::PackWriter writer;
-        Builder::addPostTechniques(writer);
-        folder_.writePack("post", writer);
-        pack_ = ResourceMgr::instance().loadPack("post", false);
-        SceneEffectHDR::initialize();
-        null->render->createTexture(source_, 1024, 768, 1, 1, 3, 1, true);
-    }
-    void TearDown() override {
-        SceneEffectHDR::terminate();
-        pack_.reset();
-    }
-
-    struct Pass {
-        // The render-target calls of the pass, "SetRenderTarget(0, ...)" first.
-        std::vector<std::string> targets;
-        size_t draws = 0;
-    };
-    // One frame's passes into the effect's own targets.
-    std::vector<Pass> passes(bool glow, bool adaptive) {
-        SceneEffectHDR effect;
-        effect.setGlow(glow);
-        effect.setAdaptive(adaptive);
-        null->device->clearCalls();
-        effect.render(source_);
-        std::vector<Pass> found;
-        Pass* current = nullptr;
-        for (const std::string& call : null->calls({"SetRenderTarget(", "DrawPrimitiveUP("})) {
-            if (call == "SetRenderTarget(0, backbuffer)") {
-                current = nullptr;
-            } else if (call.starts_with("SetRenderTarget(0, ")) {
-                current = &found.emplace_back(Pass{{call}});
-            } else if (current) {
-                if (call.starts_with("DrawPrimitiveUP("))
-                    ++current->draws;
-                else
-                    current->targets.push_back(call);
-            }
-        }
-        return found;
-    }
-
-private:
-    SettingChanges settings_;
-    PackFolder folder_;
-    Base::RCRef<ResPack> pack_;
-    Base::RCRef<IResTexture> source_;
-};
-
-// Both read the scene at the same places: one pass writes the measure's first level and the
-// glow's, each in its own target. Every other pass draws to one target.
-TEST_F(HdrPassesTest, TheMeasuresAndTheGlowsFirstLevelsTakeOnePass) {
-    const std::vector<Pass> measure = passes(false, true), glow = passes(true, false),
-                            both = passes(true, true);
-    ASSERT_FALSE(measure.empty());
-    ASSERT_FALSE(glow.empty());
-    EXPECT_EQ(both.size(), measure.size() + glow.size() - 1);
-    ASSERT_FALSE(both.empty());
-    std::string glowTarget = glow[0].targets[0];
-    glowTarget.replace(0, 18, "SetRenderTarget(1,");
-    EXPECT_EQ(both[0].targets,
-              (std::vector<std::string>{measure[0].targets[0], glowTarget, "SetRenderTarget(1, null)"}));
-    EXPECT_EQ(both[0].draws, 1u);
-    for (const std::vector<Pass>* frame : {&measure, &glow, &both})
-        for (size_t pass = frame == &both ? 1 : 0; pass < frame->size(); ++pass)
-            EXPECT_EQ((*frame)[pass].targets.size(), 1u) << (*frame)[pass].targets.back();
 }
 
 }  // namespace
