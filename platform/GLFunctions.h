@@ -45,7 +45,6 @@ namespace Platform {
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                  \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                    \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                  \
-    X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                            \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                          \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                            \
     X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                \
