@@ -175,9 +175,9 @@ protected:
 
 // At the game's usual display size, where the first level is 256 x 192 and every tap of the
 // pyramid falls between two texels.
-class GLGlowPyramidTest : public GLSceneEffectHDRTest {
+class GLSceneEffectHDRPyramidTest : public GLSceneEffectHDRTest {
 protected:
-    GLGlowPyramidTest() {
+    GLSceneEffectHDRPyramidTest() {
         width = 1024;
         height = 768;
     }
@@ -253,8 +253,8 @@ TEST_F(GLSceneEffectHDRTest, AGlowStaysOnItsOwnSideOfThePicture) {
 // as if every level were drawn from the one before: worked out here from the first level, whose
 // texels are known exactly (a picture of 4 x 4 blocks averages to its blocks, and a block of
 // value v glows 4v - 765). The sampler rounds each tap to 8 bits and each level is stored so,
-// hence a tolerance of 2 levels; a tap weighed wrongly at an edge is tens of levels off.
-TEST_F(GLGlowPyramidTest, EachLevelIsTheChainedMeanOfTheFirst) {
+// hence a tolerance of 2 levels; an edge texel weighed as inside is ten levels off.
+TEST_F(GLSceneEffectHDRPyramidTest, EachLevelIsTheChainedMeanOfTheFirst) {
     constexpr int32_t block = 4;
     const int32_t blocksAcross = width / block, blocksDown = height / block;
     std::minstd_rand random(7);

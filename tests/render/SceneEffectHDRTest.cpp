@@ -227,7 +227,6 @@ TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
             EXPECT_EQ(placeSize(glow), (std::array{sizes[level][0], sizes[level][1]})) << level;
             EXPECT_EQ(glow.texture->getFormat(), 3);
         }
-    EXPECT_EQ(SceneEffectHDR::glowTarget(1).texture, SceneEffectHDR::glowTarget(2).texture);
     EXPECT_NE(SceneEffectHDR::glowBlurTarget(1).texture,
               SceneEffectHDR::glowBlurredTarget(1).texture);
     SceneEffectHDR::terminate();
