@@ -26,15 +26,13 @@ constexpr int32_t halfPairFormat = 11;   // G16R16F
 constexpr int32_t triangleFan = 1;
 constexpr int32_t exposureSide = 64;
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
-// Levels 1..4 lie side by side from the left in shared targets: each pass is a trip through the
-// rasteriser's threads, however few its pixels, and one pass then draws several levels.
-constexpr float smallLevelColumn(size_t level) {
-    float column = 0;
-    for (size_t below = 1; below < level; ++below) column += float(glowSizes[below - 1][0]);
-    return column;
-}
-constexpr float smallLevelsWidth = smallLevelColumn(SceneEffectHDR::levels);
-constexpr float smallLevelsHeight = float(glowSizes[0][1]);
+// Levels 1..4 lie side by side in shared targets: each pass is a trip through the rasteriser's
+// threads, however few its pixels, and one pass then draws several levels. The software rasteriser
+// shades each 64 x 64 tile of a target on one thread: level 2, drawn with 25 taps a texel, straddles
+// four tiles, beside level 1 on the left, with levels 3 and 4 above it.
+constexpr std::array<std::array<float, 2>, 4> smallLevelCorners{
+    {{0, 0}, {160, 40}, {128, 0}, {176, 0}}};
+constexpr float smallLevelsWidth = 240, smallLevelsHeight = 96;
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
 // Before its first measure the eye counts as adapted to a daylit street as the middle of the view
@@ -83,15 +81,15 @@ void drawQuad(Tech& technique, const Rect& pixels, const Rect& uv = wholeTexture
 
 // Where level 1..4 lies in the small levels' targets, in pixels and in texture coordinates.
 Rect smallLevelPixels(size_t level) {
-    const float left = smallLevelColumn(level);
+    const auto [left, top] = smallLevelCorners[level - 1];
     const auto [width, height] = glowSizes[level - 1];
-    return {left, 0, left + float(width), float(height)};
+    return {left, top, left + float(width), top + float(height)};
 }
 
 Rect smallLevelPlace(size_t level) {
     const Rect pixels = smallLevelPixels(level);
-    return {pixels.left / smallLevelsWidth, 0, pixels.right / smallLevelsWidth,
-            pixels.bottom / smallLevelsHeight};
+    return {pixels.left / smallLevelsWidth, pixels.top / smallLevelsHeight,
+            pixels.right / smallLevelsWidth, pixels.bottom / smallLevelsHeight};
 }
 
 // Where a level lies in the target of the blur across: the first level on the left, the small
