@@ -192,7 +192,12 @@ protected:
         ASSERT_EQ(null->render->getCapsLevel(), 2);
         SceneEffectHDR::initialize();
     }
-    ~HdrTargetsTest() override { SceneEffectHDR::terminate(); }
+    ~HdrTargetsTest() override {
+        SceneEffectHDR::terminate();
+        // What a test read from the sample's packs goes, also when it ended early.
+        ResourceMgr::instance().clearCache();
+        g_render = nullptr;
+    }
 
     std::optional<NullRender> null;
 };
@@ -278,9 +283,6 @@ TEST_F(HdrTargetsTest, TheGlowTakesSixRenderTargetPasses) {
     for (const std::string& target : null->calls({"SetRenderTarget(0, "}))
         passes += target != "SetRenderTarget(0, backbuffer)";
     EXPECT_EQ(passes, 6u);
-    SceneEffectHDR::terminate();
-    ResourceMgr::instance().clearCache();
-    g_render = nullptr;
 }
 
 }  // namespace
