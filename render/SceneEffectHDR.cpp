@@ -7,6 +7,7 @@
 #include "render/ReadBackRing.h"
 #include "render/TextureFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,16 +26,13 @@ constexpr int32_t halfPairFormat = 11;   // G16R16F
 constexpr int32_t triangleFan = 1;
 constexpr int32_t exposureSide = 64;
 constexpr std::array<std::array<int32_t, 2>, 4> glowSizes{{{128, 96}, {64, 48}, {32, 24}, {16, 12}}};
-// The blurred levels 1..4 lie side by side from the left in targets of their own: each blur
-// direction then takes one pass for all four, and each pass is a trip through the rasteriser's
-// threads, however few its pixels.
-constexpr float smallLevelColumn(size_t level) {
-    float column = 0;
-    for (size_t below = 1; below < level; ++below) column += float(glowSizes[below - 1][0]);
-    return column;
-}
-constexpr float smallLevelsWidth = smallLevelColumn(SceneEffectHDR::levels);
-constexpr float smallLevelsHeight = float(glowSizes[0][1]);
+// Levels 1..4 lie side by side in shared targets: each pass is a trip through the rasteriser's
+// threads, however few its pixels, and one pass then draws several levels. The software rasteriser
+// shades each 64 x 64 tile of a target on one thread: level 2, drawn with 25 taps a texel, straddles
+// four tiles, beside level 1 on the left, with levels 3 and 4 above it.
+constexpr std::array<std::array<float, 2>, 4> smallLevelCorners{
+    {{0, 0}, {160, 40}, {128, 0}, {176, 0}}};
+constexpr float smallLevelsWidth = 240, smallLevelsHeight = 96;
 // The glow pyramid's first level counts as this size whatever the display.
 constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
 // Before its first measure the eye counts as adapted to a daylit street as the middle of the view
@@ -44,11 +42,13 @@ constexpr float startLuminance = 160;
 
 struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::exposureLevels> exposure;
+    // Each level's texture: levels 1 and 2 share one, 3 and 4 another, each level at its place of
+    // the small levels' layout.
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::levels> glowA;
-    // The first level blurred across.
-    Base::RCRef<IResTexture> glowB0;
-    // Levels 1..4 blurred across, then down.
-    Base::RCRef<IResTexture> smallAcross, smallBlurred;
+    // Every level blurred across: the first on the left, the small levels beside it.
+    Base::RCRef<IResTexture> across;
+    // Levels 1..4 blurred both ways.
+    Base::RCRef<IResTexture> smallBlurred;
     // The 1 x 1 exposure target's copies, each with the exposure its scene was drawn with.
     std::unique_ptr<ReadBackRing> measures;
     // The exposure of the scene the 1 x 1 target measures; none when it holds no measure of the
@@ -57,7 +57,7 @@ struct HdrResources {
     // The measure's first level and the glow's in one pass.
     Base::RCRef<Tech> exposeGlowAvg4_0;
     Base::RCRef<Tech> exposeScr, exposeAvg4_0, exposeAvg4_1, exposeAvgAll;
-    Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowBlur, glowBlurSum;
+    Base::RCRef<Tech> glowScr, glowAvg4_0, glowAvg2_1, glowAvgTwice, glowBlur, glowBlurSum;
 };
 
 HdrResources& resources() {
@@ -65,9 +65,7 @@ HdrResources& resources() {
     return held;
 }
 
-struct Rect {
-    float left, top, right, bottom;
-};
+using Rect = SceneEffectHDR::Rect;
 constexpr Rect wholeTexture{0, 0, 1, 1};
 // Clamped to [0, 1], a tap is left to the sampler's own clamp at the texture's edges.
 constexpr std::array<float, 4> noTapClamp{0, 0, 1, 1};
@@ -85,15 +83,29 @@ void drawQuad(Tech& technique, const Rect& pixels, const Rect& uv = wholeTexture
 
 // Where level 1..4 lies in the small levels' targets, in pixels and in texture coordinates.
 Rect smallLevelPixels(size_t level) {
-    const float left = smallLevelColumn(level);
+    const auto [left, top] = smallLevelCorners[level - 1];
     const auto [width, height] = glowSizes[level - 1];
-    return {left, 0, left + float(width), float(height)};
+    return {left, top, left + float(width), top + float(height)};
 }
 
 Rect smallLevelPlace(size_t level) {
     const Rect pixels = smallLevelPixels(level);
-    return {pixels.left / smallLevelsWidth, 0, pixels.right / smallLevelsWidth,
-            pixels.bottom / smallLevelsHeight};
+    return {pixels.left / smallLevelsWidth, pixels.top / smallLevelsHeight,
+            pixels.right / smallLevelsWidth, pixels.bottom / smallLevelsHeight};
+}
+
+// Where a level lies in the target of the blur across: the first level on the left, the small
+// levels beside it.
+Rect acrossPixels(size_t level, const IResTexture& first) {
+    const float firstWidth = float(first.getWidth());
+    if (level == 0) return {0, 0, firstWidth, float(first.getHeight())};
+    const Rect small = smallLevelPixels(level);
+    return {firstWidth + small.left, small.top, firstWidth + small.right, small.bottom};
+}
+
+Rect placeIn(const Rect& pixels, const IResTexture& texture) {
+    const float width = float(texture.getWidth()), height = float(texture.getHeight());
+    return {pixels.left / width, pixels.top / height, pixels.right / width, pixels.bottom / height};
 }
 
 // A four-float value lands in its register as a colour does, alpha last.
@@ -103,6 +115,17 @@ void setRegister(Tech& technique, const std::string& name, const std::array<floa
 
 void setTapClamp(Tech& technique, const std::array<float, 4>& range) {
     setRegister(technique, "texClamp", range);
+}
+
+// Taps of a level that shares its texture stay within its texel centres, as the sampler's clamp
+// keeps them within a texture of the level's own.
+std::array<float, 4> tapClamp(const SceneEffectHDR::GlowLevel& level) {
+    const Rect& place = level.place;
+    if (place.left == 0 && place.top == 0 && place.right == 1 && place.bottom == 1)
+        return noTapClamp;
+    const float halfX = 0.5f / float(level.texture->getWidth());
+    const float halfY = 0.5f / float(level.texture->getHeight());
+    return {place.left + halfX, place.top + halfY, place.right - halfX, place.bottom - halfY};
 }
 
 // Renders source into target with the technique, its texture bound as name.
@@ -163,16 +186,18 @@ void SceneEffectHDR::initialize() {
     const int32_t width = int32_t(render.getWidth()) / 4, height = int32_t(render.getHeight()) / 4;
     render.createTexture(held.exposure[0], width, height, 1, 1, halfPairFormat, flatKind, true);
     render.createTexture(held.glowA[0], width, height, 1, 1, glowFormat, flatKind, true);
-    render.createTexture(held.glowB0, width, height, 1, 1, glowFormat, flatKind, true);
-    for (Base::RCRef<IResTexture>* small : {&held.smallAcross, &held.smallBlurred})
-        render.createTexture(*small, int32_t(smallLevelsWidth), int32_t(smallLevelsHeight), 1, 1,
-                             glowFormat, flatKind, true);
+    render.createTexture(held.across, width + int32_t(smallLevelsWidth),
+                         std::max(height, int32_t(smallLevelsHeight)), 1, 1, glowFormat, flatKind,
+                         true);
+    render.createTexture(held.smallBlurred, int32_t(smallLevelsWidth), int32_t(smallLevelsHeight),
+                         1, 1, glowFormat, flatKind, true);
     render.createTexture(held.exposure[1], exposureSide, exposureSide, 1, 1, halfPairFormat,
                          flatKind, true);
     render.createTexture(held.exposure[2], 1, 1, 1, 1, halfPairFormat, flatKind, true);
-    for (size_t level = 1; level < levels; ++level) {
-        const auto [w, h] = glowSizes[level - 1];
-        render.createTexture(held.glowA[level], w, h, 1, 1, glowFormat, flatKind, true);
+    for (size_t level = 1; level < levels; level += 2) {
+        render.createTexture(held.glowA[level], int32_t(smallLevelsWidth),
+                             int32_t(smallLevelsHeight), 1, 1, glowFormat, flatKind, true);
+        held.glowA[level + 1] = held.glowA[level];
     }
     held.measures = std::make_unique<ReadBackRing>(
         *render.device(), TextureFormats::deviceFormat(halfPairFormat), 1, 1);
@@ -184,6 +209,7 @@ void SceneEffectHDR::initialize() {
         {&held.exposeGlowAvg4_0, "exposeGlowAvg4_0"},
         {&held.glowScr, "glowScr"},
         {&held.glowAvg4_0, "glowAvg4_0"}, {&held.glowAvg2_1, "glowAvg2_1"},
+        {&held.glowAvgTwice, "glowAvgTwice"},
         {&held.glowBlur, "glowBlur"}, {&held.glowBlurSum, "glowBlurSum"},
     };
     for (const auto& [technique, name] : techniques)
@@ -197,20 +223,25 @@ IResTexture* SceneEffectHDR::exposureTarget(int32_t level) {
                                                 : nullptr;
 }
 
-IResTexture* SceneEffectHDR::glowTarget(int32_t level) {
-    return level >= 0 && level < levels ? resources().glowA[size_t(level)].get() : nullptr;
+SceneEffectHDR::GlowLevel SceneEffectHDR::glowTarget(int32_t level) {
+    if (level < 0 || level >= levels) return {};
+    IResTexture* texture = resources().glowA[size_t(level)].get();
+    if (level == 0 || !texture) return {texture};
+    return {texture, smallLevelPlace(size_t(level))};
 }
 
-IResTexture* SceneEffectHDR::glowBlurTarget(int32_t level) {
+SceneEffectHDR::GlowLevel SceneEffectHDR::glowBlurTarget(int32_t level) {
     const HdrResources& held = resources();
-    if (level == 0) return held.glowB0.get();
-    return level > 0 && level < levels ? held.smallAcross.get() : nullptr;
+    if (level < 0 || level >= levels || !held.across || !held.glowA[0]) return {};
+    return {held.across.get(),
+            placeIn(acrossPixels(size_t(level), *held.glowA[0]), *held.across)};
 }
 
-IResTexture* SceneEffectHDR::glowBlurredTarget(int32_t level) {
+SceneEffectHDR::GlowLevel SceneEffectHDR::glowBlurredTarget(int32_t level) {
     const HdrResources& held = resources();
-    if (level == 0) return held.glowA[0].get();
-    return level > 0 && level < levels ? held.smallBlurred.get() : nullptr;
+    if (level == 0) return {held.glowA[0].get()};
+    if (level < 0 || level >= levels || !held.smallBlurred) return {};
+    return {held.smallBlurred.get(), smallLevelPlace(size_t(level))};
 }
 
 void SceneEffectHDR::setAdaptive(bool on) {
@@ -327,51 +358,80 @@ void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
 
 bool SceneEffectHDR::buildGlow(IResTexture& source, bool firstLevelDrawn) {
     HdrResources& held = resources();
-    if (!complete(held.glowA) || !held.glowB0 || !held.smallAcross || !held.smallBlurred ||
-        !held.glowAvg4_0 || !held.glowAvg2_1 || !held.glowBlur || !held.glowBlurSum)
+    if (!complete(held.glowA) || !held.across || !held.smallBlurred || !held.glowAvg4_0 ||
+        !held.glowAvg2_1 || !held.glowAvgTwice || !held.glowBlur || !held.glowBlurSum)
         return false;
     // Without a technique the pass is skipped: the measure's first pass may have drawn the level.
     Tech* const firstLevel = firstLevelDrawn ? nullptr : held.glowAvg4_0.get();
     pass(firstLevel, "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
          1.0f / float(source.getHeight()));
-    for (size_t level = 1; level < levels; ++level) {
-        const float scale = float(1 << (level - 1));
-        pass(held.glowAvg2_1.get(), "tRT", *held.glowA[level - 1], *held.glowA[level],
-             scale / glowBaseWidth, scale / glowBaseHeight);
-    }
-    blurSmallLevels();
+    buildPyramid();
+    blurAcross();
+    blurSmallLevelsDown();
     blurAndSumFirstLevel();
     return true;
 }
 
-// Levels 1..4 blurred across into their places, then down into the same places of the other
-// target; a tap of the second pass stays within its level's texel centres, as the sampler's
-// clamp keeps it within a texture of the level's own.
-void SceneEffectHDR::blurSmallLevels() {
+// Each pass draws two levels from the one before the first of them: that one with four taps, and
+// the next straight from the same source through the means of the level between, so that the four
+// levels take two passes, each waiting for the one before, instead of four.
+void SceneEffectHDR::buildPyramid() {
+    HdrResources& held = resources();
+    RENDER& render = *RENDER::instance();
+    for (size_t level = 1; level < levels; level += 2) {
+        const GlowLevel from = glowTarget(int32_t(level - 1));
+        // A texel of the source level; the first level counts as 256 x 192 whatever its size.
+        const float stepX = level == 1 ? 1 / glowBaseWidth : 1 / smallLevelsWidth;
+        const float stepY = level == 1 ? 1 / glowBaseHeight : 1 / smallLevelsHeight;
+        render.pushRenderTarget(held.glowA[level], 0);
+        for (const auto& [technique, drawn] :
+             {std::pair{held.glowAvg2_1.get(), level}, {held.glowAvgTwice.get(), level + 1}}) {
+            technique->setTexture("tRT", from.texture);
+            technique->setVector3("texStep", {stepX, stepY, 0});
+            setTapClamp(*technique, tapClamp(from));
+            drawQuad(*technique, smallLevelPixels(drawn), from.place);
+            technique->setTexture("tRT", nullptr);
+        }
+        render.popRenderTarget();
+    }
+}
+
+// Every level blurred across in one pass into its place of one target, each level's taps kept
+// within its own place.
+void SceneEffectHDR::blurAcross() {
     HdrResources& held = resources();
     RENDER& render = *RENDER::instance();
     Tech& technique = *held.glowBlur;
-    setTapClamp(technique, noTapClamp);
-    render.pushRenderTarget(held.smallAcross, 0);
-    for (size_t level = 1; level < levels; ++level) {
-        IResTexture& source = *held.glowA[level];
-        useKernel(technique, source.getWidth(), source.getHeight());
-        technique.setTexture("tRT", &source);
-        technique.setVector3("texStep", {1.0f / float(source.getWidth()), 0, 0});
-        drawQuad(technique, smallLevelPixels(level));
+    render.pushRenderTarget(held.across, 0);
+    for (size_t level = 0; level < levels; ++level) {
+        const GlowLevel from = glowTarget(int32_t(level));
+        const Rect pixels = acrossPixels(level, *held.glowA[0]);
+        useKernel(technique, int32_t(pixels.right - pixels.left),
+                  int32_t(pixels.bottom - pixels.top));
+        technique.setTexture("tRT", from.texture);
+        technique.setVector3("texStep", {1.0f / float(from.texture->getWidth()), 0, 0});
+        setTapClamp(technique, tapClamp(from));
+        drawQuad(technique, pixels, from.place);
     }
     render.popRenderTarget();
+    technique.setTexture("tRT", nullptr);
+}
+
+// Levels 1..4 blurred down from their places in the target of the blur across into the same
+// places of their own target.
+void SceneEffectHDR::blurSmallLevelsDown() {
+    HdrResources& held = resources();
+    RENDER& render = *RENDER::instance();
+    Tech& technique = *held.glowBlur;
     render.pushRenderTarget(held.smallBlurred, 0);
-    technique.setTexture("tRT", held.smallAcross.get());
-    technique.setVector3("texStep", {0, 1.0f / smallLevelsHeight, 0});
-    const float halfX = 0.5f / smallLevelsWidth, halfY = 0.5f / smallLevelsHeight;
+    technique.setTexture("tRT", held.across.get());
+    technique.setVector3("texStep", {0, 1.0f / float(held.across->getHeight()), 0});
     for (size_t level = 1; level < levels; ++level) {
         const auto [width, height] = glowSizes[level - 1];
         useKernel(technique, width, height);
-        const Rect place = smallLevelPlace(level);
-        setTapClamp(technique, {place.left + halfX, place.top + halfY, place.right - halfX,
-                                place.bottom - halfY});
-        drawQuad(technique, smallLevelPixels(level), place);
+        const GlowLevel from = glowBlurTarget(int32_t(level));
+        setTapClamp(technique, tapClamp(from));
+        drawQuad(technique, smallLevelPixels(level), from.place);
     }
     render.popRenderTarget();
     technique.setTexture("tRT", nullptr);
@@ -381,23 +441,30 @@ void SceneEffectHDR::blurSmallLevels() {
 // no pass of its own.
 void SceneEffectHDR::blurAndSumFirstLevel() {
     HdrResources& held = resources();
-    IResTexture& a = *held.glowA[0];
-    IResTexture& b = *held.glowB0;
-    const int32_t width = a.getWidth(), height = a.getHeight();
-    useKernel(*held.glowBlur, width, height);
-    setTapClamp(*held.glowBlur, noTapClamp);
-    pass(held.glowBlur.get(), "tRT", a, b, 1.0f / float(width), 0);
+    RENDER& render = *RENDER::instance();
+    IResTexture& first = *held.glowA[0];
+    const int32_t width = first.getWidth(), height = first.getHeight();
+    const GlowLevel from = glowBlurTarget(0);
     Tech& technique = *held.glowBlurSum;
     useKernel(technique, width, height);
-    setTapClamp(technique, noTapClamp);
+    setTapClamp(technique, tapClamp(from));
     technique.setTexture("tGlowSmall", held.smallBlurred.get());
     setRegister(technique, "smallTexel", {1 / smallLevelsWidth, 1 / smallLevelsHeight, 0, 0});
+    // The first level lies at the origin of its texture: a small level's place is scaled to its
+    // texture coordinates.
+    const float firstWidth = from.place.right, firstHeight = from.place.bottom;
     for (size_t level = 1; level < levels; ++level) {
         const Rect place = smallLevelPlace(level);
         setRegister(technique, "glowPlace" + std::to_string(level + 1),
-                    {place.left, place.top, place.right - place.left, place.bottom - place.top});
+                    {place.left, place.top, (place.right - place.left) / firstWidth,
+                     (place.bottom - place.top) / firstHeight});
     }
-    pass(&technique, "tRT", b, a, 0, 1.0f / float(height));
+    render.pushRenderTarget(held.glowA[0], 0);
+    technique.setTexture("tRT", from.texture);
+    technique.setVector3("texStep", {0, 1.0f / float(from.texture->getHeight()), 0});
+    drawQuad(technique, {0, 0, float(width), float(height)}, from.place);
+    render.popRenderTarget();
+    technique.setTexture("tRT", nullptr);
     technique.setTexture("tGlowSmall", nullptr);
 }
 

@@ -27,11 +27,20 @@ public:
     static void bindScript(Base::ClassBinder<SceneEffectHDR>& binder);
     // Null when not made.
     static IResTexture* exposureTarget(int32_t level);
-    // A level of the glow pyramid; the target its first blur pass draws into; the one that holds
-    // it blurred. Levels 1..4 share their two blur targets, side by side.
-    static IResTexture* glowTarget(int32_t level);
-    static IResTexture* glowBlurTarget(int32_t level);
-    static IResTexture* glowBlurredTarget(int32_t level);
+    struct Rect {
+        float left, top, right, bottom;
+    };
+    // Where a glow level lies: its texture, shared with other levels side by side, and its place
+    // there in texture coordinates. No texture when not made.
+    struct GlowLevel {
+        IResTexture* texture = nullptr;
+        Rect place{0, 0, 1, 1};
+    };
+    // A level of the glow pyramid; the level blurred across; blurred both ways (the first level
+    // then also holds the others summed into it).
+    static GlowLevel glowTarget(int32_t level);
+    static GlowLevel glowBlurTarget(int32_t level);
+    static GlowLevel glowBlurredTarget(int32_t level);
 
     Base::RCRef<Base::Object> clone() const override { return new SceneEffectHDR(*this); }
 
@@ -66,7 +75,9 @@ private:
     bool downsample(IResTexture& source);
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source, bool firstLevelDrawn);
-    void blurSmallLevels();
+    void buildPyramid();
+    void blurAcross();
+    void blurSmallLevelsDown();
     void blurAndSumFirstLevel();
     void useKernel(Tech& technique, int32_t width, int32_t height) const;
     void publishTint(float q) const;

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -27,12 +30,52 @@ int32_t brightness(uint32_t colour) {
     return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
 }
 
+// A glow level worked out on the processor, 0 to 255 a channel, unrounded.
+struct Level {
+    int32_t width, height;
+    std::vector<std::array<float, 3>> texels;
+
+    const std::array<float, 3>& at(int32_t x, int32_t y) const {
+        return texels[size_t(std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1))];
+    }
+
+    // A bilinear tap with the edges clamped, u and v in texture coordinates.
+    std::array<float, 3> tap(float u, float v) const {
+        const float x = u * float(width) - 0.5f, y = v * float(height) - 0.5f;
+        const int32_t x0 = int32_t(std::floor(x)), y0 = int32_t(std::floor(y));
+        const float fx = x - float(x0), fy = y - float(y0);
+        std::array<float, 3> sum{};
+        for (size_t c = 0; c < 3; ++c)
+            sum[c] = (1 - fy) * ((1 - fx) * at(x0, y0)[c] + fx * at(x0 + 1, y0)[c]) +
+                     fy * ((1 - fx) * at(x0, y0 + 1)[c] + fx * at(x0 + 1, y0 + 1)[c]);
+        return sum;
+    }
+
+    // The next level: each texel the mean of four taps a step away.
+    Level averaged(int32_t nextWidth, int32_t nextHeight, float stepU, float stepV) const {
+        Level next{nextWidth, nextHeight, {}};
+        for (int32_t y = 0; y < nextHeight; ++y)
+            for (int32_t x = 0; x < nextWidth; ++x) {
+                const float u = (float(x) + 0.5f) / float(nextWidth);
+                const float v = (float(y) + 0.5f) / float(nextHeight);
+                std::array<float, 3> mean{};
+                for (float du : {-stepU, stepU})
+                    for (float dv : {-stepV, stepV}) {
+                        const std::array<float, 3> t = tap(u + du, v + dv);
+                        for (size_t c = 0; c < 3; ++c) mean[c] += 0.25f * t[c];
+                    }
+                next.texels.push_back(mean);
+            }
+        return next;
+    }
+};
+
 class GLSceneEffectHDRTest : public testing::Test {
 protected:
     void SetUp() override {
         // The music would seed the traffic's draws from the clock.
         game.set("sound", "enabled", Base::intValue(0));
-        if (!game.open(screenSize)) return;
+        if (!game.open(width, height)) return;
         game.start();
         // The same traffic in view in every run, whatever ran before in the process.
         Base::srand(1);
@@ -47,7 +90,7 @@ protected:
     // A screen-sized picture, each pixel's colour (0xRRGGBB) from its place.
     Base::RCRef<IResTexture> picture(const std::function<uint32_t(int32_t, int32_t)>& colour) {
         Base::RCRef<IResTexture> texture;
-        RENDER::instance()->createTexture(texture, screenSize, screenSize, 1, 1, argbFormat,
+        RENDER::instance()->createTexture(texture, width, height, 1, 1, argbFormat,
                                           flatKind, false);
         EXPECT_TRUE(texture);
         if (!texture) return texture;
@@ -55,8 +98,8 @@ protected:
         auto* texels = static_cast<uint8_t*>(texture->lock(0, 0, pitch, slicePitch));
         EXPECT_TRUE(texels);
         if (!texels) return {};
-        for (int32_t y = 0; y < screenSize; ++y)
-            for (int32_t x = 0; x < screenSize; ++x) {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
                 const uint32_t argb = 0xff000000u | colour(x, y);
                 std::memcpy(texels + y * pitch + x * 4, &argb, 4);
             }
@@ -126,7 +169,18 @@ protected:
         return pixels.empty() ? 0 : sum / (3.0 * double(pixels.size()));
     }
 
+    int32_t width = screenSize, height = screenSize;
     GLSampleGame game;
+};
+
+// At the game's usual display size, where the first level is 256 x 192 and every tap of the
+// pyramid falls between two texels.
+class GLSceneEffectHDRPyramidTest : public GLSceneEffectHDRTest {
+protected:
+    GLSceneEffectHDRPyramidTest() {
+        width = 1024;
+        height = 768;
+    }
 };
 
 }  // namespace
@@ -223,6 +277,57 @@ TEST_F(GLSceneEffectHDRTest, AGlowStaysOnItsOwnSideOfThePicture) {
         EXPECT_LE(std::abs(brightness(glowing[row]) - brightness(plain[row])), 6)
             << std::hex << plain[row] << " " << glowing[row] << " at the left of row " << std::dec
             << y;
+    }
+}
+
+// Each level of the pyramid is the mean of four bilinear taps a texel of the level before apart,
+// as if every level were drawn from the one before: worked out here from the first level, whose
+// texels are known exactly (a picture of 4 x 4 blocks averages to its blocks, and a block of
+// value v glows 4v - 765). The sampler rounds each tap to 8 bits and each level is stored so,
+// hence a tolerance of 2 levels; an edge texel weighed as inside is ten levels off.
+TEST_F(GLSceneEffectHDRPyramidTest, EachLevelIsTheChainedMeanOfTheFirst) {
+    constexpr int32_t block = 4;
+    const int32_t blocksAcross = width / block, blocksDown = height / block;
+    std::minstd_rand random(7);
+    std::vector<uint32_t> blockColours(size_t(blocksAcross * blocksDown));
+    for (uint32_t& colour : blockColours)
+        for (int shift : {0, 8, 16}) colour |= uint32_t(191 + random() % 65) << shift;
+    const auto source = picture([&](int32_t x, int32_t y) {
+        return blockColours[size_t(y / block * blocksAcross + x / block)];
+    });
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    composite(effect, source);
+
+    Level level{blocksAcross, blocksDown, {}};
+    for (uint32_t colour : blockColours) {
+        std::array<float, 3> glow{};
+        for (size_t c = 0; c < 3; ++c)
+            glow[c] = float(std::max(0, 4 * int32_t((colour >> (8 * c)) & 0xff) - 765));
+        level.texels.push_back(glow);
+    }
+    Platform::GraphicsDevice& device = *RENDER::instance()->device();
+    for (int32_t index = 1; index < SceneEffectHDR::levels; ++index) {
+        const float scale = float(1 << (index - 1));
+        level = level.averaged(128 >> (index - 1), 96 >> (index - 1), scale / 256, scale / 192);
+        const SceneEffectHDR::GlowLevel drawn = SceneEffectHDR::glowTarget(index);
+        ASSERT_TRUE(drawn.texture);
+        const int32_t across = drawn.texture->getWidth(), down = drawn.texture->getHeight();
+        const int32_t left = int32_t(std::lround(drawn.place.left * float(across)));
+        const int32_t top = int32_t(std::lround(drawn.place.top * float(down)));
+        ASSERT_EQ(std::lround((drawn.place.right - drawn.place.left) * float(across)), level.width);
+        ASSERT_EQ(std::lround((drawn.place.bottom - drawn.place.top) * float(down)), level.height);
+        const std::vector<uint32_t> pixels = device.readPixels(drawn.texture->getSurface(0, 0));
+        ASSERT_EQ(pixels.size(), size_t(across * down));
+        float worst = 0;
+        for (int32_t y = 0; y < level.height; ++y)
+            for (int32_t x = 0; x < level.width; ++x)
+                for (size_t c = 0; c < 3; ++c) {
+                    const uint32_t pixel = pixels[size_t((top + y) * across + left + x)];
+                    worst = std::max(worst, std::abs(float((pixel >> (8 * c)) & 0xff) -
+                                                     level.at(x, y)[c]));
+                }
+        EXPECT_LE(worst, 2.0f) << "level " << index;
     }
 }
 

@@ -1,14 +1,20 @@
 #include "render/SceneEffectHDR.h"
 
+#include "builder/SamplePacks.h"
 #include "core/entity/EntityHost.h"
+#include "core/res/ResPack.h"
+#include "core/res/ResourceMgr.h"
 #include "render/HdrAdaptation.h"
+#include "support/GameFolder.h"
 #include "support/NullRender.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -186,7 +192,12 @@ protected:
         ASSERT_EQ(null->render->getCapsLevel(), 2);
         SceneEffectHDR::initialize();
     }
-    ~HdrTargetsTest() override { SceneEffectHDR::terminate(); }
+    ~HdrTargetsTest() override {
+        SceneEffectHDR::terminate();
+        // What a test read from the sample's packs goes, also when it ended early.
+        ResourceMgr::instance().clearCache();
+        g_render = nullptr;
+    }
 
     std::optional<NullRender> null;
 };
@@ -196,7 +207,7 @@ TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
     // The measure's last pass averages the 64 x 64 level straight into one texel: each pass is a
     // trip through the rasteriser's threads, however few its pixels.
     const int32_t exposure[][2] = {{256, 192}, {64, 64}, {1, 1}};
-    const int32_t glow[5][2] = {{256, 192}, {128, 96}, {64, 48}, {32, 24}, {16, 12}};
+    const int32_t sizes[5][2] = {{256, 192}, {128, 96}, {64, 48}, {32, 24}, {16, 12}};
     for (int32_t level = 0; level < SceneEffectHDR::exposureLevels; ++level) {
         IResTexture* chain = SceneEffectHDR::exposureTarget(level);
         ASSERT_NE(chain, nullptr);
@@ -205,23 +216,24 @@ TEST_F(HdrTargetsTest, SizesAndFormatsAtTheDisplaySize) {
         EXPECT_EQ(chain->getFormat(), 11);
     }
     EXPECT_EQ(SceneEffectHDR::exposureTarget(SceneEffectHDR::exposureLevels), nullptr);
-    // Levels 1..4 are blurred side by side in two shared targets, one pass a direction for all.
-    const int32_t blurred[5][2] = {{256, 192}, {240, 96}, {240, 96}, {240, 96}, {240, 96}};
-    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level) {
-        IResTexture* pyramid = SceneEffectHDR::glowTarget(level);
-        ASSERT_NE(pyramid, nullptr);
-        EXPECT_EQ(pyramid->getWidth(), glow[level][0]);
-        EXPECT_EQ(pyramid->getHeight(), glow[level][1]);
-        for (IResTexture* blur :
-             {SceneEffectHDR::glowBlurTarget(level), SceneEffectHDR::glowBlurredTarget(level)}) {
-            ASSERT_NE(blur, nullptr);
-            EXPECT_EQ(blur->getWidth(), blurred[level][0]);
-            EXPECT_EQ(blur->getHeight(), blurred[level][1]);
-            EXPECT_EQ(blur->getFormat(), 3);
+    // The levels lie side by side in shared targets, so that one pass draws several: each level's
+    // place there is of its own size.
+    const auto placeSize = [](const SceneEffectHDR::GlowLevel& level) {
+        const SceneEffectHDR::Rect& place = level.place;
+        return std::array{
+            int32_t(std::lround((place.right - place.left) * float(level.texture->getWidth()))),
+            int32_t(std::lround((place.bottom - place.top) * float(level.texture->getHeight())))};
+    };
+    for (int32_t level = 0; level < SceneEffectHDR::levels; ++level)
+        for (const SceneEffectHDR::GlowLevel& glow :
+             {SceneEffectHDR::glowTarget(level), SceneEffectHDR::glowBlurTarget(level),
+              SceneEffectHDR::glowBlurredTarget(level)}) {
+            ASSERT_NE(glow.texture, nullptr) << level;
+            EXPECT_EQ(placeSize(glow), (std::array{sizes[level][0], sizes[level][1]})) << level;
+            EXPECT_EQ(glow.texture->getFormat(), 3);
         }
-        EXPECT_EQ(pyramid->getFormat(), 3);
-    }
-    EXPECT_NE(SceneEffectHDR::glowBlurTarget(1), SceneEffectHDR::glowBlurredTarget(1));
+    EXPECT_NE(SceneEffectHDR::glowBlurTarget(1).texture,
+              SceneEffectHDR::glowBlurredTarget(1).texture);
     SceneEffectHDR::terminate();
     EXPECT_EQ(SceneEffectHDR::exposureTarget(0), nullptr);
 }
@@ -245,6 +257,32 @@ TEST_F(HdrTargetsTest, AFrameWithoutTechniquesPublishesTheScaleAndSkipsItsPasses
     EXPECT_EQ(values[2], 0.0f);
     EXPECT_EQ(values[3], 0.0f);
     EXPECT_TRUE(null->calls({"DrawPrimitiveUP"}).empty());
+}
+
+// Each render-target pass is a trip through the rasteriser's threads, however few its pixels: the
+// glow takes its first level's pass, two for the pyramid below it, one to blur every level across
+// side by side, and one each for the small levels' and the first level's blur down.
+TEST_F(HdrTargetsTest, TheGlowTakesSixRenderTargetPasses) {
+    start();
+    const GameFolder folder(SAMPLE_GAME_FOLDER);
+    g_render = null->render;
+    null->render->loadTechLibrary();
+    const Base::RCRef<ResPack> techniques =
+        ResourceMgr::instance().loadPack("sm2\\startup", Builder::samplePacksCompressed);
+    ASSERT_TRUE(techniques);
+    // Made again with the techniques the start-up pack now holds.
+    SceneEffectHDR::terminate();
+    SceneEffectHDR::initialize();
+    SceneEffectHDR effect;
+    effect.setAdaptive(false);
+    Base::RCRef<IResTexture> source;
+    null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
+    null->device->clearCalls();
+    effect.render(source);
+    size_t passes = 0;
+    for (const std::string& target : null->calls({"SetRenderTarget(0, "}))
+        passes += target != "SetRenderTarget(0, backbuffer)";
+    EXPECT_EQ(passes, 6u);
 }
 
 }  // namespace

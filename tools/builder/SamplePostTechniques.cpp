@@ -190,16 +190,60 @@ Formats::TechniqueFileDesc glowAverageFromScene() {
                                       "void main() { colour = glowOf(average4(s0).rgb); }\n");
 }
 
-Formats::TechniqueFileDesc glowAverage() {
-    return quadTechnique({"tRT"}, samplers(1) + average4 +
-                                      "void main() { colour = vec4(average4(s0).rgb, 1.0); }\n");
+// Each tap's coordinates are clamped to "texClamp" (left, top, right, bottom), so that a level
+// that shares its texture with others reads only its own texels.
+const char* const clampedTap =
+    "vec3 tap(sampler2D t, vec2 at) { return texture(t, clamp(at, pc[18].xy, pc[18].zw)).rgb; }\n";
+
+Formats::TechniqueFileDesc clampedTechnique(const std::vector<std::string>& textures,
+                                            const std::string& main) {
+    Formats::TechniqueFileDesc file =
+        quadTechnique(textures, samplers(int(textures.size())) + clampedTap + main);
+    file.namedStates.push_back({"texClamp", pixelRegister(texClampRegister)});
+    return file;
 }
 
-// Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name; each
-// tap's coordinates are clamped to "texClamp" (left, top, right, bottom), so that a level that
-// shares its texture with others reads only its own texels.
+// The four taps of average4, clamped.
+Formats::TechniqueFileDesc glowAverage() {
+    return clampedTechnique(
+        {"tRT"}, "void main() {\n"
+                 "    vec2 d = pc[0].xy;\n"
+                 "    colour = vec4(0.25 * (tap(s0, texcoord + vec2(-d.x, -d.y)) + tap(s0, texcoord + vec2(d.x, -d.y))\n"
+                 "                        + tap(s0, texcoord + vec2(-d.x, d.y)) + tap(s0, texcoord + vec2(d.x, d.y))),\n"
+                 "                  1.0);\n"
+                 "}\n");
+}
+
+// Two levels below the source at once: the mean of the four texels about the pixel of the level
+// between, each the mean of its four taps a source texel ("texStep") about it, as glowAverage
+// would draw them in two passes. Along each axis the level between has texels at -3, -1, 1 and 3
+// source texels, each weighing on the two taps beside it, so the taps lie 2 texels apart at -4..4.
+// A texel of the level between that lies past the source's edge is its neighbour inside, as the
+// sampler's clamp would read it: its weight moves there ("texClamp" lies within half a source
+// texel of the edges).
+Formats::TechniqueFileDesc glowAverageTwice() {
+    return clampedTechnique(
+        {"tRT"}, "float[5] tapWeights(float at, float texel, float low, float high) {\n"
+                 "    float first = step(low, at - 3.0 * texel);\n"
+                 "    float last = step(at + 3.0 * texel, high);\n"
+                 "    float second = 2.0 - first, third = 2.0 - last;\n"
+                 "    return float[5](first, first + second, second + third, third + last, last);\n"
+                 "}\n"
+                 "void main() {\n"
+                 "    vec2 d = pc[0].xy;\n"
+                 "    float[5] across = tapWeights(texcoord.x, d.x, pc[18].x, pc[18].z);\n"
+                 "    float[5] down = tapWeights(texcoord.y, d.y, pc[18].y, pc[18].w);\n"
+                 "    vec3 sum = vec3(0.0);\n"
+                 "    for (int y = 0; y < 5; ++y)\n"
+                 "        for (int x = 0; x < 5; ++x)\n"
+                 "            sum += across[x] * down[y] * tap(s0, texcoord + vec2(2 * x - 4, 2 * y - 4) * d);\n"
+                 "    colour = vec4(sum / 64.0, 1.0);\n"
+                 "}\n");
+}
+
+// Eight bilinear taps each way along "texStep", the kernel's weights and offsets by name, each
+// tap clamped.
 const char* const blurAlong =
-    "vec3 tap(sampler2D t, vec2 at) { return texture(t, clamp(at, pc[18].xy, pc[18].zw)).rgb; }\n"
     "vec3 blurAlong(sampler2D t) {\n"
     "    vec2 d = pc[0].xy;\n"
     "    vec3 sum = pc[2].x * tap(t, texcoord);\n"
@@ -212,10 +256,8 @@ const char* const blurAlong =
 
 Formats::TechniqueFileDesc blurTechnique(const std::vector<std::string>& textures,
                                          const std::string& main) {
-    Formats::TechniqueFileDesc file =
-        quadTechnique(textures, samplers(int(textures.size())) + blurAlong + main);
+    Formats::TechniqueFileDesc file = clampedTechnique(textures, blurAlong + main);
     file.namedStates.push_back({"texOffs", pixelRegister(texOffsRegister)});
-    file.namedStates.push_back({"texClamp", pixelRegister(texClampRegister)});
     for (uint32_t k = 0; k < 8; ++k) {
         file.namedStates.push_back(
             {"weight" + std::to_string(k), pixelRegister(firstWeightRegister + k)});
@@ -232,8 +274,9 @@ Formats::TechniqueFileDesc glowBlur() {
 // The first level's second blur pass with the four smaller levels (blurred already) summed in,
 // the wider levels weaker: the screen then takes one glow tap a pixel instead of five, and the
 // sum costs no pass of its own. A sum past 1 is clamped: the glow then takes the scene the whole
-// way to white. The smaller levels lie side by side in "tGlowSmall", each at its "glowPlace"
-// (left, top, width, height), read within its texel centres ("smallTexel" is one texel).
+// way to white. The smaller levels lie side by side in "tGlowSmall", each at its "glowPlace": left,
+// top, and width and height per unit of the texture coordinates of the first level (which lies at
+// the origin of its texture); each is read within its texel centres ("smallTexel" is one texel).
 Formats::TechniqueFileDesc glowBlurSum() {
     Formats::TechniqueFileDesc file =
         blurTechnique({"tRT", "tGlowSmall"},
@@ -303,6 +346,7 @@ void addPostTechniques(Formats::PackWriter& pack) {
         {"glowBlurSum", glowBlurSum()},
         {"glowAvg4_0", glowAverageFromScene()},
         {"glowAvg2_1", glowAverage()},
+        {"glowAvgTwice", glowAverageTwice()},
         {"glowBlur", glowBlur()},
         {"techSmooth", smoothTechnique()},
         {"techBorder", borderTechnique()},
