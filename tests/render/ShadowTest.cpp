@@ -1,9 +1,14 @@
 #include "render/SceneMgrTestSupport.h"
 
 #include "core/res/Settings.h"
+#include "formats/TechniqueWriter.h"
+#include "render/BaseTech.h"
 #include "render/RENDER.h"
+#include "render/RTech.h"
 #include "render/ShadowMapKey.h"
 #include "render/Shadow.h"
+#include "support/ResourceFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +286,35 @@ TEST_F(ShadowTest, AMapIsDrawnAgainOnlyWhenWhatItShowsChanged) {
                                     &shadow.textureMatrix.m[0][0]));
         }
         mapping = shadow.textureMatrix;
+    }
+}
+
+// Each map a frame draws costs one smoothing quad; a kept map costs none.
+TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
+    setDetail(2);
+    ResourceFolder resources;
+    ASSERT_TRUE(null_.render->loadTechLibrary());
+    TempFolder::writeFile(resources / "bin/PC/sm2/techSmooth.bin", Formats::techniqueFileBytes({}));
+    SceneSharedSlots::instance().techSmooth =
+        Base::RCRef<BaseTech>(new BaseTech("techSmooth", {}))->createInstance();
+    manager().addScene(
+        sceneOf({sunNode(), entityAt("street", {0, -1, 4}), entityAt("roof", {0, 5, -5})}), 0x180,
+        0, 0, 4);
+    Node::Transform& car = sceneOf({entityAt("car", {0, 0, 0})});
+    manager().addScene(car, 0x465, 0, 0, 4);
+    const auto body = Base::dynamicRefCast<ShadowTestEntity>(car.getChild(0));
+    ASSERT_TRUE(body);
+    const std::pair<std::function<void()>, size_t> frames[] = {
+        {[] {}, 2},                                           // both maps drawn
+        {[] {}, 0},                                           // both kept
+        {[&] { body->cast = 1; }, 1},                         // the caster map alone
+        {[&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2},
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        frames[i].first();
+        null_.device->clearCalls();
+        manager().render();
+        EXPECT_EQ(null_.calls({"DrawPrimitiveUP"}).size(), frames[i].second) << "frame " << i;
     }
 }
 
