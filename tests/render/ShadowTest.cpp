@@ -289,7 +289,7 @@ TEST_F(ShadowTest, AMapIsDrawnAgainOnlyWhenWhatItShowsChanged) {
     }
 }
 
-// Each map a frame draws costs one smoothing quad; a kept map costs none.
+// Each map a frame draws costs one smoothing quad; a kept map, or one at detail 0, costs none.
 TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
     setDetail(2);
     ResourceFolder resources;
@@ -304,17 +304,28 @@ TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
     manager().addScene(car, 0x465, 0, 0, 4);
     const auto body = Base::dynamicRefCast<ShadowTestEntity>(car.getChild(0));
     ASSERT_TRUE(body);
-    const std::pair<std::function<void()>, size_t> frames[] = {
-        {[] {}, 2},                                           // both maps drawn
-        {[] {}, 0},                                           // both kept
-        {[&] { body->cast = 1; }, 1},                         // the caster map alone
-        {[&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2},
+    struct Frame {
+        const char* what;
+        std::function<void()> change;
+        size_t smoothings;
     };
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        frames[i].first();
+    const Frame frames[] = {
+        {"both maps drawn", [] {}, 2},
+        {"both kept", [] {}, 0},
+        {"the caster map drawn", [&] { body->cast = 1; }, 1},
+        {"both drawn again", [&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2},
+        {"a car at detail 0 comes",
+         [&] {
+             setDetail(0);
+             manager().addScene(sceneOf({entityAt("van", {4, 0, 0})}), 0x465, 0, 0, 4);
+         },
+         0},
+    };
+    for (const Frame& frame : frames) {
+        frame.change();
         null_.device->clearCalls();
         manager().render();
-        EXPECT_EQ(null_.calls({"DrawPrimitiveUP"}).size(), frames[i].second) << "frame " << i;
+        EXPECT_EQ(null_.calls({"DrawPrimitiveUP"}).size(), frame.smoothings) << frame.what;
     }
 }
 
