@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -237,56 +238,45 @@ void Shadow::draw(const std::vector<Caster>& casters, const Node::ShadowCaster& 
 void Shadow::finishDrawnMaps(std::span<Shadow* const> shadows) {
     struct Drawn {
         Shadow* shadow;
-        Base::RCRef<IResTexture> map;
-        Base::RCRef<IResTexture> scratch;
+        Base::RCRef<IResTexture>* map;
+        Base::RCRef<IResTexture>* scratch;
         bool caster;
     };
     std::vector<Drawn> drawn;
     for (Shadow* shadow : shadows) {
         if (shadow->casterDrawn_)
-            drawn.push_back({shadow, shadow->casterMap, shadow->casterScratch_, true});
+            drawn.push_back({shadow, &shadow->casterMap, &shadow->casterScratch_, true});
         if (shadow->selfDrawn_)
-            drawn.push_back({shadow, shadow->selfMap, shadow->selfScratch_, false});
+            drawn.push_back({shadow, &shadow->selfMap, &shadow->selfScratch_, false});
         shadow->casterDrawn_ = shadow->selfDrawn_ = false;
     }
     if (drawn.empty()) return;
     RENDER& render = *RENDER::instance();
     ITech* smoothing = technique(SceneSharedSlots::instance().techSmooth);
-    render.pushRenderTarget(drawn.front().map, 0);
+    render.pushRenderTarget(*drawn.front().map, 0);
     render.pushDepthTarget(drawn.front().shadow->shared_->depth);
     IResTexture* depth = drawn.front().shadow->shared_->depth.get();
-    // Draws into the target from the source, sampled half a texel either side across or down.
-    const auto pass = [&](const Drawn& map, bool across) {
-        const Shadow& shadow = *map.shadow;
+    for (const Drawn& each : drawn) {
+        Shadow& shadow = *each.shadow;
         if (shadow.shared_->depth.get() != depth) {
             depth = shadow.shared_->depth.get();
             render.setDepthTarget(shadow.shared_->depth);
         }
-        const auto size = float(shadow.mapSize_);
-        const float step = 0.5f / size;
-        IResTexture& from = across ? *map.map : *map.scratch;
-        render.setRenderTarget(across ? map.scratch : map.map, 0);
-        smoothing->setTexture("t0", &from);
-        smoothing->setTexture("t1", &from);
-        smoothing->setVector3("texStep", across ? Vector3{step, 0, 0} : Vector3{0, step, 0});
-        drawRect(*smoothing, 0, 0, size, size, size);
-    };
-    const auto smoothed = [smoothing](const Drawn& map) {
-        return smoothing && map.shadow->detail_ != 0 && map.scratch;
-    };
-    for (const Drawn& map : drawn)
-        if (smoothed(map)) pass(map, true);
-    for (const Drawn& map : drawn) {
-        if (smoothed(map))
-            pass(map, false);
-        else if (map.caster)
-            render.setRenderTarget(map.map, 0);
-        if (map.caster) map.shadow->drawBorder();
+        if (smoothing && shadow.detail_ != 0 && *each.scratch) {
+            // Four bilinear taps half a texel off both ways: the 3 x 3 kernel [1 2 1] x [1 2 1].
+            const auto size = float(shadow.mapSize_);
+            const float step = 0.5f / size;
+            render.setRenderTarget(*each.scratch, 0);
+            smoothing->setTexture("t0", each.map->get());
+            smoothing->setVector3("texStep", {step, step, 0});
+            drawRect(*smoothing, 0, 0, size, size, size);
+            std::swap(*each.map, *each.scratch);
+        } else if (each.caster) {
+            render.setRenderTarget(*each.map, 0);
+        }
+        if (each.caster) shadow.drawBorder();
     }
-    if (smoothing) {
-        smoothing->setTexture("t0", nullptr);
-        smoothing->setTexture("t1", nullptr);
-    }
+    if (smoothing) smoothing->setTexture("t0", nullptr);
     render.popDepthTarget();
     render.popRenderTarget();
 }

@@ -41,8 +41,8 @@ public:
     // a caster, occluders and light that have not moved is kept. finishDrawnMaps completes them.
     void build(const SceneMgr& scenes, Node::ITransform& root);
     // Smooths the maps that the shadows' builds drew (not at detail 0) and borders their caster
-    // maps. Every horizontal pass runs before every vertical one, each map through a scratch
-    // target of its own, so that no pass reads what the pass just before it drew.
+    // maps. Each map is smoothed in one pass into its scratch target, and the two swap: the
+    // smoothed texture becomes the map, the drawn one the scratch of the next smoothing.
     static void finishDrawnMaps(std::span<Shadow* const> shadows);
     // Whether the scene, or the receive volume its shadow falls in, can show within the view's
     // four side planes. A shadow that cannot changes no pixel of the view.
@@ -94,7 +94,7 @@ private:
     int32_t mapSize_ = 0;
     int32_t detail_ = 0;
     std::shared_ptr<SharedTargets> shared_;
-    // Where each map is smoothed across before it is smoothed back down.
+    // Where each map is smoothed into; swapped with the map after.
     Base::RCRef<IResTexture> casterScratch_;
     Base::RCRef<IResTexture> selfScratch_;
     bool casterDrawn_ = false;

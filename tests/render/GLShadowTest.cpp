@@ -9,6 +9,7 @@
 #include "render/ISceneEffectHDR.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
+#include "render/Shadow.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/LevelLocator.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -47,6 +50,39 @@ constexpr uint32_t levelFlags = 0x180;
 
 int32_t brightness(uint32_t colour) {
     return int32_t((colour >> 16) & 0xff) + int32_t((colour >> 8) & 0xff) + int32_t(colour & 0xff);
+}
+
+// The map under the 3 x 3 kernel [1 2 1] x [1 2 1] / 16, edges clamped, each channel rounded.
+std::vector<uint32_t> smoothed(const std::vector<uint32_t>& map, int32_t size) {
+    const std::array<int32_t, 3> weights = {1, 2, 1};
+    std::vector<uint32_t> out(map.size());
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            uint32_t texel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int32_t sum = 0;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t sx = std::clamp(x + dx, 0, size - 1);
+                        const int32_t sy = std::clamp(y + dy, 0, size - 1);
+                        const auto channel = int32_t((map[size_t(sy * size + sx)] >> shift) & 0xff);
+                        sum += weights[size_t(dx + 1)] * weights[size_t(dy + 1)] * channel;
+                    }
+                texel |= uint32_t((sum + 8) / 16) << shift;
+            }
+            out[size_t(y * size + x)] = texel;
+        }
+    return out;
+}
+
+// The largest difference in any channel of any texel.
+int32_t largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(int32_t((a[i] >> shift) & 0xff) -
+                                                 int32_t((b[i] >> shift) & 0xff)));
+    return largest;
 }
 
 class GLShadowTest : public testing::Test {
@@ -161,4 +197,32 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
             << std::hex << casting[*far] << " " << plain[*far] << " at " << std::dec << offset.x
             << ", " << offset.z;
     }
+}
+
+// The box's silhouette is a sharp edge in its caster map: smoothed, each map is the drawn map
+// under the kernel, and the caster map's edge texels are unshadowed.
+TEST_F(GLShadowTest, TheSmoothedMapsAreTheDrawnMapsUnderTheKernel) {
+    game.set("detail", "shadows_detail", Base::intValue(2));
+    Base::RCRef<Shadow> shadow(new Shadow);
+    const int32_t size = shadow->mapSize();
+    ASSERT_EQ(size, 256);
+    shadow->prepare(*sun, *box);
+    shadow->build(*SceneMgr::instance(), *box);
+    Platform::GraphicsDevice& device = *RENDER::instance()->device();
+    const auto read = [&device](const Base::RCRef<IResTexture>& map) {
+        return device.readPixels(map->getSurface(0, 0));
+    };
+    const std::vector<uint32_t> caster = read(shadow->casterMap);
+    const std::vector<uint32_t> self = read(shadow->selfMap);
+    ASSERT_EQ(caster.size(), size_t(size * size));
+    ASSERT_NE(std::ranges::count(caster, 0xFFFFFFFFu), std::ssize(caster)) << "nothing cast";
+    Shadow* const built[] = {shadow.get()};
+    Shadow::finishDrawnMaps(built);
+
+    std::vector<uint32_t> casterExpected = smoothed(caster, size);
+    for (int32_t i = 0; i < size; ++i)
+        for (const int32_t texel : {i, (size - 1) * size + i, i * size, i * size + size - 1})
+            casterExpected[size_t(texel)] = 0xFFFFFFFF;
+    EXPECT_LE(largestDifference(read(shadow->casterMap), casterExpected), 1);
+    EXPECT_LE(largestDifference(read(shadow->selfMap), smoothed(self, size)), 1);
 }

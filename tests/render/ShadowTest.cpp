@@ -1,9 +1,14 @@
 #include "render/SceneMgrTestSupport.h"
 
 #include "core/res/Settings.h"
+#include "formats/TechniqueWriter.h"
+#include "render/BaseTech.h"
 #include "render/RENDER.h"
+#include "render/RTech.h"
 #include "render/ShadowMapKey.h"
 #include "render/Shadow.h"
+#include "support/ResourceFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +286,46 @@ TEST_F(ShadowTest, AMapIsDrawnAgainOnlyWhenWhatItShowsChanged) {
                                     &shadow.textureMatrix.m[0][0]));
         }
         mapping = shadow.textureMatrix;
+    }
+}
+
+// Each map a frame draws costs one smoothing quad; a kept map, or one at detail 0, costs none.
+TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
+    setDetail(2);
+    ResourceFolder resources;
+    ASSERT_TRUE(null_.render->loadTechLibrary());
+    TempFolder::writeFile(resources / "bin/PC/sm2/techSmooth.bin", Formats::techniqueFileBytes({}));
+    SceneSharedSlots::instance().techSmooth =
+        Base::RCRef<BaseTech>(new BaseTech("techSmooth", {}))->createInstance();
+    manager().addScene(
+        sceneOf({sunNode(), entityAt("street", {0, -1, 4}), entityAt("roof", {0, 5, -5})}), 0x180,
+        0, 0, 4);
+    Node::Transform& car = sceneOf({entityAt("car", {0, 0, 0})});
+    manager().addScene(car, 0x465, 0, 0, 4);
+    const auto body = Base::dynamicRefCast<ShadowTestEntity>(car.getChild(0));
+    ASSERT_TRUE(body);
+    struct Frame {
+        const char* what;
+        std::function<void()> change;
+        size_t smoothings;
+    };
+    const Frame frames[] = {
+        {"both maps drawn", [] {}, 2},
+        {"both kept", [] {}, 0},
+        {"the caster map drawn", [&] { body->cast = 1; }, 1},
+        {"both drawn again", [&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2},
+        {"a car at detail 0 comes",
+         [&] {
+             setDetail(0);
+             manager().addScene(sceneOf({entityAt("van", {4, 0, 0})}), 0x465, 0, 0, 4);
+         },
+         0},
+    };
+    for (const Frame& frame : frames) {
+        frame.change();
+        null_.device->clearCalls();
+        manager().render();
+        EXPECT_EQ(null_.calls({"DrawPrimitiveUP"}).size(), frame.smoothings) << frame.what;
     }
 }
 

@@ -315,15 +315,10 @@ Formats::TechniqueFileDesc glowScreen() {
                          {"tScr"});
 }
 
-// The mean of the two taps "t0" and "t1" (the same map, offset by the quad's coordinates).
+// The shadow map "t0" under the 3 x 3 kernel [1 2 1] x [1 2 1] / 16, with "texStep" half a texel.
 Formats::TechniqueFileDesc smoothTechnique() {
-    Formats::TechniqueFileDesc file = quadTechnique(
-        {"t0", "t1"}, samplers(2) +
-                          "void main() {\n"
-                          "    vec2 d = pc[0].xy;\n"
-                          "    colour = 0.5 * (texture(s0, texcoord - d) + texture(s1, texcoord + d));\n"
-                          "}\n");
-    return file;
+    return quadTechnique({"t0"}, samplers(1) + average4 +
+                                     "void main() { colour = average4(s0); }\n");
 }
 
 // White strips: the map's border reads as unshadowed.
