@@ -78,6 +78,14 @@ void startCity(Application& application) {
     ResourceMgr::instance().waitAll("");
 }
 
+// Takes the shadows from the scenes in the lists now. A traffic car that comes into the lists later
+// brings a shadow of its own: frames meant to be drawn without shadows take them away before each
+// frame.
+void dropShadows() {
+    for (const DrawList& list : SceneMgr::instance()->mainLists())
+        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+}
+
 }  // namespace
 
 static void cityFrameBesideReplay(benchmark::State& state) {
@@ -160,6 +168,19 @@ struct RunningCity {
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    // The time of that many frames, each after an untimed step.
+    template <class Step>
+    Seconds framesTimeEachAfter(benchmark::IterationCount frames, Step&& before) {
+        Seconds taken;
+        for (benchmark::IterationCount i = 0; i < frames; ++i) {
+            before();
+            const Seconds start = Seconds::now();
+            application->update(frameTime);
+            taken += Seconds::now() - start;
+        }
+        return taken;
+    }
+
     std::unique_ptr<Platform::Window> window;
     std::unique_ptr<Application> application;
 };
@@ -202,14 +223,10 @@ static void cityFrameWithGlowAndShadow(benchmark::State& state) {
     for (auto _ : state) city.framesTime(1);
     const Seconds with = Seconds::now() - withStart;
 
-    SceneMgr& scenes = *SceneMgr::instance();
-    scenes.removeEffect(Base::Name("SceneEffectHDR"));
-    for (const DrawList& list : scenes.mainLists())
-        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+    SceneMgr::instance()->removeEffect(Base::Name("SceneEffectHDR"));
+    dropShadows();
     city.framesTime(1);
-    const Seconds withoutStart = Seconds::now();
-    city.framesTime(state.iterations());
-    const Seconds without = Seconds::now() - withoutStart;
+    const Seconds without = city.framesTimeEachAfter(state.iterations(), dropShadows);
 
     const double frames = double(state.iterations());
     state.counters["frames/s"] = frames / with.wall;
@@ -311,11 +328,12 @@ static void cityFramePartsTakenAway(benchmark::State& state) {
         state.SkipWithError("no HDR effect at shader model 2");
         return;
     }
+    bool shadows = true;
     const auto timeFrames = [&](const char* name) {
         city.framesTime(1);
-        const Seconds start = Seconds::now();
-        city.framesTime(state.iterations());
-        const Seconds taken = Seconds::now() - start;
+        const Seconds taken = city.framesTimeEachAfter(state.iterations(), [&shadows] {
+            if (!shadows) dropShadows();
+        });
         const double frames = double(state.iterations());
         state.counters[std::string(name) + " ms"] = 1000 * taken.wall / frames;
         state.counters[std::string(name) + " CPU ms"] = 1000 * taken.processor / frames;
@@ -328,8 +346,7 @@ static void cityFramePartsTakenAway(benchmark::State& state) {
     timeFrames("3 no exposure");
     scenes.removeEffect(Base::Name("SceneEffectHDR"));
     timeFrames("4 no effect");
-    for (const DrawList& list : scenes.mainLists())
-        for (const DrawElement& element : list.elements) element.desc->shadow = nullptr;
+    shadows = false;
     timeFrames("5 no shadow");
 }
 BENCHMARK(cityFramePartsTakenAway)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
