@@ -361,10 +361,10 @@ bool SceneEffectHDR::buildGlow(IResTexture& source, bool firstLevelDrawn) {
     if (!complete(held.glowA) || !held.across || !held.smallBlurred || !held.glowAvg4_0 ||
         !held.glowAvg2_1 || !held.glowAvgTwice || !held.glowBlur || !held.glowBlurSum)
         return false;
-    // Without a technique the pass is skipped: the measure's first pass may have drawn the level.
-    Tech* const firstLevel = firstLevelDrawn ? nullptr : held.glowAvg4_0.get();
-    pass(firstLevel, "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
-         1.0f / float(source.getHeight()));
+    // The measure's first pass may have drawn the level already.
+    if (!firstLevelDrawn)
+        pass(held.glowAvg4_0.get(), "tRT", source, *held.glowA[0], 1.0f / float(source.getWidth()),
+             1.0f / float(source.getHeight()));
     buildPyramid();
     blurAcross();
     blurSmallLevelsDown();
