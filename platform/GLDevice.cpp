@@ -104,6 +104,8 @@ AttributeFormat attributeFormatOf(uint8_t type) {
 }
 
 constexpr uint32_t allColourChannels = 0xf;
+// About a millisecond of the software rasteriser's binning on the calling thread.
+constexpr uint32_t primitivesPerFlush = 1500;
 constexpr GLuint fixedFunctionBinding = 2;
 // Anisotropic filtering: an extension every desktop driver has, core only from GL 4.6.
 constexpr GLenum textureMaxAnisotropy = 0x84FE;
@@ -523,6 +525,7 @@ void GLDevice::bindTargets() {
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER,
                        framebuffers_->framebuffer(colourTarget_, depthTarget_, secondColourTarget_));
     targetsChanged_ = false;
+    primitivesUnflushed_ = 0;
 }
 
 void GLDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
@@ -787,6 +790,7 @@ void GLDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     prepareDraw(type, nullptr);
     gl.DrawArrays(modeOf(type), GLint(startVertex),
                   GLsizei(verticesOfPrimitives(type, primitiveCount)));
+    drew(primitiveCount);
 }
 
 void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t,
@@ -797,6 +801,7 @@ void GLDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(verticesOfPrimitives(type, primitiveCount)),
                               GL_UNSIGNED_SHORT,
                               reinterpret_cast<const void*>(uintptr_t(startIndex) * 2), baseVertex);
+    drew(primitiveCount);
 }
 
 void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
@@ -806,6 +811,7 @@ void GLDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     Stream client{nullptr, uint32_t(offset), stride};
     prepareDraw(type, &client);
     gl.DrawArrays(modeOf(type), 0, GLsizei(count));
+    drew(primitiveCount);
 }
 
 void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
@@ -819,6 +825,16 @@ void GLDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     size_t indexOffset = clientIndices_->push(indices, size_t(count) * 2);
     gl.DrawElementsBaseVertex(modeOf(type), GLsizei(count), GL_UNSIGNED_SHORT,
                               reinterpret_cast<const void*>(indexOffset), 0);
+    drew(primitiveCount);
+}
+
+// The software rasteriser shades a target's draws only once they are flushed: a long pass goes in
+// pieces, so that its threads shade the first while the rest is still being drawn.
+void GLDevice::drew(uint32_t primitives) {
+    primitivesUnflushed_ += primitives;
+    if (primitivesUnflushed_ < primitivesPerFlush) return;
+    gl.Flush();
+    primitivesUnflushed_ = 0;
 }
 
 void GLDevice::present() {

@@ -114,6 +114,7 @@ private:
     void bindForReading(const GLSurface* surface);
     void applyRenderStates();
     void prepareDraw(PrimitiveType type, const Stream* clientStream);
+    void drew(uint32_t primitives);
     struct LinkedProgram {
         GLuint object = 0;
         GLint targetSizeLocation = -1;
@@ -164,6 +165,8 @@ private:
     GLSurface* secondColourTarget_ = nullptr;
     GLSurface* depthTarget_ = nullptr;
     bool targetsChanged_ = true;
+    // Drawn into the bound targets since the last flush.
+    uint32_t primitivesUnflushed_ = 0;
     Viewport viewport_;
 
     std::unordered_map<uint32_t, uint32_t> renderStates_;

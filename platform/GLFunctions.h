@@ -14,6 +14,7 @@ namespace Platform {
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                          \
     X(PFNGLGETFLOATVPROC, GetFloatv)                                              \
     X(PFNGLGETERRORPROC, GetError)                                                \
+    X(PFNGLFLUSHPROC, Flush)                                                      \
     X(PFNGLVIEWPORTPROC, Viewport)                                                \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                            \
     X(PFNGLSCISSORPROC, Scissor)                                                  \
