@@ -1,12 +1,12 @@
-#include "platform/GLFunctions.h"
-#include "support/GLDeviceFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include "platform/GLFunctions.h"
+#include "support/GLDeviceFixture.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ protected:
     void drawTriangles(uint32_t count) {
         std::vector<float> corners;
         for (uint32_t i = 0; i < count; ++i)
-            for (float corner : {0.0f, 1.0f, 2.0f}) corners.insert(corners.end(), {corner, 1, 0.5f, 1});
+            for (float corner : {0.0f, 1.0f, 2.0f})
+                corners.insert(corners.end(), {corner, 1, 0.5f, 1});
         device->drawPrimitiveUP(PrimitiveType::TriangleList, count, corners.data(), 16);
     }
 };
@@ -59,22 +60,28 @@ TEST_F(GLFlushTest, ATargetsDrawsAreFlushedInPiecesOfFifteenHundredTriangles) {
         int flushes;
     };
     const Case cases[] = {
-        {{1000}, 0}, {{1499}, 0}, {{1000, 600}, 1}, {{1500}, 1}, {{4000}, 1}, {{1000, 600, 1000, 600}, 2},
+        {{1000}, 0}, {{1499}, 0}, {{1000, 600}, 1},
+        {{1500}, 1}, {{4000}, 1}, {{1000, 600, 1000, 600}, 2},
     };
     for (const Case& c : cases) {
-        auto target = device->createTexture(
-            {.width = 16, .height = 16, .format = Format::A8R8G8B8, .usage = TextureUsage::RenderTarget});
+        auto target = device->createTexture({.width = 16,
+                                             .height = 16,
+                                             .format = Format::A8R8G8B8,
+                                             .usage = TextureUsage::RenderTarget});
         device->setRenderTarget(0, target->surface(0, 0));
         FlushCounter counter;
         for (uint32_t draw : c.draws) drawTriangles(draw);
-        EXPECT_EQ(flushes, c.flushes) << "first draw " << *c.draws.begin() << ", draws " << c.draws.size();
+        EXPECT_EQ(flushes, c.flushes)
+            << "first draw " << *c.draws.begin() << ", draws " << c.draws.size();
         device->setRenderTarget(0, device->backBuffer());
     }
 }
 
 TEST_F(GLFlushTest, AnotherTargetStartsItsOwnCount) {
-    auto target = device->createTexture(
-        {.width = 16, .height = 16, .format = Format::A8R8G8B8, .usage = TextureUsage::RenderTarget});
+    auto target = device->createTexture({.width = 16,
+                                         .height = 16,
+                                         .format = Format::A8R8G8B8,
+                                         .usage = TextureUsage::RenderTarget});
     FlushCounter counter;
     drawTriangles(1000);
     device->setRenderTarget(0, target->surface(0, 0));
