@@ -86,6 +86,9 @@ public:
             if (copy && copy->lock(0, 0, pitch, slicePitch)) copy->unlock(0, 0);
         });
     }
+    void copySurface(Platform::Surface* source, Platform::Surface* destination) override {
+        run([=](GraphicsDevice& d) { d.copySurface(source, destination); });
+    }
     std::unique_ptr<Platform::ReadBack> createReadBack(Platform::Format format, int32_t width,
                                                        int32_t height) override {
         std::shared_ptr<Platform::ReadBack> inner = inner_->createReadBack(format, width, height);

@@ -313,6 +313,22 @@ void GLDevice::getRenderTargetData(Surface* source, Texture* destination) {
                   bytes->data());
 }
 
+void GLDevice::copySurface(Surface* source, Surface* destination) {
+    auto* from = static_cast<GLSurface*>(source);
+    auto* to = static_cast<GLSurface*>(destination);
+    if (!from || !to || from->isDepth() || from->format() != to->format() ||
+        from->width() != to->width() || from->height() != to->height())
+        return;
+    const GLuint drawTo = framebuffers_->framebuffer(to, nullptr);
+    bindForReading(from);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo);
+    // The scissor test would cut the copy; the next draw sets it again.
+    gl.Disable(GL_SCISSOR_TEST);
+    renderStatesChanged_ = true;
+    gl.BlitFramebuffer(0, 0, from->width(), from->height(), 0, 0, to->width(), to->height(),
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 std::unique_ptr<ReadBack> GLDevice::createReadBack(Format format, int32_t width, int32_t height) {
     const GLFormat* described = glFormatOf(format);
     if (!described || described->compressed || isDepthFormat(format) || width <= 0 || height <= 0)

@@ -44,6 +44,7 @@ public:
                        Texture* destination) override;
     void updateTexture(Texture* source, Texture* destination) override;
     void getRenderTargetData(Surface* source, Texture* destination) override;
+    void copySurface(Surface* source, Surface* destination) override;
     std::unique_ptr<ReadBack> createReadBack(Format format, int32_t width,
                                              int32_t height) override;
 

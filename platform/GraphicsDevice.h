@@ -118,6 +118,8 @@ public:
     // Copies a render target or depth surface into level 0 of a system-memory texture of its
     // size and format.
     virtual void getRenderTargetData(Surface* source, Texture* destination) = 0;
+    // Copies a colour surface into another of the same size and format; nothing otherwise.
+    virtual void copySurface(Surface* source, Surface* destination) = 0;
 
     // A colour surface's copies of that size and format without waiting; null for a depth or
     // compressed format.

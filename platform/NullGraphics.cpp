@@ -288,6 +288,15 @@ void NullDevice::getRenderTargetData(Surface* source, Texture* destination) {
         from->copyTo(level->data());
 }
 
+void NullDevice::copySurface(Surface* source, Surface* destination) {
+    record([&] { return "CopySurface(" + nameOf(source) + ", " + nameOf(destination) + ")"; });
+    auto* from = dynamic_cast<NullSurface*>(source);
+    auto* to = dynamic_cast<NullSurface*>(destination);
+    if (from && to && !from->isDepth() && from->format() == to->format() &&
+        from->width() == to->width() && from->height() == to->height())
+        from->copyTo(to->data());
+}
+
 // Copies the surface at the request, the null device's draws being done by then; the copy is
 // handed out once the options' number of presents has passed.
 class NullDevice::NullReadBack : public ReadBack {

@@ -88,6 +88,8 @@ Shadow::Shadow() {
     if (!render.device()) return;
     render.createTexture(casterMap, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
     render.createTexture(selfMap, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    render.createTexture(casterTarget_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
+    render.createTexture(selfTarget_, mapSize_, mapSize_, 1, 1, argbFormat, flatKind, true);
     shared_ = sharedTargets(mapSize_);
     if (!shared_) {
         shared_ = std::make_shared<SharedTargets>();
@@ -131,7 +133,7 @@ bool Shadow::reachesView(const FrustumPlane* planes) const {
 
 void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     RENDER& render = *RENDER::instance();
-    if (!render.device() || !casterMap || !selfMap || !shared_ || !shared_->depth) return;
+    if (!render.device() || !casterTarget_ || !selfTarget_ || !shared_ || !shared_->depth) return;
     // The light camera: the capsules' frame already has the light direction as its third axis.
     Transform placement = receiveVolume.frame;
     const Vector3 eye = position - direction * eyeDistance;
@@ -163,7 +165,7 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     const bool drawSelfMap = takeKey(selfKey_, occluders_, near, light);
     if (!drawCasterMap && !drawSelfMap) return;
 
-    render.pushRenderTarget(drawCasterMap ? casterMap : selfMap, 0);
+    render.pushRenderTarget(drawCasterMap ? casterTarget_ : selfTarget_, 0);
     render.pushDepthTarget(shared_->depth);
     render.setTransform(0, Matrix4::identity);
     render.setTransform(2, projection);
@@ -175,7 +177,7 @@ void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
         draw(casters_, whole);
     }
     if (drawSelfMap) {
-        if (drawCasterMap) render.setRenderTarget(selfMap, 0);
+        if (drawCasterMap) render.setRenderTarget(selfTarget_, 0);
         render.clear(unshadowed);
         draw(occluders_, near);
     }
@@ -238,47 +240,55 @@ void Shadow::draw(const std::vector<Caster>& casters, const Node::ShadowCaster& 
 void Shadow::finishDrawnMaps(std::span<Shadow* const> shadows) {
     struct Drawn {
         Shadow* shadow;
-        Base::RCRef<IResTexture>* map;
-        Base::RCRef<IResTexture>* scratch;
+        Base::RCRef<IResTexture> target;
+        Base::RCRef<IResTexture> scratch;
+        Base::RCRef<IResTexture> map;
         bool caster;
+        Base::RCRef<IResTexture> finished;
     };
     std::vector<Drawn> drawn;
     for (Shadow* shadow : shadows) {
         if (shadow->casterDrawn_)
-            drawn.push_back({shadow, &shadow->casterMap, &shadow->casterScratch_, true});
+            drawn.push_back({shadow, shadow->casterTarget_, shadow->casterScratch_,
+                             shadow->casterMap, true, nullptr});
         if (shadow->selfDrawn_)
-            drawn.push_back({shadow, &shadow->selfMap, &shadow->selfScratch_, false});
+            drawn.push_back({shadow, shadow->selfTarget_, shadow->selfScratch_, shadow->selfMap,
+                             false, nullptr});
         shadow->casterDrawn_ = shadow->selfDrawn_ = false;
     }
     if (drawn.empty()) return;
     RENDER& render = *RENDER::instance();
     ITech* smoothing = technique(SceneSharedSlots::instance().techSmooth);
-    render.pushRenderTarget(*drawn.front().map, 0);
+    render.pushRenderTarget(drawn.front().target, 0);
     render.pushDepthTarget(drawn.front().shadow->shared_->depth);
     IResTexture* depth = drawn.front().shadow->shared_->depth.get();
-    for (const Drawn& each : drawn) {
+    for (Drawn& each : drawn) {
         Shadow& shadow = *each.shadow;
         if (shadow.shared_->depth.get() != depth) {
             depth = shadow.shared_->depth.get();
             render.setDepthTarget(shadow.shared_->depth);
         }
-        if (smoothing && shadow.detail_ != 0 && *each.scratch) {
+        each.finished = each.target;
+        if (smoothing && shadow.detail_ != 0 && each.scratch) {
             // Four bilinear taps half a texel off both ways: the 3 x 3 kernel [1 2 1] x [1 2 1].
             const auto size = float(shadow.mapSize_);
             const float step = 0.5f / size;
-            render.setRenderTarget(*each.scratch, 0);
-            smoothing->setTexture("t0", each.map->get());
+            render.setRenderTarget(each.scratch, 0);
+            smoothing->setTexture("t0", each.target.get());
             smoothing->setVector3("texStep", {step, step, 0});
             drawRect(*smoothing, 0, 0, size, size, size);
-            std::swap(*each.map, *each.scratch);
+            each.finished = each.scratch;
         } else if (each.caster) {
-            render.setRenderTarget(*each.map, 0);
+            render.setRenderTarget(each.target, 0);
         }
         if (each.caster) shadow.drawBorder();
     }
     if (smoothing) smoothing->setTexture("t0", nullptr);
     render.popDepthTarget();
     render.popRenderTarget();
+    // After every draw, so that the rasteriser finishes the maps' passes once, not per copy.
+    for (const Drawn& each : drawn)
+        render.device()->copySurface(each.finished->getSurface(0, 0), each.map->getSurface(0, 0));
 }
 
 void Shadow::drawBorder() {

@@ -40,9 +40,8 @@ public:
     // Sets the texture matrix and draws each map whose key changed since it was drawn: a map of
     // a caster, occluders and light that have not moved is kept. finishDrawnMaps completes them.
     void build(const SceneMgr& scenes, Node::ITransform& root);
-    // Smooths the maps that the shadows' builds drew (not at detail 0) and borders their caster
-    // maps. Each map is smoothed in one pass into its scratch target, and the two swap: the
-    // smoothed texture becomes the map, the drawn one the scratch of the next smoothing.
+    // Smooths the maps that the shadows' builds drew (not at detail 0), each in one pass into its
+    // scratch target, borders the caster maps and copies each into the map its receivers sample.
     static void finishDrawnMaps(std::span<Shadow* const> shadows);
     // Whether the scene, or the receive volume its shadow falls in, can show within the view's
     // four side planes. A shadow that cannot changes no pixel of the view.
@@ -53,11 +52,17 @@ public:
 
     int32_t mapSize() const { return mapSize_; }
     int32_t detail() const { return detail_; }
+    // The maps as last drawn, before they were finished.
+    const Base::RCRef<IResTexture>& drawnCasterMap() const { return casterTarget_; }
+    const Base::RCRef<IResTexture>& drawnSelfMap() const { return selfTarget_; }
 
     Vector3 direction;
     Vector3 position;
     float radius = 0;
     Matrix4 textureMatrix;  // camera space to map texture space, w in the third output
+    // The finished maps the receivers sample. They are copies, never drawn into: the software
+    // rasteriser cuts its scene in two wherever a texture is sampled that a pass still in its
+    // queue draws into.
     Base::RCRef<IResTexture> selfMap;
     Base::RCRef<IResTexture> casterMap;
     GeoClipCapsule receiveVolume;
@@ -94,7 +99,9 @@ private:
     int32_t mapSize_ = 0;
     int32_t detail_ = 0;
     std::shared_ptr<SharedTargets> shared_;
-    // Where each map is smoothed into; swapped with the map after.
+    // Where each map is drawn, and where it is smoothed into.
+    Base::RCRef<IResTexture> casterTarget_;
+    Base::RCRef<IResTexture> selfTarget_;
     Base::RCRef<IResTexture> casterScratch_;
     Base::RCRef<IResTexture> selfScratch_;
     bool casterDrawn_ = false;

@@ -212,8 +212,8 @@ TEST_F(GLShadowTest, TheSmoothedMapsAreTheDrawnMapsUnderTheKernel) {
     const auto read = [&device](const Base::RCRef<IResTexture>& map) {
         return device.readPixels(map->getSurface(0, 0));
     };
-    const std::vector<uint32_t> caster = read(shadow->casterMap);
-    const std::vector<uint32_t> self = read(shadow->selfMap);
+    const std::vector<uint32_t> caster = read(shadow->drawnCasterMap());
+    const std::vector<uint32_t> self = read(shadow->drawnSelfMap());
     ASSERT_EQ(caster.size(), size_t(size * size));
     ASSERT_NE(std::ranges::count(caster, 0xFFFFFFFFu), std::ssize(caster)) << "nothing cast";
     Shadow* const built[] = {shadow.get()};

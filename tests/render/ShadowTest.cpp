@@ -16,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -290,7 +292,9 @@ TEST_F(ShadowTest, AMapIsDrawnAgainOnlyWhenWhatItShowsChanged) {
 }
 
 // Each map a frame draws costs one smoothing quad; a kept map, or one at detail 0, costs none.
-TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
+// Receivers sample a copy of each finished map: the software rasteriser cuts its scene in two
+// wherever a texture is sampled that a pass still in its queue draws into.
+TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePassAndCopiedForItsReceivers) {
     setDetail(2);
     ResourceFolder resources;
     ASSERT_TRUE(null_.render->loadTechLibrary());
@@ -308,25 +312,35 @@ TEST_F(ShadowTest, EachDrawnMapIsSmoothedInOnePass) {
         const char* what;
         std::function<void()> change;
         size_t smoothings;
+        size_t copies;
     };
     const Frame frames[] = {
-        {"both maps drawn", [] {}, 2},
-        {"both kept", [] {}, 0},
-        {"the caster map drawn", [&] { body->cast = 1; }, 1},
-        {"both drawn again", [&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2},
+        {"both maps drawn", [] {}, 2, 2},
+        {"both kept", [] {}, 0, 0},
+        {"the caster map drawn", [&] { body->cast = 1; }, 1, 1},
+        {"both drawn again", [&] { body->setPosition({0, 0, 1}, Node::SpaceLocal); }, 2, 2},
         {"a car at detail 0 comes",
          [&] {
              setDetail(0);
              manager().addScene(sceneOf({entityAt("van", {4, 0, 0})}), 0x465, 0, 0, 4);
          },
-         0},
+         0, 2},
     };
+    std::set<std::string> sampled, drawnInto;
     for (const Frame& frame : frames) {
         frame.change();
         null_.device->clearCalls();
         manager().render();
         EXPECT_EQ(null_.calls({"DrawPrimitiveUP"}).size(), frame.smoothings) << frame.what;
+        const std::vector<std::string> copies = null_.calls({"CopySurface"});
+        EXPECT_EQ(copies.size(), frame.copies) << frame.what;
+        for (const std::string& copy : copies)
+            sampled.insert(copy.substr(copy.find(", ") + 2));
+        for (const std::string& target : null_.calls({"SetRenderTarget(0"}))
+            drawnInto.insert(target.substr(target.find(", ") + 2));
     }
+    EXPECT_EQ(sampled.size(), 4u);
+    for (const std::string& map : sampled) EXPECT_FALSE(drawnInto.contains(map)) << map;
 }
 
 // A car beside the view whose shadow falls into it: the camera's view must not cut away the
