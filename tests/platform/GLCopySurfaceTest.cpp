@@ -17,7 +17,12 @@ constexpr uint32_t green = 0xFF00FF00;
 
 class GLCopySurfaceTest : public GLDeviceFixture {
 protected:
-    void SetUp() override { openDevice(64); }
+    void SetUp() override {
+        openDevice(8);
+        // Targets larger than the back buffer's depth surface: a framebuffer draws only where
+        // all its attachments reach.
+        if (device) device->setDepthStencilSurface(nullptr);
+    }
 
     std::unique_ptr<Texture> target(int32_t size) {
         return device->createTexture({.width = size,
