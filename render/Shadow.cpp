@@ -133,7 +133,9 @@ bool Shadow::reachesView(const FrustumPlane* planes) const {
 
 void Shadow::build(const SceneMgr& scenes, Node::ITransform& root) {
     RENDER& render = *RENDER::instance();
-    if (!render.device() || !casterTarget_ || !selfTarget_ || !shared_ || !shared_->depth) return;
+    if (!render.device() || !casterTarget_ || !selfTarget_ || !casterMap || !selfMap || !shared_ ||
+        !shared_->depth)
+        return;
     // The light camera: the capsules' frame already has the light direction as its third axis.
     Transform placement = receiveVolume.frame;
     const Vector3 eye = position - direction * eyeDistance;
