@@ -63,7 +63,7 @@ void CarCamera::create() {
         input = &application->inputMap();
         render = &application->render();
     }
-    mode = Follow;
+    startFollowing();
 }
 
 void CarCamera::load(aistream& in) {
@@ -149,6 +149,12 @@ void CarCamera::execute() {
             listener->setPosition(row(matrix, 3));
             listener->setOrientation(row(matrix, 2), row(matrix, 1));
         }
+}
+
+void CarCamera::startFollowing() {
+    mode = Follow;
+    staticCameraIndex = 0;
+    staticCamera = nullptr;
 }
 
 void CarCamera::advanceMode() {

@@ -41,6 +41,8 @@ public:
     void freeFlight(float dt);
     // The next mode when "cameraMode" is pressed, searching the car for its "staticCamera"s.
     void advanceMode();
+    // The follow mode it is created in, the first-person search from the car's first camera.
+    void startFollowing();
 
     // The rotation Rx(a) x Ry(b) of the free mode.
     static Matrix4 freeRotation(float a, float b);

@@ -64,8 +64,10 @@ public:
     // Whether it lives in a zone orders can start from; says once when it does not.
     bool canHail();
     Vector3 position() const { return transform.translation; }
-    // The seconds the pedestrian's order allows for the ride.
-    float allowedSeconds() const { return order.time * timeScale * 60; }
+    // The time the pedestrian's order allows for the ride, in minutes and in seconds: the
+    // seconds are the minutes times 60 to the bit.
+    float allowedMinutes() const { return order.time * timeScale; }
+    float allowedSeconds() const { return allowedMinutes() * 60; }
 
     CharSoundSet* soundSet = nullptr;
     PhraseSound* phrase = nullptr;

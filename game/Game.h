@@ -104,13 +104,13 @@ public:
 
     // The screens' fills: the garage with its repair panel, the money of the driving overlay,
     // the briefing of a hailing passenger's order and the results of a ride, in whole roubles
-    // and seconds.
+    // and seconds; the results' total is what the ride pays.
     void showGarage();
     void showRepairPanel();
     void showMoney();
     void showTaskBriefing(const Order& order, int32_t fare);
     void showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal, int32_t baseTime,
-                     int32_t elapsedTime, int32_t timeBonus);
+                     int32_t elapsedTime, int32_t timeBonus, int32_t paid);
     // The start hint that the garage's play button shows next: the first one first, then
     // drawn at random.
     int32_t nextStartHint = 0;

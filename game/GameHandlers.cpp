@@ -1,5 +1,8 @@
 // The main menu's handlers and the character choice that starts a new game.
 #include "app/Application.h"
+#include "car/Car.h"
+#include "car/CarCamera.h"
+#include "car/CarModelNode.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/Garage.h"
@@ -107,6 +110,15 @@ bool Game::onCharacterClick(GUI::Button* button) {
     hintShown = {};
     rulesHintTimer = 0;
     speedingHintTimer = 0;
+    // The car and the camera outlive a game: the new game's car starts at rest, nobody the last
+    // game ran over is paid for in this one, and a camera left flying looks at the new game from
+    // behind its car.
+    if (const Base::RCRef<Car> car = getCar()) {
+        if (car->model) CarModelNode::resetTree(*car->model, true);
+        car->pedestrianKilled = false;
+    }
+    if (const Base::RCRef<CarCamera> camera = entityAs<CarCamera>(liveEntity("glob\\Camera")))
+        camera->startFollowing();
 
     setShown(windows.loadSaveWindow, false);
     WindowFill::setVisible(windows.loadSaveWindow, "info", false);

@@ -33,12 +33,12 @@ std::string placeLine(size_t index) {
 }
 
 // The longest time the task window has room for, 999:59.
-constexpr float longestBriefedSeconds = 999 * 60 + 59;
+constexpr int64_t longestBriefedSeconds = 999 * 60 + 59;
 
-// The order's minutes as whole seconds; a time out of all reason shows as 0 or the longest.
+// The order's minutes as the ride's clock reads them; a time out of all reason shows as 0 or
+// the longest.
 int32_t orderSeconds(const Order& order) {
-    const float seconds = order.time * 60;
-    return seconds > 0 ? int32_t(std::min(seconds, longestBriefedSeconds)) : 0;
+    return int32_t(std::min(Base::clockSeconds(order.time * 60), longestBriefedSeconds));
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ bool Game::onTaskClick(GUI::Button* button) {
 }
 
 void Game::showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal,
-                       int32_t baseTime, int32_t elapsedTime, int32_t timeBonus) {
+                       int32_t baseTime, int32_t elapsedTime, int32_t timeBonus, int32_t paid) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         WindowFill::setVisible(windows.overlay, mark, false);
     state = Results;
@@ -151,8 +151,9 @@ void Game::showResults(int32_t baseFare, int32_t speedTotal, int32_t driftTotal,
     WindowFill::setText(results, "baseTime", timeText(baseTime));
     WindowFill::setText(results, "actualTime", timeText(elapsedTime));
     WindowFill::setNumber(results, "time", timeBonus);
-    WindowFill::setNumber(results, "result",
-                          int64_t(baseFare) + speedTotal + driftTotal + timeBonus);
+    // The parts show their whole roubles, the total the fare paid: the parts' fractions, and a
+    // pedestrian run over on the way, are paid with it.
+    WindowFill::setNumber(results, "result", paid);
 }
 
 void Game::showMoney() {

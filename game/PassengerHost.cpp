@@ -46,7 +46,8 @@ public:
     void showResults(const RideResults& results) override {
         if (Game* game = Game::instance())
             game->showResults(results.baseFare, results.speedBonus, results.driftBonus,
-                              results.allowedSeconds, results.usedSeconds, results.timeBonus);
+                              results.allowedSeconds, results.usedSeconds, results.timeBonus,
+                              results.paid);
     }
     void showFinesResult(const std::u16string& text, int32_t fine) override {
         if (Game* game = Game::instance()) game->showFinesResult(text, fine);

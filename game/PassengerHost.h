@@ -7,7 +7,7 @@
 
 class CarHUD;
 
-// The six whole figures of a delivery's results window.
+// The whole figures of a delivery's results window: its parts, and the fare paid as its total.
 struct RideResults {
     int32_t baseFare = 0;
     int32_t speedBonus = 0;
@@ -15,6 +15,7 @@ struct RideResults {
     int32_t allowedSeconds = 0;
     int32_t usedSeconds = 0;
     int32_t timeBonus = 0;
+    int32_t paid = 0;
 };
 
 // What the pedestrians need of the game. The game's own answers from the live game entity;

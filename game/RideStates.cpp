@@ -3,6 +3,7 @@
 #include "car/Car.h"
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
+#include "core/base/MinutesAndSeconds.h"
 #include "game/Character.h"
 #include "game/PassengerHost.h"
 #include "game/PlayerStats.h"
@@ -28,6 +29,11 @@ float horizontalDistance(const Vector3& p, const Vector3& place) {
 Character*& riding() {
     static Character* passenger = nullptr;
     return passenger;
+}
+
+// The whole roubles a delivery pays, and its results window shows as the total.
+int32_t paidFare(const Character& character) {
+    return int32_t(character.fare);
 }
 
 void seatPassenger(Character* character) {
@@ -95,10 +101,10 @@ void RideState::update(Character& character, Car* car, float step) {
     wasAtDestination = arrived;
     if (!arrived) {
         timeLeft -= step;
-        // Whole minutes and seconds never show below zero.
-        const float shown = std::max(timeLeft, 0.0f);
+        // As the briefing read the limit; never below zero.
+        const int64_t shown = Base::clockSeconds(timeLeft);
         minutesLeft = int32_t(shown / 60);
-        secondsLeft = int32_t(shown - float(minutesLeft) * 60);
+        secondsLeft = int32_t(shown % 60);
     }
     if (hud) {
         hud->tripMinutes = minutesLeft;
@@ -151,7 +157,7 @@ void RideState::deliver(Character& character) {
     PassengerHost::current().showResults(
         {int32_t(character.baseFare), int32_t(score.totals[u"Скорость"]),
          int32_t(score.totals[u"Дрифт"]), int32_t(startTime), int32_t(startTime - left),
-         int32_t(bonus)});
+         int32_t(bonus), paidFare(character)});
     score.clearTotals();
     // The first tariff drops one step only for a minute to spare; the second for half a minute.
     float& tariff = PlayerStats::instance().tariffFactor;
@@ -176,8 +182,8 @@ void PayState::enter(Character& character, Car* car) {
     }
     PassengerHost::current().playUiSound("money");
     PlayerStats& stats = PlayerStats::instance();
-    stats.money += int32_t(character.fare);
-    stats.earned += int32_t(character.fare);
+    stats.money += paidFare(character);
+    stats.earned += paidFare(character);
     character.stateTimer = 0.1f;
     character.playPhrase("money");
 }

@@ -4,6 +4,7 @@
 #include "car/CarHUD.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
+#include "core/base/MinutesAndSeconds.h"
 #include "core/res/Settings.h"
 #include "game/Character.h"
 #include "game/GameProcess.h"
@@ -55,7 +56,7 @@ void offerOrder(Character& character) {
     PassengerHost& host = PassengerHost::current();
     // The briefing names the time the ride will count down from.
     Order briefed = *order;
-    briefed.time = character.allowedSeconds() / 60;
+    briefed.time = character.allowedMinutes();
     host.showTaskBriefing(briefed, offeredFare(character.fareRate, *order));
     GameProcess::instance().briefingOpen = true;
     if (CarHUD* hud = host.hud()) CarHUD::setMapPoints(*hud, placeNames(*order));
@@ -209,9 +210,7 @@ void ApproachCarState::enter(Character& character, Car* car) {
     if (car) car->inputHeld = true;
     character.snapEvery = 1;
     const Order& order = character.order;
-    const float allowed = character.allowedSeconds();
-    const int32_t minutes = int32_t(allowed / 60);
-    const int32_t seconds = int32_t(allowed - float(minutes) * 60);
+    const int64_t allowed = Base::clockSeconds(character.allowedSeconds());
     character.baseFare = character.fare = fareFor(character.fareRate, order.time) * order.value;
     CarHUD* hud = PassengerHost::current().hud();
     if (!hud) return;
@@ -220,8 +219,8 @@ void ApproachCarState::enter(Character& character, Car* car) {
     else
         CarHUD::setGoal(*hud, order.name);
     hud->tripFare = int32_t(character.fare);
-    hud->tripMinutes = minutes;
-    hud->tripSeconds = seconds;
+    hud->tripMinutes = int32_t(allowed / 60);
+    hud->tripSeconds = int32_t(allowed % 60);
     hud->destinationCaption = {1.0f, 0.5f, 0, 100, order.name, 50, true};
 }
 

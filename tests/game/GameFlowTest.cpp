@@ -1,16 +1,31 @@
 #include "car/Car.h"
+#include "car/CarCamera.h"
+#include "car/CarHUD.h"
+#include "car/CarSharedState.h"
+#include "car/HudGeometry.h"
+#include "core/base/MinutesAndSeconds.h"
+#include "core/entity/EntityMng.h"
+#include "game/Character.h"
+#include "game/CharacterState.h"
+#include "game/DeliveryPlacesMap.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
+#include "game/ObjManager.h"
+#include "game/PassengerHost.h"
 #include "game/Place.h"
 #include "game/PlayerStats.h"
+#include "game/RideStates.h"
 #include "game/WindowFill.h"
+#include "game/Zones.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLights.h"
+#include "ui/Button.h"
 #include "ui/GameInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -28,6 +43,54 @@ protected:
 
     GameHarness harness;
 };
+
+// A pedestrian of the level, standing 4 m to the left of the player's car; its orders go to one
+// place of its own zone, a minute away at a tariff of 1.
+class PedestrianBesideTheCar {
+public:
+    explicit PedestrianBesideTheCar(Car& car) : car_(car) {
+        const auto objects = Base::dynamicRefCast<ObjManager>(
+            HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))));
+        if (objects)
+            for (const Base::RCRef<HEntity>& handle : objects->objects)
+                if ((character = Base::dynamicRefCast<Character>(handle->getEntity()))) break;
+        if (!character) return;
+        standBeside();
+        zones->zones.resize(1);
+        zones->zones[0].name = "here";
+        zones->zones[0].index = 0;
+        zones->table = {{1}};
+        places->places = {{u"Пристань", "here", {100, 0, 0}, {}, 3}};
+        places->bindZones(*zones);
+        character->zones = zones;
+        character->placesMap = places;
+        character->zone = &zones->zones[0];
+        character->timeScale = 1;
+        PlayerStats::instance().tariffFactor = 1;
+    }
+
+    // Back at its place, after running to the car.
+    void standBeside() {
+        Transform beside = car_.getTransform();
+        beside.translation = beside.translation - beside.matrix.row(0) * 4.0f;
+        character->setTransform(beside);
+    }
+
+    Base::RCRef<Character> character;
+    Base::RCRef<Zones> zones{new Zones};
+    Base::RCRef<DeliveryPlacesMap> places{new DeliveryPlacesMap};
+
+private:
+    Car& car_;
+};
+
+std::u16string wide(const std::string& digits) {
+    return {digits.begin(), digits.end()};
+}
+
+RideState& sharedRide() {
+    return *static_cast<RideState*>(CharacterStates::table()[Ride]);
+}
 
 // A registry that finds one light ahead at a set distance.
 class LightAhead : public Traffic::TrafficLightRegistry {
@@ -75,7 +138,7 @@ TEST_F(GameFlow, TheWindowsCloseOnEnterOrEscape) {
         bool clearsReminder;
     };
     const Case cases[] = {
-        {Results, [](Game& g) { g.showResults(100, 10, 5, 60, 50, 20); },
+        {Results, [](Game& g) { g.showResults(100, 10, 5, 60, 50, 20, 135); },
          &Game::Windows::resultsWindow, true},
         {PassengerFine, [](Game& g) { g.showFinesResult(u"опоздание", 50); },
          &Game::Windows::fineWindow, true},
@@ -191,6 +254,140 @@ TEST_F(GameFlow, TheIndicatorShowsALightNearerThanFiftyMetres) {
     EXPECT_FALSE(indicator->findChild("red")->isVisible());
     EXPECT_FALSE(indicator->findChild("green")->isVisible());
     traffic->structure.lights = std::move(kept);
+}
+
+// Every whole second of a time limit up to an hour, given as minutes the way orders carry it,
+// reads the same in the briefing's task window and in the HUD's timer once the order is taken:
+// the countdown's first reading. The float nearest a limit's minutes is a hair below it for some
+// (63 s as 62.9999962 s), which must not cost a second.
+TEST_F(GameFlow, EveryWholeSecondLimitReadsTheSameInTheBriefingAndOnTheHud) {
+    harness.frames(30);
+    PedestrianBesideTheCar beside(*harness.car());
+    ASSERT_TRUE(beside.character);
+    Character& pedestrian = *beside.character;
+    CarHUD* hud = PassengerHost::current().hud();
+    ASSERT_NE(hud, nullptr);
+    GameProcess& process = GameProcess::instance();
+    for (int32_t limit = 0; limit <= 3600; ++limit) {
+        SCOPED_TRACE(testing::Message() << limit << " s");
+        // The order is a minute; the pedestrian's scale makes it the limit.
+        pedestrian.timeScale = float(limit) / 60;
+        beside.standBeside();
+        beside.zones->zones[0].cooldown = 0;
+        process.briefingOpen = false;
+        process.briefingAnswer = 0;
+        pedestrian.setState(Hitching);
+        pedestrian.updateState(0.01f);
+        ASSERT_TRUE(process.briefingOpen) << "no order was offered";
+        EXPECT_EQ(WindowFill::text(game().windows.taskWindow, "time"),
+                  wide(Base::minutesAndSeconds(limit)));
+        process.briefingAnswer = 1;
+        pedestrian.updateState(0.01f);
+        ASSERT_EQ(pedestrian.state, CharacterStates::table()[ApproachCar]);
+        EXPECT_EQ(timerText(hud->tripMinutes, hud->tripSeconds),
+                  Base::minutesAndSeconds(limit, " : "));
+        pedestrian.setState(Standing);
+    }
+}
+
+// The results window's total is what the ride pays, to the rouble, however the fare's parts
+// fall between whole roubles; each part shows its whole roubles. A pedestrian run over on the way
+// is paid with the fare, not shown as a part.
+TEST_F(GameFlow, TheResultsTotalIsTheMoneyTheRidePays) {
+    harness.frames(30);
+    PedestrianBesideTheCar beside(*harness.car());
+    ASSERT_TRUE(beside.character);
+    Character& passenger = *beside.character;
+    const struct {
+        float baseFare, speed, drift, killed;
+        const char16_t *baseShown, *speedShown, *driftShown;
+    } rides[] = {
+        {1000.7f, 300.6f, 269.5f, 0, u"1000", u"300", u"269"},
+        {1000.0f, 300.0f, 270.0f, 0, u"1000", u"300", u"270"},
+        {83.95f, 0.99f, 10.98f, 0, u"83", u"0", u"10"},
+        {250.5f, 20.5f, 0.5f, 100, u"250", u"20", u"0"},
+    };
+    PlayerStats& stats = PlayerStats::instance();
+    for (const auto& ride : rides) {
+        SCOPED_TRACE(testing::Message() << "base " << ride.baseFare << ", speed " << ride.speed
+                                        << ", drift " << ride.drift);
+        Order order;
+        order.name = u"здесь";
+        order.position = harness.car()->getTransform().translation;
+        order.kind = Order::OnePlace;
+        order.time = 2;
+        order.value = 1;
+        passenger.order = order;
+        passenger.fare = passenger.baseFare = ride.baseFare;
+        passenger.setState(Ride);
+        RideState& shared = sharedRide();
+        shared.score.totals[u"Скорость"] = ride.speed;
+        shared.score.totals[u"Дрифт"] = ride.drift;
+        passenger.fare += ride.speed + ride.drift + ride.killed;
+        const int32_t before = stats.money;
+        passenger.updateState(0.01f);
+        ASSERT_EQ(passenger.state, CharacterStates::table()[Pay]);
+        const int32_t paid = stats.money - before;
+        const GUI::BaseComponent* results = game().windows.resultsWindow;
+        EXPECT_EQ(WindowFill::text(results, "result"), wide(std::to_string(paid)));
+        EXPECT_EQ(WindowFill::text(results, "baseMoney"), ride.baseShown);
+        EXPECT_EQ(WindowFill::text(results, "speed"), ride.speedShown);
+        EXPECT_EQ(WindowFill::text(results, "drift"), ride.driftShown);
+        passenger.setState(Standing);
+        game().state = Driving;
+    }
+}
+
+// A new game begins with the follow camera and nothing of the last game's driving: not a
+// pedestrian run over, nor skids or bonuses its rides had not counted, nor speed, whatever the
+// camera and the car were left in.
+TEST_F(GameFlow, ANewGameStartsWithTheFollowCameraAndNothingOfTheLastGamesDriving) {
+    const auto camera = Base::dynamicRefCast<CarCamera>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\Camera"))));
+    ASSERT_TRUE(camera);
+    harness.hold("carThrottle", true);
+    harness.frames(60);
+    harness.hold("carThrottle", false);
+    camera->mode = CarCamera::Free;
+    camera->angles = {-1.2f, 0, 0};  // looking up at the sky
+    harness.frames(2);
+    harness.car()->pedestrianKilled = true;
+    CarSharedState::instance().driftCounter += 40;
+    sharedRide().score.totals[u"Дрифт"] = 12;
+    sharedRide().score.totals[u"Скорость"] = 7;
+    ASSERT_GT(harness.car()->model->driveLine.roadSpeed(), 1.0f);
+
+    game().enterGarage();
+    harness.frames(2);
+    GUI::BaseComponent* back = nullptr;
+    for (GUI::BaseComponent* child : game().windows.garageWindow->children())
+        if (dynamic_cast<GUI::Button*>(child) && child->tag() == 7) back = child;
+    ASSERT_TRUE(harness.click(back));
+    ASSERT_TRUE(harness.startNewGame(0, true));
+    ASSERT_TRUE(harness.playLevel());
+
+    EXPECT_EQ(camera->mode, CarCamera::Follow);
+    Car& car = *harness.car();
+    EXPECT_FALSE(car.pedestrianKilled);
+    EXPECT_LT(std::fabs(car.model->driveLine.roadSpeed()), 0.3f);
+    // The first passenger's first step of the ride earns nothing.
+    PedestrianBesideTheCar beside(car);
+    ASSERT_TRUE(beside.character);
+    Character& passenger = *beside.character;
+    Order far;
+    far.name = u"далеко";
+    far.position = car.getTransform().translation + Vector3{0, 0, 500};
+    far.kind = Order::OnePlace;
+    far.time = 5;
+    far.value = 1;
+    passenger.order = far;
+    passenger.fare = passenger.baseFare = 300;
+    passenger.setState(Ride);
+    passenger.updateState(0.01f);
+    EXPECT_EQ(passenger.fare, 300);
+    EXPECT_TRUE(sharedRide().score.captions.empty());
+    for (const auto& [name, total] : sharedRide().score.totals) EXPECT_EQ(total, 0) << "total";
+    passenger.setState(Standing);
 }
 
 // The three movies end at once on "menuESC" and lead on as when they end by themselves.

@@ -80,6 +80,7 @@ TEST_F(RideStateTest, ArrivingAtWalkingPaceStopsTheClockButEndsNothing) {
     EXPECT_EQ(shown.timeBonus, int32_t(base * 119 * 0.003f));
     EXPECT_EQ(PlayerStats::instance().money, int32_t(passenger->fare));
     EXPECT_EQ(PlayerStats::instance().earned, int32_t(passenger->fare));
+    EXPECT_EQ(shown.paid, PlayerStats::instance().money);
     EXPECT_EQ(host.uiSounds, std::vector<std::string>{"money"});
     EXPECT_EQ(CarSharedState::instance().currentPassenger, nullptr);
     EXPECT_TRUE(host.hudObject->goals.empty());

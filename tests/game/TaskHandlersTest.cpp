@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -183,11 +182,12 @@ TEST_F(TaskHandlers, AnAnswerReleasesTheCarAndClearsTheReminder) {
     }
 }
 
-TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheirFigures) {
+// The parts show as given; the total is the fare paid, which their fractions may raise.
+TEST_F(TaskHandlers, TheResultsShowTheirPartsAndTheFarePaid) {
     for (const char* mark : {"ruleCount0", "ruleCount1", "ruleCount2"})
         component(&Windows::overlay, mark).setVisible(true);
     game().windows.resultsWindow->setVisible(false);
-    game().showResults(1200, 35, 17, 185, 62, 99);
+    game().showResults(1200, 35, 17, 185, 62, 99, 1352);
     EXPECT_EQ(game().state, Results);
     EXPECT_TRUE(game().getCar()->inputHeld);
     EXPECT_TRUE(game().windows.resultsWindow->isVisible());
@@ -198,7 +198,7 @@ TEST_F(TaskHandlers, TheResultsAddTheFourSumsAndShowTheirFigures) {
         std::u16string text;
     } figures[] = {{"baseMoney", u"1200"}, {"speed", u"35"},       {"drift", u"17"},
                    {"baseTime", u"3:05"},  {"actualTime", u"1:02"}, {"time", u"99"},
-                   {"result", u"1351"}};
+                   {"result", u"1352"}};
     for (const auto& figure : figures)
         EXPECT_EQ(text(&Windows::resultsWindow, figure.name), figure.text) << figure.name;
 }
@@ -212,11 +212,11 @@ TEST_F(TaskHandlers, TimesShowTwoDigitsOfSeconds) {
     for (const auto& [seconds, expected] : times) {
         SCOPED_TRACE(seconds);
         Order timed = order(Order::OnePlace, Order::NoCondition);
-        // A hair above: the minutes of some whole seconds fall a hair below them as a float.
-        timed.time = std::nextafter(float(seconds) / 60, 1e9f);
+        // As a float, 63 s of minutes are a hair short of 63 s: that costs no second.
+        timed.time = float(seconds) / 60;
         game().showTaskBriefing(timed, 100);
         EXPECT_EQ(task("time"), expected);
-        game().showResults(100, 0, 0, seconds, seconds, 0);
+        game().showResults(100, 0, 0, seconds, seconds, 0, 100);
         EXPECT_EQ(text(&Windows::resultsWindow, "baseTime"), expected);
         EXPECT_EQ(text(&Windows::resultsWindow, "actualTime"), expected);
     }
