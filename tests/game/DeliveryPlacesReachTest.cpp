@@ -50,8 +50,8 @@ constexpr float kerbClearance = Builder::CityPlan::kerbHeight + 0.1f;
 // A standing object's box in the world.
 struct Obstacle {
     std::string name;
-    Transform toLocal;   // world to the box's frame
-    Vector3 half;        // in that frame, centred on its origin
+    Transform toLocal;                 // world to the box's frame
+    Vector3 half;                      // in that frame, centred on its origin
     std::array<Vector2, 4> footprint;  // the box's corners on the ground plane
 };
 
@@ -124,7 +124,8 @@ protected:
         places = map->places;
         for (const Place& place : places)
             targets.push_back({Base::utf8FromUtf16(place.name), place.position, placeTrigger});
-        targets.push_back({"the garage", DrivingRules::garageEntrance, DrivingRules::triggerRadius});
+        targets.push_back(
+            {"the garage", DrivingRules::garageEntrance, DrivingRules::triggerRadius});
         const std::vector<Transform>& stations = GameProcess::instance().stations;
         for (size_t i = 0; i < stations.size(); ++i)
             targets.push_back({"filling station " + std::to_string(i), stations[i].translation,
@@ -194,7 +195,8 @@ protected:
         const Vector2 start = nearestOnLane(lane, ground(target.point));
         const Vector2 toTarget = ground(target.point) - start;
         const float distance = toTarget.length();
-        const Vector2 dir = distance > 1e-3f ? toTarget * (1 / distance) : Builder::rightOf(lane.direction());
+        const Vector2 dir =
+            distance > 1e-3f ? toTarget * (1 / distance) : Builder::rightOf(lane.direction());
         // From a car's half length behind the lane point to 1 m inside the trigger.
         const Vector2 from = start - dir * (runWidth / 2);
         const Vector2 to = start + dir * std::max(distance - target.trigger + 1, 0.0f);
