@@ -1,6 +1,7 @@
 #include "builder/SampleObjects.h"
 
 #include "builder/SampleCity.h"
+#include "builder/SampleGameplay.h"
 #include "builder/SampleImages.h"
 #include "builder/SamplePedestrians.h"
 #include "builder/SampleScenes.h"
@@ -96,6 +97,8 @@ constexpr float spacing = 18, firstPlace = 9;
 // From the kerb to a prop's centre: on the pavement, clear of the road.
 constexpr float fromKerb = 1.1f;
 constexpr float pedestrianClearance = 8;
+// No prop stands in a place's column or between it and a driver along the street.
+constexpr float placeClearance = 8;
 
 Formats::AgmMeshDesc propMesh(const Prop& prop) {
     ShapeBuilder shape;
@@ -149,6 +152,15 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
                                return (Vector2{at.x, at.z} - p).length() < pedestrianClearance;
                            });
     };
+    std::vector<Vector2> places = {{CityPlan::garageEntrance.x, CityPlan::garageEntrance.z}};
+    for (const Formats::PlaceDesc& place : gameplayOf(plan).places)
+        places.push_back({place.position.x, place.position.z});
+    for (const CityStation& station : plan.stations) places.push_back(station.stop);
+    const auto nearPlace = [&places](const Vector2& p) {
+        return std::any_of(places.begin(), places.end(), [&p](const Vector2& place) {
+            return (place - p).length() < placeClearance;
+        });
+    };
     Formats::SceneNodeDesc root;
     root.name = "objects";
     root.flags = Node::FlagDrawn;
@@ -167,7 +179,8 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
                     street.from + along * t + side * (s * (street.width / 2 + fromKerb));
                 if (!onPavement(plan, at) || nearPedestrian(at)) continue;
                 const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
-                group.children.push_back(placement(prop, placed, at, along));
+                // Left out beside a place, so that the others keep their spots and kinds.
+                if (!nearPlace(at)) group.children.push_back(placement(prop, placed, at, along));
                 ++placed;
             }
         }

@@ -1,10 +1,10 @@
 // A passenger's trip in the real game on its window, for screenshots: a new game with the intro
 // skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its boarding,
-// the ride to its place, the payment and the results closed. At each of these moments it prints
-// "shot NAME" and holds the last frame on the window for two seconds, for a grabber outside
-// (tools/trip_shots.sh). Run from the game folder; "--seed N" draws the order from N, unless
-// given from one that leads down the start's street. Exit status 0 when the trip ran to its end,
-// 1 when a step failed, 2 for bad arguments.
+// the ride to its place (30 m before it and beside it), the payment and the results closed. At
+// each of these moments it prints "shot NAME" and holds the last frame on the window for two
+// seconds, for a grabber outside (tools/trip_shots.sh). Run from the game folder; "--seed N"
+// draws the order from N, unless given from one that leads down the start's street. Exit status
+// 0 when the trip ran to its end, 1 when a step failed, 2 for bad arguments.
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
@@ -19,6 +19,7 @@
 #include "traffic/AIBubble.h"
 
 #include <cstdio>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -55,7 +56,22 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
         return boarded;
     play.frames(30);
     shot("boarding");
-    if (PlayResult arrived = play.driveToOrder(order, 120); !arrived) return arrived;
+    // The place's column as it comes into sight, and beside it.
+    const std::function<void(double)> pump = play.afterFrame;
+    bool approached = false;
+    play.afterFrame = [&](double milliseconds) {
+        if (pump) pump(milliseconds);
+        const Vector3 at = play.car() ? play.car()->getTransform().translation : order.position;
+        const float away = Vector2{at.x - order.position.x, at.z - order.position.z}.length();
+        if (!approached && away < 30) {
+            approached = true;
+            shot("approach");
+        }
+    };
+    const PlayResult arrived = play.driveToOrder(order, 120);
+    play.afterFrame = pump;
+    if (!arrived) return arrived;
+    shot("arrived");
     if (PlayResult paid = play.runUntil([&] { return play.state() == Results; }, 5, "the payment");
         !paid)
         return paid;
