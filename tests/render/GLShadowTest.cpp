@@ -1,10 +1,11 @@
 // A dynamic object's shadow on OpenGL with the sample game's techniques: the sign box on the
 // start street, under the level's sun turned 45 degrees high, seen from above with and without
-// its scene casting.
+// its scene casting; and the shadows of two such boxes side by side.
 #include "app/Application.h"
 #include "core/base/Extents.h"
 #include "core/base/Variant.h"
 #include "core/entity/EntityMng.h"
+#include "core/entity/HEntity.h"
 #include "core/res/ResourceMgr.h"
 #include "render/ISceneEffectHDR.h"
 #include "render/RENDER.h"
@@ -104,9 +105,13 @@ protected:
         box->getBounds(bounds, Node::SpaceWorld, true);
         centre = bounds.transform.translation;
         half = bounds.halfExtents;
+        aligned = half * bounds.transform.matrix.absolute();
     }
 
-    void TearDown() override { game.close(); }
+    void TearDown() override {
+        if (other) SceneMgr::instance()->removeScene(*other);
+        game.close();
+    }
 
     // The sun turned, its scene added again: the scene manager reads the sun's direction as
     // it comes.
@@ -126,7 +131,29 @@ protected:
         SceneMgr& scenes = *SceneMgr::instance();
         scenes.removeScene(*box);
         scenes.addScene(*box, flags, 0, 0, 4);
-        EXPECT_EQ(scenes.getEnvLight(), sun.get());
+        return frame();
+    }
+
+    // The same with the scenes of both boxes.
+    std::vector<uint32_t> frameWithFlags(uint32_t flags, uint32_t otherFlags) {
+        SceneMgr::instance()->removeScene(*other);
+        SceneMgr::instance()->addScene(*other, otherFlags, 0, 0, 4);
+        return frameWithFlags(flags);
+    }
+
+    // A second box beside the first, moved by the offset.
+    void addOther(const Vector3& offset) {
+        otherHandle = HEntity::spawnLike(Base::Name("world\\SignBox"), box.get(), 3);
+        other = Base::dynamicRefCast<Node::ITransform>(HEntity::entityOf(otherHandle));
+        ASSERT_TRUE(other);
+        ::Transform placed = box->getTransform(Node::SpaceWorld);
+        placed.translation = placed.translation + offset;
+        other->setTransform(placed, Node::SpaceWorld);
+    }
+
+    // A few frames to settle; then the frame, 0xRRGGBB a pixel.
+    std::vector<uint32_t> frame() {
+        EXPECT_EQ(SceneMgr::instance()->getEnvLight(), sun.get());
         for (int i = 0; i < 3; ++i) {
             game.application().update(0.01f);
             ResourceMgr::instance().waitAll("");
@@ -135,6 +162,20 @@ protected:
         std::vector<uint32_t> pixels = device.readPixels(device.backBuffer());
         for (uint32_t& pixel : pixels) pixel &= 0xffffff;
         return pixels;
+    }
+
+    // The camera above the street looking down at the aim, at one exposure for all frames after.
+    void viewFromAbove(const Vector3& aim) {
+        camera->setFov(fieldOfView);
+        // Beyond the pavement, to the box's -z, the buildings stand.
+        const Vector3 eye = aim + Vector3{-4, 14, 4};
+        camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);
+        camera->execute();
+        for (int i = 0; i < 5; ++i) game.application().update(0.01f);
+        auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
+            SceneMgr::instance()->findEffect(Base::Name("SceneEffectHDR")));
+        ASSERT_TRUE(effect);
+        effect->setAdaptive(false);
     }
 
     // The pixel where a ground point shows, kept 4 pixels inside the screen.
@@ -149,7 +190,11 @@ protected:
     Base::RCRef<Node::ITransform> box;
     Base::RCRef<Node::ILight> sun;
     Base::RCRef<Node::Camera> camera;
+    Base::RCRef<HEntity> otherHandle;
+    Base::RCRef<Node::ITransform> other;
     Vector3 centre, half;
+    // The half-extents along the world's axes.
+    Vector3 aligned;
 };
 
 }  // namespace
@@ -163,18 +208,7 @@ TEST_F(GLShadowTest, TheBoxShadowsTheGroundBesideItAndLeavesTheGroundOutsideItsR
     const Vector3 ground{centre.x, centre.y - half.y, centre.z};
     const Vector3 shadowed = ground + Vector3{half.x + top / 2, 0, 0};
     // Seen from above, the box and its shadow in the middle of the screen.
-    camera->setFov(fieldOfView);
-    const Vector3 aim = ground + Vector3{top / 2, 0, 0};
-    // From above the street: beyond the pavement, to the box's -z, the buildings stand.
-    const Vector3 eye = aim + Vector3{-4, 14, 4};
-    camera->setTransform(looking(eye, aim - eye), Node::SpaceWorld);
-    camera->execute();
-    // One exposure for both frames.
-    for (int i = 0; i < 5; ++i) game.application().update(0.01f);
-    auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
-        SceneMgr::instance()->findEffect(Base::Name("SceneEffectHDR")));
-    ASSERT_TRUE(effect);
-    effect->setAdaptive(false);
+    viewFromAbove(ground + Vector3{top / 2, 0, 0});
 
     const std::vector<uint32_t> casting = frameWithFlags(casterFlags);
     const std::vector<uint32_t> plain = frameWithFlags(noCasterFlags);
@@ -225,4 +259,51 @@ TEST_F(GLShadowTest, TheSmoothedMapsAreTheDrawnMapsUnderTheKernel) {
             casterExpected[size_t(texel)] = 0xFFFFFFFF;
     EXPECT_LE(largestDifference(read(shadow->casterMap), casterExpected), 1);
     EXPECT_LE(largestDifference(read(shadow->selfMap), smoothed(self, size)), 1);
+}
+
+// Two boxes side by side, their shadows overlapping in a strip: each receiver pass darkens what
+// the passes before it left, so the overlap is darker than either shadow alone, each shadow stays
+// whole where the other does not fall, and the lit ground around them, on the triangles that
+// both passes draw again, keeps its colour exactly.
+TEST_F(GLShadowTest, OverlappingShadowsDarkenEachOtherAndLeaveTheLitGroundAlone) {
+    turnSun(Vector3{1, -1, 0}.normalized());
+    // The second box stands half its width towards the street.
+    const float shift = aligned.z;
+    addOther({0, 0, shift});
+    ASSERT_TRUE(other);
+    const float top = centre.y + aligned.y;
+    // Halfway along the shadows, which reach as far beyond the boxes as they are high.
+    const Vector3 along{centre.x + aligned.x + top / 2, centre.y - aligned.y, centre.z};
+    viewFromAbove(along + Vector3{0, 0, shift / 2});
+
+    const std::vector<uint32_t> both = frameWithFlags(casterFlags, casterFlags);
+    const std::vector<uint32_t> first = frameWithFlags(casterFlags, noCasterFlags);
+    const std::vector<uint32_t> second = frameWithFlags(noCasterFlags, casterFlags);
+    const std::vector<uint32_t> none = frameWithFlags(noCasterFlags, noCasterFlags);
+
+    const std::optional<size_t> overlap = pixelOf(along + Vector3{0, 0, shift / 2});
+    const std::optional<size_t> firstOnly = pixelOf(along + Vector3{0, 0, -shift / 2});
+    const std::optional<size_t> secondOnly = pixelOf(along + Vector3{0, 0, shift * 1.5f});
+    ASSERT_TRUE(overlap && firstOnly && secondOnly);
+    // Each shadow darkens the ground it falls on alone.
+    EXPECT_LT(brightness(first[*firstOnly]) * 5, brightness(none[*firstOnly]) * 4);
+    EXPECT_LT(brightness(second[*secondOnly]) * 5, brightness(none[*secondOnly]) * 4);
+    EXPECT_LT(brightness(both[*overlap]), brightness(first[*overlap]))
+        << std::hex << both[*overlap] << " " << first[*overlap];
+    EXPECT_LT(brightness(both[*overlap]), brightness(second[*overlap]))
+        << std::hex << both[*overlap] << " " << second[*overlap];
+    EXPECT_EQ(both[*firstOnly], first[*firstOnly])
+        << std::hex << both[*firstOnly] << " " << first[*firstOnly];
+    EXPECT_EQ(both[*secondOnly], second[*secondOnly])
+        << std::hex << both[*secondOnly] << " " << second[*secondOnly];
+
+    // Lit ground beyond the shadows' ends and beside them, on the pavement whose triangles the
+    // receive volumes reach.
+    for (const Vector3& offset : {Vector3{top, 0, shift / 2}, Vector3{0, 0, -shift * 1.5f}}) {
+        const std::optional<size_t> lit = pixelOf(along + offset);
+        ASSERT_TRUE(lit) << offset.x << ", " << offset.z;
+        EXPECT_EQ(both[*lit], none[*lit])
+            << std::hex << both[*lit] << " " << none[*lit] << " at " << std::dec << offset.x
+            << ", " << offset.z;
+    }
 }

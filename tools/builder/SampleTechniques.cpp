@@ -366,9 +366,19 @@ std::string meshVertexShader(MeshLighting lighting, bool reflective, bool baked)
            body + "}\n";
 }
 
+// Whether a pass darkens what is drawn instead of drawing the surface: the shadow receiver pass
+// of a surface with the sky's light baked in, which stands in the static world and so has been
+// drawn whole before each shadow that falls on it. Where shadows overlap, each darkens the
+// others' work. A dynamic object's receiver pass is its own draw.
+bool darkensDrawn(MeshLighting lighting, bool baked) {
+    return lighting == MeshLighting::receiver && baked;
+}
+
 // With reflective, the environment cube on stage 2 is added at the share "reflectivity"; with
-// blended, the surface covers at the share "opacity".
-std::string meshPixelShader(MeshLighting lighting, bool reflective, bool blended) {
+// blended, the surface covers at the share "opacity". With darkens, the factor by which the
+// shadow map darkens the surface as its environment pass drew it: the sun's share of that colour
+// taken away as far as the map hides the sun, exactly 1 where nothing does.
+std::string meshPixelShader(MeshLighting lighting, bool reflective, bool blended, bool darkens) {
     std::string inputs = "uniform sampler2D s0;\n"
                          "in vec2 texcoord;\n"
                          "in vec3 light;\n"
@@ -380,7 +390,9 @@ std::string meshPixelShader(MeshLighting lighting, bool reflective, bool blended
                   "in vec3 sun;\n"
                   "in vec4 shadowCoord;\n";
         body = "    float lit = texture(s1, shadowCoord.xy / shadowCoord.z).r;\n"
-               "    colour = vec4(texture(s0, texcoord).rgb * (light + sun * lit), 1.0);\n";
+               "    vec3 texel = texture(s0, texcoord).rgb;\n" +
+               std::string(darkens ? "    colour = vec4(texel * (light + sun), 1.0);\n"
+                                   : "    colour = vec4(texel * (light + sun * lit), 1.0);\n");
     }
     if (reflective) {
         inputs += "uniform samplerCube s2;\n"
@@ -388,16 +400,20 @@ std::string meshPixelShader(MeshLighting lighting, bool reflective, bool blended
         body += "    colour.rgb += texture(s2, reflected).rgb * (pc[0].x * " +
                 std::to_string(reflectionExposure) + ");\n";
     }
-    if (blended) body += "    colour.a = pc[1].x;\n";
+    if (darkens)
+        body += "    colour = vec4(1.0 - (1.0 - lit) * texel * sun / max(colour.rgb, vec3(1e-6)), "
+                "1.0);\n";
+    else if (blended)
+        body += "    colour.a = pc[1].x;\n";
     return inputs + "void main() {\n" + body + "}\n";
 }
 
 // A mesh surface: its base texture, lit as its pass asks: the ambient, the sun, four lights, one
 // point or spot light added on top, the sun through a shadow map, or black into one; a material
 // that mirrors the environment cube ("SP_CUBE") adds it. The sky's light is the vertex colours'
-// where the mesh has them ("DYNAMIC" "NO"). A translucent material ("BLEND" "YES") blends over
-// what is behind it without hiding what is drawn after it. The mesh's vertex buffers set the
-// vertex format.
+// where the mesh has them ("DYNAMIC" "NO"); such a mesh's shadow receiver pass multiplies what is
+// drawn by its shadow. A translucent material ("BLEND" "YES") blends over what is behind it
+// without hiding what is drawn after it. The mesh's vertex buffers set the vertex format.
 Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const Library& lib = library();
     const MeshLighting lighting = lightingOf(defines);
@@ -405,27 +421,33 @@ Formats::TechniqueFileDesc meshTechnique(const TechDefines& defines) {
     const bool reflective = mirrorsIn(lighting) && specular != defines.end() &&
                             specular->second == "SP_CUBE";
     const bool additive = lighting == MeshLighting::additive;
+    const bool baked = hasBakedLight(defines);
+    const bool darkens = darkensDrawn(lighting, baked);
     // A shadow map takes the caster's cover whole.
     const bool blended = isTranslucent(defines) && lighting != MeshLighting::caster;
+    const bool overDrawn = additive || blended || darkens;
     Formats::TechniqueFileDesc file;
     file.namedStates = {{"tBase", lib.state("texture0")}};
     file.globalBindings = meshGlobals();
     file.fixedStates = {
         Record::shader(false, lib.slot("vertexShader"),
-                       meshVertexShader(lighting, reflective, hasBakedLight(defines))),
+                       meshVertexShader(lighting, reflective, baked)),
         Record::shader(true, lib.slot("pixelShader"),
-                       meshPixelShader(lighting, reflective, blended)),
+                       meshPixelShader(lighting, reflective, blended, darkens)),
         worldViewProjectionConstant(),
         vertexMatrix(4, worldMatrix),
         vertexMatrix(8, inverseView),
         // Meshes are drawn without a reset: what the text drawn last in a frame leaves (no
         // depth, blending, clamped addressing) must not reach them. An additive light pass
-        // blends onto the base and leaves depth as it found it.
+        // blends onto the base, a darkening one multiplies it; both leave depth as they found it.
         renderState("zEnable", 1),
-        renderState("zWriteEnable", additive || blended ? 0 : 1),
-        renderState("alphaBlendEnable", additive || blended ? 1 : 0),
+        renderState("zWriteEnable", overDrawn ? 0 : 1),
+        renderState("alphaBlendEnable", overDrawn ? 1 : 0),
     };
-    if (additive || blended) {
+    if (darkens) {
+        file.fixedStates.push_back(renderState("srcBlend", P::BlendZero));
+        file.fixedStates.push_back(renderState("destBlend", P::BlendSrcColor));
+    } else if (additive || blended) {
         file.fixedStates.push_back(renderState("srcBlend", blended ? P::BlendSrcAlpha : P::BlendOne));
         file.fixedStates.push_back(
             renderState("destBlend", additive ? P::BlendOne : P::BlendInvSrcAlpha));
