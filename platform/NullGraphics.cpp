@@ -599,6 +599,7 @@ void NullDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, co
                                  uint32_t stride) {
     if (options_.keepUserVertices) {
         const auto* bytes = static_cast<const uint8_t*>(vertices);
+        std::lock_guard lock(recordMutex_);
         userVertices_.emplace_back(
             bytes, bytes + size_t(verticesOfPrimitives(type, primitiveCount)) * stride);
     }

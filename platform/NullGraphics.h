@@ -40,10 +40,17 @@ public:
     ~NullDevice() override;
 
     // Every call so far, e.g. "SetRenderTarget(0, tex1)"; objects are named by kind and number.
-    const std::vector<std::string>& calls() const { return calls_; }
+    // A copy taken under the lock: the loader thread may be adding to the record.
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(recordMutex_);
+        return calls_;
+    }
     // The vertex bytes of each draw from client memory without indices, in order, when the
-    // options keep them.
-    const std::vector<std::vector<uint8_t>>& userVertices() const { return userVertices_; }
+    // options keep them; a copy, as calls().
+    std::vector<std::vector<uint8_t>> userVertices() const {
+        std::lock_guard lock(recordMutex_);
+        return userVertices_;
+    }
     void clearCalls() {
         std::lock_guard lock(recordMutex_);
         calls_.clear();
@@ -142,7 +149,7 @@ private:
 
     PresentParameters parameters_;
     NullDeviceOptions options_;
-    std::mutex recordMutex_;  // the calls and the object counts
+    mutable std::mutex recordMutex_;  // the calls, the user vertices and the object counts
     std::vector<std::string> calls_;
     std::vector<std::vector<uint8_t>> userVertices_;
     std::unique_ptr<NullSurface> backBuffer_;

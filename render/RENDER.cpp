@@ -3,6 +3,7 @@
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
 #include "platform/NullGraphics.h"
+#include "render/DeviceReleases.h"
 #include "render/ResTexture.h"
 #include "render/ShaderGlobals.h"
 #include "render/StateCache.h"
@@ -62,6 +63,7 @@ void RENDER::setSystemFactory(SystemFactory factory) {
 }
 
 RENDER::~RENDER() {
+    DeviceReleases::run();
     if (StateCache::instance().render() == this) {
         StateCache::instance().clear();
         StateCache::instance().attach(nullptr);
@@ -77,6 +79,7 @@ Platform::GraphicsDevice& RENDER::requireDevice() const {
 
 bool RENDER::createDevice(int32_t width, int32_t height, bool bpp32, bool windowed,
                           Platform::Window* window) {
+    DeviceReleases::run();
     width_ = width;
     height_ = height;
     bpp32_ = bpp32;
@@ -244,6 +247,7 @@ void RENDER::captureFrame(Platform::GraphicsDevice& device) {
 
 bool RENDER::releaseDevice() {
     if (avi_) stopMovieCapture();
+    DeviceReleases::run();
     // States hold device objects and textures: they go before the device.
     StateCache::instance().clear();
     StateCache::instance().attach(nullptr);

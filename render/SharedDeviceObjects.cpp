@@ -109,6 +109,9 @@ size_t SharedDeviceObjects::shaderCount(bool pixel) const {
 }
 
 void SharedDeviceObjects::clear() {
+    // Objects still held past their device go with their own pool, so that the next device
+    // makes its own.
+    live_ = std::make_shared<Live>();
     std::lock_guard lock(numberedMutex_);
     numbering_ = false;
     numberedDeclarations_.clear();

@@ -5,6 +5,7 @@
 #include "core/base/StreamEncoders.h"
 #include "core/entity/EntityHost.h"
 #include "core/res/ResourceMgr.h"
+#include "render/DeviceReleases.h"
 #include "render/IMAGE.h"
 #include "render/RENDER.h"
 #include "render/RTech.h"
@@ -14,6 +15,7 @@
 #include "scene/ParticleLights.h"
 
 #include <algorithm>
+#include <memory>
 
 BASE_REGISTER_CLASS(Node::IParticle, "Node::IParticle", Node::IVisEntity)
 BASE_REGISTER_CLASS(Node::Particle, "Particle", Node::IParticle)
@@ -23,36 +25,29 @@ namespace Node {
 namespace {
 
 // The quad index buffer and the dynamic vertex buffer that every particle node draws from, made
-// on the main thread at the first draw on a device and kept for the process. Their device objects
-// go with their device, so buffers of a device that went are let go without being touched, and
-// none is deleted at exit, when the device may be gone already.
+// on the main thread at the first draw on a device and let go before that device goes. Never
+// destroyed: at exit the device may be gone already.
 struct SharedBuffers {
-    Platform::GraphicsDevice* device = nullptr;
     int32_t capsLevel = -1;
-    ResVertex* vertices = nullptr;
-    ResIndex* indices = nullptr;
+    std::unique_ptr<ResVertex> vertices;
+    std::unique_ptr<ResIndex> indices;
 
     static SharedBuffers& forDevice(RENDER& render) {
-        static SharedBuffers shared;
-        if (shared.device == render.device() && shared.capsLevel == render.getCapsLevel())
-            return shared;
-        if (shared.device == render.device()) {
-            delete shared.vertices;
-            delete shared.indices;
-        }
-        shared.device = render.device();
-        shared.capsLevel = render.getCapsLevel();
-        shared.vertices = render.createVertexBuffer(
+        static auto* shared = new SharedBuffers;
+        if (shared->vertices && shared->capsLevel == render.getCapsLevel()) return *shared;
+        if (!shared->vertices) DeviceReleases::add([] { *shared = {}; });
+        shared->capsLevel = render.getCapsLevel();
+        shared->vertices.reset(render.createVertexBuffer(
             ParticleVertices::bufferVertices,
-            shared.capsLevel >= 2 ? ParticleVertices::formatFloatColours
-                                  : ParticleVertices::formatPackedColours,
-            true);
-        shared.indices = render.createIndexBuffer(ParticleVertices::bufferIndices, false);
-        if (auto* indices = static_cast<uint16_t*>(shared.indices->lock())) {
+            shared->capsLevel >= 2 ? ParticleVertices::formatFloatColours
+                                   : ParticleVertices::formatPackedColours,
+            true));
+        shared->indices.reset(render.createIndexBuffer(ParticleVertices::bufferIndices, false));
+        if (auto* indices = static_cast<uint16_t*>(shared->indices->lock())) {
             ParticleVertices::writeQuadIndices(indices);
-            shared.indices->unlock();
+            shared->indices->unlock();
         }
-        return shared;
+        return *shared;
     }
 };
 

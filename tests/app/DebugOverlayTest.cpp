@@ -64,9 +64,10 @@ protected:
             if (call.rfind("DrawPrimitiveUP(", 0) == 0) onBackBuffer.push_back(backBuffer);
         }
         std::vector<QuadBounds> quads;
-        for (size_t i = 0; i < device->userVertices().size(); ++i) {
-            if (!onBackBuffer[i] || isScreenQuad(device->userVertices()[i])) continue;
-            const std::vector<uint8_t>& bytes = device->userVertices()[i];
+        const std::vector<std::vector<uint8_t>> drawn = device->userVertices();
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const std::vector<uint8_t>& bytes = drawn[i];
+            if (!onBackBuffer[i] || isScreenQuad(bytes)) continue;
             float vertices[24];
             EXPECT_EQ(bytes.size(), sizeof vertices);
             std::memcpy(vertices, bytes.data(), sizeof vertices);

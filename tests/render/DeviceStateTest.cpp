@@ -304,6 +304,26 @@ TEST_F(DeviceStateTest, IdenticalShadersAndDeclarationReferencesShareTheLibraryO
     EXPECT_EQ(cache().sharedObjects().shaderCount(false), 2u);
 }
 
+// A technique still held when its device goes keeps its objects, yet a device made anew makes its
+// own: nothing of the old device is handed out again.
+TEST_F(DeviceStateTest, ADeviceMadeAnewMakesItsOwnObjectsWhileOldOnesAreHeld) {
+    const std::vector<Record> records = {Record::shader(false, 5, "technique vertex shader")};
+    const Technique kept = technique(records);
+    null.render->releaseDevice();
+    null.render->createDevice(64, 64, true, true, nullptr);
+    null.device = dynamic_cast<Platform::NullDevice*>(null.render->device());
+    ASSERT_NE(null.device, nullptr);
+    const std::vector<uint8_t> bytes =
+        encodedBytes([](aostream& out) { writeTechniqueLibrary(out, library()); });
+    aimstream in(bytes.data(), int32_t(bytes.size()));
+    cache().readLibrary(in);
+    null.device->clearCalls();
+    const Technique again = technique(records);
+    EXPECT_EQ(null.device->calls(), std::vector<std::string>{"CreateVertexShader(vs2)"});
+    EXPECT_NE(static_cast<ShaderState&>(*again[0]).shader(),
+              static_cast<ShaderState&>(*kept[0]).shader());
+}
+
 TEST_F(DeviceStateTest, TechniqueObjectsAreSharedByContentAndGoWithTheirLastUser) {
     const std::vector<Record> records = {
         Record::declaration(

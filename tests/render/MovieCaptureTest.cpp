@@ -94,7 +94,7 @@ TEST_F(MovieCaptureTest, EachFrameStartAppendsTheLastPresentedImageBottomUp) {
     auto startsWith = [](const char* prefix) {
         return [prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; };
     };
-    const std::vector<std::string>& all = device->calls();
+    const std::vector<std::string> all = device->calls();
     auto firstClear = std::find_if(all.begin(), all.end(), startsWith("Clear"));
     auto firstRead = std::find_if(all.begin(), all.end(), startsWith("GetRenderTargetData"));
     EXPECT_LT(firstRead, firstClear);

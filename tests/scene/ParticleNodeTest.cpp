@@ -137,6 +137,43 @@ TEST_F(ParticleNodeTest, ADrawLocksOnlyTheVerticesOfItsQuads) {
     EXPECT_EQ(device.device->bytesLocked() - before, 50u * 4u * stride);
 }
 
+// Two applications one after the other: the second device, likely made where the first lay,
+// draws from shared buffers made on it, and the first device's went with it (the leak check of
+// the sanitizer build sees those).
+TEST_F(ParticleNodeTest, EachDeviceDrawsFromSharedBuffersOfItsOwn) {
+    ResourceFolder resources;
+    TempFolder::writeFile(resources / "bin/PC/sm2/particle.bin", Formats::techniqueFileBytes({}));
+    CachedSystems cached({{"sys", burst(50)}});
+    auto node = makeParticle(burst(50));
+    node->advance(0.5f);
+    // The buffer a call names after its prefix: "vb2" of "SetStreamSource(0, vb2, 0, 28)".
+    const auto named = [](const std::string& call, const std::string& prefix) {
+        return call.substr(prefix.size(), call.find_first_of(",)", prefix.size()) - prefix.size());
+    };
+    for (int32_t application = 1; application <= 2; ++application) {
+        SCOPED_TRACE("application " + std::to_string(application));
+        NullRender device;
+        ASSERT_TRUE(device.render->loadTechLibrary());
+        RCRef<Tech> technique(
+            RCRef<BaseTech>(new BaseTech("particle", {}))->createInstance().get());
+        node->drawQuads(technique.get());
+        const std::vector<std::string> vertices = device.calls({"SetStreamSource(0, "});
+        const std::vector<std::string> indices = device.calls({"SetIndices("});
+        ASSERT_FALSE(vertices.empty());
+        ASSERT_FALSE(indices.empty());
+        const uint32_t stride = device.render->getCapsLevel() >= 2
+                                    ? ParticleVertices::strideFloatColours
+                                    : ParticleVertices::stridePackedColours;
+        const std::string madeVertices =
+            "CreateVertexBuffer(" + named(vertices.back(), "SetStreamSource(0, ") + ", " +
+            std::to_string(ParticleVertices::bufferVertices * stride);
+        const std::string madeIndices = "CreateIndexBuffer(" + named(indices.back(), "SetIndices(") +
+                                        ", " + std::to_string(ParticleVertices::bufferIndices * 2);
+        EXPECT_EQ(device.calls({madeVertices}).size(), 1u) << madeVertices;
+        EXPECT_EQ(device.calls({madeIndices}).size(), 1u) << madeIndices;
+    }
+}
+
 TEST_F(ParticleNodeTest, BoundsFollowTheLiveParticlesAndADisabledNodeFreezes) {
     NullRender device;
     auto system = burst(50);

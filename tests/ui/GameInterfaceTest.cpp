@@ -56,11 +56,9 @@ protected:
     // The interface's quads of one frame: what its realize draws from memory.
     std::vector<Quad> quadsOfAFrame() {
         device().clearCalls();
-        const size_t before = device().userVertices().size();
         interface->realize();
         std::vector<Quad> quads;
-        for (size_t i = before; i < device().userVertices().size(); ++i) {
-            const std::vector<uint8_t>& bytes = device().userVertices()[i];
+        for (const std::vector<uint8_t>& bytes : device().userVertices()) {
             if (bytes.size() != 4 * 6 * sizeof(float)) continue;
             float v[4][6];
             std::memcpy(v, bytes.data(), sizeof v);
