@@ -10,13 +10,13 @@
 #include "core/entity/EntityMng.h"
 #include "core/res/ResourceMgr.h"
 #include "core/res/Settings.h"
+#include "game/EyeAdaptation.h"
 #include "game/GameProcess.h"
 #include "game/Garage.h"
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PlayerStats.h"
 #include "game/WindowFill.h"
-#include "render/ISceneEffectHDR.h"
 #include "render/ITransform.h"
 #include "render/SceneMgr.h"
 #include "sound/SoundLock.h"
@@ -58,15 +58,6 @@ void takeSettingsLoadRate() {
 void setHudVisible(bool visible) {
     if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
         hud->visible = visible;
-}
-
-// A cut between the showroom and the street: the eye starts again in the new light rather
-// than adapting from the old scene's.
-void restartEyeAdaptation() {
-    if (SceneMgr* scenes = SceneMgr::instance())
-        if (const auto effect = Base::dynamicRefCast<ISceneEffectHDR>(
-                scenes->findEffect(Base::Name("SceneEffectHDR"))))
-            effect->restartAdaptation();
 }
 
 }  // namespace
@@ -166,7 +157,6 @@ void Game::enterGarage() {
         showroom->show();
         showroom->selectVariant(PlayerStats::instance().character);
     }
-    restartEyeAdaptation();
     showGarage();
     if (gameInterface) gameInterface->selectScreen("garage");
     if (auto marker = Base::dynamicRefCast<Node::ITransform>(

@@ -5,6 +5,7 @@
 #include "core/base/ClassRegistry.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityMng.h"
+#include "game/EyeAdaptation.h"
 #include "game/Game.h"
 #include "render/RENDER.h"
 #include "render/SceneMgr.h"
@@ -140,6 +141,9 @@ void Garage::show() {
     const Base::RCRef<Node::ITransform> showroom = nodeOf(garageScene);
     SceneMgr* scenes = SceneMgr::instance();
     if (showroom && scenes) scenes->addScene(*showroom, showroomSceneFlags, 0, 0, 4);
+    // However the showroom is reached (the intro, a tow, a loaded game), its light is not the
+    // scene's before.
+    restartEyeAdaptation();
     const Game* game = Game::instance();
     currentCar = game ? game->carIndex : 0;
     selectCar(currentCar);
@@ -154,6 +158,8 @@ void Garage::show() {
     executeChannel().add(this, 0);
     if (const Base::RCRef<Entity> scene = HEntity::entityOf(garageScene))
         executeChannel().add(scene.get(), 0);
+    // The frame drawn next shows the showroom, not the view before it.
+    placeCamera();
 }
 
 void Garage::hide() {
@@ -213,6 +219,8 @@ void Garage::setCameraAnim(const std::string& name) {
     if (name == cameraAnimName || !cameraAnimation) return;
     cameraAnimName = name;
     cameraAnimation->animation->play(name);
+    // A cut: the frame drawn next looks from the new clip's start.
+    if (shown) placeCamera();
 }
 
 void Garage::onAnimEvent(Base::RCRef<Base::Event>&) {
@@ -231,6 +239,13 @@ void Garage::execute() {
         animation.advance(dt);
         queuedAnimName.clear();
     }
+    placeCamera();
+}
+
+void Garage::placeCamera() {
+    const Base::RCRef<Node::ITransform> showroom = nodeOf(garageScene);
+    if (!cameraAnimation || !showroom) return;
+    IAnim& animation = *cameraAnimation->animation;
     animation.evaluate();
     animation.updateMatrices();
     // The animated nodes take their new transforms now, so that the camera is not a frame late.

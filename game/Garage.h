@@ -63,6 +63,8 @@ public:
 
 private:
     void hideCar();
+    // The render camera at the showroom's "camera" node, where the camera clip now has it.
+    void placeCamera();
     // Starts or stops the car camera placing the view, when "glob\Camera" is live.
     static void setCarCameraActive(bool active);
 

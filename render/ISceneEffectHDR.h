@@ -20,6 +20,7 @@ public:
     virtual void setAdaptive(bool on) = 0;
     virtual bool getAdaptive() const = 0;
     // After a cut to another scene: the exposure starts again where the effect started, and the
-    // new scene's first measure is taken at once rather than adapted to from the old scene's.
+    // new scene's first frame is measured before it is shown, its exposure taken at once rather
+    // than adapted to from the old scene's.
     virtual void restartAdaptation() = 0;
 };

@@ -39,6 +39,12 @@ constexpr float glowBaseWidth = 256, glowBaseHeight = 192;
 // measures it (cd/m², the unit of the scenes' lights), so that the first frame is drawn near the
 // exposure the measure then confirms.
 constexpr float startLuminance = 160;
+// A new scene is measured this many times at most before a frame is shown, until the exposure
+// moves by no more than this share; so are the first frames after it, as the view may come only a
+// frame after the scene (a camera placed late).
+constexpr int32_t meterings = 4;
+constexpr float meteringTolerance = 0.03f;
+constexpr int32_t meteredFrames = 3;
 
 struct HdrResources {
     std::array<Base::RCRef<IResTexture>, SceneEffectHDR::exposureLevels> exposure;
@@ -172,6 +178,8 @@ void SceneEffectHDR::restartAdaptation() {
     coneState_ = conePrev_ = exposure_;
     rodState_ = rodPrev_ = 0;
     measured_ = false;
+    meteringsLeft_ = meterings;
+    meteredFramesLeft_ = meteredFrames;
     latestMeasure_.reset();
     if (ReadBackRing* measures = resources().measures.get()) measures->forgetPending();
     resources().measureDrawnWith.reset();
@@ -271,6 +279,8 @@ void SceneEffectHDR::render(const Base::RCRef<IResTexture>& source) {
         drawQuad(*technique, {0, 0, width, height});
     }
     render.setGlobalFloat(Base::Name("hdrScale"), exposure_);
+    if (meteredFramesLeft_ > 0) --meteredFramesLeft_;
+    meteringsLeft_ = meteredFramesLeft_ > 0 ? meterings : 0;
 }
 
 void SceneEffectHDR::publishTint(float q) const {
@@ -304,11 +314,22 @@ bool SceneEffectHDR::downsample(IResTexture& source) {
     // With the glow, its first level is drawn in the same pass: both read the scene at the same
     // places, and each pass is a trip through the rasteriser's threads.
     const bool withGlow = glow_ && held.glowA[0] && held.exposeGlowAvg4_0;
+    measure(source, withGlow ? held.glowA[0].get() : nullptr);
+    held.measureDrawnWith = exposure_;
+    if (!latestMeasure_)
+        publishTint(0);
+    else
+        adapt(latestMeasure_->photopic, latestMeasure_->scotopic, hostDeltaTime());
+    return withGlow;
+}
+
+void SceneEffectHDR::measure(IResTexture& source, IResTexture* glowFirstLevel) {
+    HdrResources& held = resources();
     const float sourceStepX = 1.0f / float(source.getWidth());
     const float sourceStepY = 1.0f / float(source.getHeight());
-    if (withGlow)
+    if (glowFirstLevel)
         pass(held.exposeGlowAvg4_0.get(), "tRT", source, *held.exposure[0], sourceStepX, sourceStepY,
-             held.glowA[0].get());
+             glowFirstLevel);
     else
         pass(held.exposeAvg4_0.get(), "tRT", source, *held.exposure[0], sourceStepX, sourceStepY);
     // The 64 x 64 level's source counts as 256 x 256.
@@ -319,27 +340,62 @@ bool SceneEffectHDR::downsample(IResTexture& source) {
     // one averages all of the 64 x 64 level at once, as three passes of 4 x 4 would.
     pass(held.exposeAvgAll.get(), "tRT", *held.exposure[1], *held.exposure[2],
          1.0f / float(exposureSide), 1.0f / float(exposureSide));
-    held.measureDrawnWith = exposure_;
-    if (!latestMeasure_)
-        publishTint(0);
-    else
-        adapt(latestMeasure_->photopic, latestMeasure_->scotopic, hostDeltaTime());
-    return withGlow;
+}
+
+// A new scene's first frame is shown at its own exposure: its measure is read back at once (a
+// wait for the frame's draws, once a cut), and the scene is drawn again at the exposure it gives.
+// A scene drawn far too bright clips, and so measures darker than it is: it is measured again at
+// the new exposure until two agree.
+bool SceneEffectHDR::meter(const Base::RCRef<IResTexture>& source) {
+    if (meteringsLeft_ == 0) return false;
+    --meteringsLeft_;
+    HdrResources& held = resources();
+    if (!source || !adaptive_ || !measurable(held)) {
+        meteringsLeft_ = 0;
+        return false;
+    }
+    measure(*source, nullptr);
+    IResTexture& last = *held.exposure[exposureLevels - 1];
+    int32_t pitch = 0, slicePitch = 0;
+    const void* texel = last.lock(0, 0, pitch, slicePitch);
+    if (!texel) {
+        meteringsLeft_ = 0;
+        return false;
+    }
+    std::array<uint16_t, 2> halves{};
+    std::memcpy(halves.data(), texel, sizeof halves);
+    last.unlock(0, 0);
+    const float drawnWith = exposure_;
+    latestMeasure_ = {Hdr::halfToFloat(halves[0]) / drawnWith,
+                      Hdr::halfToFloat(halves[1]) / drawnWith};
+    settleAt(latestMeasure_->photopic, latestMeasure_->scotopic);
+    RENDER::instance()->setGlobalFloat(Base::Name("hdrScale"), exposure_);
+    const bool drawAgain = std::fabs(exposure_ - drawnWith) > meteringTolerance * drawnWith;
+    if (!drawAgain) meteringsLeft_ = 0;
+    return drawAgain;
+}
+
+void SceneEffectHDR::settleAt(float photopic, float scotopic) {
+    if (!std::isfinite(photopic) || !std::isfinite(scotopic)) return;
+    const Hdr::AdaptedScales target =
+        Hdr::adaptedScales(photopic, scotopic, displayMax_ * displayFactor_, displayMax_);
+    const float exposure = target.exposure();
+    if (!std::isfinite(exposure) || !(exposure > 0)) return;
+    coneState_ = conePrev_ = target.cone;
+    rodState_ = rodPrev_ = target.rod;
+    exposure_ = exposure;
+    measured_ = true;
 }
 
 void SceneEffectHDR::adapt(float photopic, float scotopic, float dt) {
     if (dt > 0 && std::isfinite(photopic) && std::isfinite(scotopic)) {
-        const Hdr::AdaptedScales target =
-            Hdr::adaptedScales(photopic, scotopic, displayMax_ * displayFactor_, displayMax_);
-        float coneState = coneState_, conePrev = conePrev_, rodState = rodState_, rodPrev = rodPrev_;
         // The first measure is taken at once: lagging from the start exposure would show the
         // first frames far too bright or too dark.
-        if (!measured_) {
-            coneState = conePrev = target.cone;
-            rodState = rodPrev = target.rod;
-        }
-        const float nextCone = Hdr::lagStep(target.cone, conePrev, coneState, coneTime_, dt);
-        const float nextRod = Hdr::lagStep(target.rod, rodPrev, rodState, rodTime_, dt);
+        if (!measured_) settleAt(photopic, scotopic);
+        const Hdr::AdaptedScales target =
+            Hdr::adaptedScales(photopic, scotopic, displayMax_ * displayFactor_, displayMax_);
+        const float nextCone = Hdr::lagStep(target.cone, conePrev_, coneState_, coneTime_, dt);
+        const float nextRod = Hdr::lagStep(target.rod, rodPrev_, rodState_, rodTime_, dt);
         const float exposure = nextCone + target.mesopic * nextRod;
         if (std::isfinite(exposure) && exposure > 0) {
             coneState_ = nextCone;

@@ -45,6 +45,10 @@ public:
     Base::RCRef<Base::Object> clone() const override { return new SceneEffectHDR(*this); }
 
     void render(const Base::RCRef<IResTexture>& source) override;
+    // In the first frames after a restart: measures the scene at once, waiting for its draws, and
+    // takes the exposure the eye settles at in it. True while that exposure is off the one the
+    // scene was drawn with by more than the metering tolerance, a few times a frame at most.
+    bool meter(const Base::RCRef<IResTexture>& source) override;
     void enable(bool on) override { setGlow(on); }
 
     void setDisplayFactor(float factor) override { displayFactor_ = factor; }
@@ -73,6 +77,11 @@ public:
 private:
     // True when it drew the glow's first level too, in its own first pass.
     bool downsample(IResTexture& source);
+    // The measure's passes from the scene to the 1 x 1 target; with the glow's first level too
+    // when one is given.
+    void measure(IResTexture& source, IResTexture* glowFirstLevel);
+    // The filters at the state a long stay at that measure brings them to.
+    void settleAt(float photopic, float scotopic);
     // False when the pyramid could not be built.
     bool buildGlow(IResTexture& source, bool firstLevelDrawn);
     void buildPyramid();
@@ -94,6 +103,9 @@ private:
     float conePrev_;
     float rodPrev_ = 0;
     bool measured_ = false;
+    // Meterings still to run before the next frame is shown, and frames still to meter.
+    int32_t meteringsLeft_ = 0;
+    int32_t meteredFramesLeft_ = 0;
     struct Measure {
         float photopic, scotopic;
     };

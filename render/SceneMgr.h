@@ -104,6 +104,10 @@ private:
     void useEnvLight(const SceneLight& light);
 
     bool usesPostTargets() const;
+    // The exposure the frame draws with, published by the post effect at shader model 2.
+    void readHdrScale();
+    // The frame's target cleared and the main lists drawn into it.
+    void drawMainLists();
     void runPostChain();
     void sumAmbient();
     void updatePositions(DrawList& list);

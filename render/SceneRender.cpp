@@ -47,12 +47,7 @@ void SceneMgr::render() {
     render.getTransform(view, 1);
     cameraPosition_ = ::Transform::fromMatrix4(view).inverse().translation;
     context_.cameraPosition = cameraPosition_;
-    if (atShaderModel2()) {
-        Base::Variant scale;
-        if (render.getGlobal(Base::Name("hdrScale"), scale) &&
-            scale.tag() == Base::Variant::Float && scale.asFloat() > 0)
-            hdrScale_ = scale.asFloat();
-    }
+    readHdrScale();
     // The reflection and shadow passes draw into targets of their own before the frame's target
     // is cleared: the rasteriser then takes the clear and the lists as one piece of work.
     if (envLight_.light) prepareShadows();
@@ -63,12 +58,29 @@ void SceneMgr::render() {
     }
     const bool post = usesPostTargets();
     if (post) render.pushRenderTarget(postTargets_[0], 0);
-    render.clear(clearColour);
-    sumAmbient();
-    for (DrawList& list : mainLists_) drawList(list);
+    drawMainLists();
+    // The first frame of a new scene is drawn again at the exposure measured from it.
+    while (post && effects_.front().effect->meter(postTargets_[0])) {
+        readHdrScale();
+        drawMainLists();
+    }
     if (post) runPostChain();
     for (DrawList& list : overlayLists_) updatePositions(list);
     for (DrawList& list : overlayLists_) drawList(list);
+}
+
+void SceneMgr::readHdrScale() {
+    if (!atShaderModel2()) return;
+    Base::Variant scale;
+    if (RENDER::instance()->getGlobal(Base::Name("hdrScale"), scale) &&
+        scale.tag() == Base::Variant::Float && scale.asFloat() > 0)
+        hdrScale_ = scale.asFloat();
+}
+
+void SceneMgr::drawMainLists() {
+    RENDER::instance()->clear(clearColour);
+    sumAmbient();
+    for (DrawList& list : mainLists_) drawList(list);
 }
 
 void SceneMgr::runPostChain() {

@@ -351,3 +351,53 @@ TEST_F(HdrTargetsTest, TheExposureIsMeasuredFramesLaterWithoutWaiting) {
     EXPECT_EQ(null->calls({"RequestReadBack"}).size(), 3u);
     EXPECT_TRUE(null->calls({"GetRenderTargetData"}).empty());
 }
+
+// After a restart the next scene is measured at once before it is shown, and drawn again while
+// its exposure moves by more than 3 %, four times a frame at most; without a restart nothing is
+// measured.
+TEST_F(HdrTargetsTest, ARestartMetersTheNextSceneUntilItsExposureHolds) {
+    start();
+    SceneEffectHDR effect;
+    Base::RCRef<IResTexture> source;
+    null->render->createTexture(source, 1024, 768, 1, 1, 3, 1, true);
+    const float start = effect.getExposure();
+    // About the light the start exposure is made for (0.4 / start is near 160 cd/m²).
+    holdInLastExposureTarget(0x3666, 0x3666);
+    const float measured = Hdr::halfToFloat(0x3666) / start;
+    const float expected = Hdr::adaptedScales(measured, measured, 30, 100).exposure();
+    ASSERT_NEAR(expected, start, 0.03f * start);
+    EXPECT_FALSE(effect.meter(source)) << "the scene is shown as drawn";
+    EXPECT_NEAR(effect.getExposure(), expected, expected * 1e-5f);
+    EXPECT_FALSE(effect.meter(source)) << "measured once";
+
+    // A scene far darker than the street: drawn again at its own exposure, published at once.
+    effect.restartAdaptation();
+    holdInLastExposureTarget(0x2c00, 0x2c00);  // 1/16
+    const float dark = Hdr::halfToFloat(0x2c00) / start;
+    EXPECT_TRUE(effect.meter(source));
+    const float darkExposure = Hdr::adaptedScales(dark, dark, 30, 100).exposure();
+    EXPECT_NEAR(effect.getExposure(), darkExposure, darkExposure * 1e-5f);
+    Base::Variant scale;
+    ASSERT_TRUE(null->render->getGlobal(Base::Name("hdrScale"), scale));
+    EXPECT_EQ(scale.asFloat(), effect.getExposure());
+
+    // A measure that never agrees with the exposure it was drawn with: four draws at most.
+    int32_t drawnAgain = 1;
+    for (uint16_t half : {0x3c00, 0x2c00, 0x3c00, 0x2c00}) {
+        holdInLastExposureTarget(half, half);
+        if (!effect.meter(source)) break;
+        ++drawnAgain;
+    }
+    EXPECT_EQ(drawnAgain, 4);
+    null->device->clearCalls();
+    EXPECT_FALSE(effect.meter(source));
+    EXPECT_TRUE(null->calls().empty()) << "no metering without a restart";
+
+    // The view may come a frame after the scene: the first three frames are metered, no later.
+    effect.restartAdaptation();
+    for (int32_t frame = 1; frame <= 4; ++frame) {
+        holdInLastExposureTarget(frame % 2 ? 0x3c00 : 0x2c00, frame % 2 ? 0x3c00 : 0x2c00);
+        EXPECT_EQ(effect.meter(source), frame <= 3) << frame;
+        effect.render(source);
+    }
+}

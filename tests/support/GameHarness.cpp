@@ -1,10 +1,13 @@
 #include "support/GameHarness.h"
 
+#include "core/base/Errors.h"
 #include "core/base/Random.h"
 #include "core/res/Settings.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
+#include "platform/GLGraphicsSystem.h"
+#include "platform/Window.h"
 #include "render/RENDER.h"
 #include "tools/play/QuietNullGraphics.h"
 #include "traffic/TrafficSharedState.h"
@@ -22,6 +25,18 @@ std::filesystem::path gameFolder(const TempFolder& into) {
     return folder;
 }
 
+// A hidden window of the harness's display size for OpenGL to draw on; none, with the test
+// skipped, where none can be made.
+std::unique_ptr<Platform::Window> hiddenWindow() {
+    try {
+        return std::make_unique<Platform::Window>("GameHarness", 1024, 768, true);
+    } catch (const Base::Errors::Simple& error) {
+        // GTEST_SKIP returns from the function it stands in.
+        [&error] { GTEST_SKIP() << "no window: " << error.what(); }();
+        return nullptr;
+    }
+}
+
 testing::AssertionResult asserted(const PlayResult& result) {
     if (result) return testing::AssertionSuccess();
     return testing::AssertionFailure() << result.why();
@@ -29,7 +44,7 @@ testing::AssertionResult asserted(const PlayResult& result) {
 
 }  // namespace
 
-GameHarness::GameHarness(unsigned seed, const FolderChange& change) {
+GameHarness::GameHarness(unsigned seed, const FolderChange& change, Device device) {
     GameProcess::reset();
     PlayerStats::reset();
     Base::srand(seed);
@@ -41,8 +56,9 @@ GameHarness::GameHarness(unsigned seed, const FolderChange& change) {
     settings.set("display", "height", {Base::intValue(768)});
     settings.set("sound", "enabled", {Base::intValue(1)});
     TrafficSharedState::instance().nodeFileName = folder_ / "trafficNodes.cfg";
-    RENDER::setSystemFactory(quietNullGraphics);
-    application_ = std::make_unique<Application>(nullptr, &input_);
+    if (device == Device::gl) window_ = hiddenWindow();
+    RENDER::setSystemFactory(window_ ? Platform::createGLGraphicsSystem : quietNullGraphics);
+    application_ = std::make_unique<Application>(window_.get(), &input_);
     play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown, &clock_);
 }
 
@@ -51,6 +67,7 @@ GameHarness::~GameHarness() {
     application_->terminate();
     application_.reset();
     RENDER::setSystemFactory(nullptr);
+    window_.reset();
     Settings::instance() = previousSettings_;
     sample_.reset();
     GameProcess::reset();

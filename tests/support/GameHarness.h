@@ -25,10 +25,14 @@ namespace GUI {
 class BaseComponent;
 }
 
+namespace Platform {
+class Window;
+}
+
 // The real game played headless from its first frame: a folder of its own that links to the
 // sample's data (but its music, whose next track is drawn on the sound thread when the wall clock
-// ends a track) and owns its settings, saves and traffic node file; the null render device at
-// 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames, a tick count that the
+// ends a track) and owns its settings, saves and traffic node file; the null render device (or
+// OpenGL) at 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames, a tick count that the
 // frames move (the movies and the seeds taken from it go as the frames go, whatever the
 // machine's speed) and a seeded random generator. The steps are the scripted player's, each
 // failure a test's assertion.
@@ -39,7 +43,12 @@ public:
     // What a test changes in the game's folder before the game reads its settings.
     using FolderChange = std::function<void(const std::filesystem::path& folder)>;
 
-    explicit GameHarness(unsigned seed = 1, const FolderChange& change = {});
+    // The null device draws nothing; OpenGL draws on a hidden window of the game's size, and
+    // where no window can be made the test is skipped and the game runs on the null device.
+    enum class Device { null, gl };
+
+    explicit GameHarness(unsigned seed = 1, const FolderChange& change = {},
+                         Device device = Device::null);
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
@@ -102,6 +111,7 @@ private:
     const Settings previousSettings_ = Settings::instance();
     std::unique_ptr<SampleGameFolder> sample_;
     FakeInputDevice input_;
+    std::unique_ptr<Platform::Window> window_;
     FrameClock clock_{frameTime};
     std::unique_ptr<Application> application_;
     std::unique_ptr<ScriptedPlay> play_;

@@ -115,8 +115,15 @@ double meteringPeak() {
     return 1 / (alongOneAxis * alongOneAxis);
 }
 
+// A pixel that clips to white reads darker than it is, by how much nothing tells: wherever it lies
+// in the view, it counts this many times the display's white on top of its weighed luminance. The
+// eye then closes down until little of the view clips, however dark the middle it looks at (a wall
+// in shade amid sunlit ground).
+constexpr double clippedWeight = 10;
+
 // The measure of the scene's colour c at the place: photopic luminance in the first channel,
-// scotopic (rods favour blue-green) in the second, each times the metering weight of the place.
+// scotopic (rods favour blue-green) in the second, each times the metering weight of the place,
+// and the count of a clipped place.
 std::string measureOfScene() {
     return "float meteringWeight() {\n"
            "    vec2 d = (texcoord - 0.5) / " +
@@ -128,8 +135,11 @@ std::string measureOfScene() {
            "}\n"
            "vec4 measureOf(vec3 c) {\n"
            "    float w = meteringWeight();\n"
-           "    return vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)),\n"
-           "                w * dot(c, vec3(0.06, 0.61, 0.33)), 0.0, 1.0);\n"
+           "    float clipped = " +
+           std::to_string(clippedWeight) +
+           " * smoothstep(0.9, 0.98, min(c.r, min(c.g, c.b)));\n"
+           "    return vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)) + clipped,\n"
+           "                w * dot(c, vec3(0.06, 0.61, 0.33)) + clipped, 0.0, 1.0);\n"
            "}\n";
 }
 
