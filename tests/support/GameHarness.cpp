@@ -1,6 +1,7 @@
 #include "support/GameHarness.h"
 
 #include "core/base/Random.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -43,6 +44,7 @@ GameHarness::GameHarness(unsigned seed, const FolderChange& change) {
     TrafficSharedState::instance().nodeFileName = folder_ / "trafficNodes.cfg";
     RENDER::setSystemFactory(quietNullGraphics);
     application_ = std::make_unique<Application>(nullptr, &input_);
+    EntityMng::instance()->setResourceMgr(&loads_);
     play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown, &clock_);
 }
 
