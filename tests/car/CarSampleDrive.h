@@ -13,6 +13,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
+#include "support/WaitedLoads.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 
@@ -31,7 +32,8 @@ inline Vector3 rowOf(const Matrix4& m, int32_t i) {
 // The game started headless in the sample game folder, its hatch on the sample city's streets:
 // the level's shown districts stand in the physics world as level shapes. The folder has no
 // music, whose playlists seed the game's generator from the wall clock: the traffic's draws, the
-// kinds of its cars among them, come from one seed.
+// kinds of its cars among them, come from one seed. Each pack the world requests is read before
+// the frame goes on.
 class CarSampleDrive : public testing::Test {
 protected:
     CarSampleDrive() {
@@ -42,6 +44,7 @@ protected:
         PlayerStats::reset();
         Base::srand(1);
         application = std::make_unique<Application>(nullptr, &input);
+        EntityMng::instance()->setResourceMgr(&loads);
         application->update(frameTime);  // "startup": the world and the camera; the hatch bound
         startLevel(*application, frameTime);
         car = entity<Car>("car\\hatch");
@@ -118,6 +121,7 @@ protected:
     SampleGameFolder sampleFolder{{}, {"music"}};
     const Settings previousSettings = Settings::instance();
     FakeInputDevice input;
+    WaitedLoads loads;  // what the drive meets is loaded whatever the machine's speed
     std::unique_ptr<Application> application;
     Car* car = nullptr;
     CarCamera* camera = nullptr;

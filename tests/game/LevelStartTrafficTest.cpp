@@ -4,12 +4,14 @@
 #include "car/Car.h"
 #include "game/Game.h"
 #include "support/GameHarness.h"
+#include "support/SlowedLoader.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -22,7 +24,9 @@ constexpr float startPlace = 10;
 // How long the player stands at each start, time to drive off.
 constexpr int32_t standingSeconds = 10;
 
-class LevelStartTraffic : public testing::Test {
+// Played with the loader as fast as the machine gives it, and held back before each pack: the
+// starts end alike.
+class LevelStartTraffic : public testing::TestWithParam<std::chrono::milliseconds> {
 protected:
     Game& game() { return harness.game(); }
 
@@ -67,10 +71,11 @@ protected:
         return least;
     }
 
+    SlowedLoader loader{GetParam()};
     GameHarness harness;
 };
 
-TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
+TEST_P(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
     enum Way { newGame, garage, tow, load };
     const char* const names[] = {"new game", "garage", "tow", "load"};
     ASSERT_TRUE(harness.startNewGame(0, true));
@@ -127,5 +132,12 @@ TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
     EXPECT_TRUE(untouched) << table.str();
     EXPECT_GE(leastRoom, 1.0f) << table.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(Loaders, LevelStartTraffic,
+                         testing::Values(std::chrono::milliseconds(0),
+                                         std::chrono::milliseconds(250)),
+                         [](const testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                             return info.param.count() ? "SlowedLoader" : "FastLoader";
+                         });
 
 }  // namespace

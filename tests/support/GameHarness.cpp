@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/Random.h"
+#include "core/entity/EntityMng.h"
 #include "core/res/Settings.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -59,6 +60,7 @@ GameHarness::GameHarness(unsigned seed, const FolderChange& change, Device devic
     if (device == Device::gl) window_ = hiddenWindow();
     RENDER::setSystemFactory(window_ ? Platform::createGLGraphicsSystem : quietNullGraphics);
     application_ = std::make_unique<Application>(window_.get(), &input_);
+    EntityMng::instance()->setResourceMgr(&loads_);
     play_ = std::make_unique<ScriptedPlay>(*application_, input_.keysDown, &clock_);
 }
 

@@ -6,6 +6,7 @@
 #include "support/FakeInputDevice.h"
 #include "support/SampleGameFolder.h"
 #include "support/TempFolder.h"
+#include "support/WaitedLoads.h"
 #include "tools/play/FrameClock.h"
 #include "tools/play/ScriptedPlay.h"
 
@@ -34,8 +35,9 @@ class Window;
 // ends a track) and owns its settings, saves and traffic node file; the null render device (or
 // OpenGL) at 1024x768, OpenAL's null output, scripted keys and mouse, 1/60 s frames, a tick count that the
 // frames move (the movies and the seeds taken from it go as the frames go, whatever the
-// machine's speed) and a seeded random generator. The steps are the scripted player's, each
-// failure a test's assertion.
+// machine's speed), each pack the world requests read before the frame goes on (the level's
+// detail, its kerbs among it, is there whatever the loader's pace) and a seeded random
+// generator. The steps are the scripted player's, each failure a test's assertion.
 class GameHarness {
 public:
     static constexpr float frameTime = ScriptedPlay::frameTime;
@@ -113,6 +115,7 @@ private:
     FakeInputDevice input_;
     std::unique_ptr<Platform::Window> window_;
     FrameClock clock_{frameTime};
+    WaitedLoads loads_;
     std::unique_ptr<Application> application_;
     std::unique_ptr<ScriptedPlay> play_;
 };

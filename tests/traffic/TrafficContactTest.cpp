@@ -4,6 +4,8 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "platform/VirtualKeys.h"
+#include "render/IRender.h"
+#include "tools/play/KerbCast.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 #include "traffic/RoadGraph.h"
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -62,6 +65,38 @@ protected:
         application->update(frameTime);
     }
 
+    // The standing car's lane moved sideways towards the kerb on its right, so that the car's
+    // side stands gap metres from the kerb face.
+    void moveToKerb(float gap) {
+        const Vector3 right{std::cos(agent->heading), 0, -std::sin(agent->heading)};
+        const float toKerb = kerbAside(agent->position, right);
+        const float shift = toKerb - standing->shape->extents.halfExtents.x - gap;
+        for (GraphNode* node : {agent->path.cur, agent->path.next}) {
+            node->x += right.x * shift;
+            node->z += right.z * shift;
+        }
+        application->update(frameTime);
+    }
+
+    // How far the kerb face on the right stands from the point, metres across.
+    static float kerbAside(const Vector3& point, const Vector3& right) {
+        const Vector3 ground{point.x, 0, point.z};
+        const std::optional<Vector3> kerb = nearestKerb(ground, right, 5);
+        EXPECT_TRUE(kerb) << "no kerb beside the lane";
+        return kerb ? (*kerb - ground).dot(right) : 0;
+    }
+
+    // The camera held above the point, looking down: a crashed car behind the camera goes back
+    // to its pool, and one that the hatch still meets must stay.
+    void holdCameraAbove(const Vector3& point) {
+        camera->active = false;
+        camera->matrix = Matrix4::identity;
+        camera->matrix.m[1][0] = 0, camera->matrix.m[1][2] = 1;
+        camera->matrix.m[2][1] = -1, camera->matrix.m[2][2] = 0;
+        camera->matrix.m[3][0] = point.x, camera->matrix.m[3][1] = 12, camera->matrix.m[3][2] = point.z;
+        camera->render->setCamera(camera->fov, 0.1f, 6000.0f, camera->matrix);
+    }
+
     // The hatch facing heading, the distance back along it from the point.
     ::Transform placeBehind(const Vector3& point, float heading, float distance) {
         ::Transform placed;
@@ -88,16 +123,19 @@ struct Approach {
     // centre when negative.
     float aside;
     float onward;  // the least way on in the 5 s after the contact, metres
+    // From a standstill to the contact: the hatch reaches the car at 10 to 20 km/h.
+    float runUp;
+    // Of the standing car's side from the kerb face, metres; on its lane's centre when negative.
+    float kerbGap;
 };
 
-// From behind at two speeds, at 30 degrees into the car at the kerb, and a slide along its side.
-const Approach approaches[] = {{"BackSlow", 0, -1, 15},
-                               {"Back", 0, -1, 15},
-                               {"SideAt30Degrees", 30, -1, 0},
-                               {"GlancingAt12Degrees", 12, 0.3f, 5}};
-// The run-up from a standstill to the contact, for each approach: the hatch reaches the car at
-// 10 to 20 km/h.
-const float runUps[] = {2, 3.5f, 3, 3};
+// From behind at two speeds, at 30 degrees into the car on its lane and into one at the kerb,
+// and a slide along its side.
+const Approach approaches[] = {{"BackSlow", 0, -1, 15, 2, -1},
+                               {"Back", 0, -1, 15, 3.5f, -1},
+                               {"SideAt30Degrees", 30, -1, 0, 3, -1},
+                               {"GlancingAt12Degrees", 12, 0.3f, 5, 3, -1},
+                               {"AtTheKerbAt30Degrees", 30, -1, 0, 3, 0.15f}};
 
 class TrafficContactApproach
     : public TrafficContact,
@@ -120,6 +158,14 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnGlancesOffOrStopsAtAStandingCarAn
     ASSERT_TRUE(standing) << "no free car of the kind";
     const size_t row = std::get<1>(GetParam());
     const Approach& approach = approaches[row];
+    if (approach.kerbGap >= 0) {
+        moveToKerb(approach.kerbGap);
+        const Vector3 right{std::cos(agent->heading), 0, -std::sin(agent->heading)};
+        const float gap = kerbAside(standing->getPosition(), right) -
+                          standing->shape->extents.halfExtents.x;
+        EXPECT_GE(gap, 0) << "over the kerb";
+        EXPECT_LE(gap, 0.3f) << "off the kerb";
+    }
     const Vector3 forward{std::sin(agent->heading), 0, std::cos(agent->heading)};
     const Vector3 left{-forward.z, 0, forward.x};
     const Vector3 standingHalf = standing->shape->extents.halfExtents;
@@ -137,8 +183,9 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnGlancesOffOrStopsAtAStandingCarAn
         aimed = aimed + forward * standingHalf.z + left * (standingHalf.x + approach.aside);
         reach += (hatchHalf.x - approach.aside * std::cos(angle)) / std::sin(angle);
     }
-    car->setTransform(placeBehind(aimed, heading, reach + runUps[row]));
-    run(0.5f);  // the camera comes after the hatch
+    car->setTransform(placeBehind(aimed, heading, reach + approach.runUp));
+    holdCameraAbove(agent->position);
+    run(0.5f);
     // The level has loaded what the view from there wants: its kerbs are there in every run.
     Level::live()->updateLod(rowOf(camera->matrix, 3), true);
     input.keysDown = {VirtualKey::Up};
@@ -164,6 +211,7 @@ TEST_P(TrafficContactApproach, TheHatchPushesOnGlancesOffOrStopsAtAStandingCarAn
     run(2);
     const Vector3 backed = car->getTransform().translation - stopped;
     EXPECT_GT(std::hypot(backed.x, backed.z), 1) << "held after reversing for 2 s";
+    EXPECT_EQ(standing->state, AIAmbientCar::Crashed) << "gone back to its pool";
 }
 
 INSTANTIATE_TEST_SUITE_P(
