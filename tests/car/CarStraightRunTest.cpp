@@ -32,227 +32,210 @@ enum class Place { Lane, Pavement, BesideWall, UpTheKerb };
 enum class Drive { Throttle, Coast, TapThenThrottle, TapWhileRolling };
 
 struct StraightRun {
-  Place place;
-  Drive drive;
-  float headingLimit; // degrees
-  float lineLimit;    // m
+    Place place;
+    Drive drive;
+    float headingLimit;  // degrees
+    float lineLimit;     // m
 };
 
-const char *nameOf(Place place) {
-  switch (place) {
-  case Place::Lane:
-    return "lane";
-  case Place::Pavement:
-    return "pavement";
-  case Place::BesideWall:
-    return "beside a wall";
-  case Place::UpTheKerb:
-    return "one side up the kerb";
-  }
-  return "";
+const char* nameOf(Place place) {
+    switch (place) {
+        case Place::Lane:
+            return "lane";
+        case Place::Pavement:
+            return "pavement";
+        case Place::BesideWall:
+            return "beside a wall";
+        case Place::UpTheKerb:
+            return "one side up the kerb";
+    }
+    return "";
 }
 
-const char *nameOf(Drive drive) {
-  switch (drive) {
-  case Drive::Throttle:
-    return "throttle";
-  case Drive::Coast:
-    return "coasting from 20 km/h";
-  case Drive::TapThenThrottle:
-    return "a tap, then throttle";
-  case Drive::TapWhileRolling:
-    return "a tap at 20 km/h, then coasting";
-  }
-  return "";
+const char* nameOf(Drive drive) {
+    switch (drive) {
+        case Drive::Throttle:
+            return "throttle";
+        case Drive::Coast:
+            return "coasting from 20 km/h";
+        case Drive::TapThenThrottle:
+            return "a tap, then throttle";
+        case Drive::TapWhileRolling:
+            return "a tap at 20 km/h, then coasting";
+    }
+    return "";
 }
 
-float headingOf(const ::Transform &t) {
-  const Vector3 forward = rowOf(t.toMatrix4(), 2);
-  return std::atan2(forward.x, forward.z);
+float headingOf(const ::Transform& t) {
+    const Vector3 forward = rowOf(t.toMatrix4(), 2);
+    return std::atan2(forward.x, forward.z);
 }
 
 // The turn from one heading to another, radians in [-pi, pi].
 float turnBetween(float from, float to) {
-  return std::remainder(to - from, 2 * std::numbers::pi_v<float>);
+    return std::remainder(to - from, 2 * std::numbers::pi_v<float>);
 }
 
-class CarStraightRun : public CarSampleDrive,
-                       public testing::WithParamInterface<StraightRun> {
+class CarStraightRun : public CarSampleDrive, public testing::WithParamInterface<StraightRun> {
 protected:
-  // The car set down on the ground point heading east, the traffic gone, the
-  // level's detail (which holds the kerbs) loaded round it, and a second to
-  // settle on its wheels.
-  void place(const Vector2 &at, float groundHeight) {
-    if (AIBubble *traffic = AIBubble::instance()) {
-      traffic->active = false;
-      const std::list<AIAmbientCar *> driving = traffic->agents.activeCars;
-      for (AIAmbientCar *ambient : driving)
-        traffic->agents.ReleaseCar(ambient, false);
-    }
-    ::Transform placed;
-    placed.setRotationY(east);
-    placed.translation = {at.x, start.translation.y + groundHeight, at.y};
-    placed.flags |= ::Transform::Translated;
-    car->setTransform(placed);
-    loadDetail();
-    run(1);
-  }
-
-  void loadDetail() {
-    Level::live()->updateLod(car->getTransform().translation, true);
-  }
-
-  void hold(int32_t key, bool down) {
-    if (down)
-      input.keysDown.insert(key);
-    else
-      input.keysDown.erase(key);
-  }
-
-  // The line from here on: the car's heading and place now.
-  void mark() {
-    const ::Transform &t = car->getTransform();
-    heading = headingOf(t);
-    line = {t.translation.x, t.translation.z};
-    worstHeading = worstLine = 0;
-  }
-
-  // Frames for that long, or until the car has gone `reach` metres along the
-  // line, keeping the worst turn from the marked heading and the worst distance
-  // from the marked line.
-  void drive(float seconds) {
-    for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i) {
-      if (i % 30 == 0)
+    // The car set down on the ground point heading east, the traffic gone, the
+    // level's detail (which holds the kerbs) loaded round it, and a second to
+    // settle on its wheels.
+    void place(const Vector2& at, float groundHeight) {
+        if (AIBubble* traffic = AIBubble::instance()) {
+            traffic->active = false;
+            const std::list<AIAmbientCar*> driving = traffic->agents.activeCars;
+            for (AIAmbientCar* ambient : driving) traffic->agents.ReleaseCar(ambient, false);
+        }
+        ::Transform placed;
+        placed.setRotationY(east);
+        placed.translation = {at.x, start.translation.y + groundHeight, at.y};
+        placed.flags |= ::Transform::Translated;
+        car->setTransform(placed);
         loadDetail();
-      application->update(frameTime);
-      const ::Transform &t = car->getTransform();
-      const Vector2 way{t.translation.x - line.x, t.translation.z - line.y};
-      const Vector2 along{std::sin(heading), std::cos(heading)};
-      if (way.dot(along) > reach)
-        return;
-      worstHeading =
-          std::max(worstHeading,
-                   std::fabs(turnBetween(heading, headingOf(t))) / degrees);
-      worstLine =
-          std::max(worstLine, std::fabs(way.x * along.y - way.y * along.x));
+        run(1);
     }
-  }
 
-  void throttleTo(float kmh) {
-    hold(VirtualKey::Up, true);
-    for (int32_t i = 0; i < 600 && speed() < kmh / 3.6f; ++i)
-      drive(frameTime);
-    hold(VirtualKey::Up, false);
-  }
+    void loadDetail() { Level::live()->updateLod(car->getTransform().translation, true); }
 
-  // A steering key held for that long, then released; the wheels back straight
-  // after 0.5 s.
-  void tap(int32_t key, float seconds) {
-    hold(key, true);
-    drive(seconds);
-    hold(key, false);
-    drive(0.5f);
-    EXPECT_EQ(car->controller->getSteer(), 0);
-    for (CarWheel *wheel : car->model->chassis.wheels())
-      EXPECT_LT(std::fabs(wheel->joint->getSteerAngle()), 0.2f * degrees);
-  }
+    void hold(int32_t key, bool down) {
+        if (down)
+            input.keysDown.insert(key);
+        else
+            input.keysDown.erase(key);
+    }
 
-  const float east = std::atan2(1.0f, 0.0f);
-  float heading = east;
-  Vector2 line;
-  float reach = 1e9f; // m along the line the place lasts
-  float worstHeading = 0, worstLine = 0;
+    // The line from here on: the car's heading and place now.
+    void mark() {
+        const ::Transform& t = car->getTransform();
+        heading = headingOf(t);
+        line = {t.translation.x, t.translation.z};
+        worstHeading = worstLine = 0;
+    }
+
+    // Frames for that long, or until the car has gone `reach` metres along the
+    // line, keeping the worst turn from the marked heading and the worst distance
+    // from the marked line.
+    void drive(float seconds) {
+        for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i) {
+            if (i % 30 == 0) loadDetail();
+            application->update(frameTime);
+            const ::Transform& t = car->getTransform();
+            const Vector2 way{t.translation.x - line.x, t.translation.z - line.y};
+            const Vector2 along{std::sin(heading), std::cos(heading)};
+            if (way.dot(along) > reach) return;
+            worstHeading =
+                std::max(worstHeading, std::fabs(turnBetween(heading, headingOf(t))) / degrees);
+            worstLine = std::max(worstLine, std::fabs(way.x * along.y - way.y * along.x));
+        }
+    }
+
+    void throttleTo(float kmh) {
+        hold(VirtualKey::Up, true);
+        for (int32_t i = 0; i < 600 && speed() < kmh / 3.6f; ++i) drive(frameTime);
+        hold(VirtualKey::Up, false);
+    }
+
+    // A steering key held for that long, then released; the wheels back straight
+    // after 0.5 s.
+    void tap(int32_t key, float seconds) {
+        hold(key, true);
+        drive(seconds);
+        hold(key, false);
+        drive(0.5f);
+        EXPECT_EQ(car->controller->getSteer(), 0);
+        for (CarWheel* wheel : car->model->chassis.wheels())
+            EXPECT_LT(std::fabs(wheel->joint->getSteerAngle()), 0.2f * degrees);
+    }
+
+    const float east = std::atan2(1.0f, 0.0f);
+    float heading = east;
+    Vector2 line;
+    float reach = 1e9f;  // m along the line the place lasts
+    float worstHeading = 0, worstLine = 0;
 };
 
 TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
-  ASSERT_TRUE(car);
-  const StraightRun &r = GetParam();
-  const Builder::CityPlan &plan = Builder::CityPlan::chosen();
-  const Builder::CityStreet &ring = southmostStreet(plan);
-  const float kerb = ring.from.y - ring.width / 2; // the ring's outer kerb
-  const float from = ring.from.x + 3 * ring.width;
-  const Extents bounds = car->getBounds();
-  const float halfWidth = bounds.halfExtents.x;
-  switch (r.place) {
-  case Place::Lane:
-    place({from, ring.from.y - ring.width / 4}, 0);
-    break;
-  case Place::Pavement:
-    place({from, kerb - Builder::CityPlan::pavementWidth / 2},
-          Builder::CityPlan::kerbHeight);
-    break;
-  case Place::BesideWall: {
-    // The block's pavement ends with the wall's block: the run ends before its
-    // end.
-    float length = 0;
-    const Vector2 wall = longestSouthWall(plan, length);
-    ASSERT_GT(length, 60);
-    place({wall.x + 2, wall.y - 1 - halfWidth}, Builder::CityPlan::kerbHeight);
-    break;
-  }
-  case Place::UpTheKerb:
-    place({from, kerb}, Builder::CityPlan::kerbHeight);
-    break;
-  }
-  mark();
-  if (r.place == Place::BesideWall) {
-    float length = 0;
-    longestSouthWall(plan, length);
-    reach = length - 2 - 2 * bounds.halfExtents.z;
-  }
-  switch (r.drive) {
-  case Drive::Throttle:
-    hold(VirtualKey::Up, true);
-    drive(10);
-    break;
-  case Drive::Coast:
-    throttleTo(20);
-    drive(10);
-    break;
-  case Drive::TapThenThrottle:
-    tap(VirtualKey::Left, 0.5f);
+    ASSERT_TRUE(car);
+    const StraightRun& r = GetParam();
+    const Builder::CityPlan& plan = Builder::CityPlan::chosen();
+    const Builder::CityStreet& ring = southmostStreet(plan);
+    const float kerb = ring.from.y - ring.width / 2;  // the ring's outer kerb
+    const float from = ring.from.x + 3 * ring.width;
+    const Extents bounds = car->getBounds();
+    const float halfWidth = bounds.halfExtents.x;
+    switch (r.place) {
+        case Place::Lane:
+            place({from, ring.from.y - ring.width / 4}, 0);
+            break;
+        case Place::Pavement:
+            place({from, kerb - Builder::CityPlan::pavementWidth / 2},
+                  Builder::CityPlan::kerbHeight);
+            break;
+        case Place::BesideWall: {
+            // The block's pavement ends with the wall's block: the run ends before its
+            // end.
+            float length = 0;
+            const Vector2 wall = longestSouthWall(plan, length);
+            ASSERT_GT(length, 60);
+            place({wall.x + 2, wall.y - 1 - halfWidth}, Builder::CityPlan::kerbHeight);
+            break;
+        }
+        case Place::UpTheKerb:
+            place({from, kerb}, Builder::CityPlan::kerbHeight);
+            break;
+    }
     mark();
-    hold(VirtualKey::Up, true);
-    drive(10);
-    break;
-  case Drive::TapWhileRolling:
-    // Away from the kerb on the pavement; towards the centre line on the lane.
-    throttleTo(20);
-    tap(r.place == Place::Lane ? VirtualKey::Left : VirtualKey::Right, 0.3f);
-    mark();
-    drive(10);
-    break;
-  }
-  EXPECT_LT(worstHeading, r.headingLimit)
-      << nameOf(r.place) << ", " << nameOf(r.drive);
-  EXPECT_LT(worstLine, r.lineLimit)
-      << nameOf(r.place) << ", " << nameOf(r.drive);
+    if (r.place == Place::BesideWall) {
+        float length = 0;
+        longestSouthWall(plan, length);
+        reach = length - 2 - 2 * bounds.halfExtents.z;
+    }
+    switch (r.drive) {
+        case Drive::Throttle:
+            hold(VirtualKey::Up, true);
+            drive(10);
+            break;
+        case Drive::Coast:
+            throttleTo(20);
+            drive(10);
+            break;
+        case Drive::TapThenThrottle:
+            tap(VirtualKey::Left, 0.5f);
+            mark();
+            hold(VirtualKey::Up, true);
+            drive(10);
+            break;
+        case Drive::TapWhileRolling:
+            // Away from the kerb on the pavement; towards the centre line on the lane.
+            throttleTo(20);
+            tap(r.place == Place::Lane ? VirtualKey::Left : VirtualKey::Right, 0.3f);
+            mark();
+            drive(10);
+            break;
+    }
+    EXPECT_LT(worstHeading, r.headingLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
+    EXPECT_LT(worstLine, r.lineLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
 }
 
 std::vector<StraightRun> straightRuns() {
-  std::vector<StraightRun> runs;
-  for (Place place :
-       {Place::Lane, Place::Pavement, Place::BesideWall, Place::UpTheKerb}) {
-    const bool straddling = place == Place::UpTheKerb;
-    for (Drive drive : {Drive::Throttle, Drive::Coast, Drive::TapThenThrottle,
-                        Drive::TapWhileRolling})
-      runs.push_back(
-          {place, drive, straddling ? 5.0f : 2.0f, straddling ? 1.0f : 0.3f});
-  }
-  return runs;
+    std::vector<StraightRun> runs;
+    for (Place place : {Place::Lane, Place::Pavement, Place::BesideWall, Place::UpTheKerb}) {
+        const bool straddling = place == Place::UpTheKerb;
+        for (Drive drive :
+             {Drive::Throttle, Drive::Coast, Drive::TapThenThrottle, Drive::TapWhileRolling})
+            runs.push_back({place, drive, straddling ? 5.0f : 2.0f, straddling ? 1.0f : 0.3f});
+    }
+    return runs;
 }
 
 // Test names such as "BesideAWall_Coasting".
-std::string runName(const testing::TestParamInfo<StraightRun> &info) {
-  static const char *places[] = {"OnALane", "OnAPavement", "BesideAWall",
-                                 "OneSideUpTheKerb"};
-  static const char *drives[] = {"Throttle", "Coasting", "TapThenThrottle",
-                                 "TapWhileRolling"};
-  return std::string(places[int(info.param.place)]) + "_" +
-         drives[int(info.param.drive)];
+std::string runName(const testing::TestParamInfo<StraightRun>& info) {
+    static const char* places[] = {"OnALane", "OnAPavement", "BesideAWall", "OneSideUpTheKerb"};
+    static const char* drives[] = {"Throttle", "Coasting", "TapThenThrottle", "TapWhileRolling"};
+    return std::string(places[int(info.param.place)]) + "_" + drives[int(info.param.drive)];
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleCity, CarStraightRun,
-                         testing::ValuesIn(straightRuns()), runName);
+INSTANTIATE_TEST_SUITE_P(SampleCity, CarStraightRun, testing::ValuesIn(straightRuns()), runName);
 
-} // namespace
+}  // namespace

@@ -30,84 +30,69 @@ namespace {
 
 constexpr float degrees = std::numbers::pi_v<float> / 180;
 
-Vector3 rowOf(const Matrix4 &m, int32_t i) {
-  return {m.m[i][0], m.m[i][1], m.m[i][2]};
-}
+Vector3 rowOf(const Matrix4& m, int32_t i) { return {m.m[i][0], m.m[i][1], m.m[i][2]}; }
 
 // The taxi set down heading east at the ground point, then the throttle for 6
 // s.
-PlayResult straightRun(ScriptedPlay &play, const std::string &name,
-                       const Vector2 &at, float groundHeight,
-                       float roadHeight) {
-  Car &taxi = *play.car();
-  ::Transform placed;
-  placed.setRotationY(std::atan2(1.0f, 0.0f));
-  placed.translation = {at.x, roadHeight + groundHeight, at.y};
-  placed.flags |= ::Transform::Translated;
-  taxi.setTransform(placed);
-  if (CarCamera *camera = Traffic::trafficCamera())
-    camera->freshlyBound = true;
-  Level::live()->updateLod(placed.translation, true);
-  play.frames(60);
-  const Vector3 from = taxi.getTransform().translation;
-  for (int32_t second = 0; second <= 6; second += 2) {
-    const ::Transform &t = taxi.getTransform();
-    const Vector3 forward = rowOf(t.toMatrix4(), 2);
-    std::printf(
-        "%s after %d s: turned %.2f degrees, %.2f m off the line, %.1f m on\n",
-        name.c_str(), second, std::atan2(-forward.z, forward.x) / degrees,
-        t.translation.z - from.z, t.translation.x - from.x);
-    std::fflush(stdout);
-    shot(name + "-" + std::to_string(second) + "s");
-    play.hold("carThrottle", true);
-    if (second < 6)
-      play.frames(120);
-  }
-  play.hold("carThrottle", false);
-  play.hold("carHandBrake", true);
-  play.frames(120);
-  play.hold("carHandBrake", false);
-  return PlayResult::done();
+PlayResult straightRun(ScriptedPlay& play, const std::string& name, const Vector2& at,
+                       float groundHeight, float roadHeight) {
+    Car& taxi = *play.car();
+    ::Transform placed;
+    placed.setRotationY(std::atan2(1.0f, 0.0f));
+    placed.translation = {at.x, roadHeight + groundHeight, at.y};
+    placed.flags |= ::Transform::Translated;
+    taxi.setTransform(placed);
+    if (CarCamera* camera = Traffic::trafficCamera()) camera->freshlyBound = true;
+    Level::live()->updateLod(placed.translation, true);
+    play.frames(60);
+    const Vector3 from = taxi.getTransform().translation;
+    for (int32_t second = 0; second <= 6; second += 2) {
+        const ::Transform& t = taxi.getTransform();
+        const Vector3 forward = rowOf(t.toMatrix4(), 2);
+        std::printf("%s after %d s: turned %.2f degrees, %.2f m off the line, %.1f m on\n",
+                    name.c_str(), second, std::atan2(-forward.z, forward.x) / degrees,
+                    t.translation.z - from.z, t.translation.x - from.x);
+        std::fflush(stdout);
+        shot(name + "-" + std::to_string(second) + "s");
+        play.hold("carThrottle", true);
+        if (second < 6) play.frames(120);
+    }
+    play.hold("carThrottle", false);
+    play.hold("carHandBrake", true);
+    play.frames(120);
+    play.hold("carHandBrake", false);
+    return PlayResult::done();
 }
 
-PlayResult playStraight(ScriptedPlay &play) {
-  if (PlayResult started = play.startNewGame(0, true); !started)
-    return started;
-  if (PlayResult driving = play.playLevel(); !driving)
-    return driving;
-  if (!play.car())
-    return PlayResult::failed("no car, " + play.where());
-  const float road = play.car()->getTransform().translation.y;
-  AIBubble::instance()->active = false;
-  Traffic::AgentManager &agents = AIBubble::instance()->agents;
-  const std::list<AIAmbientCar *> driving = agents.activeCars;
-  for (AIAmbientCar *ambient : driving)
-    agents.ReleaseCar(ambient, false);
-  // A pedestrian on the pavement would hail the taxi, or be run over, and bring
-  // a window.
-  if (auto *objects = dynamic_cast<ObjManager *>(
-          HEntity::entityOf(
-              EntityMng::instance()->find(Base::Name("glob\\objManager")))
-              .get()))
-    for (const Base::RCRef<HEntity> &handle : objects->objects)
-      if (auto *pedestrian = dynamic_cast<Character *>(handle->entity()))
-        pedestrian->disable();
-  const float halfWidth = play.car()->getBounds().halfExtents.x;
-  float length = 0;
-  const Builder::CityPlan &plan = Builder::CityPlan::chosen();
-  const Vector2 wall = longestSouthWall(plan, length);
-  if (PlayResult ran =
-          straightRun(play, "wall", {wall.x + 2, wall.y - 1 - halfWidth},
-                      Builder::CityPlan::kerbHeight, road);
-      !ran)
-    return ran;
-  const Builder::CityStreet &ring = southmostStreet(plan);
-  return straightRun(
-      play, "kerb",
-      {ring.from.x + 3 * ring.width, ring.from.y - ring.width / 2},
-      Builder::CityPlan::kerbHeight, road);
+PlayResult playStraight(ScriptedPlay& play) {
+    if (PlayResult started = play.startNewGame(0, true); !started) return started;
+    if (PlayResult driving = play.playLevel(); !driving) return driving;
+    if (!play.car()) return PlayResult::failed("no car, " + play.where());
+    const float road = play.car()->getTransform().translation.y;
+    AIBubble::instance()->active = false;
+    Traffic::AgentManager& agents = AIBubble::instance()->agents;
+    const std::list<AIAmbientCar*> driving = agents.activeCars;
+    for (AIAmbientCar* ambient : driving) agents.ReleaseCar(ambient, false);
+    // A pedestrian on the pavement would hail the taxi, or be run over, and bring
+    // a window.
+    if (auto* objects = dynamic_cast<ObjManager*>(
+            HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))).get()))
+        for (const Base::RCRef<HEntity>& handle : objects->objects)
+            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity()))
+                pedestrian->disable();
+    const float halfWidth = play.car()->getBounds().halfExtents.x;
+    float length = 0;
+    const Builder::CityPlan& plan = Builder::CityPlan::chosen();
+    const Vector2 wall = longestSouthWall(plan, length);
+    if (PlayResult ran = straightRun(play, "wall", {wall.x + 2, wall.y - 1 - halfWidth},
+                                     Builder::CityPlan::kerbHeight, road);
+        !ran)
+        return ran;
+    const Builder::CityStreet& ring = southmostStreet(plan);
+    return straightRun(play, "kerb", {ring.from.x + 3 * ring.width, ring.from.y - ring.width / 2},
+                       Builder::CityPlan::kerbHeight, road);
 }
 
-} // namespace
+}  // namespace
 
 int main() { return playOnWindow("straight_shots", playStraight); }
