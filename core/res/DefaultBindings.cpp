@@ -23,6 +23,10 @@ Base::VariantList joystick(float scale, const char* name, int32_t from, int32_t 
             Base::intValue(to)};
 }
 
+// A pad's stick rarely rests at exactly 0: up to this much of its travel (of 1000) counts as
+// rest, so that a worn stick neither steers nor brakes the car on its own.
+constexpr int32_t stickRest = 150;
+
 }  // namespace
 
 void setDefaultBindings(Settings& settings) {
@@ -58,10 +62,10 @@ void setDefaultBindings(Settings& settings) {
     settings.set(pc, "wireFrame", keys(1.0f, {"VK_F11"}));
 
     const std::string pad = "PCJoystick";
-    settings.set(pad, "carLeft", joystick(1.0f, "J_AXE_X", 0, -1000));
-    settings.set(pad, "carRight", joystick(1.0f, "J_AXE_X", 0, 1000));
-    settings.set(pad, "carThrottle", joystick(1.0f, "J_AXE_Y", 0, -1000));
-    settings.set(pad, "carBrake", joystick(1.0f, "J_AXE_Y", 0, 1000));
+    settings.set(pad, "carLeft", joystick(1.0f, "J_AXE_X", -stickRest, -1000));
+    settings.set(pad, "carRight", joystick(1.0f, "J_AXE_X", stickRest, 1000));
+    settings.set(pad, "carThrottle", joystick(1.0f, "J_AXE_Y", -stickRest, -1000));
+    settings.set(pad, "carBrake", joystick(1.0f, "J_AXE_Y", stickRest, 1000));
     settings.set(pad, "carHandBrake", joystick(1.0f, "J_BUTTON0", 0, 1000));
     settings.set(pad, "carShiftUP", joystick(1.0f, "J_BUTTON5", 0, 1000));
     settings.set(pad, "carShiftDN", joystick(1.0f, "J_BUTTON4", 0, 1000));

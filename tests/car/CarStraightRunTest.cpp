@@ -27,9 +27,10 @@ constexpr float degrees = 0.0174533f;
 enum class Place { Lane, Pavement, BesideWall, UpTheKerb };
 // What the player does: Up held throughout; Up up to 20 km/h, then no key; Left
 // tapped for 0.5 s standing, then Up held; a steering key tapped at 20 km/h,
-// then no key. After a tap the line is the one the car took once its wheels
-// were straight again.
-enum class Drive { Throttle, Coast, TapThenThrottle, TapWhileRolling };
+// then no key; Up held with a pad plugged in whose sticks rest a little off
+// centre, as worn ones do. After a tap the line is the one the car took once
+// its wheels were straight again.
+enum class Drive { Throttle, Coast, TapThenThrottle, TapWhileRolling, PadAtRest };
 
 struct StraightRun {
     Place place;
@@ -62,6 +63,8 @@ const char* nameOf(Drive drive) {
             return "a tap, then throttle";
         case Drive::TapWhileRolling:
             return "a tap at 20 km/h, then coasting";
+        case Drive::PadAtRest:
+            return "throttle, a pad's sticks at rest off centre";
     }
     return "";
 }
@@ -213,6 +216,14 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
             mark();
             drive(10);
             break;
+        case Drive::PadAtRest:
+            // 6 % of the travel to the right, and towards the brake.
+            input.joystick.present = true;
+            input.joystick.axes[0] = 60;
+            input.joystick.axes[1] = 60;
+            hold(VirtualKey::Up, true);
+            drive(10);
+            break;
     }
     EXPECT_LT(worstHeading, r.headingLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
     EXPECT_LT(worstLine, r.lineLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
@@ -226,13 +237,15 @@ std::vector<StraightRun> straightRuns() {
              {Drive::Throttle, Drive::Coast, Drive::TapThenThrottle, Drive::TapWhileRolling})
             runs.push_back({place, drive, straddling ? 5.0f : 2.0f, straddling ? 1.0f : 0.3f});
     }
+    runs.push_back({Place::Lane, Drive::PadAtRest, 2, 0.3f});
     return runs;
 }
 
 // Test names such as "BesideAWall_Coasting".
 std::string runName(const testing::TestParamInfo<StraightRun>& info) {
     static const char* places[] = {"OnALane", "OnAPavement", "BesideAWall", "OneSideUpTheKerb"};
-    static const char* drives[] = {"Throttle", "Coasting", "TapThenThrottle", "TapWhileRolling"};
+    static const char* drives[] = {"Throttle", "Coasting", "TapThenThrottle", "TapWhileRolling",
+                                   "PadSticksAtRest"};
     return std::string(places[int(info.param.place)]) + "_" + drives[int(info.param.drive)];
 }
 
