@@ -120,6 +120,11 @@ void CarWheel::sortContact(GeomShape* first, GeomShape* second, const GeomContac
         world_->addContactJoints(first, second, touch);
         return;
     }
+    // The collider meets the tyre's whole sphere. What it touches beyond the tyre's width, such
+    // as a kerb's edge beside the wheel, the tyre does not reach: taken, it would lift the wheel
+    // off the road and drag it, and the car would pull towards the kerb or a wall.
+    const Vector3 axle = toWorld(body.body, joint->axis2);
+    if (std::fabs((radius - touch.depth) * touch.normal.dot(axle)) > width / 2) return;
     if (touch.count == 1 && touch.materialA == treadMaterial()) {
         // The tread is the part of the tyre within 45 degrees of the chassis' down direction.
         const Vector3 up = toWorld(chassisBody().body, Vector3{0, 1, 0});

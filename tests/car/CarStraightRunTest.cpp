@@ -23,8 +23,9 @@ namespace {
 constexpr float degrees = 0.0174533f;
 
 // Where a straight run starts, heading east (+x): on the sample city's south
-// ring, or on the pavement of the longest building front along a street.
-enum class Place { Lane, Pavement, BesideWall, UpTheKerb };
+// ring, in its lane or on the road with the car's side 5 cm from the kerb, or on
+// the pavement of the longest building front along a street.
+enum class Place { Lane, AlongTheKerb, Pavement, BesideWall, UpTheKerb };
 // What the player does: Up held throughout; Up up to 20 km/h, then no key; Left
 // tapped for 0.5 s standing, then Up held; a steering key tapped at 20 km/h,
 // then no key; Up held with a pad plugged in whose sticks rest a little off
@@ -43,6 +44,8 @@ const char* nameOf(Place place) {
     switch (place) {
         case Place::Lane:
             return "lane";
+        case Place::AlongTheKerb:
+            return "along the kerb";
         case Place::Pavement:
             return "pavement";
         case Place::BesideWall:
@@ -171,6 +174,9 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
         case Place::Lane:
             place({from, ring.from.y - ring.width / 4}, 0);
             break;
+        case Place::AlongTheKerb:
+            place({from, kerb + halfWidth + 0.05f}, 0);
+            break;
         case Place::Pavement:
             place({from, kerb - Builder::CityPlan::pavementWidth / 2},
                   Builder::CityPlan::kerbHeight);
@@ -210,9 +216,11 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
             drive(10);
             break;
         case Drive::TapWhileRolling:
-            // Away from the kerb on the pavement; towards the centre line on the lane.
+            // Away from the kerb on the pavement; towards the centre line on the road.
             throttleTo(20);
-            tap(r.place == Place::Lane ? VirtualKey::Left : VirtualKey::Right, 0.3f);
+            tap(r.place == Place::Lane || r.place == Place::AlongTheKerb ? VirtualKey::Left
+                                                                         : VirtualKey::Right,
+                0.3f);
             mark();
             drive(10);
             break;
@@ -231,7 +239,8 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
 
 std::vector<StraightRun> straightRuns() {
     std::vector<StraightRun> runs;
-    for (Place place : {Place::Lane, Place::Pavement, Place::BesideWall, Place::UpTheKerb}) {
+    for (Place place :
+         {Place::Lane, Place::AlongTheKerb, Place::Pavement, Place::BesideWall, Place::UpTheKerb}) {
         const bool straddling = place == Place::UpTheKerb;
         for (Drive drive :
              {Drive::Throttle, Drive::Coast, Drive::TapThenThrottle, Drive::TapWhileRolling})
@@ -243,7 +252,8 @@ std::vector<StraightRun> straightRuns() {
 
 // Test names such as "BesideAWall_Coasting".
 std::string runName(const testing::TestParamInfo<StraightRun>& info) {
-    static const char* places[] = {"OnALane", "OnAPavement", "BesideAWall", "OneSideUpTheKerb"};
+    static const char* places[] = {"OnALane", "AlongTheKerb", "OnAPavement", "BesideAWall",
+                                   "OneSideUpTheKerb"};
     static const char* drives[] = {"Throttle", "Coasting", "TapThenThrottle", "TapWhileRolling",
                                    "PadSticksAtRest"};
     return std::string(places[int(info.param.place)]) + "_" + drives[int(info.param.drive)];
