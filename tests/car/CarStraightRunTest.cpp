@@ -111,11 +111,13 @@ protected:
             input.keysDown.erase(key);
     }
 
-    // The line from here on: the car's heading and place now.
+    // The line from here on: the car's heading and place now, and how far along it the place
+    // lasts.
     void mark() {
         const ::Transform& t = car->getTransform();
         heading = headingOf(t);
         line = {t.translation.x, t.translation.z};
+        reach = (placeEnd - line).dot({std::sin(heading), std::cos(heading)});
         worstHeading = worstLine = 0;
     }
 
@@ -157,7 +159,8 @@ protected:
     const float east = std::atan2(1.0f, 0.0f);
     float heading = east;
     Vector2 line;
-    float reach = 1e9f;  // m along the line the place lasts
+    Vector2 placeEnd{1e9f, 0};  // the car's centre stays west of it
+    float reach = 0;             // m along the line the place lasts
     float worstHeading = 0, worstLine = 0;
 };
 
@@ -170,6 +173,7 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
     const float from = ring.from.x + 3 * ring.width;
     const Extents bounds = car->getBounds();
     const float halfWidth = bounds.halfExtents.x;
+    const float halfLength = bounds.halfExtents.z;
     switch (r.place) {
         case Place::Lane:
             place({from, ring.from.y - ring.width / 4}, 0);
@@ -177,29 +181,35 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
         case Place::AlongTheKerb:
             place({from, kerb + halfWidth + 0.05f}, 0);
             break;
-        case Place::Pavement:
-            place({from, kerb - Builder::CityPlan::pavementWidth / 2},
-                  Builder::CityPlan::kerbHeight);
-            break;
         case Place::BesideWall: {
             // The block's pavement ends with the wall's block: the run ends before its
             // end.
             float length = 0;
             const Vector2 wall = longestSouthWall(plan, length);
             ASSERT_GT(length, 60);
-            place({wall.x + 2, wall.y - 1 - halfWidth}, Builder::CityPlan::kerbHeight);
+            const Vector2 at{wall.x + 2, wall.y - 1 - halfWidth};
+            placeEnd = {wall.x + length - 2 * halfLength, at.y};
+            place(at, Builder::CityPlan::kerbHeight);
             break;
         }
-        case Place::UpTheKerb:
-            place({from, kerb}, Builder::CityPlan::kerbHeight);
+        case Place::Pavement:
+        case Place::UpTheKerb: {
+            // The props stand on the pavement: the run keeps to a stretch where none stands
+            // within the car's half width and the line's limit, and ends before the next one.
+            const float z =
+                r.place == Place::Pavement ? kerb - Builder::CityPlan::pavementWidth / 2 : kerb;
+            const float margin = 0.5f;
+            float length = 0;
+            const float west =
+                longestClearStretch(plan, z, halfWidth + r.lineLimit + margin, from,
+                                    std::max(ring.from.x, ring.to.x) - 3 * ring.width, length);
+            ASSERT_GT(length, 30);
+            placeEnd = {west + length - halfLength - margin, z};
+            place({west + halfLength + margin, z}, Builder::CityPlan::kerbHeight);
             break;
+        }
     }
     mark();
-    if (r.place == Place::BesideWall) {
-        float length = 0;
-        longestSouthWall(plan, length);
-        reach = length - 2 - 2 * bounds.halfExtents.z;
-    }
     switch (r.drive) {
         case Drive::Throttle:
             hold(VirtualKey::Up, true);

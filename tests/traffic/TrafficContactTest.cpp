@@ -1,3 +1,5 @@
+#include "builder/CityPlan.h"
+#include "builder/SampleObjects.h"
 #include "car/CarSampleDrive.h"
 #include "car/CarSharedState.h"
 #include "game/Game.h"
@@ -12,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -26,12 +30,35 @@ using Traffic::TrafficAgent;
 constexpr float kmh = 1 / 3.6f;
 constexpr float degrees = 3.14159265f / 180;
 
+// Whether the lane's kerb-side pavement runs on from 5 m behind the node to that far ahead
+// (metres) with no standing prop on it: a hatch that glances off a car standing there and runs on
+// up the pavement meets no prop.
+bool pavementClearAhead(const GraphNode& node, float ahead) {
+    if (node.turns.size() != 1 || !node.turns[0].to) return false;
+    const Builder::CityPlan& plan = Builder::CityPlan::chosen();
+    Vector2 forward{node.turns[0].to->x - node.x, node.turns[0].to->z - node.z};
+    forward = forward * (1 / forward.length());
+    const Vector2 right{forward.y, -forward.x};
+    const Vector2 at{node.x, node.z};
+    // The pavement beyond the kerb 3 m to the right of the lane.
+    for (float along = -5; along <= ahead; along += 2)
+        for (float side : {3.5f, 5.5f})
+            if (!Builder::onPavement(plan, at + forward * along + right * side)) return false;
+    static const std::vector<Builder::StandingPropBox> props = Builder::standingPropBoxes(plan);
+    return std::none_of(props.begin(), props.end(), [&](const Builder::StandingPropBox& prop) {
+        const Vector3& p = prop.placement.translation;
+        const Vector2 d = Vector2{p.x, p.z} - at;
+        const float along = d.dot(forward), side = d.dot(right);
+        return along > -7 && along < ahead + 2 && side > 0 && side < 8;
+    });
+}
+
 // The hatch among the sample city's traffic, with one traffic car of the kind asked for (the
 // first free car otherwise) standing on the lane nearest to the hatch's start, as one queued at
 // a light stands; the rest of the traffic gone and none to come.
 class TrafficContact : public CarSampleDrive {
 protected:
-    explicit TrafficContact(const std::string& kind = "") {
+    explicit TrafficContact(const std::string& kind = "", float clearAhead = 0) {
         AIBubble& bubble = *AIBubble::instance();
         Traffic::AgentManager& agents = bubble.agents;
         const std::list<AIAmbientCar*> driving = agents.activeCars;
@@ -44,11 +71,15 @@ protected:
         float best = 1e9f;
         for (GraphNode& node : bubble.graph.nodes) {
             if (node.lowered || node.turns.size() != 1) continue;
+            if (clearAhead > 0 && !pavementClearAhead(node, clearAhead)) continue;
             const float d = std::hypot(node.x - ahead.x, node.z - ahead.z);
             if (d < best) best = d, place = &node;
         }
         // A pedestrian on the pavement, run over, would stop the hatch with a fine's window.
         if (ObjManager* objects = entity<ObjManager>("glob\\objManager")) objects->disable();
+        // The hatch near such a place, which may lie far from its start: the traffic keeps no
+        // car far from it.
+        if (clearAhead > 0 && place) car->setTransform(placeBehind({place->x, 0, place->z}, 0, 30));
         if (standing) stand();
     }
 
@@ -127,6 +158,9 @@ struct Approach {
     float runUp;
     // Of the standing car's side from the kerb face, metres; on its lane's centre when negative.
     float kerbGap;
+    // Of the kerb-side pavement ahead of the standing car kept clear of standing props, metres,
+    // for a hatch that runs on up the pavement; 0 leaves the car where it stands.
+    float clearAhead = 0;
 };
 
 // From behind at two speeds, at 30 degrees into the car on its lane and into one at the kerb,
@@ -134,14 +168,15 @@ struct Approach {
 const Approach approaches[] = {{"BackSlow", 0, -1, 15, 2, -1},
                                {"Back", 0, -1, 15, 3.5f, -1},
                                {"SideAt30Degrees", 30, -1, 0, 3, -1},
-                               {"GlancingAt12Degrees", 12, 0.3f, 5, 3, -1},
+                               {"GlancingAt12Degrees", 12, 0.3f, 5, 3, -1, 55},
                                {"AtTheKerbAt30Degrees", 30, -1, 0, 3, 0.15f}};
 
 class TrafficContactApproach
     : public TrafficContact,
       public testing::WithParamInterface<std::tuple<const char*, size_t>> {
 protected:
-    TrafficContactApproach() : TrafficContact(std::get<0>(GetParam())) {
+    TrafficContactApproach()
+        : TrafficContact(std::get<0>(GetParam()), approaches[std::get<1>(GetParam())].clearAhead) {
         testing::internal::CaptureStderr();
     }
     // ODE's mark of bodies deep inside each other.

@@ -2,6 +2,7 @@
 
 #include "builder/CityRoads.h"
 #include "builder/CityRules.h"
+#include "builder/SampleObjects.h"
 #include "traffic/RuleTypes.h"
 
 #include <algorithm>
@@ -17,14 +18,15 @@ namespace {
 struct SurfaceStyle {
     const char* name;
     std::array<float, 3> colour;
-    float span;  // metres that one repeat of its texture covers
+    float span;         // metres that one repeat of its texture covers
+    bool drawn = true;  // false: for collision alone, untextured
 };
 
 // The surface names are also the textures' and what collision reports. A road's texture spans
 // its street's width; a facade's four rows of windows make 3 m floors. In drawing order: the
 // buildings first and the ground last, so that the depth test throws away the ground they hide
-// before it is shaded.
-constexpr std::array<SurfaceStyle, 10> styles = {{
+// before it is shaded. The standing props' walls are not drawn: the props draw themselves.
+constexpr std::array<SurfaceStyle, 11> styles = {{
     {"facade", {0.75f, 0.68f, 0.55f}, 12},
     {"roof", {0.35f, 0.3f, 0.3f}, 8},
     {"gate", {0.45f, 0.5f, 0.55f}, 2},
@@ -35,6 +37,7 @@ constexpr std::array<SurfaceStyle, 10> styles = {{
     {"road", {0.3f, 0.3f, 0.32f}, CityPlan::streetWidth},
     {"asphalt", {0.25f, 0.25f, 0.27f}, 4},
     {"marking", {0.85f, 0.85f, 0.85f}, 1},
+    {"prop", {1, 1, 1}, 1, false},
 }};
 
 // How a quad's texture lies. Its coordinates in metres are x and z on the level, along the wall
@@ -44,7 +47,7 @@ struct TexturePlacement {
     bool turned = false;
     float shift = 0;
 };
-enum Surface { facade, roof, gate, sign, kerb, pavement, grass, road, asphalt, marking };
+enum Surface { facade, roof, gate, sign, kerb, pavement, grass, road, asphalt, marking, prop };
 
 constexpr uint32_t vertexFormat = GeoFormat::position | GeoFormat::normal | GeoFormat::uvPairs(1);
 // The height of a wall's foot band (m).
@@ -102,18 +105,21 @@ public:
         for (size_t s = 0; s < styles.size(); ++s) {
             const Gathered& gathered = surfaces_[s];
             if (gathered.triangles.empty()) continue;
-            const int32_t index = int32_t(mesh.materials.size());
-            mesh.textures.push_back({styles[s].name, 0});
+            const SurfaceStyle& style = styles[s];
             Formats::AgmMaterialDesc material;
-            material.name = styles[s].name;
-            material.values.diffuse = styles[s].colour;
+            material.name = style.name;
+            material.values.diffuse = style.colour;
             material.values.diffuseFactor = 1;
-            material.values.slots[GeoMaterial::base].reference = index;
+            if (style.drawn) {
+                material.values.slots[GeoMaterial::base].reference = int32_t(mesh.textures.size());
+                mesh.textures.push_back({style.name, 0});
+            }
             mesh.materials.push_back(material);
 
             Formats::AgmPartDesc part;
-            part.values.flags = GeoPartFlags::drawn | GeoPartFlags::singleSided;
-            part.values.material = index;
+            part.values.flags =
+                GeoPartFlags::singleSided | (style.drawn ? GeoPartFlags::drawn : 0u);
+            part.values.material = int32_t(mesh.materials.size()) - 1;
             const uint32_t first = uint32_t(stream.positions.size());
             for (const auto& t : gathered.triangles)
                 part.triangles.push_back({first + t[0], first + t[1], first + t[2]});
@@ -508,12 +514,39 @@ void addBlockBox(MeshBuilder& builder, const CityPlan&, const CityBlock& block) 
     builder.addLevel(roof, block.bounds, top);
 }
 
+// The walls of the standing props on a block, no tops: what is dropped onto the ground from
+// above (the props themselves, the pedestrians) lands on the pavement, never on a prop.
+void addPropWalls(MeshBuilder& builder, const std::vector<StandingPropBox>& boxes,
+                  const CityBlock& block) {
+    for (const StandingPropBox& box : boxes) {
+        const Transform& placed = box.placement;
+        if (!block.bounds.contains({placed.translation.x, placed.translation.z})) continue;
+        const auto ground = [&placed](const Vector2& p) {
+            const Vector3 world = Vector3{p.x, 0, p.y} * placed.matrix + placed.translation;
+            return Vector2{world.x, world.z};
+        };
+        const float y0 = placed.translation.y + box.low.y;
+        const float y1 = placed.translation.y + box.high.y;
+        for (const Side& side : rectSides({box.low.x, box.low.z, box.high.x, box.high.z}))
+            builder.addWall(prop, ground(side.a), ground(side.b), y0, y1,
+                            side.outward * placed.matrix);
+    }
+}
+
+// The district's streets and its blocks, each added by addOne; with the standing props' walls
+// where the blocks show their pavements.
 Formats::AgmMeshDesc districtMesh(const CityPlan& plan, int32_t district,
-                                  void (*addOne)(MeshBuilder&, const CityPlan&, const CityBlock&)) {
+                                  void (*addOne)(MeshBuilder&, const CityPlan&, const CityBlock&),
+                                  bool propWalls) {
     MeshBuilder builder;
     addStreets(builder, plan, plan.districts[size_t(district)].bounds);
-    for (const CityBlock& block : plan.blocks)
-        if (block.district == district) addOne(builder, plan, block);
+    const std::vector<StandingPropBox> props =
+        propWalls ? standingPropBoxes(plan) : std::vector<StandingPropBox>{};
+    for (const CityBlock& block : plan.blocks) {
+        if (block.district != district) continue;
+        addOne(builder, plan, block);
+        addPropWalls(builder, props, block);
+    }
     return builder.mesh();
 }
 
@@ -531,15 +564,16 @@ float blockBoxTop(const CityBlock& block) {
 }
 
 Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district) {
-    return districtMesh(plan, district, addLowBlock);
+    return districtMesh(plan, district, addLowBlock, true);
 }
 
 Formats::AgmMeshDesc cityDistrictMeshBase(const CityPlan& plan, int32_t district) {
-    return districtMesh(plan, district, addBlockBox);
+    // The block boxes cover the pavements and what stands on them.
+    return districtMesh(plan, district, addBlockBox, false);
 }
 
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district) {
-    return districtMesh(plan, district, addBlock);
+    return districtMesh(plan, district, addBlock, true);
 }
 
 std::string cityMeshName(const CityDistrict& district, const char* variant) {

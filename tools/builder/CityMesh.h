@@ -14,11 +14,12 @@ namespace Builder {
 // walls and "roof"s, the garage's "gate", and the filling stations' islands, pumps, pillars and
 // canopies in their "sign" livery. One part per material, each material textured by the image
 // of its own name; positions, normals and texture coordinates in metres; front faces clockwise
-// seen from outside.
+// seen from outside. Last, a part that is not drawn and has no texture: the "prop" walls of the
+// props that stand on its pavements, for collision.
 Formats::AgmMeshDesc cityDistrictMesh(const CityPlan& plan, int32_t district);
 
 // The district's low-detail mesh: the same streets, its blocks' ground at kerb height and their
-// forecourts' at the ground without kerbs, and a box per building.
+// forecourts' at the ground without kerbs, a box per building, and the props' walls.
 Formats::AgmMeshDesc cityDistrictMeshLow(const CityPlan& plan, int32_t district);
 // The district's base mesh: the same streets and a box per block up to its buildings' mean roof
 // height.

@@ -190,6 +190,17 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
     return root;
 }
 
+std::vector<StandingPropBox> standingPropBoxes(const CityPlan& plan) {
+    std::vector<StandingPropBox> boxes;
+    for (const Formats::SceneNodeDesc& group : objectPlacementScene(plan).children)
+        for (const Formats::SceneNodeDesc& node : group.children)
+            for (const Prop& prop : props())
+                if (node.tag == prop.type && std::string(prop.className) == "SimpleObj")
+                    for (const auto& [low, high] : prop.boxes)
+                        boxes.push_back({node.transform, low, high});
+    return boxes;
+}
+
 void addSampleObjects(Formats::EntityDataDesc& data) {
     const int32_t noDependency = int32_t(EntityDependency::endBit);
     for (const Prop& prop : props()) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "builder/CityPlan.h"
+#include "core/base/Transform.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/PackWriter.h"
 #include "formats/SceneRecordWriter.h"
 #include "formats/StageFileWriter.h"
 
 #include <string>
+#include <vector>
 
 namespace Builder {
 
@@ -23,6 +25,16 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan);
 
 // On a block's pavement, off every street and forecourt.
 bool onPavement(const CityPlan& plan, const Vector2& p);
+
+// A box of a prop that stands, where the placement scene puts it: its low and high corners in
+// the prop's frame, and the prop's placement.
+struct StandingPropBox {
+    Transform placement;
+    Vector3 low, high;
+};
+// The boxes of the placed props that stand: those objects have no collision of their own, so
+// the level's mesh carries their shapes.
+std::vector<StandingPropBox> standingPropBoxes(const CityPlan& plan);
 
 // The object types, their model scenes' types, the manager's type and its
 // start-up command.

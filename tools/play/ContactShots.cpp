@@ -1,12 +1,13 @@
-// Rams into things standing at the kerb in the real game on its window, for screenshots: a new
-// game with the intro skipped, then the taxi driven into a litter bin standing and one lying
-// against the kerb ahead of the start, its side over half the bin, and at 30 degrees towards the
-// kerb into a traffic car of each kind named (limoScn and microScn unless told) standing on the
-// lane ahead; the pedestrians stand still throughout. Each time the throttle is held until the
-// contact and 5 s on, then reverse for 2 s after the taxi stops; it prints "shot NAME" at the
-// contact, a second later, after the push and after the reverse, for a grabber outside
-// (tools/contact_shots.sh), and the metres the taxi went on and back and the thing moved. Run
-// from the game folder. Exit status 0 when every step ran, 1 when one failed.
+// Rams into things standing at the kerb in the real game on its window, for screenshots: a new game
+// with the intro skipped, then the taxi driven into a litter bin standing and one lying against the
+// kerb ahead of the start, its side over half the bin; at 20 km/h from across their streets into
+// the kiosk, the bench and the lamp nearest the start, head on, and the kiosk at 30 degrees; and at
+// 30 degrees towards the kerb into a traffic car of each kind named (limoScn and microScn unless
+// told) standing on the lane ahead; the pedestrians stand still throughout. Each time the throttle
+// is held until the contact and 5 s on, then reverse for 2 s after the taxi stops; it prints "shot
+// NAME" at the contact, a second later, after the push and after the reverse, for a grabber outside
+// (tools/contact_shots.sh), and the metres the taxi went on and back and the thing moved. Run from
+// the game folder. Exit status 0 when every step ran, 1 when one failed.
 #include "car/Car.h"
 #include "car/CarCamera.h"
 #include "core/entity/EntityMng.h"
@@ -14,7 +15,9 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/PhysObj.h"
+#include "game/SimpleObj.h"
 #include "tools/play/KerbCast.h"
+#include "tools/play/PropRun.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/play/WindowedPlay.h"
 #include "traffic/AIAmbientCar.h"
@@ -111,6 +114,31 @@ public:
         ::Transform away = object->transform;
         away.translation.y -= 1000;
         object->setTransform(away);
+        return rammed;
+    }
+
+    // The standing prop of the type nearest the start, met from across its street at 20 km/h,
+    // turned by the angle from straight across.
+    PlayResult prop(const std::string& name, const char* type, float angle) {
+        const std::optional<PropRun> run =
+            propRun(type, angle, start_.translation, play_.car()->getBounds().halfExtents);
+        auto* objects = entity<ObjManager>("glob\\objManager");
+        SimpleObj* object = run && objects ? placedObject(*objects, run->prop) : nullptr;
+        if (!object)
+            return PlayResult::failed(std::string("no ") + type + " beside a straight stretch");
+        placeTaxi(run->car);
+        std::optional<GeomBSP> shown = shownModel(*object);
+        if (!shown) return PlayResult::failed(name + " is not shown");
+        float deepest = 0;
+        const PlayResult rammed =
+            ram(name, rowOf(run->car.toMatrix4(), 2), 20 * kmh, [&] { return run->prop; }, [&] {
+                deepest = std::max(deepest, depthInto(*play_.car()->bodyBox, *shown));
+                return deepest > 0;
+            });
+        deepest = std::max(deepest, depthInto(*play_.car()->bodyBox, *shown));
+        std::printf("%s: the taxi's body %.3f m into it at the contact and at the end\n",
+                    name.c_str(), deepest);
+        std::fflush(stdout);
         return rammed;
     }
 
@@ -249,6 +277,15 @@ PlayResult playContacts(ScriptedPlay& play, const std::vector<std::string>& kind
                 pedestrian->disable();
     for (const auto& [name, fallen] : {std::pair{"bin", false}, std::pair{"fallen-bin", true}})
         if (PlayResult rammed = run.bin(name, fallen); !rammed) return rammed;
+    struct Prop {
+        const char* name;
+        const char* type;
+        float angle;
+    };
+    for (const Prop& prop : {Prop{"kiosk", "propKiosk", 0}, Prop{"bench", "propBench", 0},
+                             Prop{"lamp", "propLamp", 0},
+                             Prop{"kiosk-at-30-degrees", "propKiosk", 30 * degrees}})
+        if (PlayResult rammed = run.prop(prop.name, prop.type, prop.angle); !rammed) return rammed;
     for (const std::string& kind : kinds)
         if (PlayResult rammed = run.car(kind); !rammed) return rammed;
     return PlayResult::done();

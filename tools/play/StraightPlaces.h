@@ -1,9 +1,12 @@
 #pragma once
 
 #include "builder/CityPlan.h"
+#include "builder/SampleObjects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // Places in the city plan for straight runs along x.
 
@@ -33,4 +36,32 @@ inline Vector2 longestSouthWall(const Builder::CityPlan& plan, float& length) {
         }
     }
     return best;
+}
+
+// The longest stretch of the line at z, between x = from and x = to, that no standing prop
+// reaches within halfBand of the line: its west end's x, and its length.
+inline float longestClearStretch(const Builder::CityPlan& plan, float z, float halfBand, float from,
+                                 float to, float& length) {
+    std::vector<std::pair<float, float>> blocked;  // x ranges of the props in the band
+    for (const Builder::StandingPropBox& box : Builder::standingPropBoxes(plan)) {
+        float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+        for (float cx : {box.low.x, box.high.x})
+            for (float cz : {box.low.z, box.high.z}) {
+                const Vector3 corner =
+                    Vector3{cx, 0, cz} * box.placement.matrix + box.placement.translation;
+                minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
+                minZ = std::min(minZ, corner.z), maxZ = std::max(maxZ, corner.z);
+            }
+        if (maxZ > z - halfBand && minZ < z + halfBand && maxX > from && minX < to)
+            blocked.push_back({minX, maxX});
+    }
+    std::sort(blocked.begin(), blocked.end());
+    blocked.push_back({to, to});
+    float west = from, bestWest = from;
+    length = 0;
+    for (const auto& [minX, maxX] : blocked) {
+        if (minX - west > length) length = minX - west, bestWest = west;
+        west = std::max(west, maxX);
+    }
+    return bestWest;
 }

@@ -20,6 +20,7 @@
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -88,8 +89,14 @@ PlayResult playStraight(ScriptedPlay& play) {
                                      Builder::CityPlan::kerbHeight, road);
         !ran)
         return ran;
+    // One side up the ring's outer kerb, where no prop stands in the way.
     const Builder::CityStreet& ring = southmostStreet(plan);
-    return straightRun(play, "kerb", {ring.from.x + 3 * ring.width, ring.from.y - ring.width / 2},
+    const float kerb = ring.from.y - ring.width / 2;
+    float clear = 0;
+    const float west = longestClearStretch(plan, kerb, halfWidth + 1.5f,
+                                           ring.from.x + 3 * ring.width,
+                                           std::max(ring.from.x, ring.to.x) - 3 * ring.width, clear);
+    return straightRun(play, "kerb", {west + play.car()->getBounds().halfExtents.z + 0.5f, kerb},
                        Builder::CityPlan::kerbHeight, road);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/CityMesh.h"
+#include "builder/SampleObjects.h"
 #include "render/GeometryTestSupport.h"
 #include "tools/builder/CityProbes.h"
 
@@ -12,14 +13,22 @@ using Builder::CityPlan;
 
 const CityPlan& plan() { return CityPlan::sample(); }
 
-// The height and surface a ray straight down meets, or "-" for none.
-std::pair<float, std::string> lookDown(RGEO& geometry, const Vector2& p) {
-    const double t = geometry.rayCast(GeoPoint{p.x, 100, p.y}, GeoPoint{p.x, -100, p.y});
-    if (t > 1) return {0, "-"};
+// The share of the way from one point to the other where a ray first meets the mesh, and the
+// surface it meets there; "-" for none.
+std::pair<double, std::string> cast(RGEO& geometry, const Vector3& from, const Vector3& to) {
+    const double t =
+        geometry.rayCast(GeoPoint{from.x, from.y, from.z}, GeoPoint{to.x, to.y, to.z});
+    if (t > 1) return {1, "-"};
     GeoRayHit hit;
     geometry.rayTriangle(hit);
     const GeoMaterial& material = geometry.material(geometry.part(hit.part).material);
-    return {float(100 - 200 * t), geometry.name(material.secondKey)};
+    return {t, geometry.name(material.secondKey)};
+}
+
+// The height and surface a ray straight down meets, or "-" for none.
+std::pair<float, std::string> lookDown(RGEO& geometry, const Vector2& p) {
+    const auto [t, surface] = cast(geometry, {p.x, 100, p.y}, {p.x, -100, p.y});
+    return {surface == "-" ? 0 : float(100 - 200 * t), surface};
 }
 
 // The buildings' roof height, the mean over their footprints; kerb height for an open block.
@@ -73,5 +82,37 @@ TEST(CityMeshVariants, KeepTheStreetsAndStandTheBlocksAsBoxes) {
         EXPECT_GT(streets, 0);
         EXPECT_EQ(Builder::cityMeshName(plan().districts[d], "_L"),
                   "city\\" + plan().districts[d].name + "_L");
+    }
+}
+
+// The props that stand are walls in the full and the low mesh, where a car meets them: a ray
+// across a prop's box at half its height meets a wall of the prop no farther than the box's near
+// face. They have no tops: a ray straight down at a prop meets the pavement, so that what drops
+// itself onto the ground there lands on the pavement.
+TEST(CityMeshVariants, StandTheStandingPropsAsWallsWithoutTops) {
+    const std::vector<Builder::StandingPropBox> boxes = Builder::standingPropBoxes(plan());
+    ASSERT_FALSE(boxes.empty());
+    for (size_t d = 0; d < plan().districts.size(); ++d) {
+        SCOPED_TRACE(plan().districts[d].name);
+        LoadedMesh full(Builder::cityDistrictMesh(plan(), int32_t(d)));
+        LoadedMesh low(Builder::cityDistrictMeshLow(plan(), int32_t(d)));
+        for (const Builder::StandingPropBox& box : boxes) {
+            const Vector3& at = box.placement.translation;
+            if (plan().districtAt({at.x, at.z}) != int32_t(d)) continue;
+            const Vector3 middle = (box.low + box.high) * 0.5f;
+            const auto placed = [&box](const Vector3& p) {
+                return p * box.placement.matrix + box.placement.translation;
+            };
+            const Vector3 from = placed({box.high.x + 2, middle.y, middle.z});
+            const Vector3 to = placed({box.low.x, middle.y, middle.z});
+            const float nearFace = 2 / (box.high.x - box.low.x + 2);
+            for (RGEO* geometry : {&full.geometry, &low.geometry}) {
+                const auto [t, surface] = cast(*geometry, from, to);
+                ASSERT_EQ(surface, "prop") << at.x << ", " << at.z;
+                EXPECT_LE(t, nearFace + 1e-3f) << at.x << ", " << at.z;
+                EXPECT_EQ(lookDown(*geometry, {at.x, at.z}),
+                          std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
+            }
+        }
     }
 }

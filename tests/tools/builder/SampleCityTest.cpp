@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(, EachCityPlan,
 TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
     // The buildings first: drawn before the ground, they hide it from the shading. Every
     // district has the city's common surfaces; the garage's gate and the stations' livery only
-    // where they stand.
-    const std::vector<std::string> surfaces = {"facade", "roof",     "gate",  "sign",
-                                               "kerb",   "pavement", "grass", "road",
-                                               "asphalt", "marking"};
-    const std::set<std::string> furniture = {"gate", "sign"};
+    // where they stand. Last the standing props' walls, for collision: untextured, not drawn.
+    const std::vector<std::string> surfaces = {"facade",  "roof",    "gate",  "sign",
+                                               "kerb",    "pavement", "grass", "road",
+                                               "asphalt", "marking", "prop"};
+    const std::set<std::string> furniture = {"gate", "sign", "prop"};
     std::set<std::string> seenAnywhere;
     for (size_t d = 0; d < plan().districts.size(); ++d) {
         SCOPED_TRACE(plan().districts[d].name);
@@ -172,7 +172,16 @@ TEST(CityMesh, FacesFrontOutwardsWithTheSurfacesAsMaterialsAndTextures) {
             ++next;
             seenAnywhere.insert(name);
             const int32_t texture = material.slots[GeoMaterial::base].reference;
+            if (name == "prop") {
+                EXPECT_EQ(texture, -1);
+                continue;
+            }
             EXPECT_EQ(geometry.name(geometry.textureName(texture)), name);
+        }
+        for (int32_t p = 0; p < int32_t(geometry.header().partCount); ++p) {
+            const GeoPart& part = geometry.part(p);
+            const bool prop = geometry.name(geometry.material(part.material).secondKey) == "prop";
+            EXPECT_EQ((part.flags & GeoPartFlags::drawn) == 0, prop) << p;
         }
         // Seen from the side its normal points to, each triangle runs clockwise: in the engine's
         // left-handed frame, (b - a) x (c - a) points along the normal.
