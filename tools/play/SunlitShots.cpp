@@ -1,26 +1,22 @@
 // The five places where a view may wash out, in every camera mode, in the real game on its window,
 // for screenshots: a new game with the intro skipped, the traffic and the pedestrians stopped,
 // then the taxi set down at each place of the sunlit-view test and left 3 s for the exposure to
-// settle; then for each camera mode in turn, reached by the camera key, 3 s more and a line
-// "shot PLACE-CAMERA" for a grabber outside (tools/play_shots.sh sunlit_shots). Run from the game
-// folder. Exit status 0 when every step ran, 1 when one failed.
+// settle; then for each camera mode in turn, reached by the camera key, 3 s more, a line with how
+// far the taxi went from where it was set down, and a line "shot PLACE-CAMERA" for a grabber
+// outside (tools/play_shots.sh sunlit_shots). Run from the game folder. Exit status 0 when every
+// step ran, 1 when one failed.
 #include "builder/CityPlan.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
-#include "core/entity/EntityMng.h"
-#include "game/Character.h"
 #include "game/Level.h"
-#include "game/ObjManager.h"
+#include "tools/play/QuietStreet.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/play/SunlitPlaces.h"
 #include "tools/play/WindowedPlay.h"
-#include "traffic/AIAmbientCar.h"
-#include "traffic/AIBubble.h"
 #include "traffic/TrafficCamera.h"
 
 #include <cmath>
 #include <cstdio>
-#include <list>
 #include <string>
 
 namespace {
@@ -28,19 +24,6 @@ namespace {
 // Three seconds: the exposure settles within a few of its time constants, the longest of which
 // is 0.4 s, and the car on its wheels.
 constexpr int32_t settlingFrames = 180;
-
-// No traffic car passes through a view and no pedestrian hails the taxi and brings a window.
-void clearStreet() {
-    AIBubble::instance()->active = false;
-    Traffic::AgentManager& agents = AIBubble::instance()->agents;
-    const std::list<AIAmbientCar*> driving = agents.activeCars;
-    for (AIAmbientCar* ambient : driving) agents.ReleaseCar(ambient, false);
-    if (auto* objects = dynamic_cast<ObjManager*>(
-            HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))).get()))
-        for (const Base::RCRef<HEntity>& handle : objects->objects)
-            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity()))
-                pedestrian->disable();
-}
 
 // The taxi set down at the place behind a fresh follow camera, then every camera mode in turn,
 // and the camera key once more back to the follow mode.
@@ -76,7 +59,7 @@ PlayResult playSunlit(ScriptedPlay& play) {
     if (!play.car()) return PlayResult::failed("no car, " + play.where());
     CarCamera* camera = Traffic::trafficCamera();
     if (!camera) return PlayResult::failed("no car camera, " + play.where());
-    clearStreet();
+    quietStreet();
     for (const SunlitPlace& place : sunlitPlaces) {
         if (camera->mode != CarCamera::Follow)
             return PlayResult::failed(std::string("not the follow camera at ") + place.name);
