@@ -63,8 +63,10 @@ inline const SunlitPlace sunlitPlaces[] = {
              return b.footprint.minX + b.footprint.minZ;
          };
          const Builder::CityBuilding& building = *std::ranges::min_element(
-             block.buildings, [&](const Builder::CityBuilding& a,
-                                  const Builder::CityBuilding& b) { return corner(a) < corner(b); });
+             block.buildings,
+             [&](const Builder::CityBuilding& a, const Builder::CityBuilding& b) {
+                 return corner(a) < corner(b);
+             });
          return sunlitCarAt({block.bounds.minX - Builder::CityPlan::streetWidth -
                                  Builder::CityPlan::pavementWidth / 2,
                              building.footprint.centre().y},
