@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the real game played by one of the tools of tools/play (trip_shots,
-# traffic_shots, contact_shots): runs the tool in a copy of the sample game folder under a
-# virtual X display and grabs the screen at each moment it names with a line "shot NAME"; its
-# other lines are shown.
+# traffic_shots, contact_shots, straight_shots, sunlit_shots): runs the tool in a copy of the
+# sample game folder under a virtual X display and grabs the screen at each moment it names with
+# a line "shot NAME"; its other lines are shown.
 # Needs Xvfb and ImageMagick's import.
 #   tools/play_shots.sh TOOL OUTDIR [ARGUMENT...]
 # BUILD names the build folder (build/default unless set).

@@ -9,21 +9,16 @@
 #include "builder/CityPlan.h"
 #include "car/Car.h"
 #include "car/CarCamera.h"
-#include "core/entity/EntityMng.h"
-#include "game/Character.h"
 #include "game/Level.h"
-#include "game/ObjManager.h"
+#include "tools/play/QuietStreet.h"
 #include "tools/play/ScriptedPlay.h"
 #include "tools/play/StraightPlaces.h"
 #include "tools/play/WindowedPlay.h"
-#include "traffic/AIAmbientCar.h"
-#include "traffic/AIBubble.h"
 #include "traffic/TrafficCamera.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <list>
 #include <numbers>
 #include <string>
 
@@ -70,17 +65,7 @@ PlayResult playStraight(ScriptedPlay& play) {
     if (PlayResult driving = play.playLevel(); !driving) return driving;
     if (!play.car()) return PlayResult::failed("no car, " + play.where());
     const float road = play.car()->getTransform().translation.y;
-    AIBubble::instance()->active = false;
-    Traffic::AgentManager& agents = AIBubble::instance()->agents;
-    const std::list<AIAmbientCar*> driving = agents.activeCars;
-    for (AIAmbientCar* ambient : driving) agents.ReleaseCar(ambient, false);
-    // A pedestrian on the pavement would hail the taxi, or be run over, and bring
-    // a window.
-    if (auto* objects = dynamic_cast<ObjManager*>(
-            HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\objManager"))).get()))
-        for (const Base::RCRef<HEntity>& handle : objects->objects)
-            if (auto* pedestrian = dynamic_cast<Character*>(handle->entity()))
-                pedestrian->disable();
+    quietStreet();
     const float halfWidth = play.car()->getBounds().halfExtents.x;
     float length = 0;
     const Builder::CityPlan& plan = Builder::CityPlan::chosen();
