@@ -73,10 +73,11 @@ inline std::vector<Stretch> kerbsAlongX(const Builder::CityPlan& plan) {
     return kerbs;
 }
 
-// The longest stretch of the line at z, between x = from and x = to, that no standing prop
-// and no forecourt reaches within halfBand of the line: its west end's x, and its length.
+// The longest stretch of the line at z, between x = from and x = to, that no standing prop (and
+// with looseBlock no crate or barrel) and no forecourt reaches within halfBand of the line: its
+// west end's x, and its length.
 inline float longestClearStretch(const Builder::CityPlan& plan, float z, float halfBand, float from,
-                                 float to, float& length) {
+                                 float to, float& length, bool looseBlock = false) {
     std::vector<std::pair<float, float>> blocked;  // x ranges in the band
     const auto block = [&](const Builder::GroundRect& r) {
         if (r.maxZ > z - halfBand && r.minZ < z + halfBand && r.maxX > from && r.minX < to)
@@ -95,6 +96,15 @@ inline float longestClearStretch(const Builder::CityPlan& plan, float z, float h
             }
         block(ground);
     }
+    // A crate or a barrel is pushed aside, but a run that hits one is no straight run: with
+    // looseBlock every prop's spot blocks as far as the loose ones reach.
+    constexpr float looseReach = 0.5f;
+    for (const Formats::SceneNodeDesc& group : Builder::objectPlacementScene(plan).children)
+        for (const Formats::SceneNodeDesc& node : group.children)
+            if (looseBlock && node.tag.starts_with("prop")) {
+                const Vector3& at = node.transform.translation;
+                block({at.x - looseReach, at.z - looseReach, at.x + looseReach, at.z + looseReach});
+            }
     for (const Builder::CityForecourt& forecourt : plan.forecourts) block(forecourt.ground);
     std::sort(blocked.begin(), blocked.end());
     blocked.push_back({to, to});
@@ -107,8 +117,8 @@ inline float longestClearStretch(const Builder::CityPlan& plan, float z, float h
     return bestWest;
 }
 
-// On each line, moved by offset in z, its longest clear stretch (see longestClearStretch), at
-// least `inset` in from the line's ends; longest first.
+// On each line, moved by offset in z, its longest stretch clear of every prop (see
+// longestClearStretch), at least `inset` in from the line's ends; longest first.
 inline std::vector<Stretch> clearStretches(const Builder::CityPlan& plan,
                                            const std::vector<Stretch>& lines, float offset,
                                            float halfBand, float inset) {
@@ -117,7 +127,7 @@ inline std::vector<Stretch> clearStretches(const Builder::CityPlan& plan,
         const float z = line.west.y + offset;
         float length = 0;
         const float west = longestClearStretch(plan, z, halfBand, line.west.x + inset,
-                                               line.eastX() - inset, length);
+                                               line.eastX() - inset, length, true);
         clear.push_back({{west, z}, length, line.roadSide});
     }
     sortLongestFirst(clear);

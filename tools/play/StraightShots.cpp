@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <list>
 #include <numbers>
 #include <string>
@@ -95,23 +96,27 @@ PlayResult straightRun(ScriptedPlay& play, const StraightRun& run, float roadHei
     report("start");
     const float middle = (from.x + run.endX) / 2;
     bool middleShot = false;
+    // The speed over the last 0.1 s: a frame may run no physics step, or two.
+    std::deque<float> recent = {from.x};
     float x = from.x, speed = 0;
+    const auto step = [&] {
+        play.frames(1);
+        x = taxi.getTransform().translation.x;
+        recent.push_back(x);
+        if (recent.size() > 7) recent.pop_front();
+        speed = (x - recent.front()) * 60 / float(recent.size() - 1);
+        report(nullptr);
+    };
     play.hold("carThrottle", true);
     for (int32_t frame = 0; frame < 60 * 30; ++frame) {
-        play.frames(1);
-        const float now = taxi.getTransform().translation.x;
-        speed = (now - x) * 60, x = now;
-        report(nullptr);
+        step();
         if (!middleShot && x >= middle) report("middle"), middleShot = true;
         if (run.endX - x <= speed * speed / (2 * braking) + speed / 10) break;
     }
     play.hold("carThrottle", false);
     play.hold("carBrake", true);
     for (int32_t frame = 0; frame < 60 * 10 && speed > 0.1f; ++frame) {
-        play.frames(1);
-        const float now = taxi.getTransform().translation.x;
-        speed = (now - x) * 60, x = now;
-        report(nullptr);
+        step();
         if (!middleShot && x >= middle) report("middle"), middleShot = true;
     }
     play.hold("carBrake", false);
