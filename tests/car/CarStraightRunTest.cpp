@@ -184,11 +184,10 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
         case Place::BesideWall: {
             // The block's pavement ends with the wall's block: the run ends before its
             // end.
-            float length = 0;
-            const Vector2 wall = longestSouthWall(plan, length);
-            ASSERT_GT(length, 60);
-            const Vector2 at{wall.x + 2, wall.y - 1 - halfWidth};
-            placeEnd = {wall.x + length - 2 * halfLength, at.y};
+            const Stretch wall = southWalls(plan).front();
+            ASSERT_GT(wall.length, 60);
+            const Vector2 at{wall.west.x + 2, wall.west.y - 1 - halfWidth};
+            placeEnd = {wall.eastX() - 2 * halfLength, at.y};
             place(at, Builder::CityPlan::kerbHeight);
             break;
         }

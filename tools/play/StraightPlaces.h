@@ -10,6 +10,16 @@
 
 // Places in the city plan for straight runs along x.
 
+// A stretch of a line along x: its west end and its length. For a kerb, the side its road
+// lies on: +1 when the road lies north of it (+z), -1 south.
+struct Stretch {
+    Vector2 west;
+    float length = 0;
+    float roadSide = 0;
+
+    float eastX() const { return west.x + length; }
+};
+
 // The street along x with the lowest z: the south ring in the sample plan.
 inline const Builder::CityStreet& southmostStreet(const Builder::CityPlan& plan) {
     // Streets along x by their z; the others last.
@@ -20,41 +30,82 @@ inline const Builder::CityStreet& southmostStreet(const Builder::CityPlan& plan)
                              [&](const auto& a, const auto& b) { return z(a) < z(b); });
 }
 
-// The longest building front that stands on a pavement's inner edge and faces a
-// street to its south: its west end on the wall line, and its length.
-inline Vector2 longestSouthWall(const Builder::CityPlan& plan, float& length) {
-    Vector2 best;
-    length = 0;
+inline void sortLongestFirst(std::vector<Stretch>& stretches) {
+    std::stable_sort(stretches.begin(), stretches.end(),
+                     [](const Stretch& a, const Stretch& b) { return a.length > b.length; });
+}
+
+// The building fronts that stand on a pavement's inner edge and face a street to their south,
+// each on its wall line, longest first.
+inline std::vector<Stretch> southWalls(const Builder::CityPlan& plan) {
+    std::vector<Stretch> walls;
     for (const Builder::CityBlock& block : plan.blocks) {
         const float pavementEdge = block.bounds.minZ + Builder::CityPlan::pavementWidth;
         if (!plan.onStreet({block.bounds.centre().x, block.bounds.minZ - 1})) continue;
         for (const Builder::CityBuilding& building : block.buildings) {
             const Builder::GroundRect& f = building.footprint;
-            if (std::fabs(f.minZ - pavementEdge) > 0.01f || f.maxX - f.minX <= length) continue;
-            length = f.maxX - f.minX;
-            best = {f.minX, f.minZ};
+            if (std::fabs(f.minZ - pavementEdge) <= 0.01f)
+                walls.push_back({{f.minX, f.minZ}, f.maxX - f.minX});
         }
     }
-    return best;
+    sortLongestFirst(walls);
+    return walls;
 }
 
-// The longest stretch of the line at z, between x = from and x = to, that no standing prop
-// reaches within halfBand of the line: its west end's x, and its length.
+// The kerbs along x: each block's edge along x with a street along x beside it, as far as
+// that street's surface reaches, longest first.
+inline std::vector<Stretch> kerbsAlongX(const Builder::CityPlan& plan) {
+    std::vector<Stretch> kerbs;
+    for (const Builder::CityBlock& block : plan.blocks)
+        for (const auto& [z, roadSide] : {std::pair{block.bounds.minZ, -1.0f},
+                                          std::pair{block.bounds.maxZ, 1.0f}}) {
+            const Vector2 road{block.bounds.centre().x, z + roadSide};
+            for (const Builder::CityStreet& street : plan.streets) {
+                const Builder::GroundRect surface = street.surface();
+                if (street.from.y != street.to.y || !surface.contains(road)) continue;
+                const float west = std::max(block.bounds.minX, surface.minX);
+                const float east = std::min(block.bounds.maxX, surface.maxX);
+                kerbs.push_back({{west, z}, east - west, roadSide});
+                break;
+            }
+        }
+    sortLongestFirst(kerbs);
+    return kerbs;
+}
+
+// The longest stretch of the line at z, between x = from and x = to, that no standing prop (and
+// with looseBlock no crate or barrel) and no forecourt reaches within halfBand of the line: its
+// west end's x, and its length.
 inline float longestClearStretch(const Builder::CityPlan& plan, float z, float halfBand, float from,
-                                 float to, float& length) {
-    std::vector<std::pair<float, float>> blocked;  // x ranges of the props in the band
+                                 float to, float& length, bool looseBlock = false) {
+    std::vector<std::pair<float, float>> blocked;  // x ranges in the band
+    const auto block = [&](const Builder::GroundRect& r) {
+        if (r.maxZ > z - halfBand && r.minZ < z + halfBand && r.maxX > from && r.minX < to)
+            blocked.push_back({r.minX, r.maxX});
+    };
     for (const Builder::StandingPropBox& box : Builder::standingPropBoxes(plan)) {
-        float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+        Builder::GroundRect ground{1e9f, 1e9f, -1e9f, -1e9f};
         for (float cx : {box.low.x, box.high.x})
             for (float cz : {box.low.z, box.high.z}) {
                 const Vector3 corner =
                     Vector3{cx, 0, cz} * box.placement.matrix + box.placement.translation;
-                minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
-                minZ = std::min(minZ, corner.z), maxZ = std::max(maxZ, corner.z);
+                ground.minX = std::min(ground.minX, corner.x);
+                ground.maxX = std::max(ground.maxX, corner.x);
+                ground.minZ = std::min(ground.minZ, corner.z);
+                ground.maxZ = std::max(ground.maxZ, corner.z);
             }
-        if (maxZ > z - halfBand && minZ < z + halfBand && maxX > from && minX < to)
-            blocked.push_back({minX, maxX});
+        block(ground);
     }
+    // A crate or a barrel is pushed aside, but a run that hits one is no straight run: with
+    // looseBlock every prop's spot blocks as far as the loose ones reach.
+    constexpr float looseReach = 0.5f;
+    for (const Formats::SceneNodeDesc& group : Builder::objectPlacementScene(plan).children)
+        for (const Formats::SceneNodeDesc& node : group.children)
+            if (looseBlock && node.tag.starts_with("prop")) {
+                const Vector3& at = node.transform.translation;
+                block({at.x - looseReach, at.z - looseReach, at.x + looseReach, at.z + looseReach});
+            }
+    for (const Builder::CityForecourt& forecourt : plan.forecourts) block(forecourt.ground);
     std::sort(blocked.begin(), blocked.end());
     blocked.push_back({to, to});
     float west = from, bestWest = from;
@@ -64,4 +115,21 @@ inline float longestClearStretch(const Builder::CityPlan& plan, float z, float h
         west = std::max(west, maxX);
     }
     return bestWest;
+}
+
+// On each line, moved by offset in z, its longest stretch clear of every prop (see
+// longestClearStretch), at least `inset` in from the line's ends; longest first.
+inline std::vector<Stretch> clearStretches(const Builder::CityPlan& plan,
+                                           const std::vector<Stretch>& lines, float offset,
+                                           float halfBand, float inset) {
+    std::vector<Stretch> clear;
+    for (const Stretch& line : lines) {
+        const float z = line.west.y + offset;
+        float length = 0;
+        const float west = longestClearStretch(plan, z, halfBand, line.west.x + inset,
+                                               line.eastX() - inset, length, true);
+        clear.push_back({{west, z}, length, line.roadSide});
+    }
+    sortLongestFirst(clear);
+    return clear;
 }
