@@ -191,13 +191,13 @@ TEST_F(GLSceneEffectHDRTest, AFlatPictureReadsBackItsLuminanceFromTheExposureTar
         bool leftHalfOnly;  // black on the right: the metering weight is even, so half the value
         float photopic, scotopic;
     };
-    // Light grey rather than white: a place that clips counts more than its luminance.
-    const float grey = 128.0f / 255.0f, full = 1.0f, light = 224.0f / 255.0f;
+    // Light grey short of near-white: a place near clipping counts more than its luminance.
+    const float grey = 128.0f / 255.0f, full = 1.0f, light = 144.0f / 255.0f;
     const Case cases[] = {
         {0x808080, false, grey, grey},
         {0x00ff00, false, 0.7154f * full, 0.61f * full},
         {0x0000ff, false, 0.0721f * full, 0.33f * full},
-        {0xe0e0e0, true, 0.5f * light, 0.5f * light},
+        {0x909090, true, 0.5f * light, 0.5f * light},
     };
     for (const Case& c : cases) {
         SceneEffectHDR effect;
@@ -225,9 +225,9 @@ TEST_F(GLSceneEffectHDRTest, TheMiddleOfThePictureCountsMoreThanItsEdges) {
     const uint32_t white = 0xffffff, black = 0;
     composite(effect, picture([&](int32_t x, int32_t y) { return inMiddle(x, y) ? white : black; }));
     EXPECT_GT(measured()[0], 3 * middleShare);
-    // A border that does not clip: clipped places count wherever they lie.
-    const uint32_t lightGrey = 0xe0e0e0;
-    const float light = 224.0f / 255.0f;
+    // A border short of near-white: places near clipping count wherever they lie.
+    const uint32_t lightGrey = 0x909090;
+    const float light = 144.0f / 255.0f;
     composite(effect,
               picture([&](int32_t x, int32_t y) { return inMiddle(x, y) ? black : lightGrey; }));
     EXPECT_LT(measured()[0], light * (1 - 3 * middleShare));
@@ -240,8 +240,9 @@ TEST_F(GLSceneEffectHDRTest, ClippedPlacesCountWhereverTheyLie) {
     effect.setGlow(false);
     const auto sides = [](int32_t x) { return x < screenSize / 8 || x >= screenSize * 7 / 8; };
     composite(effect, picture([&](int32_t x, int32_t) { return sides(x) ? 0xffffffu : 0x202020u; }));
-    EXPECT_GT(measured()[0], 1.0f) << "white sides, a quarter of the view";
-    composite(effect, picture([&](int32_t x, int32_t) { return sides(x) ? 0xe0e0e0u : 0x202020u; }));
+    // Their luminance alone, at full weight, would read 0.25 + 0.75 * 0.125.
+    EXPECT_GT(measured()[0], 0.5f) << "white sides, a quarter of the view";
+    composite(effect, picture([&](int32_t x, int32_t) { return sides(x) ? 0x909090u : 0x202020u; }));
     EXPECT_LT(measured()[0], 0.2f) << "light grey sides";
 }
 

@@ -1,7 +1,8 @@
 // The sample city as the player sees it from the car at five places of the plan, on OpenGL at
-// shader model 2 with the glow on and the exposure adapting, in each camera mode: sunlit walls,
-// pavements and the road keep their texture rather than turning flat white. To look at the views,
-// run with SUNLIT_VIEWS_WRITE=FOLDER: each is written there as PLACE-CAMERA.png.
+// shader model 2 with the glow on and the exposure adapting, in each camera mode: the exposure
+// settles and holds still, and sunlit walls, pavements and the road keep their texture rather than
+// turning flat white. To look at the views, run with SUNLIT_VIEWS_WRITE=FOLDER: each is written
+// there as PLACE-CAMERA.png.
 #include "app/Application.h"
 #include "builder/CityPlan.h"
 #include "car/Car.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -31,10 +33,21 @@ constexpr int32_t screenWidth = 512, screenHeight = 384;
 // constants, the longest of which is 0.4 s, and the car on its wheels.
 constexpr int32_t settlingFrames = 90;
 constexpr float frameTime = 1.0f / 30;
+// Once settled, the view is watched this long: longer than an exposure that hunts takes to swing
+// from too dark to too bright and back.
+constexpr int32_t watchedFrames = 20;
+// How far the view's mean brightness may move while the car stands still.
+constexpr double steadyBrightness = 0.03;
 
 // Every channel at 250 or more: nothing of a texture left.
 bool flatWhite(uint32_t pixel) {
     return ((pixel >> 16) & 0xff) >= 250 && ((pixel >> 8) & 0xff) >= 250 && (pixel & 0xff) >= 250;
+}
+
+double meanGreen(const std::vector<uint32_t>& pixels) {
+    double sum = 0;
+    for (uint32_t pixel : pixels) sum += (pixel >> 8) & 0xff;
+    return pixels.empty() ? 0 : sum / double(pixels.size());
 }
 
 double flatWhiteShare(const std::vector<uint32_t>& pixels) {
@@ -73,11 +86,14 @@ protected:
     }
 
     // The whole screen is the 3D view: the HUD is hidden.
-    std::vector<uint32_t> settledView() {
-        for (int32_t frame = 0; frame < settlingFrames; ++frame)
-            game.application().update(frameTime);
+    std::vector<uint32_t> view() {
         Platform::GraphicsDevice& device = *RENDER::instance()->device();
         return device.readPixels(device.backBuffer());
+    }
+
+    void settle() {
+        for (int32_t frame = 0; frame < settlingFrames; ++frame)
+            game.application().update(frameTime);
     }
 
     GLSampleGame game;
@@ -88,7 +104,7 @@ protected:
 // Beside the place's type, where the test's printer looks for it.
 static void PrintTo(const SunlitPlace& place, std::ostream* out) { *out << place.name; }
 
-TEST_P(GLSunlitViewTest, AtMostTwoPercentOfTheViewIsFlatWhiteInEveryCamera) {
+TEST_P(GLSunlitViewTest, EveryCameraSettlesSteadyWithAtMostTwoPercentFlatWhite) {
     const SunlitPlace& place = GetParam();
     CarCamera* camera = startAt(place);
     if (!camera) return;
@@ -96,12 +112,23 @@ TEST_P(GLSunlitViewTest, AtMostTwoPercentOfTheViewIsFlatWhiteInEveryCamera) {
     for (size_t i = 0; i < std::size(sunlitViews); ++i) {
         if (i > 0) camera->advanceMode();
         ASSERT_EQ(camera->mode, sunlitViews[i].mode) << sunlitViews[i].name;
-        const std::vector<uint32_t> pixels = settledView();
-        ASSERT_EQ(pixels.size(), size_t(screenWidth * screenHeight));
+        settle();
+        std::vector<uint32_t> pixels;
+        double darkest = 255, brightest = 0, mostWhite = 0;
+        for (int32_t frame = 0; frame < watchedFrames; ++frame) {
+            game.application().update(frameTime);
+            pixels = view();
+            ASSERT_EQ(pixels.size(), size_t(screenWidth * screenHeight));
+            darkest = std::min(darkest, meanGreen(pixels));
+            brightest = std::max(brightest, meanGreen(pixels));
+            mostWhite = std::max(mostWhite, flatWhiteShare(pixels));
+        }
         if (folder)
             writePng(std::string(folder) + "/" + place.name + "-" + sunlitViews[i].name + ".png",
                      {screenWidth, screenHeight, pixels});
-        EXPECT_LE(flatWhiteShare(pixels), 0.02) << place.name << ", " << sunlitViews[i].name;
+        EXPECT_LE(mostWhite, 0.02) << place.name << ", " << sunlitViews[i].name;
+        EXPECT_LE(brightest - darkest, steadyBrightness * brightest)
+            << place.name << ", " << sunlitViews[i].name << ": the exposure hunts";
     }
 }
 

@@ -116,10 +116,14 @@ double meteringPeak() {
 }
 
 // A pixel that clips to white reads darker than it is, by how much nothing tells: wherever it lies
-// in the view, it counts this many times the display's white on top of its weighed luminance. The
-// eye then closes down until little of the view clips, however dark the middle it looks at (a wall
-// in shade amid sunlit ground).
-constexpr double clippedWeight = 10;
+// in the view, a pixel whose darkest channel passes the value below adds up to this many times the
+// display's white to its weighed luminance, the whole of it at white. The eye then
+// closes down until little of the view clips, however dark the middle it looks at (a wall in shade
+// amid sunlit ground). The rise is gentle on purpose: the measure reaches the exposure a frame or
+// two late, and a count that jumped as a sunlit strip crossed white made the exposure swing
+// between too dark and washed out several times a second.
+constexpr double clippedWeight = 3;
+constexpr double nearWhite = 0.6;
 
 // The measure of the scene's colour c at the place: photopic luminance in the first channel,
 // scotopic (rods favour blue-green) in the second, each times the metering weight of the place,
@@ -136,8 +140,8 @@ std::string measureOfScene() {
            "vec4 measureOf(vec3 c) {\n"
            "    float w = meteringWeight();\n"
            "    float clipped = " +
-           std::to_string(clippedWeight) +
-           " * smoothstep(0.9, 0.98, min(c.r, min(c.g, c.b)));\n"
+           std::to_string(clippedWeight) + " * smoothstep(" + std::to_string(nearWhite) +
+           ", 1.0, min(c.r, min(c.g, c.b)));\n"
            "    return vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)) + clipped,\n"
            "                w * dot(c, vec3(0.06, 0.61, 0.33)) + clipped, 0.0, 1.0);\n"
            "}\n";

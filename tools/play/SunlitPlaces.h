@@ -54,8 +54,9 @@ struct SunlitPlace {
 
 inline const SunlitPlace sunlitPlaces[] = {
     {"start", [](const Builder::CityPlan& plan) { return Builder::startPlace(plan); }},
-    // On the sunlit pavement across the middle street along z from the garage's block, facing
-    // the shaded west wall of its south-western building, which fills the middle of the view.
+    // On the middle street along z, across its lane next to the garage's block, facing the shaded
+    // west wall of the block's south-western building, which fills the middle of the view above
+    // the sunlit pavement before it.
     {"darkFacade",
      [](const Builder::CityPlan& plan) {
          const Builder::CityBlock& block = blockNorthEastOfTheMiddle(plan);
@@ -67,8 +68,7 @@ inline const SunlitPlace sunlitPlaces[] = {
              [&](const Builder::CityBuilding& a, const Builder::CityBuilding& b) {
                  return corner(a) < corner(b);
              });
-         return sunlitCarAt({block.bounds.minX - Builder::CityPlan::streetWidth -
-                                 Builder::CityPlan::pavementWidth / 2,
+         return sunlitCarAt({block.bounds.minX - Builder::CityPlan::streetWidth * 3 / 4,
                              building.footprint.centre().y},
                             {1, 0});
      }},
