@@ -9,11 +9,13 @@
 #include "formats/ParamTreeWriter.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
+#include "render/RENDER.h"
 #include "support/EncodedBytes.h"
 #include "support/FakeInputDevice.h"
 #include "support/LevelStart.h"
 #include "support/SampleGameFolder.h"
 #include "support/WaitedLoads.h"
+#include "tools/play/QuietNullGraphics.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 
@@ -43,6 +45,9 @@ protected:
         GameProcess::reset();
         PlayerStats::reset();
         Base::srand(1);
+        // Nothing here reads the frames back: a device that keeps pixels would fill a screen
+        // and its depth each frame, most of a drive's time under the sanitizers.
+        RENDER::setSystemFactory(quietNullGraphics);
         application = std::make_unique<Application>(nullptr, &input);
         EntityMng::instance()->setResourceMgr(&loads);
         application->update(frameTime);  // "startup": the world and the camera; the hatch bound
@@ -54,6 +59,7 @@ protected:
     }
     ~CarSampleDrive() override {
         application->terminate();
+        RENDER::setSystemFactory(nullptr);
         Settings::instance() = previousSettings;
         GameProcess::reset();
         PlayerStats::reset();
