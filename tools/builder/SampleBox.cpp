@@ -56,22 +56,31 @@ Formats::AgmMeshDesc signBoxMesh() {
     return mesh;
 }
 
+StandingPropBox signBoxStanding(const CityPlan& plan) {
+    const Transform start = startPlace(plan);
+    Transform placement;
+    placement.translation =
+        start.translation + start.matrix.row(2) * ahead + start.matrix.row(0) * aside;
+    placement.translation.y = CityPlan::kerbHeight;
+    placement.matrix = start.matrix;
+    placement.flags = Transform::Rotated | Transform::Translated;
+    return {placement, {-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth}};
+}
+
 Formats::SceneNodeDesc signBoxScene() {
-    const Transform start = startPlace(CityPlan::chosen());
+    const Transform placement = signBoxStanding(CityPlan::chosen()).placement;
     Formats::SceneNodeDesc root;
     root.type = "Transform";
     root.name = "signBox";
     root.flags = Node::FlagDrawn;
-    root.transform.translation =
-        start.translation + start.matrix.row(2) * ahead + start.matrix.row(0) * aside;
-    root.transform.translation.y = CityPlan::kerbHeight;
+    root.transform.translation = placement.translation;
     root.transform.flags = Transform::Translated;
     // The mesh turned like the car at its start, so that the sign faces it.
     Formats::SceneNodeDesc mesh;
     mesh.type = "Mesh";
     mesh.name = "mesh";
     mesh.flags = Node::FlagDrawn;
-    mesh.transform.matrix = start.matrix;
+    mesh.transform.matrix = placement.matrix;
     mesh.transform.flags = Transform::Rotated;
     mesh.payload = Formats::SceneMeshDesc{geometryName, ""};
     root.children.push_back(mesh);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/SampleObjects.h"
 #include "formats/AgmWriter.h"
 #include "formats/EntityDataWriter.h"
 #include "formats/PackWriter.h"
@@ -20,6 +21,9 @@ inline constexpr float signLuminance = 3000;
 // The box, 1.5 m across the street, 1 m along it and 2.2 m high, standing on its origin; the
 // sign on its back face (-z) in the material "sign" with the technique "signMtl".
 Formats::AgmMeshDesc signBoxMesh();
+// The box as it stands on the plan's start street: where it is placed, turned like the car at
+// the start, and its low and high corners there.
+StandingPropBox signBoxStanding(const CityPlan& plan);
 // The box's scene: the mesh, placed on the street, and what every scene holds.
 Formats::SceneNodeDesc signBoxScene();
 

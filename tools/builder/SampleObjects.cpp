@@ -1,5 +1,6 @@
 #include "builder/SampleObjects.h"
 
+#include "builder/SampleBox.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleImages.h"
@@ -198,6 +199,7 @@ std::vector<StandingPropBox> standingPropBoxes(const CityPlan& plan) {
                 if (node.tag == prop.type && std::string(prop.className) == "SimpleObj")
                     for (const auto& [low, high] : prop.boxes)
                         boxes.push_back({node.transform, low, high});
+    boxes.push_back(signBoxStanding(plan));
     return boxes;
 }
 

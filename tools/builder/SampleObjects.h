@@ -32,8 +32,8 @@ struct StandingPropBox {
     Transform placement;
     Vector3 low, high;
 };
-// The boxes of the placed props that stand: those objects have no collision of their own, so
-// the level's mesh carries their shapes.
+// The boxes of the placed props that stand, and the sign box: those objects have no collision of
+// their own, so the level's mesh carries their shapes.
 std::vector<StandingPropBox> standingPropBoxes(const CityPlan& plan);
 
 // The object types, their model scenes' types, the manager's type and its

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/CityMesh.h"
+#include "builder/SampleBox.h"
 #include "builder/SampleObjects.h"
 #include "render/GeometryTestSupport.h"
 #include "tools/builder/CityProbes.h"
@@ -40,6 +41,29 @@ float meanRoof(const Builder::CityBlock& block) {
         area += (f.maxX - f.minX) * (f.maxZ - f.minZ);
     }
     return area > 0 ? volume / area : CityPlan::kerbHeight;
+}
+
+// A box standing there is a wall in the full and the low mesh, where a car meets it: a ray from 2 m
+// out on its -x side (along a pavement for a placed prop, from the street for the sign box) across
+// the box at half its height meets a wall of the prop no farther than the box's near face. It has
+// no top: a ray straight down at it meets the pavement, so that what drops itself onto the ground
+// there lands on the pavement.
+void expectStandsAsWall(const Builder::StandingPropBox& box, LoadedMesh& full, LoadedMesh& low) {
+    const Vector3& at = box.placement.translation;
+    const Vector3 middle = (box.low + box.high) * 0.5f;
+    const auto placed = [&box](const Vector3& p) {
+        return p * box.placement.matrix + box.placement.translation;
+    };
+    const Vector3 from = placed({box.low.x - 2, middle.y, middle.z});
+    const Vector3 to = placed({box.high.x, middle.y, middle.z});
+    const float nearFace = 2 / (box.high.x - box.low.x + 2);
+    for (RGEO* geometry : {&full.geometry, &low.geometry}) {
+        const auto [t, surface] = cast(*geometry, from, to);
+        ASSERT_EQ(surface, "prop") << at.x << ", " << at.z;
+        EXPECT_LE(t, nearFace + 1e-3f) << at.x << ", " << at.z;
+        EXPECT_EQ(lookDown(*geometry, {at.x, at.z}),
+                  std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
+    }
 }
 
 }  // namespace
@@ -85,10 +109,6 @@ TEST(CityMeshVariants, KeepTheStreetsAndStandTheBlocksAsBoxes) {
     }
 }
 
-// The props that stand are walls in the full and the low mesh, where a car meets them: a ray
-// across a prop's box at half its height meets a wall of the prop no farther than the box's near
-// face. They have no tops: a ray straight down at a prop meets the pavement, so that what drops
-// itself onto the ground there lands on the pavement.
 TEST(CityMeshVariants, StandTheStandingPropsAsWallsWithoutTops) {
     const std::vector<Builder::StandingPropBox> boxes = Builder::standingPropBoxes(plan());
     ASSERT_FALSE(boxes.empty());
@@ -98,21 +118,18 @@ TEST(CityMeshVariants, StandTheStandingPropsAsWallsWithoutTops) {
         LoadedMesh low(Builder::cityDistrictMeshLow(plan(), int32_t(d)));
         for (const Builder::StandingPropBox& box : boxes) {
             const Vector3& at = box.placement.translation;
-            if (plan().districtAt({at.x, at.z}) != int32_t(d)) continue;
-            const Vector3 middle = (box.low + box.high) * 0.5f;
-            const auto placed = [&box](const Vector3& p) {
-                return p * box.placement.matrix + box.placement.translation;
-            };
-            const Vector3 from = placed({box.high.x + 2, middle.y, middle.z});
-            const Vector3 to = placed({box.low.x, middle.y, middle.z});
-            const float nearFace = 2 / (box.high.x - box.low.x + 2);
-            for (RGEO* geometry : {&full.geometry, &low.geometry}) {
-                const auto [t, surface] = cast(*geometry, from, to);
-                ASSERT_EQ(surface, "prop") << at.x << ", " << at.z;
-                EXPECT_LE(t, nearFace + 1e-3f) << at.x << ", " << at.z;
-                EXPECT_EQ(lookDown(*geometry, {at.x, at.z}),
-                          std::make_pair(CityPlan::kerbHeight, std::string("pavement")));
-            }
+            if (plan().districtAt({at.x, at.z}) == int32_t(d)) expectStandsAsWall(box, full, low);
         }
     }
+}
+
+// The lit sign box on the start street is a kiosk to a driver: it stands as the kiosks do.
+TEST(CityMeshVariants, StandTheSignBoxAsWalls) {
+    const Builder::StandingPropBox box = Builder::signBoxStanding(plan());
+    const Vector3& at = box.placement.translation;
+    const int32_t district = plan().districtAt({at.x, at.z});
+    ASSERT_GE(district, 0);
+    LoadedMesh full(Builder::cityDistrictMesh(plan(), district));
+    LoadedMesh low(Builder::cityDistrictMeshLow(plan(), district));
+    expectStandsAsWall(box, full, low);
 }
