@@ -4,6 +4,8 @@
 #include "game/Level.h"
 #include "game/ObjManager.h"
 #include "game/SimpleObj.h"
+#include "core/entity/EntityMng.h"
+#include "core/entity/HEntity.h"
 #include "physics/GeomBox.h"
 #include "platform/VirtualKeys.h"
 #include "tools/play/PropRun.h"
@@ -57,12 +59,46 @@ protected:
                   std::string::npos);
     }
 
+    // Throttled up to 20 km/h and held there at what is shown, from where the hatch stands: the
+    // hatch stops at it or glances off, its body never more than a few centimetres into it as it
+    // is drawn; reversing takes it back out.
+    void expectStopsOrGlancesOffAndBacksAwayFree(GeomBSP& shown) {
+        const auto drive = [&] {
+            if (speed() < 20 * kmh) input.keysDown = {VirtualKey::Up};
+            else input.keysDown.clear();
+            application->update(frameTime);
+        };
+        float topSpeed = 0, contactSpeed = 0, deepest = 0;
+        for (int32_t i = 0; i < 8 / frameTime && (deepest = depthInto(*car->bodyBox, shown)) == 0;
+             ++i) {
+            contactSpeed = speed();
+            topSpeed = std::max(topSpeed, contactSpeed);
+            drive();
+        }
+        ASSERT_GT(deepest, 0) << "never reached";
+        EXPECT_GT(topSpeed, 19 * kmh);
+        // The kerb before a prop on the pavement takes some of it.
+        EXPECT_GT(contactSpeed, 15 * kmh);
+        for (int32_t i = 0; i < 3 / frameTime; ++i) {
+            drive();
+            deepest = std::max(deepest, depthInto(*car->bodyBox, shown));
+        }
+        // The step that first finds the contact may carry the body its travel at 20 km/h, 6 cm, in.
+        EXPECT_LT(deepest, 0.1f);
+        EXPECT_GT(rowOf(car->getTransform().toMatrix4(), 1).y, 0.95f);
+
+        input.keysDown = {VirtualKey::Down};
+        for (int32_t i = 0; i < 5 / frameTime && speed() > 0.2f; ++i) application->update(frameTime);
+        const Vector3 stopped = car->getTransform().translation;
+        this->run(2);
+        const Vector3 backed = car->getTransform().translation - stopped;
+        EXPECT_GT(std::hypot(backed.x, backed.z), 1) << "held after reversing for 2 s";
+    }
+
     ObjManager* objects = nullptr;
 };
 
-// Throttled up to 20 km/h and held there at a kiosk, a bench or a lamp from across its street,
-// head on or at 30 degrees: the hatch stops at it or glances off, its body never more than a few
-// centimetres into the prop as it is drawn; reversing takes it back out.
+// A kiosk, a bench or a lamp from across its street, head on or at 30 degrees.
 TEST_P(StandingPropContact, TheHatchStopsOrGlancesOffAndBacksAwayFree) {
     const PropApproach& approach = GetParam();
     const std::optional<PropRun> run =
@@ -77,37 +113,22 @@ TEST_P(StandingPropContact, TheHatchStopsOrGlancesOffAndBacksAwayFree) {
     Level::live()->updateLod(rowOf(camera->matrix, 3), true);
     std::optional<GeomBSP> shown = shownModel(*prop);
     ASSERT_TRUE(shown);
+    expectStopsOrGlancesOffAndBacksAwayFree(*shown);
+}
 
-    const auto drive = [&] {
-        if (speed() < 20 * kmh) input.keysDown = {VirtualKey::Up};
-        else input.keysDown.clear();
-        application->update(frameTime);
-    };
-    float topSpeed = 0, contactSpeed = 0, deepest = 0;
-    for (int32_t i = 0; i < 8 / frameTime && (deepest = depthInto(*car->bodyBox, *shown)) == 0;
-         ++i) {
-        contactSpeed = speed();
-        topSpeed = std::max(topSpeed, contactSpeed);
-        drive();
-    }
-    ASSERT_GT(deepest, 0) << "never reached";
-    EXPECT_GT(topSpeed, 19 * kmh);
-    // The kerb before a bench or a lamp takes some of it.
-    EXPECT_GT(contactSpeed, 15 * kmh);
-    for (int32_t i = 0; i < 3 / frameTime; ++i) {
-        drive();
-        deepest = std::max(deepest, depthInto(*car->bodyBox, *shown));
-    }
-    // The step that first finds the contact may carry the body its travel at 20 km/h, 6 cm, in.
-    EXPECT_LT(deepest, 0.1f) << "into the " << approach.type;
-    EXPECT_GT(rowOf(car->getTransform().toMatrix4(), 1).y, 0.95f);
-
-    input.keysDown = {VirtualKey::Down};
-    for (int32_t i = 0; i < 5 / frameTime && speed() > 0.2f; ++i) application->update(frameTime);
-    const Vector3 stopped = car->getTransform().translation;
-    this->run(2);
-    const Vector3 backed = car->getTransform().translation - stopped;
-    EXPECT_GT(std::hypot(backed.x, backed.z), 1) << "held after reversing for 2 s";
+// The lit sign box on the start street, a kiosk to a driver, driven at from the start.
+TEST_F(StandingPropContact, TheHatchStopsAtTheSignBoxAndBacksAwayFree) {
+    const auto box = Base::dynamicRefCast<Node::ITransform>(
+        HEntity::entityOf(EntityMng::instance()->find(Base::Name("glob\\signBox"))));
+    ASSERT_TRUE(box);
+    std::optional<GeomBSP> shown = shownModel(box);
+    ASSERT_TRUE(shown);
+    const Vector3 to = box->getTransform(Node::SpaceWorld).translation - start.translation;
+    ::Transform atBox = start;
+    atBox.setRotationY(std::atan2(to.x, to.z));
+    car->setTransform(atBox);
+    Level::live()->updateLod(start.translation, true);
+    expectStopsOrGlancesOffAndBacksAwayFree(*shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Props, StandingPropContact, testing::ValuesIn(approaches),

@@ -71,8 +71,9 @@ SimpleObj* placedObject(const ObjManager& objects, const Vector3& at) {
     return nullptr;
 }
 
-std::optional<GeomBSP> shownModel(const SimpleObj& object) {
-    const Base::RCRef<Node::ITransform> model = object.node();
+std::optional<GeomBSP> shownModel(const SimpleObj& object) { return shownModel(object.node()); }
+
+std::optional<GeomBSP> shownModel(const Base::RCRef<Node::ITransform>& model) {
     if (!model) return std::nullopt;
     int32_t position = 0;
     while (Base::RCRef<Node::ITransform> node = model->findNext(position, -1)) {

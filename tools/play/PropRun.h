@@ -2,6 +2,7 @@
 
 #include "core/base/Transform.h"
 #include "physics/GeomBSP.h"
+#include "render/ITransform.h"
 
 #include <optional>
 #include <string>
@@ -27,8 +28,10 @@ std::optional<PropRun> propRun(const std::string& type, float angle, const Vecto
 
 // The manager's object placed there; null when there is none.
 SimpleObj* placedObject(const ObjManager& objects, const Vector3& at);
-// The object's model as it is shown, as a level mesh to measure against; none while it has no
-// live model with geometry.
+// The first mesh under the node as it is shown, as a level mesh to measure against; none while it
+// has no mesh with geometry.
+std::optional<GeomBSP> shownModel(const Base::RCRef<Node::ITransform>& model);
+// The object's model as it is shown; none while it has no live model with geometry.
 std::optional<GeomBSP> shownModel(const SimpleObj& object);
 // How deep the box reaches into the mesh; 0 when they do not touch.
 float depthInto(GeomBox& box, GeomBSP& mesh);
