@@ -22,6 +22,8 @@ const char* const geometryName = "props\\signBox";
 
 // Half sizes across the street and along it, and the height.
 constexpr float halfWidth = 0.75f, halfDepth = 0.5f, height = 2.2f;
+// The box's low and high corners, standing on its origin.
+const Vector3 boxLow{-halfWidth, 0, -halfDepth}, boxHigh{halfWidth, height, halfDepth};
 // How far ahead of the car's start and to its right the box stands: on the middle of the
 // pavement, clear of the lanes. The start is on its lane's middle, a quarter street right of the
 // centre line.
@@ -33,7 +35,7 @@ constexpr float ahead = 14,
 
 Formats::AgmMeshDesc signBoxMesh() {
     ShapeBuilder body;
-    body.addBox({-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth});
+    body.addBox(boxLow, boxHigh);
     Formats::AgmMeshDesc mesh = body.mesh("signBox", {0.8f, 0.8f, 0.8f});
     // The sign stands 2 cm off the back face, near the top.
     ShapeBuilder sign;
@@ -64,7 +66,7 @@ StandingPropBox signBoxStanding(const CityPlan& plan) {
     placement.translation.y = CityPlan::kerbHeight;
     placement.matrix = start.matrix;
     placement.flags = Transform::Rotated | Transform::Translated;
-    return {placement, {-halfWidth, 0, -halfDepth}, {halfWidth, height, halfDepth}};
+    return {placement, boxLow, boxHigh};
 }
 
 Formats::SceneNodeDesc signBoxScene() {
