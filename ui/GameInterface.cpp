@@ -192,6 +192,8 @@ void GameInterface::drawGlass() {
     if (!glass_ || !glass_->image || !g_render) return;
     if (game->carIndex < 0 || size_t(game->carIndex) >= process.catalogue.size()) return;
     IMAGE& image = *glass_->image;
+    // Its frames are degrees of damage, not an animation the clock should run through.
+    image.setFrameRate(0);
     image.setFrame(glassFrame(process.catalogue[size_t(game->carIndex)].condition,
                               image.getFrameCount()));
     drawQuad(int32_t(g_render->getWidth()) - 81, 79, 48, 48, image.getTexture());

@@ -186,6 +186,29 @@ TEST_F(GameInterfaceTest, TheGlassShowsWhileDrivingAndOnlyWithoutABriefing) {
     EXPECT_TRUE(quadsOfAFrame().empty());
 }
 
+// The glass is a picture of the car's condition, not an animation: as the game clock runs, an
+// intact car keeps the intact frame.
+TEST_F(GameInterfaceTest, TheGlassHoldsTheConditionsFrameAsTheClockRuns) {
+    start();
+    interface->playVideo(nullptr);
+    Game::instance()->state = Driving;
+    GameProcess& process = GameProcess::instance();
+    ASSERT_GT(process.catalogue.size(), size_t(Game::instance()->carIndex));
+    process.catalogue[size_t(Game::instance()->carIndex)].condition = 1;
+    // The glass is a frame's last draw, after the exposure's passes that set textures of their own.
+    const auto glassTexture = [&] {
+        device().clearCalls();
+        application->update(0.04f);  // a frame of the image's own clock, 25 a second
+        std::string texture;
+        for (const std::string& call : device().calls())
+            if (call.starts_with("SetTexture(0, ")) texture = call;
+        return texture;
+    };
+    const std::string first = glassTexture();
+    ASSERT_FALSE(first.empty());
+    for (int32_t frame = 1; frame < 8; ++frame) EXPECT_EQ(glassTexture(), first) << frame;
+}
+
 TEST_F(GameInterfaceTest, TheGlassStandsAtTheTopRightInReferenceUnits) {
     const struct {
         int32_t width, height;
