@@ -73,7 +73,7 @@ void CarHUD::realize() {
     const Transform& pose = car->getTransform();
     frame.view = MapView(frame.mode, frame.height, frame.scale, pose.translation,
                          yawOf(pose.rotationPart()));
-    frame.uv = uvOf(crossQuad(frame.mode, frame.bigMap, frame.height));
+    frame.uv = uvOf(crossQuad(frame.view, frame.bigMap));
 
     Matrix4 projection, view, world;
     render->getTransform(projection, projectionTransform);

@@ -37,7 +37,7 @@ void CarHUD::drawMinimap(const Frame& frame, Car& car) {
         gps->setVisible(!frame.bigMap);
     if (drawn)
         drawScreenQuad(crossTech.get(), images[crossImage].get(),
-                       crossQuad(frame.mode, frame.bigMap, frame.height));
+                       crossQuad(frame.view, frame.bigMap));
 
     drawPolice(frame, car.getTransform().translation, hudRoadSpeed(car));
     if (frame.dashboard) drawPlaces(frame);

@@ -166,19 +166,22 @@ float yawOf(const Matrix3& rotation) {
     return angles.y;
 }
 
-std::array<ScreenVertex, 4> crossQuad(const MapMode& mode, bool big, float windowHeight) {
+std::array<ScreenVertex, 4> crossQuad(const MapView& view, bool big) {
+    // On the map's centre, where the car is projected: off it, every place would seem shifted
+    // against the car by the difference.
+    const Vector2 centre = view.centre();
+    const float half = big ? 10.0f : 8.0f;
+    // The big map's cross stands upside down.
+    const float up = big ? -1.0f : 1.0f;
     std::array<ScreenVertex, 4> quad{};
     for (int32_t i = 0; i < 4; ++i) {
         const bool left = leftCorner(i), top = topCorner(i);
-        float x, y;
-        if (big) {
-            x = left ? mode.width / 2 - 10 : mode.width / 2 + 10;
-            y = top ? windowHeight - mode.height / 2 + 10 : windowHeight - mode.height / 2 - 10;
-        } else {
-            x = left ? 110.0f : 126.0f;
-            y = top ? windowHeight - 100 : windowHeight - 84;
-        }
-        quad[size_t(i)] = {x, y, 0, 1, left ? 0.0f : 1.0f, top ? 0.0f : 1.0f};
+        quad[size_t(i)] = {left ? centre.x - half : centre.x + half,
+                           top ? centre.y - up * half : centre.y + up * half,
+                           0,
+                           1,
+                           left ? 0.0f : 1.0f,
+                           top ? 0.0f : 1.0f};
     }
     return quad;
 }

@@ -96,7 +96,7 @@ inline Vector3 toMapSpace(const Vector3& world) {
 float yawOf(const Matrix3& rotation);
 
 // The centre cross on the small or the big map; its texture coordinates serve every marker.
-std::array<ScreenVertex, 4> crossQuad(const MapMode& mode, bool big, float windowHeight);
+std::array<ScreenVertex, 4> crossQuad(const MapView& view, bool big);
 std::array<Vector2, 4> uvOf(const std::array<ScreenVertex, 4>& quad);
 
 // A traffic agent as the HUD sees it: police cars are the special ones.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -152,6 +153,31 @@ TEST(HudGeometry, TheSmallMapSitsAboveTheBottomLeftCornerAndTheBigOneInIt) {
     EXPECT_FLOAT_EQ(big.right(), 768);
     EXPECT_FLOAT_EQ(big.top(), 200);
     EXPECT_FLOAT_EQ(big.bottom(), 768);
+}
+
+// The cross marks the car where the map's points are projected around it: a place ahead of the
+// car lies as far ahead of the cross on the map as it does on the ground.
+TEST(HudGeometry, TheCrossStandsWhereTheCarIsProjected) {
+    const struct {
+        bool big;
+        float height, scale, half;
+    } cases[] = {{false, 768, 1, 8}, {false, 1024, 1.25f, 8}, {true, 768, 1, 10}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << "big " << each.big << " height " << each.height);
+        const Vector3 car{10, 0, 20};
+        const MapView view(mapMode(each.big), each.height, each.scale, car, 0.7f);
+        const Vector2 carPixel = view.project(toMapSpace(car));
+        const std::array<ScreenVertex, 4> cross = crossQuad(view, each.big);
+        float left = cross[0].x, right = left, top = cross[0].y, bottom = top;
+        for (const ScreenVertex& corner : cross) {
+            left = std::min(left, corner.x), right = std::max(right, corner.x);
+            top = std::min(top, corner.y), bottom = std::max(bottom, corner.y);
+        }
+        EXPECT_FLOAT_EQ((left + right) / 2, carPixel.x);
+        EXPECT_FLOAT_EQ((top + bottom) / 2, carPixel.y);
+        EXPECT_FLOAT_EQ(right - left, 2 * each.half);
+        EXPECT_FLOAT_EQ(bottom - top, 2 * each.half);
+    }
 }
 
 TEST(HudGeometry, AFarMarkerSitsOnTheBorderOnTheLineFromTheCentre) {
