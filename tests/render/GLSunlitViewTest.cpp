@@ -1,4 +1,4 @@
-// The sample city as the player sees it from the car at six places of the plan, on OpenGL at
+// The sample city as the player sees it from the car at seven places of the plan, on OpenGL at
 // shader model 2 with the glow on and the exposure adapting, in each camera mode: the exposure
 // settles and holds still, and sunlit walls, pavements and the road keep their texture rather than
 // turning flat white. To look at the views, run with SUNLIT_VIEWS_WRITE=FOLDER: each is written

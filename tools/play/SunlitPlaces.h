@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Six places of the city plan where a view from the car may wash out (all sun, a dark wall
-// ahead amid sunlit ground seen from the road and from the pavement, all shade, an open square,
+// Seven places of the city plan where a view from the car may wash out (all sun, a dark wall
+// ahead amid sunlit ground seen from both lanes and from the pavement, all shade, an open square,
 // the garage's forecourt), and the camera modes the camera key leads through from the follow
 // mode; shared by the sunlit-view test and sunlit_shots.
 
@@ -85,6 +85,15 @@ inline const SunlitPlace sunlitPlaces[] = {
      [](const Builder::CityPlan& plan) {
          return sunlitCarAt({blockNorthEastOfTheMiddle(plan).bounds.minX -
                                  Builder::CityPlan::streetWidth * 3 / 4,
+                             darkFacadeBuilding(plan).footprint.centre().y},
+                            {1, 0});
+     }},
+    // Across the lane next to the garage's block, facing the same wall over the sunlit pavement,
+    // the kerb 4.75 m ahead: where a car set down across the pavement opposite came to rest when
+    // the building behind it threw it out.
+    {"darkFacadeFromTheNearLane",
+     [](const Builder::CityPlan& plan) {
+         return sunlitCarAt({blockNorthEastOfTheMiddle(plan).bounds.minX - 4.75f,
                              darkFacadeBuilding(plan).footprint.centre().y},
                             {1, 0});
      }},
