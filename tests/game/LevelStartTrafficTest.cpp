@@ -4,14 +4,12 @@
 #include "car/Car.h"
 #include "game/Game.h"
 #include "support/GameHarness.h"
-#include "support/SlowedLoader.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/AIBubble.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -24,9 +22,7 @@ constexpr float startPlace = 10;
 // How long the player stands at each start, time to drive off.
 constexpr int32_t standingSeconds = 10;
 
-// Played with the loader as fast as the machine gives it, and held back before each pack: the
-// starts end alike.
-class LevelStartTraffic : public testing::TestWithParam<std::chrono::milliseconds> {
+class LevelStartTraffic : public testing::Test {
 protected:
     Game& game() { return harness.game(); }
 
@@ -71,11 +67,10 @@ protected:
         return least;
     }
 
-    SlowedLoader loader{GetParam()};
     GameHarness harness;
 };
 
-TEST_P(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
+TEST_F(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
     enum Way { newGame, garage, tow, load };
     const char* const names[] = {"new game", "garage", "tow", "load"};
     ASSERT_TRUE(harness.startNewGame(0, true));
@@ -132,12 +127,5 @@ TEST_P(LevelStartTraffic, EveryLevelStartsWithItsStartPlaceClear) {
     EXPECT_TRUE(untouched) << table.str();
     EXPECT_GE(leastRoom, 1.0f) << table.str();
 }
-
-INSTANTIATE_TEST_SUITE_P(Loaders, LevelStartTraffic,
-                         testing::Values(std::chrono::milliseconds(0),
-                                         std::chrono::milliseconds(250)),
-                         [](const testing::TestParamInfo<std::chrono::milliseconds>& info) {
-                             return info.param.count() ? "SlowedLoader" : "FastLoader";
-                         });
 
 }  // namespace

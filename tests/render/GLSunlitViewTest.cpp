@@ -1,4 +1,4 @@
-// The sample city as the player sees it from the car at five places of the plan, on OpenGL at
+// The sample city as the player sees it from the car at seven places of the plan, on OpenGL at
 // shader model 2 with the glow on and the exposure adapting, in each camera mode: the exposure
 // settles and holds still, and sunlit walls, pavements and the road keep their texture rather than
 // turning flat white. To look at the views, run with SUNLIT_VIEWS_WRITE=FOLDER: each is written
@@ -38,6 +38,10 @@ constexpr float frameTime = 1.0f / 30;
 constexpr int32_t watchedFrames = 20;
 // How far the view's mean brightness may move while the car stands still.
 constexpr double steadyBrightness = 0.03;
+// The start place's settled mean green in each camera, in the order of sunlitViews, as players
+// have known it: a mend of the metering for other places may move it by this share at most.
+constexpr double startMeanGreen[] = {92.53, 69.52, 76.68, 93.21, 93.33};
+constexpr double startBrightnessKept = 0.05;
 
 // Every channel at 250 or more: nothing of a texture left.
 bool flatWhite(uint32_t pixel) {
@@ -114,7 +118,7 @@ TEST_P(GLSunlitViewTest, EveryCameraSettlesSteadyWithAtMostTwoPercentFlatWhite) 
         ASSERT_EQ(camera->mode, sunlitViews[i].mode) << sunlitViews[i].name;
         settle();
         std::vector<uint32_t> pixels;
-        double darkest = 255, brightest = 0, mostWhite = 0;
+        double darkest = 255, brightest = 0, mostWhite = 0, sum = 0;
         for (int32_t frame = 0; frame < watchedFrames; ++frame) {
             game.application().update(frameTime);
             pixels = view();
@@ -122,6 +126,7 @@ TEST_P(GLSunlitViewTest, EveryCameraSettlesSteadyWithAtMostTwoPercentFlatWhite) 
             darkest = std::min(darkest, meanGreen(pixels));
             brightest = std::max(brightest, meanGreen(pixels));
             mostWhite = std::max(mostWhite, flatWhiteShare(pixels));
+            sum += meanGreen(pixels);
         }
         if (folder)
             writePng(std::string(folder) + "/" + place.name + "-" + sunlitViews[i].name + ".png",
@@ -129,6 +134,11 @@ TEST_P(GLSunlitViewTest, EveryCameraSettlesSteadyWithAtMostTwoPercentFlatWhite) 
         EXPECT_LE(mostWhite, 0.02) << place.name << ", " << sunlitViews[i].name;
         EXPECT_LE(brightest - darkest, steadyBrightness * brightest)
             << place.name << ", " << sunlitViews[i].name << ": the exposure hunts";
+        if (std::string(place.name) == "start") {
+            EXPECT_NEAR(sum / watchedFrames, startMeanGreen[i],
+                        startBrightnessKept * startMeanGreen[i])
+                << sunlitViews[i].name << ": the start place's brightness";
+        }
     }
 }
 

@@ -116,13 +116,18 @@ double meteringPeak() {
 }
 
 // A pixel that clips to white reads darker than it is, by how much nothing tells: wherever it lies
-// in the view, a pixel whose darkest channel passes the value below adds up to this many times the
-// display's white to its weighed luminance, the whole of it at white. The eye then
-// closes down until little of the view clips, however dark the middle it looks at (a wall in shade
-// amid sunlit ground). The rise is gentle on purpose: the measure reaches the exposure a frame or
-// two late, and a count that jumped as a sunlit strip crossed white made the exposure swing
-// between too dark and washed out several times a second.
-constexpr double clippedWeight = 3;
+// in the view, a pixel whose darkest channel passes nearWhite adds up to clippedWeight times the
+// display's white to its weighed luminance, the whole of it at white. The eye then closes down
+// until little of the view clips, however dark the middle it looks at (a wall in shade amid sunlit
+// ground).
+// The count feeds back on itself: the measure reaches the exposure a frame or two late, and the
+// more it grows with the exposure, the further the exposure overshoots, until it swings between
+// too dark and washed out. So it grows with the logarithm of the channel: every pixel in the rise,
+// wherever it lies in it, adds clippedWeight / ln(1 / nearWhite) = 3.9 whites per e-fold of
+// exposure. A sunlit pavement a quarter of the view wide then gives the loop a gain of about 2.5
+// (over the 0.39 of white the adaptation settles the measure at), which a delay of a frame or two
+// holds from 30 frames a second up.
+constexpr double clippedWeight = 2;
 constexpr double nearWhite = 0.6;
 
 // The measure of the scene's colour c at the place: photopic luminance in the first channel,
@@ -139,9 +144,10 @@ std::string measureOfScene() {
            "}\n"
            "vec4 measureOf(vec3 c) {\n"
            "    float w = meteringWeight();\n"
+           "    float darkest = max(min(c.r, min(c.g, c.b)), 1e-4);\n"
            "    float clipped = " +
-           std::to_string(clippedWeight) + " * smoothstep(" + std::to_string(nearWhite) +
-           ", 1.0, min(c.r, min(c.g, c.b)));\n"
+           std::to_string(clippedWeight) + " * clamp(log(darkest / " + std::to_string(nearWhite) +
+           ") / " + std::to_string(std::log(1 / nearWhite)) + ", 0.0, 1.0);\n"
            "    return vec4(w * dot(c, vec3(0.2125, 0.7154, 0.0721)) + clipped,\n"
            "                w * dot(c, vec3(0.06, 0.61, 0.33)) + clipped, 0.0, 1.0);\n"
            "}\n";

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "builder/CityPlan.h"
+#include "builder/SampleCars.h"
 #include "builder/SampleScenes.h"
 #include "car/CarCamera.h"
 
 #include <algorithm>
 #include <cmath>
 
-// Five places of the city plan where a view from the car may wash out (all sun, a dark wall ahead
-// amid sunlit ground, all shade, an open square, the garage's forecourt), and the camera modes
-// the camera key leads through from the follow mode; shared by the sunlit-view test and
-// sunlit_shots.
+// Seven places of the city plan where a view from the car may wash out (all sun, a dark wall
+// ahead amid sunlit ground seen from both lanes and from the pavement, all shade, an open square,
+// the garage's forecourt), and the camera modes the camera key leads through from the follow
+// mode; shared by the sunlit-view test and sunlit_shots.
 
 // Where a car is set down: above the ground, so that it drops onto its wheels.
 constexpr float sunlitSetDownHeight = 1;
@@ -52,25 +53,62 @@ struct SunlitPlace {
     Transform (*carPlacement)(const Builder::CityPlan& plan);
 };
 
+// The south-western building of the garage's block: its shaded west wall faces the middle street
+// along z.
+inline const Builder::CityBuilding& darkFacadeBuilding(const Builder::CityPlan& plan) {
+    const auto corner = [](const Builder::CityBuilding& b) {
+        return b.footprint.minX + b.footprint.minZ;
+    };
+    return *std::ranges::min_element(
+        blockNorthEastOfTheMiddle(plan).buildings,
+        [&](const Builder::CityBuilding& a, const Builder::CityBuilding& b) {
+            return corner(a) < corner(b);
+        });
+}
+
+// Where the hatch's centre of mass stands behind the back of its body box.
+inline float hatchCentreBehindItsBack() {
+    for (const Builder::SampleCar& car : Builder::sampleCars())
+        if (car.name == "hatch") return car.bodySize.z / 2 - car.bodyCentre.z;
+    return 0;
+}
+
+// How far the back of a car set down before a wall stands from it.
+constexpr float sunlitWallClearance = 0.25f;
+
 inline const SunlitPlace sunlitPlaces[] = {
     {"start", [](const Builder::CityPlan& plan) { return Builder::startPlace(plan); }},
-    // On the middle street along z, across its lane next to the garage's block, facing the shaded
-    // west wall of the block's south-western building, which fills the middle of the view above
-    // the sunlit pavement before it.
+    // On the middle street along z, across its lane away from the garage's block, facing the
+    // shaded west wall of the block's south-western building, which fills the middle of the view
+    // above the sunlit pavement before it.
     {"darkFacade",
      [](const Builder::CityPlan& plan) {
-         const Builder::CityBlock& block = blockNorthEastOfTheMiddle(plan);
-         const auto corner = [](const Builder::CityBuilding& b) {
-             return b.footprint.minX + b.footprint.minZ;
-         };
-         const Builder::CityBuilding& building = *std::ranges::min_element(
-             block.buildings,
-             [&](const Builder::CityBuilding& a, const Builder::CityBuilding& b) {
-                 return corner(a) < corner(b);
-             });
-         return sunlitCarAt({block.bounds.minX - Builder::CityPlan::streetWidth * 3 / 4,
-                             building.footprint.centre().y},
+         return sunlitCarAt({blockNorthEastOfTheMiddle(plan).bounds.minX -
+                                 Builder::CityPlan::streetWidth * 3 / 4,
+                             darkFacadeBuilding(plan).footprint.centre().y},
                             {1, 0});
+     }},
+    // Across the lane next to the garage's block, facing the same wall over the sunlit pavement,
+    // the kerb 4.75 m ahead: where a car set down across the pavement opposite came to rest when
+    // the building behind it threw it out.
+    {"darkFacadeFromTheNearLane",
+     [](const Builder::CityPlan& plan) {
+         return sunlitCarAt({blockNorthEastOfTheMiddle(plan).bounds.minX - 4.75f,
+                             darkFacadeBuilding(plan).footprint.centre().y},
+                            {1, 0});
+     }},
+    // Across the street from it, on the sunlit pavement in front of the opposite block's
+    // buildings, facing the same wall: the back of the car just clear of the building behind it,
+    // its front wheels down the kerb on the road.
+    {"darkFacadeFromThePavement",
+     [](const Builder::CityPlan& plan) {
+         const float buildingLine = blockNorthEastOfTheMiddle(plan).bounds.minX -
+                                    Builder::CityPlan::streetWidth -
+                                    Builder::CityPlan::pavementWidth;
+         return sunlitCarAt(
+             {buildingLine + sunlitWallClearance + hatchCentreBehindItsBack(),
+              darkFacadeBuilding(plan).footprint.centre().y},
+             {1, 0});
      }},
     // On the middle street along z, halfway between its crossings north of the middle, heading
     // north on its lane, the buildings of the blocks on both sides beside it.

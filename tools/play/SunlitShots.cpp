@@ -1,4 +1,4 @@
-// The five places where a view may wash out, in every camera mode, in the real game on its window,
+// The seven places where a view may wash out, in every camera mode, in the real game on its window,
 // for screenshots: a new game with the intro skipped, the traffic and the pedestrians stopped,
 // then the taxi set down at each place of the sunlit-view test and left 3 s for the exposure to
 // settle; then for each camera mode in turn, reached by the camera key, 3 s more, a line with how
