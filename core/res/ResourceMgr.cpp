@@ -244,7 +244,6 @@ void ResourceMgr::loaderLoop() {
         const std::string name = queue_.front().name;
         const bool compressed = queue_.front().compressed;
         queue.unlock();
-        std::this_thread::sleep_for(packDelay_.load());
 
         Base::RCRef<ResPack> pack = loadRequested(name, compressed);
         {
@@ -286,10 +285,6 @@ void ResourceMgr::handToMainThread(Base::RCRef<ResPack> pack) {
     if (pack->refCount() == 1) pack->leaveCache();
     std::lock_guard letGo(letGoLock_);
     letGo_.push_back(std::move(pack));
-}
-
-void ResourceMgr::setPackDelay(std::chrono::milliseconds delay) {
-    packDelay_.store(delay);
 }
 
 void ResourceMgr::releaseLoaderReferences() {

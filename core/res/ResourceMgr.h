@@ -4,7 +4,6 @@
 #include "core/res/ReentrantLock.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -54,10 +53,6 @@ public:
     // The rate of pack reading from now on, given at once to the pack being read; a rate not above
     // 0 throws Base::Errors::Simple.
     void setLoadRate(float mbPerSec);
-
-    // Tests: the loader thread waits this long before it reads each requested pack, as behind a
-    // slow disk or on a busy machine.
-    void setPackDelay(std::chrono::milliseconds delay);
 
     // Removes every cache entry of the resource.
     void uncache(const Resource* resource);
@@ -115,7 +110,6 @@ private:
     bool stopping_ = false;
     const float givenRate_;
     std::atomic<float> rate_{0.0f};
-    std::atomic<std::chrono::milliseconds> packDelay_{std::chrono::milliseconds(0)};
     std::vector<CacheEntry> cache_;
     std::mutex letGoLock_;  // taken last, after any of the locks above
     std::vector<Base::RCRef<ResPack>> letGo_;
