@@ -246,6 +246,8 @@ void ApproachCarState::update(Character& character, Car* car, float) {
 
 void SitInState::enter(Character& character, Car* car) {
     if (!car || !car->root()) return;
+    // On the seat, not dropped from it onto whatever lies under it: the road or the car's roof.
+    character.snapEvery = 0;
     character.setTransform(car->getSeatPoint());
     character.playAnimation(car->boardAnimation, true, 1.0f, false);
     car->enterIdle();
