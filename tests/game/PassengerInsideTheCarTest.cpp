@@ -2,7 +2,7 @@
 // figure stands above the roof or out through the sides or the ends of the cabin while he sits
 // in, rides, pays and gets out, in the real game.
 #include "builder/CarBodyProfile.h"
-#include "builder/SampleCars.h"
+#include "builder/SampleCarData.h"
 #include "car/Car.h"
 #include "core/entity/EntityMng.h"
 #include "game/Character.h"
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,12 +54,6 @@ float outsideCabin(const Builder::BodyProfile& body, const Vector3& p) {
     const float outs[] = {std::fabs(p.x) - (body.half.x - 0.1f), body.sill - p.y, p.y - body.roof,
                           body.roofEnd - p.z, p.z - body.windscreenBase};
     return std::max(0.0f, *std::max_element(std::begin(outs), std::end(outs)));
-}
-
-const Builder::SampleCar* sampleCarOf(const std::string& context) {
-    for (const Builder::SampleCar& car : Builder::sampleCars())
-        if ("car_" + car.name == context) return &car;
-    return nullptr;
 }
 
 class PassengerInsideTheCar : public testing::Test {
@@ -152,7 +146,7 @@ TEST_F(PassengerInsideTheCar, SitsInRidesPaysAndGetsOutInsideEveryCar) {
     for (size_t index = 0; index < catalogue.size(); ++index) {
         const std::string context = game.carContextNames.at(index);
         SCOPED_TRACE(context);
-        const Builder::SampleCar* sample = sampleCarOf(context);
+        const Builder::SampleCar* sample = Builder::carOfContext(context);
         ASSERT_NE(sample, nullptr);
         const Builder::BodyProfile body(*sample);
         catalogue[index].owned = true;
