@@ -136,7 +136,10 @@ float CarCamera::axis(const char* action) const {
 void CarCamera::execute() {
     if (!active) return;
     if (input && input->wasTriggered("cameraMode", false)) advanceMode();
-    const float dt = Application::instance() ? Application::instance()->getDeltaTime() : 0;
+    placeView(Application::instance() ? Application::instance()->getDeltaTime() : 0);
+}
+
+void CarCamera::placeView(float dt) {
     const Base::RCRef<Node::ITransform> car = liveTarget();
     if (car && mode == Follow) follow(*car);
     else if (car && mode == FirstPerson) firstPerson();

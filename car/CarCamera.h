@@ -39,6 +39,8 @@ public:
     void firstPerson();
     void thirdPerson(Node::ITransform& car, float dt);
     void freeFlight(float dt);
+    // The renderer's camera and the sound listener placed by the mode, dt into the frame.
+    void placeView(float dt);
     // The next mode when "cameraMode" is pressed, searching the car for its "staticCamera"s.
     void advanceMode();
     // The follow mode it is created in, the first-person search from the car's first camera.

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "car/Car.h"
+#include "car/CarHUDReadouts.h"
 #include "car/CarModel.h"
 #include "core/res/ResourceTypes.h"
 #include "game/Game.h"
@@ -30,6 +31,32 @@ GUI::BaseComponent* overlayChild(const Game* game, const char* name) {
 void setChildText(GUI::BaseComponent* parent, const char* name, const std::string& text) {
     if (auto* child = dynamic_cast<GUI::StaticText*>(parent ? parent->findChild(name) : nullptr))
         child->setText(text.c_str());
+}
+
+// The overlay's speed and gear readouts of the car.
+void showSpeedAndGear(const Game* game, const Car& car) {
+    if (GUI::BaseComponent* speed = overlayChild(game, "speed")) {
+        setChildText(speed->parent(), "speed", speedText(speedFraction(hudRoadSpeed(car))));
+        speed->invalidate();
+    }
+    if (GUI::BaseComponent* gear = overlayChild(game, "gear")) {
+        setChildText(gear->parent(), "gear", gearText(hudGear(car)));
+        gear->invalidate();
+    }
+}
+
+// Shown with the trip's readouts while the HUD shows goals, hidden otherwise.
+void showTimerBox(const CarHUD& hud, GUI::BaseComponent* box) {
+    if (!box) return;
+    box->setVisible(hud.goalsShown);
+    if (!hud.goalsShown) return;
+    setChildText(box, "text_money", std::to_string(hud.tripFare));
+    setChildText(box, "text_time", timerText(hud.tripMinutes, hud.tripSeconds));
+    if (GUI::BaseComponent* time = box->findChild("time")) {
+        const bool lastHalfMinute = hud.tripMinutes * 60 + hud.tripSeconds < 30;
+        time->setScale(lastHalfMinute ? GameProcess::instance().timerBlink : 1.0f);
+        time->invalidate();
+    }
 }
 
 IResTexture* textureOf(ResImage* image) {
@@ -99,14 +126,7 @@ void CarHUD::drawDashboard(const Frame& frame, const Car& car) {
     if (frame.dashboard)
         drawRotatedQuad(hudTech.get(), needle, w - 177, h - 154, w - 57, h - 34,
                         speedometerAngle(t));
-    if (GUI::BaseComponent* speed = overlayChild(frame.game, "speed")) {
-        setChildText(speed->parent(), "speed", speedText(t));
-        speed->invalidate();
-    }
-    if (GUI::BaseComponent* gear = overlayChild(frame.game, "gear")) {
-        setChildText(gear->parent(), "gear", gearText(hudGear(car)));
-        gear->invalidate();
-    }
+    showSpeedAndGear(frame.game, car);
     if (!frame.game) return;
     if (frame.game->state == stateFuelStation) {
         const float f = fuelRatio(*frame.game, frame.game->litresToBuy);
@@ -119,24 +139,18 @@ void CarHUD::drawDashboard(const Frame& frame, const Car& car) {
 }
 
 void CarHUD::drawTimerBox(const Frame& frame) {
-    GUI::BaseComponent* box = overlayChild(frame.game, "char");
-    if (!goalsShown) {
-        if (box) box->setVisible(false);
-        if (frame.dashboard)
-            drawMarker(frame, garageMapPoint, GameProcess::instance().garageBlink, garageLabel,
-                       true);
-        return;
-    }
-    GameProcess& process = GameProcess::instance();
-    advanceTimerBlink(process.timerBlink, frame.dt);
-    if (!box) return;
-    box->setVisible(true);
-    setChildText(box, "text_money", std::to_string(tripFare));
-    setChildText(box, "text_time", timerText(tripMinutes, tripSeconds));
-    if (GUI::BaseComponent* time = box->findChild("time")) {
-        time->setScale(tripMinutes * 60 + tripSeconds < 30 ? process.timerBlink : 1.0f);
-        time->invalidate();
-    }
+    if (goalsShown) advanceTimerBlink(GameProcess::instance().timerBlink, frame.dt);
+    showTimerBox(*this, overlayChild(frame.game, "char"));
+    if (!goalsShown && frame.dashboard)
+        drawMarker(frame, garageMapPoint, GameProcess::instance().garageBlink, garageLabel, true);
+}
+
+void showHudReadouts(const CarHUD& hud) {
+    const Base::RCRef<Car> car = hud.liveCar();
+    if (!car || !hud.visible) return;
+    const Game* game = Game::instance();
+    showSpeedAndGear(game, *car);
+    showTimerBox(hud, overlayChild(game, "char"));
 }
 
 void CarHUD::drawCaptions(const Frame& frame) {

@@ -3,7 +3,9 @@
 
 #include "app/Application.h"
 #include "car/Car.h"
+#include "car/CarCamera.h"
 #include "car/CarHUD.h"
+#include "car/CarHUDReadouts.h"
 #include "car/CarSharedState.h"
 #include "core/base/Errors.h"
 #include "core/entity/EntityContext.h"
@@ -58,6 +60,19 @@ void takeSettingsLoadRate() {
 void setHudVisible(bool visible) {
     if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
         hud->visible = visible;
+}
+
+// What the overlay's first frame shows: the interface draws it before the HUD's draw pass.
+void fillHudReadouts() {
+    if (const Base::RCRef<CarHUD> hud = entityAs<CarHUD>(liveEntity("glob\\CarHUD")))
+        showHudReadouts(*hud);
+}
+
+// The level's first frame is seen from the car: a camera that joins the frame loop with the
+// level takes its first step only in the next frame.
+void placeCarCamera() {
+    if (const Base::RCRef<CarCamera> camera = entityAs<CarCamera>(liveEntity("glob\\Camera")))
+        if (camera->active) camera->placeView(0);
 }
 
 }  // namespace
@@ -126,6 +141,9 @@ void Game::loadLevel() {
     }
     playCharacterMusic(PlayerStats::instance());
     showCity(true);
+    placeCarCamera();
+    fillHudReadouts();
+    showLightIndicator();
     state = LevelStarted;
 }
 

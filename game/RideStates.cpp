@@ -169,6 +169,7 @@ void RideState::deliver(Character& character) {
 }
 
 void standUpright(Character& character) {
+    character.snapEvery = 1;
     Transform upright;
     upright.translation = character.position();
     upright.flags = Transform::Translated;
@@ -176,6 +177,8 @@ void standUpright(Character& character) {
 }
 
 void PayState::enter(Character& character, Car* car) {
+    // Still on the seat: the clip's root motion must not drop him onto what lies under it.
+    character.snapEvery = 0;
     if (car) {
         character.playAnimation(car->payAnimation, true, 1.0f, true);
         car->enterIdle();
@@ -200,6 +203,8 @@ void PayState::exit(Character& character, Car*) {
 }
 
 void LeaveCarState::enter(Character& character, Car* car) {
+    // Still on the seat: the clip's root motion must not drop him onto what lies under it.
+    character.snapEvery = 0;
     if (car) {
         character.playAnimation(car->leaveAnimation, true, 1.0f, true);
         car->enterIdle();

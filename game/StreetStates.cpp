@@ -246,6 +246,8 @@ void ApproachCarState::update(Character& character, Car* car, float) {
 
 void SitInState::enter(Character& character, Car* car) {
     if (!car || !car->root()) return;
+    // On the seat, not dropped from it onto whatever lies under it: the road or the car's roof.
+    character.snapEvery = 0;
     character.setTransform(car->getSeatPoint());
     character.playAnimation(car->boardAnimation, true, 1.0f, false);
     car->enterIdle();
@@ -253,10 +255,14 @@ void SitInState::enter(Character& character, Car* car) {
 }
 
 void SitInState::update(Character& character, Car* car, float) {
-    if (!car || !car->root())
+    if (!car || !car->root()) {
         standUpWithoutCar(character);
-    else if (character.finished)
-        character.setState(Ride);
+        return;
+    }
+    // Kept on the seat as the car settles, as the ride keeps him; placing him also poses his
+    // figure by the clip, which otherwise stays as the run to the door left it.
+    character.setTransform(car->getSeatPoint());
+    if (character.finished) character.setState(Ride);
 }
 
 void SitInState::exit(Character&, Car* car) {

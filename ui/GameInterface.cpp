@@ -180,7 +180,12 @@ bool GameInterface::takeCoveringFrames() {
     for (auto& [name, video] : videos_) {
         if (!video->isPlaying()) continue;
         Base::RCRef<Base::RCObject> frame = video->getFrame();
-        if (dynamic_cast<IResTexture*>(frame.get())) coveringFrames_[name] = std::move(frame);
+        // A movie that ends here keeps its last picture up for this frame: what follows it is
+        // set up by the flow's next frame, and the scene behind it is still empty.
+        if (!frame) frame = lastFrames_[name];
+        if (!dynamic_cast<IResTexture*>(frame.get())) continue;
+        lastFrames_[name] = frame;
+        coveringFrames_[name] = std::move(frame);
     }
     return !coveringFrames_.empty();
 }

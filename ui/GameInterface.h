@@ -70,6 +70,8 @@ private:
     std::map<std::string, Base::RCRef<ResVideo>> videos_;
     // The frames taken before the scene, by movie, until realize draws them.
     std::map<std::string, Base::RCRef<Base::RCObject>> coveringFrames_;
+    // The last frame each movie covered the scene with, by movie.
+    std::map<std::string, Base::RCRef<Base::RCObject>> lastFrames_;
     Base::RCRef<ResImage> glass_;
     bool screensBuilt_ = false;
 };

@@ -60,6 +60,17 @@ IAnim::Clip clip(float start, float end, std::vector<IAnim::TimeEvent> events = 
 
 float wave(float u, float cycles = 1) { return std::sin(2 * pi * cycles * u); }
 
+// The passenger's clips, all played seated in the car.
+bool isSeated(const std::string& clip) {
+    return clip == "sitIn" || clip == "pay" || clip == "getOut";
+}
+
+// How far a seated figure's arms are turned down from the side: close to the body.
+constexpr float seatedArm = 1.5f;
+// A seated figure's legs reach forward, the knees a little up and hardly bent, so that the feet
+// rest above the floor of the lowest car, 0.28 m under the hips.
+constexpr float seatedThigh = 1.6f, seatedKnee = -0.25f;
+
 void addAnimation(Formats::PackWriter& pack, const std::string& name,
                   const std::vector<IJoint>& objects, const Clips& clips) {
     pack.addEntry({Base::intValue(resAnimation), Base::stringValue(name)},
@@ -147,30 +158,32 @@ std::vector<IJoint> pedestrianObjects() {
     };
     // The figure faces along -z, the axis the pedestrians turn towards what they look at.
     // Root motion: "run" carries the pedestrian 3 m forward, "springBack" 1 m back; the root
-    // sits down for the ride and falls back in "death".
+    // falls back in "death". The passenger's clips play on the seat, under the roof: he sits
+    // in ducked and straightens up, and ducks again to get out.
     add("root", "translateZ", [](const std::string& clip, float u) {
         return clip == "run" ? -3 * u : clip == "springBack" ? u : 0.0f;
     });
     add("root", "translateY", [](const std::string& clip, float u) {
-        constexpr float sitDown = standingHipHeight - seatedHipHeight;
         if (clip == "death") return standingHipHeight - 0.8f * u;
-        if (clip == "sitIn") return standingHipHeight - sitDown * u;
-        if (clip == "pay") return seatedHipHeight;
-        if (clip == "getOut") return seatedHipHeight + sitDown * u;
-        return standingHipHeight;
+        return isSeated(clip) ? seatedHipHeight : standingHipHeight;
     });
     add("root", "rotateX", only("death", [](float u) { return 0.5f * pi * u; }));
     add("spine", "rotateX", [](const std::string& clip, float u) {
+        constexpr float ducked = -0.5f;
+        if (clip == "sitIn") return ducked * (1 - u);
+        if (clip == "getOut") return ducked * u;
         return clip == "standing" ? -0.03f * wave(u) : clip == "run" ? -0.2f : 0.0f;
     });
-    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2. The right one
-    // goes up to hail; the left one out to pay, towards the driver, who sits on the seated
-    // passenger's left.
+    // The arms hang down, the left (along +x) turned by -1.2, the right by +1.2; seated, close
+    // to the body (1.5), inside the door. The right one goes up to hail; the left one out to pay,
+    // towards the driver, who sits on the seated passenger's left.
     add("armR", "rotateZ", [](const std::string& clip, float u) {
-        return clip == "hitching" ? 1.2f - 2.6f * std::sin(pi * u) : 1.2f;
+        if (clip == "hitching") return 1.2f - 2.6f * std::sin(pi * u);
+        return isSeated(clip) ? seatedArm : 1.2f;
     });
     add("armL", "rotateZ", [](const std::string& clip, float u) {
-        return clip == "pay" ? -1.2f + 1.2f * std::sin(pi * u) : -1.2f;
+        if (clip == "pay") return -seatedArm + seatedArm * std::sin(pi * u);
+        return isSeated(clip) ? -seatedArm : -1.2f;
     });
     for (const char* arm : {"armL", "armR"})
         add(arm, "rotateX", only("run", [arm](float u) {
@@ -180,18 +193,12 @@ std::vector<IJoint> pedestrianObjects() {
         add(leg, "rotateX", [leg](const std::string& clip, float u) {
             float side = leg[3] == 'L' ? 1.0f : -1.0f;
             if (clip == "run") return side * 0.7f * wave(u);
-            if (clip == "sitIn") return 1.5f * u;
-            if (clip == "pay") return 1.5f;
-            if (clip == "getOut") return 1.5f * (1 - u);
-            return 0.0f;
+            return isSeated(clip) ? seatedThigh : 0.0f;
         });
     for (const char* shin : {"shinL", "shinR"})
         add(shin, "rotateX", [](const std::string& clip, float u) {
             if (clip == "run") return -0.6f * (1 - std::cos(2 * pi * u)) / 2;
-            if (clip == "sitIn") return -1.5f * u;
-            if (clip == "pay") return -1.5f;
-            if (clip == "getOut") return -1.5f * (1 - u);
-            return 0.0f;
+            return isSeated(clip) ? seatedKnee : 0.0f;
         });
     return objects;
 }

@@ -16,8 +16,8 @@ Clips garageCameraClips();
 // "run" (the root moving forward), "springBack", "death", and "sitIn", "pay", "getOut" for the
 // passenger's ride.
 std::vector<IJoint> pedestrianObjects();
-// The height of the pedestrian's root, its hips, over its feet: standing, and seated (at the end
-// of "sitIn", all through "pay", at the start of "getOut").
+// The height of the pedestrian's root, its hips, over its feet: standing, and seated (all through
+// "sitIn", "pay" and "getOut", which play on the car's seat).
 inline constexpr float standingHipHeight = 1.0f;
 inline constexpr float seatedHipHeight = 0.55f;
 Clips pedestrianClips();

@@ -1,8 +1,8 @@
 // A passenger's trip in the real game on its window, for screenshots: a new game with the intro
-// skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its boarding,
-// the ride to its place (30 m before it and beside it), the payment and the results closed. At
-// each of these moments it prints "shot NAME" and holds the last frame on the window for two
-// seconds, for a grabber outside (tools/trip_shots.sh). Run from the game folder; "--seed N"
+// skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its sitting in
+// and boarding, the ride to its place (30 m before it and beside it), the payment and the results
+// closed. At each of these moments it prints "shot NAME" and holds the last frame on the window
+// for two seconds, for a grabber outside (tools/trip_shots.sh). Run from the game folder; "--seed N"
 // draws the order from N, unless given from one that leads down the start's street. Exit status
 // 0 when the trip ran to its end, 1 when a step failed, 2 for bad arguments.
 #include "app/GameLoop.h"
@@ -10,6 +10,7 @@
 #include "builder/SamplePedestrians.h"
 #include "car/Car.h"
 #include "game/Character.h"
+#include "game/CharacterState.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
 #include "game/PlayerStats.h"
@@ -50,6 +51,11 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     play.press("menuEnter");
     play.frames(2);
     if (AIBubble* traffic = AIBubble::instance()) traffic->active = true;
+    // Halfway through sitting in.
+    const auto sittingIn = [&] { return passenger->state == CharacterStates::table()[SitIn]; };
+    if (PlayResult sat = play.runUntil(sittingIn, 10, "the sitting in"); !sat) return sat;
+    play.frames(60);
+    shot("sittingIn");
     if (PlayResult boarded =
             play.runUntil([&] { return RideState::rider() == passenger; }, 10, "the boarding");
         !boarded)
