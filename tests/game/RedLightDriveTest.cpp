@@ -6,6 +6,7 @@
 #include "builder/CityRules.h"
 #include "builder/SampleScenes.h"
 #include "car/Car.h"
+#include "game/CarCatalog.h"
 #include "game/DrivingRules.h"
 #include "game/Game.h"
 #include "game/GameProcess.h"
@@ -83,6 +84,9 @@ protected:
         while (!justInto()) lights.Update(GameHarness::frameTime);
         game.game().violationMessageTimer = 0;
         game.game().pendingViolations = 0;
+        // The table's drives would empty the tank and end in the towing prompt.
+        CarCatalogEntry& car = GameProcess::instance().catalogue.at(size_t(game.game().carIndex));
+        car.fuel = car.tankCapacity;
         game.frames(1);
 
         std::vector<Vector2> way = {in.end};
