@@ -23,6 +23,33 @@ bool isTurnSign(const Sign& sign) {
            sign.type == SignType::noUTurn;
 }
 
+// The nearest the path from `from` to `to` comes to the segment.
+float pathDistance(const Vector2& from, const Vector2& to, const LineSegment& segment) {
+    const auto cross = [](const Vector2& u, const Vector2& v) { return u.x * v.y - u.y * v.x; };
+    const Vector2 path = to - from, line = segment.b - segment.a;
+    const float pathLength = path.length(), lineLength = line.length();
+    if (pathLength > 0 && lineLength > 0) {
+        const float across = cross(path, line);
+        if (across != 0) {
+            const float alongPath = cross(segment.a - from, line) / across;
+            const float alongLine = cross(segment.a - from, path) / across;
+            if (alongPath >= 0 && alongPath <= 1 && alongLine >= 0 && alongLine <= 1) return 0;
+        }
+    }
+    return std::min({pointSegmentDistance2(from, segment.a, segment.b, lineLength),
+                     pointSegmentDistance2(to, segment.a, segment.b, lineLength),
+                     pointSegmentDistance2(segment.a, from, to, pathLength),
+                     pointSegmentDistance2(segment.b, from, to, pathLength)});
+}
+
+// Whether the agent can have driven from `from` to its place in one step of dt: a car put
+// elsewhere (a tow, a new drive) has not driven over what lies between.
+bool droveFrom(const Vector2& from, const Agent& agent, float dt) {
+    constexpr float speedMargin = 1.5f, slowest = 2, slack = 0.5f;  // -, m/s, m
+    const float moved = (Vector2{agent.x, agent.z} - from).length();
+    return moved <= (agent.speed * speedMargin + slowest) * dt + slack;
+}
+
 // Whether a controller that guards the line is in another phase than the line's.
 bool redAt(const std::map<int32_t, Traffic::SemaphorHost>& controllers, const std::string& line) {
     for (const auto& [id, controller] : controllers) {
@@ -69,14 +96,35 @@ void StopLine::Check(Core& core, Agent& agent, float) {
         report(core, "stopLine");
 }
 
-void Semaphore::Check(Core& core, Agent& agent, float) {
-    if (!cool()) return;
+void Semaphore::Check(Core& core, Agent& agent, float dt) {
+    const Vector2 place{agent.x, agent.z};
+    const Vector2 from = lastPlace_ && droveFrom(*lastPlace_, agent, dt) ? *lastPlace_ : place;
+    lastPlace_ = place;
+    const bool testing = cool();
     const std::map<int32_t, Traffic::SemaphorHost>* controllers = core.lightControllers();
     if (!controllers) return;
-    for (const LineSegment& segment : core.scene.segments)
-        if (segment.type == LineType::stop && AgentTouchesLine(agent, segment) &&
-            redAt(*controllers, segment.lineName))
+    const float reach = *std::max_element(agent.extents.begin(), agent.extents.end()) / 2;
+    for (size_t i = 0; i < core.scene.segments.size(); ++i) {
+        const LineSegment& segment = core.scene.segments[i];
+        if (segment.type != LineType::stop) continue;
+        const bool touching = AgentTouchesLine(agent, segment);
+        // Stood on while green: the way on from it is no breach.
+        if (passable_.count(i)) {
+            if (!touching) passable_.erase(i);
+            continue;
+        }
+        if (!touching && !(pathDistance(from, place, segment) < reach)) continue;
+        if (!redAt(*controllers, segment.lineName)) {
+            if (touching) passable_.insert(i);
+        } else if (testing) {
             report(core, "semaphore");
+        }
+    }
+}
+
+void Semaphore::Reset(Core&) {
+    lastPlace_.reset();
+    passable_.clear();
 }
 
 void ForbiddenTurns::Tick(Agent&, float dt) {

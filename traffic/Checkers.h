@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/base/Vector2.h"
+
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,10 +75,19 @@ public:
 };
 
 // Touching a stop line whose controller is in another phase than the line's: a red light. Each
-// touched line can report in the same step.
+// touched line can report in the same step. A line the agent stood on while it was green stays
+// passable until the agent leaves it, whatever the light does meanwhile; and a line the agent's
+// path went over since the last step counts as touched, so that a long frame does not carry the
+// car over a red line unseen.
 class Semaphore : public CoolDownChecker {
 public:
     void Check(Core& core, Agent& agent, float dt) override;
+    void Reset(Core&) override;
+
+private:
+    std::optional<Vector2> lastPlace_;
+    // Indices of the scene's stop segments touched on green and not left since.
+    std::set<size_t> passable_;
 };
 
 // A turn sign's approach touched, then its forbidden exit within 10 s.

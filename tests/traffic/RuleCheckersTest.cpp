@@ -63,6 +63,64 @@ TEST_F(StopLineCrossing, TheTrafficBubblesControllersAreAsked) {
     EXPECT_EQ(cross(4), std::vector<std::string>{"semaphore"});
 }
 
+// Reached on green, the line stays passable while the light changes under the car: at a walk,
+// at 18 km/h, and for a car that waits on the line through the change-over before it drives on.
+TEST_F(StopLineCrossing, ALineReachedOnGreenIsNoBreachWhenTheLightChangesOnIt) {
+    const struct {
+        float speed;
+        float wait;  // seconds standing on the line after the change-over began
+    } cases[] = {{0.5f, 0}, {5, 0}, {5, 3}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.speed << " m/s, " << each.wait << " s on it");
+        PDDCore::CreateCheckers(core.checkers);
+        Traffic::SemaphorHost& controller = lights.hosts[1];
+        controller.currentPhase = 1;
+        controller.inTransition = false;
+        core.controllers = &lights;
+        bool changed = false;
+        for (float z = -10; z <= 10; z += each.speed * frame) {
+            stepAt(0, z, each.speed);
+            if (changed || !PDDCore::AgentTouchesLine(player(), core.scene.segments[0])) continue;
+            // The change-over begins the step after the car reached the line.
+            controller.currentPhase = 2;
+            controller.inTransition = true;
+            changed = true;
+            for (float waited = 0; waited < each.wait; waited += frame) stepAt(0, z, 0);
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(drained(), std::vector<std::string>{});
+    }
+}
+
+// At a low frame rate a car runs over the 1.75 m the line reaches across in fewer steps than
+// one: 19 and 33 km/h at 60, 10, 5, 3 and 2 frames a second. Red is called once, green never.
+TEST_F(StopLineCrossing, ARedLineIsCalledAtEveryFrameRate) {
+    for (const float speed : {5.3f, 9.2f})
+        for (const float step : {1.0f / 60, 0.1f, 0.2f, 1.0f / 3, 0.5f})
+            for (const int32_t phase : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << speed << " m/s, steps of " << step
+                                                << " s, phase " << phase);
+                PDDCore::CreateCheckers(core.checkers);
+                lights.hosts[1].currentPhase = phase;
+                core.controllers = &lights;
+                // Starting off the grid of steps, so that no step lands on the line.
+                for (float z = -10.37f; z <= 10; z += speed * step) stepAt(0, z, speed, step);
+                std::vector<std::string> ids = drained();
+                std::erase(ids, "stopLine");
+                EXPECT_EQ(ids, phase == 2 ? std::vector<std::string>{"semaphore"}
+                                          : std::vector<std::string>{});
+            }
+}
+
+// A car put down beyond a red line (a tow, a new drive) has not driven over it.
+TEST_F(StopLineCrossing, ACarPutDownBeyondARedLineHasNotCrossedIt) {
+    lights.hosts[1].currentPhase = 2;
+    core.controllers = &lights;
+    stepAt(0, -10);
+    stepAt(0, 10);
+    EXPECT_EQ(drained(), std::vector<std::string>{});
+}
+
 TEST_F(RuleCoreTest, ACheckerThatReportedChecksAgainOnTheFourthHalfSecondAfter) {
     addLine("edge", LineType::border, {{-5, 0}, {5, 0}});
     std::vector<int32_t> reporting;
