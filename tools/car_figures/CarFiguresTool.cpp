@@ -34,11 +34,16 @@ std::string column(std::optional<float> value, const FigureRange& range, int dec
 }
 
 // Full lock held 1.5 s at 35 km/h, the throttle lifted and held: "no", or "yes !" when either
-// spins.
-std::string fullLockSpins(const Builder::SampleCar& car) {
-    for (bool throttleHeld : {false, true})
-        if (measureStepSteer(car, {35, 1.5f, throttleHeld}).spun()) return "yes !";
-    return "no";
+// spins; "1st gear" when only full throttle in first gear spins a car whose kind does so.
+std::string fullLockSpins(const Builder::SampleCar& car, const CarFigureRanges& ranges) {
+    std::string spins = "no";
+    for (bool throttleHeld : {false, true}) {
+        const StepSteerTrace trace = measureStepSteer(car, {35, 1.5f, throttleHeld});
+        if (!trace.spun()) continue;
+        if (!(throttleHeld && trace.gear == 1 && ranges.spinsOnFirstGearThrottle)) return "yes !";
+        spins = "1st gear";
+    }
+    return spins;
 }
 
 void printFigures(const std::vector<const Builder::SampleCar*>& cars) {
@@ -48,10 +53,10 @@ void printFigures(const std::vector<const Builder::SampleCar*>& cars) {
     for (const Builder::SampleCar* car : cars) {
         const auto start = std::chrono::steady_clock::now();
         const CarFigures figures = measureCarFigures(*car);
-        const StepSteerTrace tap = measureStepSteer(*car, townTap);
-        const std::string spins = fullLockSpins(*car);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         const CarFigureRanges& ranges = figureRangesOf(car->name);
+        const StepSteerTrace tap = measureStepSteer(*car, townTap);
+        const std::string spins = fullLockSpins(*car, ranges);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("%-9s %-22s %-22s %-22s %-22s %-20s %-20s %-10s %.1f\n", car->name.c_str(),
                     column(figures.zeroToHundred, ranges.zeroToHundred, 1).c_str(),
                     column(figures.topSpeed, ranges.topSpeed, 0).c_str(),
@@ -66,25 +71,22 @@ void printFigures(const std::vector<const Builder::SampleCar*>& cars) {
 
 // Every step steer of the handling table, one line each.
 void printStepSteers(const std::vector<const Builder::SampleCar*>& cars) {
-    std::printf("%-9s %5s %6s %-8s %9s %10s %10s %10s %9s %9s\n", "car", "km/h", "hold s",
-                "throttle", "heading", "yaw deg/s", "body slip", "rear slip", "straight",
+    std::printf("%-9s %5s %6s %-8s %4s %9s %10s %10s %10s %9s %9s\n", "car", "km/h", "hold s",
+                "throttle", "gear", "heading", "yaw deg/s", "body slip", "rear slip", "straight",
                 "end km/h");
     for (const Builder::SampleCar* car : cars)
-        for (float speed : {20.0f, 35.0f, 50.0f})
-            for (float hold : {0.3f, 0.5f, 1.5f})
-                for (bool throttleHeld : {false, true}) {
-                    const StepSteerTrace trace =
-                        measureStepSteer(*car, {speed, hold, throttleHeld});
-                    char straight[16] = "-";
-                    if (trace.backToStraight)
-                        std::snprintf(straight, sizeof straight, "%.2f", *trace.backToStraight);
-                    std::printf("%-9s %5.0f %6.1f %-8s %9.1f %10.1f %10.1f %10.1f %9s %9.1f%s\n",
-                                car->name.c_str(), speed, hold, throttleHeld ? "held" : "lifted",
-                                trace.heading, trace.worstYawRate, trace.worstBodySlip,
-                                trace.worstRearSlip, straight, trace.endSpeed,
-                                trace.spun() ? "  spins" : "");
-                    std::fflush(stdout);
-                }
+        for (const StepSteer& steer : stepSteerTable()) {
+            const StepSteerTrace trace = measureStepSteer(*car, steer);
+            char straight[16] = "-";
+            if (trace.backToStraight)
+                std::snprintf(straight, sizeof straight, "%.2f", *trace.backToStraight);
+            std::printf("%-9s %5.0f %6.1f %-8s %4d %9.1f %10.1f %10.1f %10.1f %9s %9.1f%s\n",
+                        car->name.c_str(), steer.speed, steer.holdSeconds,
+                        steer.throttleHeld ? "held" : "lifted", int(trace.gear), trace.heading,
+                        trace.worstYawRate, trace.worstBodySlip, trace.worstRearSlip, straight,
+                        trace.endSpeed, trace.spun() ? "  spins" : "");
+            std::fflush(stdout);
+        }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ StepSteerTrace measureStepSteer(const Builder::SampleCar& car, const StepSteer& 
                         30))
         return trace;
     run.controls.throttle = steer.throttleHeld ? 1.0f : 0.0f;
+    trace.gear = run.model->driveLine.gearbox.gear;
 
     // The key's channel ramps as the game's controls ramp it, sampled every step.
     CarController::ControlChannel key;
@@ -77,4 +78,12 @@ StepSteerTrace measureStepSteer(const Builder::SampleCar& car, const StepSteer& 
     if (lastTurning < afterRelease - 0.5f) trace.backToStraight = lastTurning;
     trace.endSpeed = run.forwardSpeed() * kmhPerMetrePerSecond;
     return trace;
+}
+
+std::vector<StepSteer> stepSteerTable() {
+    std::vector<StepSteer> table;
+    for (float speed : {20.0f, 35.0f, 50.0f})
+        for (float hold : {0.3f, 0.5f, 1.5f})
+            for (bool throttleHeld : {false, true}) table.push_back({speed, hold, throttleHeld});
+    return table;
 }

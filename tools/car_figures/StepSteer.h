@@ -3,7 +3,9 @@
 #include "builder/SampleCars.h"
 #include "car_figures/CarFigureRanges.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // A steering key pressed at speed as a player presses it: full right lock through the game's
 // control ramp, held for a while and let go, the throttle held or lifted from the moment the key
@@ -26,12 +28,17 @@ struct StepSteerTrace {
     // it never does.
     std::optional<float> backToStraight;
     float endSpeed = 0;  // km/h
+    int32_t gear = 0;    // the gear engaged when the key went down
 
     // The heading ran more than 30 degrees beyond the path, or the rear axle slid more than 10.
     bool spun() const;
 };
 
 StepSteerTrace measureStepSteer(const Builder::SampleCar& car, const StepSteer& steer);
+
+// The handling table: the key held 0.3, 0.5 and 1.5 s at 20, 35 and 50 km/h, the throttle lifted
+// and held.
+std::vector<StepSteer> stepSteerTable();
 
 // What real cars do when a driver turns the wheel briskly from a keyboard's tap: a 0.3 s tap at
 // 35 km/h turns the car a lane or two, and it runs straight again soon after.
