@@ -43,7 +43,7 @@ struct CarNumbers {
     float comHeight;    // m from the ground to the centre of mass
     float track;        // m
     float wheelbase;    // m
-    float frontWeight;  // share of the weight on the front axle; about half, the rear wheels drive
+    float frontWeight;  // share of the weight on the front axle
     float inertiaPitch;  // degrees between the principal axes and the body's
     float maxTorque;    // N m, below a real engine's: the drive line loses nothing
     float idleRPM;
@@ -66,19 +66,19 @@ struct CarNumbers {
 
 const CarNumbers carNumbers[] = {
     // A family hatchback of about 1.5 l.
-    {"hatch", 1150, {1.70f, 1.30f, 3.95f}, 0.15f, 0.52f, 1.46f, 2.50f, 0.52f, 2, 112, 800, 6500,
+    {"hatch", 1150, {1.70f, 1.30f, 3.95f}, 0.15f, 0.52f, 1.46f, 2.50f, 0.60f, 2, 112, 800, 6500,
      0.09f, 0.45f, &petrolCurve, -3.30f, {3.45f, 1.95f, 1.30f, 0.97f, 0.78f}, 4.40f,
      {185, 60, 15, 8, 7}, 1.09f, 0.080f, 0.090f, 0.10f, 35, 0.74f, 0.10f},
     // A long executive saloon with a large engine.
-    {"limo", 2100, {1.90f, 1.30f, 5.40f}, 0.16f, 0.58f, 1.60f, 3.30f, 0.50f, 1, 380, 650, 5800,
+    {"limo", 2100, {1.90f, 1.30f, 5.40f}, 0.16f, 0.58f, 1.60f, 3.30f, 0.55f, 1, 380, 650, 5800,
      0.20f, 0.80f, &lowRevCurve, -3.00f, {3.20f, 1.90f, 1.30f, 1.00f, 0.75f}, 3.15f,
      {235, 45, 16, 11, 10}, 1.10f, 0.110f, 0.110f, 0.11f, 35.5f, 0.80f, 0.08f},
     // A mid-size saloon.
-    {"sedan", 1400, {1.75f, 1.30f, 4.60f}, 0.15f, 0.53f, 1.50f, 2.70f, 0.51f, 1.5f, 172, 750, 6500,
+    {"sedan", 1400, {1.75f, 1.30f, 4.60f}, 0.15f, 0.53f, 1.50f, 2.70f, 0.57f, 1.5f, 172, 750, 6500,
      0.12f, 0.55f, &petrolCurve, -3.20f, {3.40f, 2.00f, 1.35f, 1.00f, 0.80f}, 3.90f,
      {195, 60, 15, 9, 8}, 1.10f, 0.090f, 0.090f, 0.10f, 33.5f, 0.72f, 0.08f},
     // A small town car.
-    {"compact", 1000, {1.65f, 1.30f, 3.70f}, 0.14f, 0.50f, 1.42f, 2.40f, 0.53f, 2, 100, 800, 6500,
+    {"compact", 1000, {1.65f, 1.30f, 3.70f}, 0.14f, 0.50f, 1.42f, 2.40f, 0.61f, 2, 100, 800, 6500,
      0.08f, 0.40f, &petrolCurve, -3.40f, {3.60f, 2.05f, 1.35f, 1.00f, 0.82f}, 4.20f,
      {165, 70, 14, 7, 6}, 1.06f, 0.080f, 0.085f, 0.10f, 34, 0.70f, 0.12f},
     // A large off-road estate with a big low-revving engine.
@@ -86,11 +86,11 @@ const CarNumbers carNumbers[] = {
      0.25f, 0.90f, &lowRevCurve, -3.60f, {4.00f, 2.30f, 1.45f, 1.00f, 0.80f}, 3.73f,
      {235, 55, 14, 12, 10}, 0.98f, 0.110f, 0.110f, 0.16f, 32, 1.22f, 0.15f},
     // A two-seat sports car.
-    {"roadster", 1100, {1.73f, 1.15f, 4.00f}, 0.12f, 0.45f, 1.50f, 2.35f, 0.46f, 0, 270, 850, 6800,
+    {"roadster", 1100, {1.73f, 1.15f, 4.00f}, 0.12f, 0.45f, 1.50f, 2.35f, 0.50f, 0, 270, 850, 6800,
      0.10f, 0.50f, &highRevCurve, -3.30f, {3.10f, 1.90f, 1.35f, 1.02f, 0.80f}, 3.70f,
      {225, 45, 16, 9, 8}, 1.23f, 0.055f, 0.060f, 0.08f, 32.5f, 0.59f, -0.05f},
     // A city microcar.
-    {"micro", 700, {1.50f, 1.40f, 3.00f}, 0.15f, 0.50f, 1.28f, 2.00f, 0.54f, 3, 58, 850, 6500,
+    {"micro", 700, {1.50f, 1.40f, 3.00f}, 0.15f, 0.50f, 1.28f, 2.00f, 0.62f, 3, 58, 850, 6500,
      0.06f, 0.30f, &petrolCurve, -3.50f, {3.70f, 2.10f, 1.40f, 1.03f, 0.84f}, 4.40f,
      {145, 80, 14, 6, 5}, 1.04f, 0.070f, 0.075f, 0.09f, 31.5f, 0.65f, 0.12f},
 };
@@ -123,10 +123,11 @@ float tyreRadius(const Tyre& tyre) {
 }
 
 // The rear tyres grip more than the front ones. The tyre model knows neither the grip a tyre
-// loses as its load grows nor the rear wheels' toe-in, which keep a real car's tail behind it, and
-// the driven wheels share their torque as a locked axle: with equal grip, full throttle on full
-// lock at town speed spun every car.
-constexpr float rearGripFactor = 1.2f;
+// loses as its load grows nor the rear wheels' toe-in, which keep a real car's tail behind it; the
+// driven rear wheels share their torque as a locked axle, and most of the cars carry well over
+// half their weight on the front wheels. With equal grip, full throttle on full lock at town speed
+// spun every car.
+constexpr float rearGripFactor = 1.4f;
 
 ParamTreeEntry wheel(const char* name, const CarNumbers& car, bool front) {
     const Tyre& tyre = car.tyre;
@@ -200,7 +201,8 @@ ParamTreeEntry chassis(const CarNumbers& car) {
                                  value("SteerVelocity", 720)})
         front.push_back(entry);
     std::vector<ParamTreeEntry> rear = axle(car, false);
-    rear.push_back(value("HandBrakeTorque", 3 * car.mass * tyreRadius(car.tyre)));
+    // Enough to lock the rear wheels on their grippier tyres, out of gear.
+    rear.push_back(value("HandBrakeTorque", 4 * car.mass * tyreRadius(car.tyre)));
 
     const float inertia[3] = {box * (size.y * size.y + size.z * size.z),
                               box * (size.x * size.x + size.z * size.z),
