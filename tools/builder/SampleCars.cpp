@@ -55,7 +55,7 @@ struct CarNumbers {
     float gears[5];
     float finalDrive;
     Tyre tyre;
-    float grip;  // tyre friction; full braking slides the locked front tyres on it
+    float grip;  // front tyre friction; full braking slides the locked front tyres on it
     float frontDeflection;  // m of static spring deflection
     float rearDeflection;
     float stopTravel;  // m to the bump and rebound stops
@@ -122,8 +122,16 @@ float tyreRadius(const Tyre& tyre) {
     return float(tyreHeight(tyre)) * 0.001f + float(tyre.rim) * 0.0127f;
 }
 
-ParamTreeEntry wheel(const char* name, const CarNumbers& car) {
+// The rear tyres grip more than the front ones. The tyre model knows neither the grip a tyre
+// loses as its load grows nor the rear wheels' toe-in, which keep a real car's tail behind it; the
+// driven rear wheels share their torque as a locked axle, and most of the cars carry well over
+// half their weight on the front wheels. With equal grip, full throttle on full lock at town speed
+// spun every car.
+constexpr float rearGripFactor = 1.4f;
+
+ParamTreeEntry wheel(const char* name, const CarNumbers& car, bool front) {
     const Tyre& tyre = car.tyre;
+    const float grip = front ? car.grip : rearGripFactor * car.grip;
     const float radius = tyreRadius(tyre);
     const float rimRadius = float(tyre.rim) * 0.0127f;
     // Large tyres flex more and settle more slowly.
@@ -138,8 +146,8 @@ ParamTreeEntry wheel(const char* name, const CarNumbers& car) {
              "Tire", {value("Mass", tyre.tyreMass),
                       value("Inertia", 0.8f * tyre.tyreMass * radius * radius),
                       whole("Width", tyre.width), whole("Height", tyreHeight(tyre)),
-                      value("FrictRoll", 0.015f), value("FrictLong", car.grip),
-                      value("FrictLat", 0.95f * car.grip),
+                      value("FrictRoll", 0.015f), value("FrictLong", grip),
+                      value("FrictLat", 0.95f * grip),
                       value("StiffLong", large ? 12.0f : 16.0f),
                       value("StiffLat", large ? 9.0f : 12.0f), value("StiffAlign", 0.36f),
                       value("RelaxLong", large ? 0.25f : 0.15f),
@@ -154,9 +162,10 @@ std::vector<ParamTreeEntry> axle(const CarNumbers& car, bool front) {
     const float spring = share * car.mass * 4.905f / deflection;
     const float critical = 2 * std::sqrt(spring * share * car.mass / 2);
     const float brakeTorque = 5 * car.mass * tyreRadius(car.tyre);
-    // The front brakes lock their wheels. The rear ones stay a tenth below what the rear tyres
-    // hold (the brake share follows the axle's load as the car pitches): the drive line takes
-    // locked driven wheels for a car at rest and engages reverse, which releases the brakes.
+    // The front brakes lock their wheels. The rear ones stay a tenth below what tyres of the
+    // front's grip would hold there (the brake share follows the axle's load as the car pitches):
+    // the drive line takes locked driven wheels for a car at rest and engages reverse, which
+    // releases the brakes.
     const float rearGripTorque = car.grip * share * car.mass * 4.905f * tyreRadius(car.tyre);
     const float brakeFactor = front ? 1.0f : 0.9f * rearGripTorque / brakeTorque;
     return {value("BumpStopLimit", car.stopTravel),
@@ -174,8 +183,8 @@ std::vector<ParamTreeEntry> axle(const CarNumbers& car, bool front) {
             value("BiasHeight", 0),
             value("ToeAngle", front ? 0.1f : 0.2f),
             value("CamberAngle", front ? -0.5f : -1.0f),
-            wheel("WheelLeft", car),
-            wheel("WheelRight", car)};
+            wheel("WheelLeft", car, front),
+            wheel("WheelRight", car, front)};
 }
 
 ParamTreeEntry chassis(const CarNumbers& car) {
@@ -192,7 +201,8 @@ ParamTreeEntry chassis(const CarNumbers& car) {
                                  value("SteerVelocity", 720)})
         front.push_back(entry);
     std::vector<ParamTreeEntry> rear = axle(car, false);
-    rear.push_back(value("HandBrakeTorque", 3 * car.mass * tyreRadius(car.tyre)));
+    // Enough to lock the rear wheels on their grippier tyres, out of gear.
+    rear.push_back(value("HandBrakeTorque", 4 * car.mass * tyreRadius(car.tyre)));
 
     const float inertia[3] = {box * (size.y * size.y + size.z * size.z),
                               box * (size.x * size.x + size.z * size.z),

@@ -17,6 +17,9 @@ struct CarFigureRanges {
     FigureRange topSpeed;         // km/h
     FigureRange brakingDistance;  // m from 100 km/h
     FigureRange turningCircle;    // m
+    // Full throttle in first gear on full lock spins a real car of the kind: its first gear
+    // drives the rear wheels harder than their tyres hold.
+    bool spinsOnFirstGearThrottle = false;
 };
 
 // One entry per sample car, in the catalogue's order.
