@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
+#include "physics/BoxBoxCollider.h"
 #include "physics/GeomScene.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
@@ -34,6 +35,9 @@ constexpr float lowDetailDistance2 = 25600;
 // Squared distance from the player's or a crashed car within which the box collides.
 constexpr float hazardDistance2 = 25;
 constexpr float groundCastReach = 100;
+// How deep a box may lie in another one where it goes live or is moved: a touch, which crashes
+// it gently, not an overlap the solver would throw it out of.
+constexpr float touchDepth = 0.05f;
 
 constexpr uint32_t plainSceneFlags = SceneFlags::dynamic | SceneFlags::lit;
 constexpr uint32_t shadowSceneFlags =
@@ -193,6 +197,10 @@ void AIAmbientCar::onCollide(Base::RCRef<Base::Event>& event) {
     const GeomShape* other =
         contact.firstShape->body == &body ? contact.secondShape : contact.firstShape;
     if (other->getType() == GeomTypeBSP) return;
+    crash();
+}
+
+void AIAmbientCar::crash() {
     if (agent && !agent->crashed) {
         agent->crashed = true;
         TrafficSharedState::instance().crashedAgents.push_back(agent);
@@ -268,7 +276,12 @@ void AIAmbientCar::updateDriven(const Vector3& cameraPos, const Vector3& playerP
     const bool standing = physical && nearHazard && hiShown;
     selectLod(cameraPos, p);
     if ((hiShown && !standing) || loShown) place(p);
-    setPhysical(nearHazard);
+    if (state != Driven) return;
+    // A box made live inside another would be thrown out of it: it stays out of the collision
+    // scene until its place is clear.
+    const bool clear =
+        physical || !curNode || clearAt(curNode->getTransform(Node::SpaceLocal));
+    setPhysical(nearHazard && clear);
 }
 
 void AIAmbientCar::place(const Vector3& p) {
@@ -278,12 +291,30 @@ void AIAmbientCar::place(const Vector3& p) {
     transform.flags = ::Transform::Translated;
     transform.setRotationY(agent->heading);
     followGround(transform);
+    // A live box moved into another stops where it stood, and that touch crashes it.
+    if (physical && !clearAt(transform)) {
+        crash();
+        return;
+    }
     curNode->setTransform(transform, Node::SpaceLocal);
     curNode->execute();
     if (physical && shape && body.body) {
         body.setPose(transform.toPose());
         moveShapesWithBody();
     }
+}
+
+bool AIAmbientCar::clearAt(const ::Transform& pose) const {
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    if (!world || !world->scene() || !shape) return true;
+    Base::RCRef<GeomBox> probe(new GeomBox);
+    probe->extents = shape->extents;
+    probe->setTransform(pose);
+    for (const Base::RCRef<GeomShape>& other : world->scene()->shapes()) {
+        if (other->getType() != GeomTypeBox || !other->body || other->body == &body) continue;
+        if (boxOverlapDepth(*probe, static_cast<GeomBox&>(*other)) > touchDepth) return false;
+    }
+    return true;
 }
 
 void AIAmbientCar::updateCrashed(const Vector3& cameraPos) {

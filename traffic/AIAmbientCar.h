@@ -55,6 +55,8 @@ public:
     // Lifts the transform onto the ground under it and tilts it to the slope.
     void followGround(::Transform& transform);
     void onCollide(Base::RCRef<Base::Event>& event);
+    // Whether the box at the pose lies clear of every other body's box that collides.
+    bool clearAt(const ::Transform& pose) const;
 
     int32_t state = Idle;
     Base::RCRef<Node::ITransform> curNode;
@@ -74,6 +76,8 @@ private:
     void updateCrashed(const Vector3& cameraPos);
     // The shown tree, and the box when it collides, at the agent's point p on the ground.
     void place(const Vector3& p);
+    // Stopped for good: the agent stands, the body moves under the physics world from now on.
+    void crash();
     // Out of the crashed list, in the state given.
     void setState(int32_t newState);
     void onStepEnd(Base::RCRef<Base::Event>& event);
