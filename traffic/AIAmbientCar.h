@@ -73,6 +73,8 @@ public:
 
 private:
     void updateDriven(const Vector3& cameraPos, const Vector3& playerPos);
+    // Squared distance from a car of that reach within which the box collides.
+    float hazardDistance2(float otherReach) const;
     void updateCrashed(const Vector3& cameraPos);
     // The shown tree, and the box when it collides, at the agent's point p on the ground.
     void place(const Vector3& p);
