@@ -94,12 +94,12 @@ protected:
     GraphNode* nodeAlong(float metres) { return nodeAlong(place, metres); }
     std::map<const GraphNode*, GraphNode*> before;  // the lane node before each
 
-    // Another car standing on the first node from that far ahead of the standing car where the
-    // lane is free.
-    TrafficAgent* addStandingCarFrom(float metres) {
+    // Another car on the first node, from that far along the lane from the standing car and on
+    // the way given (+1 ahead, -1 back), where the lane is free.
+    TrafficAgent* addCarFrom(float metres, float way, bool stands) {
         TrafficAgent* added = nullptr;
-        for (float along = metres; !added && along < metres + 12; along += 1)
-            added = addCar(nodeAlong(along), true);
+        for (float along = 0; !added && along < 12; along += 1)
+            added = addCar(nodeAlong(metres + way * along), stands);
         return added;
     }
 
@@ -186,9 +186,9 @@ TEST_P(TrafficStaysDown, HitShuntedOrMetNoCarLeavesTheGroundOrStaysInAnother) {
     case Contact::QueueOfThreeShunted:
         // The standing car last in the queue.
         standOnLongLane(15, 40);
-        ASSERT_NE(addStandingCarFrom(7), nullptr);
+        ASSERT_NE(addCarFrom(7, 1, true), nullptr);
         runSlow(0.5f);
-        ASSERT_NE(addStandingCarFrom(14), nullptr);
+        ASSERT_NE(addCarFrom(14, 1, true), nullptr);
         runSlow(0.5f);
         aimAt(0, 12);
         cruise(15 * kmh, 8, hit);
@@ -200,11 +200,12 @@ TEST_P(TrafficStaysDown, HitShuntedOrMetNoCarLeavesTheGroundOrStaysInAnother) {
         ASSERT_EQ(standing->state, AIAmbientCar::Crashed) << "the hatch never reached it";
         runSlow(2);
         // The hatch out of the way, the camera on the crashed car, and a car coming up the
-        // lane from behind the place it was hit.
+        // lane 20 m behind where it lies, which may be past the place it was hit.
         const Vector3 lies = ::Transform::fromPose(standing->body.getPose()).translation;
+        const float pushed = std::hypot(lies.x - place->x, lies.z - place->z);
         car->setTransform(placeBehind(lies, agent->heading + 90 * degrees, 40));
         holdCameraAbove(lies);
-        ASSERT_NE(addCar(nodeAlong(-12), false), nullptr);
+        ASSERT_NE(addCarFrom(pushed - 20, -1, false), nullptr);
         runSlow(12);
         break;
     }
