@@ -60,16 +60,17 @@ public:
         }
         std::map<std::pair<const void*, const void*>, float> inside;
         for (size_t i = 0; i < boxes.size(); ++i) {
+            GeomBox& box = *boxes[i].second;
             if (player_ && player_->bodyBox)
-                inside[{boxes[i].first, player_}] = boxOverlapDepth(*boxes[i].second, *player_->bodyBox);
+                inside[{boxes[i].first, player_}] = boxOverlapDepth(box, *player_->bodyBox);
             for (size_t j = i + 1; j < boxes.size(); ++j)
-                inside[{boxes[i].first, boxes[j].first}] = boxOverlapDepth(*boxes[i].second, *boxes[j].second);
+                inside[{boxes[i].first, boxes[j].first}] = boxOverlapDepth(box, *boxes[j].second);
         }
         for (const auto& [pair, d] : inside) {
             const bool withPlayer = pair.second == player_;
+            const auto* second = static_cast<const AIAmbientCar*>(pair.second);
             const std::string what = name(static_cast<const AIAmbientCar*>(pair.first)) + " in " +
-                                     (withPlayer ? std::string("the player's car")
-                                                 : name(static_cast<const AIAmbientCar*>(pair.second)));
+                                     (withPlayer ? std::string("the player's car") : name(second));
             note(overlap, d, what);
             if (d > overlapMark) markFirst(what + " by " + std::to_string(d) + " m");
             float& held = overlapHeld_[pair];

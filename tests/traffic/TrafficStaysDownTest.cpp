@@ -83,8 +83,9 @@ protected:
                     before[node.turns.front().to] = &node;
         GraphNode* node = from;
         while (std::hypot(node->x - from->x, node->z - from->z) < std::fabs(metres)) {
-            GraphNode* next = metres < 0 ? (before.count(node) ? before[node] : nullptr)
-                                         : (node->turns.size() == 1 ? node->turns.front().to : nullptr);
+            GraphNode* next = nullptr;
+            if (metres < 0 && before.count(node)) next = before[node];
+            if (metres > 0 && node->turns.size() == 1) next = node->turns.front().to;
             if (!next) return nullptr;
             node = next;
         }
