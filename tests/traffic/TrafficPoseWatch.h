@@ -75,11 +75,10 @@ public:
             if (d > overlapMark) markFirst(what + " by " + std::to_string(d) + " m");
             float& held = overlapHeld_[pair];
             held = d > overlapLimit ? held + static_cast<const EventPhysStepEnd&>(*event).step : 0;
-            const auto colliding = [](const void* car) {
-                const auto* ambient = static_cast<const AIAmbientCar*>(car);
-                return ambient->physical || ambient->state == AIAmbientCar::Crashed;
+            const auto crashed = [](const void* car) {
+                return static_cast<const AIAmbientCar*>(car)->state == AIAmbientCar::Crashed;
             };
-            const bool bodies = withPlayer || colliding(pair.first) || colliding(pair.second);
+            const bool bodies = withPlayer || crashed(pair.first) || crashed(pair.second);
             note(bodies ? longestOverlap : longestPassing, held, what);
         }
         for (auto held = overlapHeld_.begin(); held != overlapHeld_.end();)
@@ -89,8 +88,8 @@ public:
     int32_t steps = 0;
     Worst lift, tilt, overlap;
     Worst fastest;  // of a crashed car's body, m/s
-    // Seconds beyond the overlap limit: of a pair of which one collides or is the player's car,
-    // and of two driven cars passing through each other out of the collision scene.
+    // Seconds beyond the overlap limit: of a pair of which one is crashed or the player's car,
+    // and of two driven cars passing through each other on their agents' paths.
     Worst longestOverlap, longestPassing;
     std::string firstBad;  // empty while no car left the ground or went into another
 

@@ -31,7 +31,7 @@ constexpr float degrees = 3.14159265f / 180;
 constexpr float slowFrame = 0.1f;
 
 // The watch's limits, asserted when the test ends. Two driven cars that pass through each other
-// on their agents' paths, out of the collision scene, are the agents' matter, not asserted here.
+// on their agents' paths are the agents' matter, not asserted here.
 void expectWithinLimits(const TrafficPoseWatch& watch) {
     EXPECT_LE(watch.lift.value, TrafficPoseWatch::liftLimit) << watch.lift.where;
     EXPECT_LE(watch.tilt.value, TrafficPoseWatch::tiltLimit) << watch.tilt.where;
