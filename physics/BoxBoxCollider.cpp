@@ -4,6 +4,7 @@
 #include "physics/ContactPolygon.h"
 #include "physics/GeomBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace AxisMath;
@@ -174,4 +175,17 @@ bool BoxBoxCollider::faceContact(GeomContact& contact) const {
     // From B towards A: against the reference face's outward normal when it is A's.
     contact.normal = referenceFrame.transformNormal(unit(k) * (referenceIsA ? -side : side));
     return true;
+}
+
+float boxOverlapDepth(GeomBox& a, GeomBox& b) {
+    float deepest = 0;
+    BoxBoxCollider collider;
+    collider.collide(
+        &a, &b,
+        [](void* user, GeomShape*, GeomShape*, const GeomContact& contact) {
+            float& depth = *static_cast<float*>(user);
+            depth = std::max(depth, contact.depth);
+        },
+        &deepest);
+    return deepest;
 }

@@ -35,3 +35,6 @@ private:
     Axis edge_;           // the best edge crossing; code 0 when every crossing is degenerate
     Vector3 edgeNormal_;  // unit, in A's frame, from B towards A
 };
+
+// How deep two boxes lie in each other where they stand, metres; 0 when they are apart.
+float boxOverlapDepth(GeomBox& a, GeomBox& b);

@@ -187,9 +187,7 @@ void PhysWorld::execute() {
 
 void PhysWorld::advance(float dt) {
     if (!odeWorld_) throw Base::Errors::Simple("The physics world runs while not created");
-    // A stall never turns into a burst of steps.
-    if (dt >= 1.0f) dt = 0;
-    double newTime = frameTime_ + dt;
+    double newTime = frameTime_ + simulatedTime(dt);
     sendTimes<EventPhysFrameBeg>(*frameBegSender_, *this, float(frameTime_), float(newTime));
     while (step_ > 0 && simTime_ + step_ <= newTime) stepOnce();
     sendTimes<EventPhysFrameEnd>(*frameEndSender_, *this, float(frameTime_), float(newTime));

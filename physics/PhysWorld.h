@@ -74,6 +74,10 @@ public:
     // One frame of dt seconds: every whole step that fits into the time reached, between the
     // frame events. A frame of a second or more adds no time.
     void advance(float dt);
+    // The time a frame of dt seconds adds to the simulation: none for a stall of a second or
+    // more, so that it never turns into a burst of steps. What moves beside the bodies (the
+    // traffic's agents) takes the same time, or it would run on while the bodies stand.
+    static float simulatedTime(float dt) { return dt >= 1.0f ? 0 : dt; }
 
     // The collider callback; user is the world.
     static void contactCallback(void* user, GeomShape* shapeA, GeomShape* shapeB,

@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/res/Settings.h"
+#include "physics/BoxBoxCollider.h"
 #include "physics/GeomScene.h"
 #include "physics/PhysEvents.h"
 #include "physics/PhysWorld.h"
@@ -31,9 +32,16 @@ const Vector3 parkedPosition{10000, 10000, 10000};
 // Squared distances from the camera: high detail within 20 m, low within 160 m.
 constexpr float highDetailDistance2 = 400;
 constexpr float lowDetailDistance2 = 25600;
-// Squared distance from the player's or a crashed car within which the box collides.
-constexpr float hazardDistance2 = 25;
+// Squared distance from the player's or a crashed car within which the box collides, at least.
+constexpr float leastHazardDistance2 = 25;
+// Room beyond the two cars' reaches within which the box collides as well: the way the two
+// close in one slow frame (a tenth of a second at 30 m/s), so that the box is live before they
+// touch.
+constexpr float hazardMargin = 3;
 constexpr float groundCastReach = 100;
+// How deep a box may lie in another one where it goes live or is moved: a touch, which crashes
+// it gently, not an overlap the solver would throw it out of.
+constexpr float touchDepth = 0.05f;
 
 constexpr uint32_t plainSceneFlags = SceneFlags::dynamic | SceneFlags::lit;
 constexpr uint32_t shadowSceneFlags =
@@ -193,6 +201,10 @@ void AIAmbientCar::onCollide(Base::RCRef<Base::Event>& event) {
     const GeomShape* other =
         contact.firstShape->body == &body ? contact.secondShape : contact.firstShape;
     if (other->getType() == GeomTypeBSP) return;
+    crash();
+}
+
+void AIAmbientCar::crash() {
     if (agent && !agent->crashed) {
         agent->crashed = true;
         TrafficSharedState::instance().crashedAgents.push_back(agent);
@@ -254,21 +266,33 @@ void AIAmbientCar::followGround(::Transform& transform) {
     transform.flags = ::Transform::Rotated | ::Transform::Translated;
 }
 
+float AIAmbientCar::hazardDistance2(float otherReach) const {
+    const float reach = shape ? Traffic::reachAlongLength(shape->extents) : 0;
+    const float around = reach + otherReach + hazardMargin;
+    return std::max(leastHazardDistance2, around * around);
+}
+
 void AIAmbientCar::updateDriven(const Vector3& cameraPos, const Vector3& playerPos) {
     const Vector3 p = agent->position;
-    bool nearHazard = distance2(playerPos, p) < hazardDistance2;
-    for (AIAmbientCar* crashed : TrafficSharedState::instance().crashedCars) {
+    const TrafficSharedState& shared = TrafficSharedState::instance();
+    bool nearHazard = distance2(playerPos, p) < hazardDistance2(shared.playerReach);
+    for (AIAmbientCar* crashed : shared.crashedCars) {
         if (nearHazard) break;
         Vector3 at = crashed->getPosition();
         at.y = 0;
-        nearHazard = distance2(at, p) < hazardDistance2;
+        const float reach = crashed->shape ? Traffic::reachAlongLength(crashed->shape->extents) : 0;
+        nearHazard = distance2(at, p) < hazardDistance2(reach);
     }
-    // A physical car close up stays where its box was placed; one that has just come close, or
-    // into high detail, is placed first, so that its box and its drawn tree stand at its agent.
-    const bool standing = physical && nearHazard && hiShown;
+    // The car is placed, its box with it when live, before its collision is switched on, so
+    // that its box and its drawn tree stand at its agent.
     selectLod(cameraPos, p);
-    if ((hiShown && !standing) || loShown) place(p);
-    setPhysical(nearHazard);
+    if (hiShown || loShown) place(p);
+    if (state != Driven) return;
+    // A box made live inside another would be thrown out of it: it stays out of the collision
+    // scene until its place is clear.
+    const bool clear =
+        physical || !curNode || clearAt(curNode->getTransform(Node::SpaceLocal));
+    setPhysical(nearHazard && clear);
 }
 
 void AIAmbientCar::place(const Vector3& p) {
@@ -278,6 +302,11 @@ void AIAmbientCar::place(const Vector3& p) {
     transform.flags = ::Transform::Translated;
     transform.setRotationY(agent->heading);
     followGround(transform);
+    // A live box moved into another stops where it stood, and that touch crashes it.
+    if (physical && !clearAt(transform)) {
+        crash();
+        return;
+    }
     curNode->setTransform(transform, Node::SpaceLocal);
     curNode->execute();
     if (physical && shape && body.body) {
@@ -286,14 +315,28 @@ void AIAmbientCar::place(const Vector3& p) {
     }
 }
 
+bool AIAmbientCar::clearAt(const ::Transform& pose) const {
+    const Base::RCRef<PhysWorld> world = PhysWorld::instance();
+    if (!world || !world->scene() || !shape) return true;
+    Base::RCRef<GeomBox> probe(new GeomBox);
+    probe->extents = shape->extents;
+    probe->setTransform(pose);
+    for (const Base::RCRef<GeomShape>& other : world->scene()->shapes()) {
+        if (other->getType() != GeomTypeBox || !other->body || other->body == &body) continue;
+        if (boxOverlapDepth(*probe, static_cast<GeomBox&>(*other)) > touchDepth) return false;
+    }
+    return true;
+}
+
 void AIAmbientCar::updateCrashed(const Vector3& cameraPos) {
     if (agent) selectLod(cameraPos, agent->position);
     if (!body.body) return;
     const Pose pose = body.getPose();
     const ::Transform placed = ::Transform::fromPose(pose);
     if (agent) {
-        agent->position.x = placed.translation.x;
-        agent->position.z = placed.translation.z;
+        // The cars behind stop for the crashed car where it lies, not where it was hit.
+        agent->position.x = agent->splineX = placed.translation.x;
+        agent->position.z = agent->splineZ = placed.translation.z;
     }
     if (distance2(cameraPos, placed.translation) > lowDetailDistance2) {
         hide(High);

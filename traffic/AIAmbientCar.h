@@ -55,6 +55,8 @@ public:
     // Lifts the transform onto the ground under it and tilts it to the slope.
     void followGround(::Transform& transform);
     void onCollide(Base::RCRef<Base::Event>& event);
+    // Whether the box at the pose lies clear of every other body's box that collides.
+    bool clearAt(const ::Transform& pose) const;
 
     int32_t state = Idle;
     Base::RCRef<Node::ITransform> curNode;
@@ -71,9 +73,13 @@ public:
 
 private:
     void updateDriven(const Vector3& cameraPos, const Vector3& playerPos);
+    // Squared distance from a car of that reach within which the box collides.
+    float hazardDistance2(float otherReach) const;
     void updateCrashed(const Vector3& cameraPos);
     // The shown tree, and the box when it collides, at the agent's point p on the ground.
     void place(const Vector3& p);
+    // Stopped for good: the agent stands, the body moves under the physics world from now on.
+    void crash();
     // Out of the crashed list, in the state given.
     void setState(int32_t newState);
     void onStepEnd(Base::RCRef<Base::Event>& event);

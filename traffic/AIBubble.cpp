@@ -7,6 +7,7 @@
 #include "core/entity/EntityHost.h"
 #include "core/entity/EntityMng.h"
 #include "core/entity/HEntity.h"
+#include "physics/PhysWorld.h"
 #include "traffic/AIAmbientCar.h"
 #include "traffic/CityTraffic.h"
 #include "traffic/TrafficCamera.h"
@@ -136,7 +137,7 @@ void AIBubble::execute() {
         clearStartPlace = false;
         agents.RemoveWithin(centre, startClearance);
     }
-    step(hostDeltaTime());
+    step(PhysWorld::simulatedTime(hostDeltaTime()));
 }
 
 void AIBubble::startLevel() {
