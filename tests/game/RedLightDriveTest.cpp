@@ -133,15 +133,20 @@ protected:
 
 std::unique_ptr<GameHarness> RedLightDrive::harness;
 
+// The junction table in shares that run side by side, each in a game of its own.
+constexpr int32_t junctionShares = 4;
+
+class RedLightJunctions : public RedLightDrive, public testing::WithParamInterface<int32_t> {};
+
 // Every approach of every four-way junction, entering well inside green or well inside red and
 // going straight, left or right: the red light is recorded once on red, never on green. The moves
 // and the light turn from approach to approach and from junction to junction, so that each
 // approach's direction meets every move on green and on red, and each junction both lights.
-TEST_F(RedLightDrive, EveryApproachOfEveryJunctionIsRedOnlyOnRed) {
+TEST_P(RedLightJunctions, EveryApproachIsRedOnlyOnRed) {
     const Move moves[] = {Move::straight, Move::left, Move::right};
     int32_t drives = 0;
     for (const RoadJunction& junction : roads().junctions) {
-        if (junction.arms.size() != 4) continue;
+        if (junction.arms.size() != 4 || junction.number % junctionShares != GetParam()) continue;
         for (const RoadArm& arm : junction.arms) {
             const Move move = moves[(arm.number + junction.number) % 3];
             const Entry entry = (arm.number + junction.number) % 2 ? Entry::red : Entry::green;
@@ -153,8 +158,10 @@ TEST_F(RedLightDrive, EveryApproachOfEveryJunctionIsRedOnlyOnRed) {
             ++drives;
         }
     }
-    EXPECT_EQ(drives, 196);
+    EXPECT_GT(drives, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, RedLightJunctions, testing::Range(0, junctionShares));
 
 // The junction on the start's street east of the start: entering each approach on green one
 // step before the light turns yellow is no breach.

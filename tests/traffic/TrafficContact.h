@@ -83,7 +83,13 @@ protected:
         agents.Clear();
         for (GraphNode& node : AIBubble::instance()->graph.nodes) node.count = 0;
         agents.freeCars.push_back(standing);
-        ASSERT_TRUE(agents.SpawnAgent(place));
+        // The traffic spawns no police car within sight of the camera, which stands by the
+        // hatch from the level's first frame: it looks from far off while this one is placed.
+        const Matrix4 view = camera->matrix;
+        camera->matrix.m[3][0] += 10000;
+        const bool spawned = agents.SpawnAgent(place);
+        camera->matrix = view;
+        ASSERT_TRUE(spawned);
         agent = &agents.agents.back();
         agent->speed = agent->maxSpeed = 0;
         application->update(frameTime);
