@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace Builder {
@@ -135,6 +136,23 @@ Formats::SceneNodeDesc placement(const Prop& prop, int32_t index, const Vector2&
     return node;
 }
 
+// The ring's outer pavement south of the city, from the first street along z east of the middle
+// one to the third, is left open: a long straight run of pavement and kerb with nothing standing
+// on it. None in a plan with fewer streets.
+std::optional<GroundRect> openPavement(const CityPlan& plan) {
+    std::vector<float> xs;
+    const CityStreet* ring = nullptr;
+    for (const CityStreet& street : plan.streets) {
+        if (street.from.x == street.to.x) xs.push_back(street.from.x);
+        else if (!ring || street.from.y < ring->from.y) ring = &street;
+    }
+    std::sort(xs.begin(), xs.end());
+    const size_t middle = xs.size() / 2;
+    if (!ring || middle + 3 >= xs.size()) return std::nullopt;
+    const float kerb = ring->from.y - ring->width / 2;
+    return GroundRect{xs[middle + 1], kerb - CityPlan::pavementWidth, xs[middle + 3], kerb};
+}
+
 }  // namespace
 
 bool onPavement(const CityPlan& plan, const Vector2& p) {
@@ -162,6 +180,8 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
             return (place - p).length() < placeClearance;
         });
     };
+    const std::optional<GroundRect> open = openPavement(plan);
+    const auto onOpenPavement = [&open](const Vector2& p) { return open && open->contains(p); };
     Formats::SceneNodeDesc root;
     root.name = "objects";
     root.flags = Node::FlagDrawn;
@@ -180,8 +200,10 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
                     street.from + along * t + side * (s * (street.width / 2 + fromKerb));
                 if (!onPavement(plan, at) || nearPedestrian(at)) continue;
                 const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
-                // Left out beside a place, so that the others keep their spots and kinds.
-                if (!nearPlace(at)) group.children.push_back(placement(prop, placed, at, along));
+                // Left out beside a place and on open pavement, so that the others keep their
+                // spots and kinds.
+                if (!nearPlace(at) && !onOpenPavement(at))
+                    group.children.push_back(placement(prop, placed, at, along));
                 ++placed;
             }
         }
