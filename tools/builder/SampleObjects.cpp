@@ -1,6 +1,7 @@
 #include "builder/SampleObjects.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleCars.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleImages.h"
@@ -25,6 +26,10 @@ namespace {
 const char* const placementType = "level1\\objects";
 const char* const managerType = "ObjManager";
 
+// Where across its pavement a prop stands, so that no gap between it and the building line is
+// one a car can drive its nose into and be wedged in.
+enum class Across { byTheBuildings, byTheKerb };
+
 struct Prop {
     const char* type;       // the entity type the placement's tag names
     const char* className;  // SimpleObj stands, PhysObj can be pushed
@@ -34,6 +39,7 @@ struct Prop {
     std::vector<std::array<Vector3, 2>> boxes;  // low and high corners, standing on the origin
     float mass;                                 // kg, PhysObj only
     uint32_t stripe, ground;                    // the image's colours
+    Across across;
 };
 
 const std::vector<Prop>& props() {
@@ -49,7 +55,8 @@ const std::vector<Prop>& props() {
           {{{-0.8f, 0.48f, 0.2f}, {0.8f, 0.9f, 0.25f}}}},
          0,
          0x5a3a1e,
-         0x8a5a2e},
+         0x8a5a2e,
+         Across::byTheKerb},
         {"propKiosk",
          "SimpleObj",
          "world\\propKiosk",
@@ -58,7 +65,8 @@ const std::vector<Prop>& props() {
          {{{{-1, 0, -0.7f}, {1, 2.3f, 0.7f}}}, {{{-1.1f, 2.3f, -0.8f}, {1.1f, 2.45f, 0.8f}}}},
          0,
          0xb02020,
-         0xe0d8c0},
+         0xe0d8c0,
+         Across::byTheBuildings},
         {"propLamp",
          "SimpleObj",
          "world\\propLamp",
@@ -68,7 +76,8 @@ const std::vector<Prop>& props() {
           {{{-0.25f, 4.4f, -0.25f}, {0.25f, 4.65f, 0.25f}}}},
          0,
          0x303030,
-         0x505050},
+         0x505050,
+         Across::byTheKerb},
         {"propCrate",
          "PhysObj",
          "world\\propCrate",
@@ -77,7 +86,8 @@ const std::vector<Prop>& props() {
          {{{{-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}}}},
          20,
          0x6a4a22,
-         0xb08040},
+         0xb08040,
+         Across::byTheBuildings},
         {"propBarrel",
          "PhysObj",
          "world\\propBarrel",
@@ -86,7 +96,8 @@ const std::vector<Prop>& props() {
          {{{{-0.3f, 0, -0.3f}, {0.3f, 0.9f, 0.3f}}}},
          60,
          0x1a4a8a,
-         0x2a6ab0},
+         0x2a6ab0,
+         Across::byTheBuildings},
     };
     return all;
 }
@@ -96,11 +107,32 @@ constexpr std::array<size_t, 6> sequence = {0, 2, 3, 1, 2, 4};
 // Between two placements along a street, and the first one's distance from the
 // street's end.
 constexpr float spacing = 18, firstPlace = 9;
-// From the kerb to a prop's centre: on the pavement, clear of the road.
-constexpr float fromKerb = 1.1f;
+// From the kerb to the line along a pavement on which a prop's spot is chosen, clear of the
+// pedestrians and the places; the prop then stands its own distance in from the kerb.
+constexpr float spotFromKerb = 1.1f;
+// Behind a prop that stands by the buildings: too narrow for any car's nose.
+constexpr float behindGap = 0.1f;
+// Either side of the widest car in the gap behind a prop that stands by the kerb.
+constexpr float carMargin = 0.15f;
 constexpr float pedestrianClearance = 8;
 // No prop stands in a place's column or between it and a driver along the street.
 constexpr float placeClearance = 8;
+
+float widestCar() {
+    float widest = 0;
+    for (const SampleCar& car : sampleCars()) widest = std::max(widest, car.bodySize.x);
+    return widest;
+}
+
+// From the kerb to the prop's centre, its boxes reaching that far either way across the street.
+float fromKerb(const Prop& prop) {
+    float halfDepth = 0;
+    for (const auto& [low, high] : prop.boxes)
+        halfDepth = std::max({halfDepth, -low.z, high.z});
+    const float behind =
+        prop.across == Across::byTheBuildings ? behindGap : widestCar() + 2 * carMargin;
+    return CityPlan::pavementWidth - behind - halfDepth;
+}
 
 Formats::AgmMeshDesc propMesh(const Prop& prop) {
     ShapeBuilder shape;
@@ -196,13 +228,14 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
         const Vector2 side{-along.y, along.x};
         for (float t = firstPlace; t < length; t += spacing) {
             for (float s : {-1.0f, 1.0f}) {
-                const Vector2 at =
-                    street.from + along * t + side * (s * (street.width / 2 + fromKerb));
-                if (!onPavement(plan, at) || nearPedestrian(at)) continue;
+                const Vector2 spot =
+                    street.from + along * t + side * (s * (street.width / 2 + spotFromKerb));
+                if (!onPavement(plan, spot) || nearPedestrian(spot)) continue;
                 const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
+                const Vector2 at = spot + side * (s * (fromKerb(prop) - spotFromKerb));
                 // Left out beside a place and on open pavement, so that the others keep their
                 // spots and kinds.
-                if (!nearPlace(at) && !onOpenPavement(at))
+                if (!nearPlace(spot) && !onOpenPavement(spot))
                     group.children.push_back(placement(prop, placed, at, along));
                 ++placed;
             }
