@@ -5,6 +5,7 @@
 #include "car/CarSampleDrive.h"
 #include "car/CarWheel.h"
 #include "game/Level.h"
+#include "physics/PhysEvents.h"
 #include "platform/VirtualKeys.h"
 #include "tools/play/StraightPlaces.h"
 #include "traffic/AIAmbientCar.h"
@@ -23,8 +24,9 @@ namespace {
 constexpr float degrees = 0.0174533f;
 
 // Where a straight run starts, heading east (+x): on the sample city's south
-// ring, in its lane or on the road with the car's side 5 cm from the kerb, or on
-// the pavement of the longest building front along a street.
+// ring, in its lane, on the road with the car's side 5 cm from the kerb, on its
+// outer pavement or with one side up that kerb; or 1 m from the longest wall
+// that faces open ground.
 enum class Place { Lane, AlongTheKerb, Pavement, BesideWall, UpTheKerb };
 // What the player does: Up held throughout; Up up to 20 km/h, then no key; Left
 // tapped for 0.5 s standing, then Up held; a steering key tapped at 20 km/h,
@@ -82,8 +84,27 @@ float turnBetween(float from, float to) {
     return std::remainder(to - from, 2 * std::numbers::pi_v<float>);
 }
 
+// What the car's body has touched: a run that meets a prop, a wall or the kerb's face with it has
+// been stopped or turned by it.
+class BodyTouches : public Base::RCObject {
+public:
+    void onContact(Base::RCRef<Base::Event>&) { ++count; }
+    Base::EventHandler handler() { return Base::EventHandler::of<&BodyTouches::onContact>(this); }
+
+    int32_t count = 0;
+};
+
 class CarStraightRun : public CarSampleDrive, public testing::WithParamInterface<StraightRun> {
 protected:
+    CarStraightRun() {
+        car->model->chassis.body.addListener(EventPhysCollideContact::staticClassInfo(),
+                                             touches->handler());
+    }
+    ~CarStraightRun() override {
+        car->model->chassis.body.removeListener(EventPhysCollideContact::staticClassInfo(),
+                                                touches->handler());
+    }
+
     // The car set down on the ground point heading east, the traffic gone, the
     // level's detail (which holds the kerbs) loaded round it, and a second to
     // settle on its wheels.
@@ -100,6 +121,7 @@ protected:
         car->setTransform(placed);
         loadDetail();
         run(1);
+        touches->count = 0;
     }
 
     void loadDetail() { Level::live()->updateLod(car->getTransform().translation, true); }
@@ -121,9 +143,9 @@ protected:
         worstHeading = worstLine = 0;
     }
 
-    // Frames for that long, or until the car has gone `reach` metres along the
-    // line, keeping the worst turn from the marked heading and the worst distance
-    // from the marked line.
+    // Frames for that long, keeping the worst turn from the marked heading and the
+    // worst distance from the marked line, and whether the car has gone more than
+    // `reach` metres along the line.
     void drive(float seconds) {
         for (int32_t i = int32_t(seconds / frameTime + 0.5f); i > 0; --i) {
             if (i % 30 == 0) loadDetail();
@@ -131,7 +153,7 @@ protected:
             const ::Transform& t = car->getTransform();
             const Vector2 way{t.translation.x - line.x, t.translation.z - line.y};
             const Vector2 along{std::sin(heading), std::cos(heading)};
-            if (way.dot(along) > reach) return;
+            if (way.dot(along) > reach) ranOut = true;
             worstHeading =
                 std::max(worstHeading, std::fabs(turnBetween(heading, headingOf(t))) / degrees);
             worstLine = std::max(worstLine, std::fabs(way.x * along.y - way.y * along.x));
@@ -162,6 +184,8 @@ protected:
     Vector2 placeEnd{1e9f, 0};  // the car's centre stays west of it
     float reach = 0;             // m along the line the place lasts
     float worstHeading = 0, worstLine = 0;
+    bool ranOut = false;  // past the place's end
+    Base::RCRef<BodyTouches> touches{new BodyTouches};
 };
 
 TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
@@ -182,26 +206,28 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
             place({from, kerb + halfWidth + 0.05f}, 0);
             break;
         case Place::BesideWall: {
-            // The block's pavement ends with the wall's block: the run ends before its
-            // end.
-            const Stretch wall = southWalls(plan).front();
-            ASSERT_GT(wall.length, 60);
-            const Vector2 at{wall.west.x + 2, wall.west.y - 1 - halfWidth};
-            placeEnd = {wall.eastX() - 2 * halfLength, at.y};
-            place(at, Builder::CityPlan::kerbHeight);
+            // Every front along a street has props on the pavement before it: the longest
+            // wall that nothing stands before, on the open ground at kerb height.
+            const float margin = 0.5f;
+            const Stretch wall =
+                openGroundWalls(plan, 1 + halfWidth, halfWidth + r.lineLimit + margin).front();
+            ASSERT_GT(wall.length, 30);
+            placeEnd = {wall.eastX() - halfLength - margin, wall.west.y};
+            place({wall.west.x + halfLength + margin, wall.west.y}, Builder::CityPlan::kerbHeight);
             break;
         }
         case Place::Pavement:
         case Place::UpTheKerb: {
-            // The props stand on the pavement: the run keeps to a stretch where none stands
-            // within the car's half width and the line's limit, and ends before the next one.
+            // The props stand on the pavement: the run keeps to a stretch where none stands,
+            // nor a crate or a barrel lies, within the car's half width and the line's limit.
             const float z =
                 r.place == Place::Pavement ? kerb - Builder::CityPlan::pavementWidth / 2 : kerb;
             const float margin = 0.5f;
             float length = 0;
             const float west =
                 longestClearStretch(plan, z, halfWidth + r.lineLimit + margin, from,
-                                    std::max(ring.from.x, ring.to.x) - 3 * ring.width, length);
+                                    std::max(ring.from.x, ring.to.x) - 3 * ring.width, length,
+                                    true);
             ASSERT_GT(length, 30);
             placeEnd = {west + length - halfLength - margin, z};
             place({west + halfLength + margin, z}, Builder::CityPlan::kerbHeight);
@@ -209,6 +235,7 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
         }
     }
     mark();
+    const Vector2 setOff = line;
     switch (r.drive) {
         case Drive::Throttle:
             hold(VirtualKey::Up, true);
@@ -244,6 +271,13 @@ TEST_P(CarStraightRun, NoSteeringKeyKeepsTheHeadingAndTheLine) {
     }
     EXPECT_LT(worstHeading, r.headingLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
     EXPECT_LT(worstLine, r.lineLimit) << nameOf(r.place) << ", " << nameOf(r.drive);
+    EXPECT_FALSE(ranOut) << nameOf(r.place) << ", " << nameOf(r.drive)
+                         << ": ran past the end of its place within 10 s";
+    const Vector3 at = car->getTransform().translation;
+    EXPECT_GT((Vector2{at.x, at.z} - setOff).length(), 20)
+        << nameOf(r.place) << ", " << nameOf(r.drive) << ": stood still";
+    EXPECT_EQ(touches->count, 0) << nameOf(r.place) << ", " << nameOf(r.drive)
+                                 << ": the body met something";
 }
 
 std::vector<StraightRun> straightRuns() {

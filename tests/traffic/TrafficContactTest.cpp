@@ -43,11 +43,14 @@ struct Approach {
 };
 
 // From behind at two speeds, at 30 degrees into the car on its lane and into one at the kerb,
-// and a slide along its side.
+// and a slide along its side: by the start, where the hatch runs on up the pavement into the gap
+// between a prop and the facade behind it, and beside a pavement that holds no prop for it to
+// meet.
 const Approach approaches[] = {{"BackSlow", 0, -1, 15, 2, -1},
                                {"Back", 0, -1, 15, 3.5f, -1},
                                {"SideAt30Degrees", 30, -1, 0, 3, -1},
-                               {"GlancingAt12Degrees", 12, 0.3f, 5, 3, -1, 55},
+                               {"GlancingAt12Degrees", 12, 0.3f, 5, 3, -1},
+                               {"GlancingAt12DegreesOnAClearPavement", 12, 0.3f, 5, 3, -1, 55},
                                {"AtTheKerbAt30Degrees", 30, -1, 0, 3, 0.15f}};
 
 class TrafficContactApproach

@@ -1,6 +1,7 @@
 #include "builder/SampleObjects.h"
 
 #include "builder/SampleBox.h"
+#include "builder/SampleCars.h"
 #include "builder/SampleCity.h"
 #include "builder/SampleGameplay.h"
 #include "builder/SampleImages.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace Builder {
@@ -23,6 +25,10 @@ namespace {
 
 const char* const placementType = "level1\\objects";
 const char* const managerType = "ObjManager";
+
+// Where across its pavement a prop stands, so that no gap between it and the building line is
+// one a car can drive its nose into and be wedged in.
+enum class Across { byTheBuildings, byTheKerb };
 
 struct Prop {
     const char* type;       // the entity type the placement's tag names
@@ -33,6 +39,7 @@ struct Prop {
     std::vector<std::array<Vector3, 2>> boxes;  // low and high corners, standing on the origin
     float mass;                                 // kg, PhysObj only
     uint32_t stripe, ground;                    // the image's colours
+    Across across;
 };
 
 const std::vector<Prop>& props() {
@@ -48,7 +55,8 @@ const std::vector<Prop>& props() {
           {{{-0.8f, 0.48f, 0.2f}, {0.8f, 0.9f, 0.25f}}}},
          0,
          0x5a3a1e,
-         0x8a5a2e},
+         0x8a5a2e,
+         Across::byTheKerb},
         {"propKiosk",
          "SimpleObj",
          "world\\propKiosk",
@@ -57,7 +65,8 @@ const std::vector<Prop>& props() {
          {{{{-1, 0, -0.7f}, {1, 2.3f, 0.7f}}}, {{{-1.1f, 2.3f, -0.8f}, {1.1f, 2.45f, 0.8f}}}},
          0,
          0xb02020,
-         0xe0d8c0},
+         0xe0d8c0,
+         Across::byTheBuildings},
         {"propLamp",
          "SimpleObj",
          "world\\propLamp",
@@ -67,7 +76,8 @@ const std::vector<Prop>& props() {
           {{{-0.25f, 4.4f, -0.25f}, {0.25f, 4.65f, 0.25f}}}},
          0,
          0x303030,
-         0x505050},
+         0x505050,
+         Across::byTheKerb},
         {"propCrate",
          "PhysObj",
          "world\\propCrate",
@@ -76,7 +86,8 @@ const std::vector<Prop>& props() {
          {{{{-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}}}},
          20,
          0x6a4a22,
-         0xb08040},
+         0xb08040,
+         Across::byTheBuildings},
         {"propBarrel",
          "PhysObj",
          "world\\propBarrel",
@@ -85,7 +96,8 @@ const std::vector<Prop>& props() {
          {{{{-0.3f, 0, -0.3f}, {0.3f, 0.9f, 0.3f}}}},
          60,
          0x1a4a8a,
-         0x2a6ab0},
+         0x2a6ab0,
+         Across::byTheBuildings},
     };
     return all;
 }
@@ -95,11 +107,32 @@ constexpr std::array<size_t, 6> sequence = {0, 2, 3, 1, 2, 4};
 // Between two placements along a street, and the first one's distance from the
 // street's end.
 constexpr float spacing = 18, firstPlace = 9;
-// From the kerb to a prop's centre: on the pavement, clear of the road.
-constexpr float fromKerb = 1.1f;
+// From the kerb to the line along a pavement on which a prop's spot is chosen, clear of the
+// pedestrians and the places; the prop then stands its own distance in from the kerb.
+constexpr float spotFromKerb = 1.1f;
+// Behind a prop that stands by the buildings: too narrow for any car's nose.
+constexpr float behindGap = 0.1f;
+// Either side of the widest car in the gap behind a prop that stands by the kerb.
+constexpr float carMargin = 0.15f;
 constexpr float pedestrianClearance = 8;
 // No prop stands in a place's column or between it and a driver along the street.
 constexpr float placeClearance = 8;
+
+float widestCar() {
+    float widest = 0;
+    for (const SampleCar& car : sampleCars()) widest = std::max(widest, car.bodySize.x);
+    return widest;
+}
+
+// From the kerb to the prop's centre, its boxes reaching that far either way across the street.
+float fromKerb(const Prop& prop) {
+    float halfDepth = 0;
+    for (const auto& [low, high] : prop.boxes)
+        halfDepth = std::max({halfDepth, -low.z, high.z});
+    const float behind =
+        prop.across == Across::byTheBuildings ? behindGap : widestCar() + 2 * carMargin;
+    return CityPlan::pavementWidth - behind - halfDepth;
+}
 
 Formats::AgmMeshDesc propMesh(const Prop& prop) {
     ShapeBuilder shape;
@@ -135,6 +168,23 @@ Formats::SceneNodeDesc placement(const Prop& prop, int32_t index, const Vector2&
     return node;
 }
 
+// The ring's outer pavement south of the city, from the first street along z east of the middle
+// one to the third, is left open: a long straight run of pavement and kerb with nothing standing
+// on it. None in a plan with fewer streets.
+std::optional<GroundRect> openPavement(const CityPlan& plan) {
+    std::vector<float> xs;
+    const CityStreet* ring = nullptr;
+    for (const CityStreet& street : plan.streets) {
+        if (street.from.x == street.to.x) xs.push_back(street.from.x);
+        else if (!ring || street.from.y < ring->from.y) ring = &street;
+    }
+    std::sort(xs.begin(), xs.end());
+    const size_t middle = xs.size() / 2;
+    if (!ring || middle + 3 >= xs.size()) return std::nullopt;
+    const float kerb = ring->from.y - ring->width / 2;
+    return GroundRect{xs[middle + 1], kerb - CityPlan::pavementWidth, xs[middle + 3], kerb};
+}
+
 }  // namespace
 
 bool onPavement(const CityPlan& plan, const Vector2& p) {
@@ -162,6 +212,8 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
             return (place - p).length() < placeClearance;
         });
     };
+    const std::optional<GroundRect> open = openPavement(plan);
+    const auto onOpenPavement = [&open](const Vector2& p) { return open && open->contains(p); };
     Formats::SceneNodeDesc root;
     root.name = "objects";
     root.flags = Node::FlagDrawn;
@@ -176,12 +228,15 @@ Formats::SceneNodeDesc objectPlacementScene(const CityPlan& plan) {
         const Vector2 side{-along.y, along.x};
         for (float t = firstPlace; t < length; t += spacing) {
             for (float s : {-1.0f, 1.0f}) {
-                const Vector2 at =
-                    street.from + along * t + side * (s * (street.width / 2 + fromKerb));
-                if (!onPavement(plan, at) || nearPedestrian(at)) continue;
+                const Vector2 spot =
+                    street.from + along * t + side * (s * (street.width / 2 + spotFromKerb));
+                if (!onPavement(plan, spot) || nearPedestrian(spot)) continue;
                 const Prop& prop = props()[sequence[size_t(placed) % sequence.size()]];
-                // Left out beside a place, so that the others keep their spots and kinds.
-                if (!nearPlace(at)) group.children.push_back(placement(prop, placed, at, along));
+                const Vector2 at = spot + side * (s * (fromKerb(prop) - spotFromKerb));
+                // Left out beside a place and on open pavement, so that the others keep their
+                // spots and kinds.
+                if (!nearPlace(spot) && !onOpenPavement(spot))
+                    group.children.push_back(placement(prop, placed, at, along));
                 ++placed;
             }
         }

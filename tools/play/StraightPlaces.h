@@ -117,6 +117,63 @@ inline float longestClearStretch(const Builder::CityPlan& plan, float z, float h
     return bestWest;
 }
 
+// The walls that face south across open ground at kerb height, such as the plan's closing wall
+// across its belt of grass: the stretches of the line `offset` south of a run of building fronts
+// along which no building, street, forecourt or prop comes within halfBand of the line; longest
+// first.
+inline std::vector<Stretch> openGroundWalls(const Builder::CityPlan& plan, float offset,
+                                            float halfBand) {
+    std::vector<const Builder::CityBuilding*> buildings;
+    for (const Builder::CityBlock& block : plan.blocks)
+        for (const Builder::CityBuilding& building : block.buildings) buildings.push_back(&building);
+    std::vector<Stretch> clear;
+    std::vector<float> done;
+    for (const Builder::CityBuilding* front : buildings) {
+        const float wallZ = front->footprint.minZ;
+        if (std::find(done.begin(), done.end(), wallZ) != done.end()) continue;
+        done.push_back(wallZ);
+        const float z = wallZ - offset;
+        if (z - halfBand < plan.bounds.minZ) continue;  // the plan's edge, nothing before it
+        // The wall's runs along x, and what stands in the band.
+        std::vector<std::pair<float, float>> walls, blocked;
+        const auto inBand = [&](const Builder::GroundRect& r) {
+            return r.maxZ > z - halfBand && r.minZ < z + halfBand;
+        };
+        for (const Builder::CityBuilding* b : buildings) {
+            const Builder::GroundRect& f = b->footprint;
+            if (f.minZ == wallZ) walls.push_back({f.minX, f.maxX});
+            if (inBand(f)) blocked.push_back({f.minX, f.maxX});
+        }
+        for (const Builder::CityStreet& street : plan.streets)
+            if (inBand(street.surface()))
+                blocked.push_back({street.surface().minX, street.surface().maxX});
+        std::sort(walls.begin(), walls.end());
+        std::sort(blocked.begin(), blocked.end());
+        // Each run of the wall, cut where something stands in the band.
+        for (size_t i = 0; i < walls.size();) {
+            float west = walls[i].first, east = walls[i].second;
+            for (++i; i < walls.size() && walls[i].first <= east; ++i)
+                east = std::max(east, walls[i].second);
+            for (const auto& [minX, maxX] : blocked) {
+                if (maxX <= west || minX >= east) continue;
+                if (minX - west > 0) {
+                    float length = 0;
+                    const float from = longestClearStretch(plan, z, halfBand, west, minX, length, true);
+                    clear.push_back({{from, z}, length});
+                }
+                west = std::max(west, maxX);
+            }
+            if (east > west) {
+                float length = 0;
+                const float from = longestClearStretch(plan, z, halfBand, west, east, length, true);
+                clear.push_back({{from, z}, length});
+            }
+        }
+    }
+    sortLongestFirst(clear);
+    return clear;
+}
+
 // On each line, moved by offset in z, its longest stretch clear of every prop (see
 // longestClearStretch), at least `inset` in from the line's ends; longest first.
 inline std::vector<Stretch> clearStretches(const Builder::CityPlan& plan,
