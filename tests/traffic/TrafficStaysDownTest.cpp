@@ -38,6 +38,17 @@ void expectWithinLimits(const TrafficPoseWatch& watch) {
     EXPECT_LE(watch.longestOverlap.value, 0.2f) << watch.longestOverlap.where;
 }
 
+// The game run for that long in slow frames.
+void runSlowFrames(Application& application, float seconds) {
+    for (int32_t i = int32_t(seconds / slowFrame + 0.5f); i > 0; --i) application.update(slowFrame);
+}
+
+// The watch stopped, and the solver's complaints read from what the test captured of stderr.
+void endWatch(TrafficPoseWatch& watch) {
+    watch.stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("LCP internal error"), std::string::npos);
+}
+
 enum class Contact { RearAt15, SideAt30At25, HeadOnAt20, QueueOfThreeShunted, MeetingACrashedCar };
 
 const std::map<Contact, const char*> contactNames = {
@@ -53,16 +64,8 @@ protected:
     TrafficStaysDown() : TrafficContact(std::get<0>(GetParam())) {
         testing::internal::CaptureStderr();
     }
-    void TearDown() override {
-        watch->stop();
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find("LCP internal error"),
-                  std::string::npos);
-    }
-
-    void runSlow(float seconds) {
-        for (int32_t i = int32_t(seconds / slowFrame + 0.5f); i > 0; --i)
-            application->update(slowFrame);
-    }
+    void TearDown() override { endWatch(*watch); }
+    void runSlow(float seconds) { runSlowFrames(*application, seconds); }
 
     // The hatch held at the speed, or just below it, for that long.
     void cruise(float target, float seconds, float& fastest) {
@@ -234,16 +237,8 @@ protected:
         if (ObjManager* objects = entity<ObjManager>("glob\\objManager")) objects->disable();
         testing::internal::CaptureStderr();
     }
-    void TearDown() override {
-        watch->stop();
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find("LCP internal error"),
-                  std::string::npos);
-    }
-
-    void runSlow(float seconds) {
-        for (int32_t i = int32_t(seconds / slowFrame + 0.5f); i > 0; --i)
-            application->update(slowFrame);
-    }
+    void TearDown() override { endWatch(*watch); }
+    void runSlow(float seconds) { runSlowFrames(*application, seconds); }
 
     Base::RCRef<TrafficPoseWatch> watch = new TrafficPoseWatch(car);
 };
