@@ -3,9 +3,10 @@
 // and boarding, the ride to its place (30 m before it and beside it), the payment and the results
 // closed. At each of these moments it prints "shot NAME" and holds the last frame on the window
 // for two seconds, for a grabber outside (tools/trip_shots.sh); the sitting in, the boarding and
-// the moment after the payment are shot in every camera mode, as "NAME-MODE". Run from the game
-// folder; "--seed N" draws the order from N, unless given from one that leads down the start's
-// street. Exit status 0 when the trip ran to its end, 1 when a step failed, 2 for bad arguments.
+// the passenger standing after the payment are shot in every camera mode, as "NAME-MODE". Run
+// from the game folder; "--seed N" draws the order from N, unless given from one that leads down
+// the start's street. Exit status 0 when the trip ran to its end, 1 when a step failed, 2 for bad
+// arguments.
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
@@ -102,6 +103,9 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
         return paid;
     shot("payment");
     play.press("menuEnter");
+    // The passenger out of the car, standing.
+    const auto out = [&] { return passenger->state == CharacterStates::table()[Standing]; };
+    if (PlayResult stood = play.runUntil(out, 5, "the passenger standing"); !stood) return stood;
     play.frames(30);
     return shotsInEveryView(play, "after");
 }
