@@ -168,10 +168,26 @@ void RideState::deliver(Character& character) {
     }
 }
 
-void standUpright(Character& character) {
+namespace {
+
+// Whether a point lies within the car's box seen from above: standing up there is standing in it.
+bool overTheCar(Car& car, const Vector3& point) {
+    const Extents bounds = car.getBounds();
+    const ::Transform toBox =
+        (car.root()->getTransform(Node::SpaceLocal) * bounds.transform).inverse();
+    const Vector3 local = point * toBox.matrix + toBox.translation;
+    return std::fabs(local.x) < bounds.halfExtents.x && std::fabs(local.z) < bounds.halfExtents.z;
+}
+
+}  // namespace
+
+void standUpright(Character& character, Car* car) {
     character.snapEvery = 1;
     Transform upright;
     upright.translation = character.position();
+    // Out through the door he boarded by, rather than up through the roof over his seat.
+    if (car && car->root() && overTheCar(*car, upright.translation))
+        upright.translation = car->getBoardingPoint().translation;
     upright.flags = Transform::Translated;
     character.setTransform(upright);
 }
@@ -198,8 +214,8 @@ void PayState::update(Character& character, Car* car, float) {
     }
 }
 
-void PayState::exit(Character& character, Car*) {
-    standUpright(character);
+void PayState::exit(Character& character, Car* car) {
+    standUpright(character, car);
 }
 
 void LeaveCarState::enter(Character& character, Car* car) {
@@ -220,6 +236,6 @@ void LeaveCarState::update(Character& character, Car* car, float) {
     }
 }
 
-void LeaveCarState::exit(Character& character, Car*) {
-    standUpright(character);
+void LeaveCarState::exit(Character& character, Car* car) {
+    standUpright(character, car);
 }

@@ -53,5 +53,6 @@ public:
     void exit(Character& character, Car* car) override;
 };
 
-// Stands the pedestrian upright where it is, in the default heading.
-void standUpright(Character& character);
+// Stands the pedestrian upright in the default heading: where it is, or, when that is in the
+// car, beside the car's door it boarded by.
+void standUpright(Character& character, Car* car);

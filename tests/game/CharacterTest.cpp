@@ -1,4 +1,5 @@
 #include "game/PedestrianTestSupport.h"
+#include "core/base/Vector2.h"
 #include "support/SettingChanges.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,41 @@ TEST_F(CharacterTest, WithoutACarSeatedStatesStandThePedestrianUp) {
         // Alone in the street it stays standing.
         character->updateState(0.01f);
         EXPECT_EQ(stateOf(*character), Standing);
+    }
+}
+
+// Paid or put out, the passenger stands up outside the car, beside the door he boarded by, and
+// stays standing there: not run over by the car he sat in. Left behind by a car that drove on, he
+// stands up where he is.
+TEST_F(CharacterTest, PaidOrPutOutThePassengerStandsUpBesideTheDoor) {
+    struct Case {
+        const char* name;
+        int32_t leaving;
+        Vector3 carAt;
+        Vector2 standsAt;  // x, z
+    };
+    const std::vector<Case> cases = {
+        {"paid", Pay, {0, 0, 0}, {-1.5f, 0}},
+        {"put out", LeaveCar, {0, 0, 0}, {-1.5f, 0}},
+        {"paid, the car gone on", Pay, {0, 0, 20}, {-0.4f, 0.2f}},
+        {"put out, the car gone on", LeaveCar, {0, 0, 20}, {-0.4f, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveCar({0, 0, 0});
+        const Base::RCRef<Character> passenger = pedestrian({-3, 0, 0});
+        passenger->setTransform(car->getSeatPoint());
+        passenger->setState(c.leaving);
+        moveCar(c.carAt);
+        passenger->finished = true;
+        passenger->updateState(0.01f);
+        ASSERT_EQ(stateOf(*passenger), Standing);
+        EXPECT_NEAR(passenger->position().x, c.standsAt.x, 1e-4f);
+        EXPECT_NEAR(passenger->position().z, c.standsAt.y, 1e-4f);
+        EXPECT_FLOAT_EQ(passenger->transform.matrix.row(1).y, 1);
+        passenger->updateState(0.01f);
+        EXPECT_EQ(stateOf(*passenger), Standing);
+        passenger->resetToSpawn();
     }
 }
 

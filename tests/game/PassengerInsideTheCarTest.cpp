@@ -1,6 +1,7 @@
 // The passenger stays inside the car he boards, in every car of the catalogue: no limb of his
 // figure stands above the roof or out through the sides or the ends of the cabin while he sits
-// in, rides, pays and gets out, in the real game.
+// in, rides, pays and gets out, in the real game; once he has paid or got out he stands up
+// beside the car, not in it.
 #include "builder/CarBodyProfile.h"
 #include "builder/SampleCarData.h"
 #include "car/Car.h"
@@ -54,6 +55,15 @@ float outsideCabin(const Builder::BodyProfile& body, const Vector3& p) {
     const float outs[] = {std::fabs(p.x) - (body.half.x - 0.1f), body.sill - p.y, p.y - body.roof,
                           body.roofEnd - p.z, p.z - body.windscreenBase};
     return std::max(0.0f, *std::max_element(std::begin(outs), std::end(outs)));
+}
+
+// How deep a point of the body mesh's frame lies in the body above the seat, where a figure
+// standing up would have its head through the roof: within the body box's sides and ends,
+// between the seat and the roof; 0 outside.
+float inBodyAboveSeat(const Builder::BodyProfile& body, float seat, const Vector3& p) {
+    const float ins[] = {body.half.x - std::fabs(p.x), p.y - seat, body.roof - p.y,
+                         body.front - p.z, p.z - body.rear};
+    return std::max(0.0f, *std::min_element(std::begin(ins), std::end(ins)));
 }
 
 class PassengerInsideTheCar : public testing::Test {
@@ -123,6 +133,54 @@ protected:
         FAIL() << "the passenger did not stand again";
     }
 
+    // After the ride, the pedestrian for two seconds by the car that waits: where he stood up
+    // in the body mesh's frame, the deepest point of his figure in the body above the seat, the
+    // frames he was in it, the highest his head stood over the roof then, the frames he stood
+    // before he left the standing state, and the state he ends in.
+    struct AfterTheRide {
+        Vector3 stoodUpAt;
+        Worst deepest;
+        int32_t framesIn = 0;
+        float headOverRoof = -1e9f;
+        int32_t framesStanding = 0;
+        int32_t state = -1;
+    };
+
+    AfterTheRide followAfterTheRide(Character& passenger, const Builder::BodyProfile& body) {
+        const float seat = Builder::driverSeat(body).hip.y;
+        const std::vector<CharacterState*>& table = CharacterStates::table();
+        AfterTheRide after;
+        bool standing = true;
+        for (int32_t frame = 0; frame < 120; ++frame) {
+            const ::Transform toBody = chassisNode()->getTransform(Node::SpaceWorld).inverse();
+            if (frame == 0) after.stoodUpAt = through(toBody, passenger.position());
+            standing = standing && passenger.state == table[Standing];
+            if (standing) ++after.framesStanding;
+            std::vector<Vector3> corners;
+            if (const Base::RCRef<Node::ITransform> figure = nodeOf(passenger.hiNode))
+                limbCorners(*figure, corners);
+            float deepest = 0, head = -1e9f;
+            Vector3 deepestAt;
+            for (const Vector3& corner : corners) {
+                const Vector3 at = through(toBody, corner);
+                head = std::max(head, at.y - body.roof);
+                if (const float depth = inBodyAboveSeat(body, seat, at); depth > deepest) {
+                    deepest = depth;
+                    deepestAt = at;
+                }
+            }
+            if (deepest > 0) {
+                ++after.framesIn;
+                after.headOverRoof = std::max(after.headOverRoof, head);
+            }
+            if (deepest > after.deepest.depth) after.deepest = {deepest, deepestAt, frame};
+            harness.frames(1);
+        }
+        after.state =
+            int32_t(std::find(table.begin(), table.end(), passenger.state) - table.begin());
+        return after;
+    }
+
     Base::RCRef<Node::ITransform> chassisNode() {
         const Base::RCRef<Node::ITransform> root = harness.car()->root();
         if (!root) return nullptr;
@@ -166,6 +224,7 @@ TEST_F(PassengerInsideTheCar, SitsInRidesPaysAndGetsOutInsideEveryCar) {
         far.time = 5;
         far.value = 1;
         std::map<std::string, Worst> worst;
+        std::map<std::string, AfterTheRide> after;
         for (const int32_t leaving : {Pay, LeaveCar}) {
             leaveBy_ = leaving;
             passenger->order = far;
@@ -174,6 +233,9 @@ TEST_F(PassengerInsideTheCar, SitsInRidesPaysAndGetsOutInsideEveryCar) {
             passenger->setState(SitIn);
             followUntilStanding(*passenger, body, worst);
             if (HasFatalFailure()) return;
+            after[leaving == Pay ? "paid" : "got out"] = followAfterTheRide(*passenger, body);
+            // Back where he was placed, as the level brings its served pedestrians back.
+            passenger->resetToSpawn();
         }
         for (const char* state : {"sitting in", "riding", "paying", "getting out"}) {
             ASSERT_TRUE(worst.count(state)) << state << " never seen";
@@ -184,6 +246,20 @@ TEST_F(PassengerInsideTheCar, SitsInRidesPaysAndGetsOutInsideEveryCar) {
                 << ", " << deepest.at.z << "; the cabin within " << body.half.x - 0.1f
                 << " of the middle, from " << body.sill << " to " << body.roof << " up and "
                 << body.roofEnd << " to " << body.windscreenBase << " along";
+        }
+        for (const auto& [how, stood] : after) {
+            EXPECT_EQ(stood.state, Standing) << "having " << how;
+            // On the right, the pavement's side, where he got in.
+            EXPECT_GT(stood.stoodUpAt.x, body.half.x) << "having " << how;
+            EXPECT_EQ(stood.deepest.depth, 0.0f)
+                << "having " << how << ", stood up at " << stood.stoodUpAt.x << ", "
+                << stood.stoodUpAt.y << ", " << stood.stoodUpAt.z << "; m in the body at "
+                << stood.deepest.at.x << ", " << stood.deepest.at.y << ", " << stood.deepest.at.z
+                << " in frame " << stood.deepest.frame << "; in it for " << stood.framesIn
+                << " frames of 120, the head up to " << stood.headOverRoof
+                << " m over the roof; standing for " << stood.framesStanding
+                << " frames; the body within " << body.half.x << " of the middle, " << body.rear
+                << " to " << body.front << " along, the roof at " << body.roof;
         }
         ASSERT_TRUE(harness.towToGarage());
         ASSERT_EQ(harness.state(), InGarage);

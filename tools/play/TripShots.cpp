@@ -2,9 +2,11 @@
 // skipped, the drive to the pedestrian ahead of the start, its briefing accepted, its sitting in
 // and boarding, the ride to its place (30 m before it and beside it), the payment and the results
 // closed. At each of these moments it prints "shot NAME" and holds the last frame on the window
-// for two seconds, for a grabber outside (tools/trip_shots.sh). Run from the game folder; "--seed N"
-// draws the order from N, unless given from one that leads down the start's street. Exit status
-// 0 when the trip ran to its end, 1 when a step failed, 2 for bad arguments.
+// for two seconds, for a grabber outside (tools/trip_shots.sh); the sitting in, the boarding and
+// the passenger standing after the payment are shot in every camera mode, as "NAME-MODE". Run
+// from the game folder; "--seed N" draws the order from N, unless given from one that leads down
+// the start's street. Exit status 0 when the trip ran to its end, 1 when a step failed, 2 for bad
+// arguments.
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
@@ -16,14 +18,32 @@
 #include "game/PlayerStats.h"
 #include "game/RideStates.h"
 #include "tools/play/ScriptedPlay.h"
+#include "tools/play/SunlitPlaces.h"
 #include "tools/play/WindowedPlay.h"
 #include "traffic/AIBubble.h"
+#include "traffic/TrafficCamera.h"
 
 #include <cstdio>
 #include <functional>
 #include <cstring>
 
 namespace {
+
+// A shot in each mode the camera key leads through, from the follow mode and back to it.
+PlayResult shotsInEveryView(ScriptedPlay& play, const std::string& name) {
+    for (size_t i = 0; i < std::size(sunlitViews); ++i) {
+        if (i > 0)
+            if (PlayResult pressed = play.press("cameraMode"); !pressed) return pressed;
+        play.frames(2);
+        shot(name + "-" + sunlitViews[i].name);
+    }
+    const PlayResult pressed = play.press("cameraMode");
+    play.frames();
+    const CarCamera* camera = Traffic::trafficCamera();
+    if (camera && camera->mode != CarCamera::Follow)
+        return PlayResult::failed("the camera key did not lead back to the follow mode");
+    return pressed;
+}
 
 // The trip's steps; the first that fails ends it.
 PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
@@ -55,13 +75,13 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     const auto sittingIn = [&] { return passenger->state == CharacterStates::table()[SitIn]; };
     if (PlayResult sat = play.runUntil(sittingIn, 10, "the sitting in"); !sat) return sat;
     play.frames(60);
-    shot("sittingIn");
+    if (PlayResult shots = shotsInEveryView(play, "sittingIn"); !shots) return shots;
     if (PlayResult boarded =
             play.runUntil([&] { return RideState::rider() == passenger; }, 10, "the boarding");
         !boarded)
         return boarded;
     play.frames(30);
-    shot("boarding");
+    if (PlayResult shots = shotsInEveryView(play, "boarding"); !shots) return shots;
     // The place's column as it comes into sight, and beside it.
     const std::function<void(double)> pump = play.afterFrame;
     bool approached = false;
@@ -83,9 +103,11 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
         return paid;
     shot("payment");
     play.press("menuEnter");
+    // The passenger out of the car, standing.
+    const auto out = [&] { return passenger->state == CharacterStates::table()[Standing]; };
+    if (PlayResult stood = play.runUntil(out, 5, "the passenger standing"); !stood) return stood;
     play.frames(30);
-    shot("after");
-    return PlayResult::done();
+    return shotsInEveryView(play, "after");
 }
 
 }  // namespace
