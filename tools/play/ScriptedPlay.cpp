@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <sstream>
@@ -29,9 +30,10 @@
 
 namespace {
 
-// Whether a driven ambient car or a red signal's stop stands in the lane ahead of a car at position
-// heading along forward (a unit vector) at that speed, near enough that the car should stop.
-bool heldUpAhead(const Vector2& position, const Vector2& forward, float speed) {
+// Whether a driven ambient car or, unless it runs red lights, a red signal's stop stands in the
+// lane ahead of a car at position heading along forward (a unit vector) at that speed, near enough
+// that the car should stop.
+bool heldUpAhead(const Vector2& position, const Vector2& forward, float speed, bool runsRed) {
     const AIBubble* traffic = AIBubble::instance();
     if (!traffic) return false;
     // Room to stop from the speed at the driver's braking, and a car's length to spare; a lane is
@@ -47,8 +49,29 @@ bool heldUpAhead(const Vector2& position, const Vector2& forward, float speed) {
     for (const Traffic::TrafficAgent& agent : traffic->agents.agents)
         if (!agent.crashed && inLane(agent.splineX, agent.splineZ)) return true;
     for (const Traffic::GraphNode& node : traffic->graph.nodes)
-        if (!node.open && inLane(node.x, node.z)) return true;
+        if (!runsRed && !node.open && inLane(node.x, node.z)) return true;
     return false;
+}
+
+// The speed at which a car at position heading along forward (a unit vector) can go on and still
+// slow, at that braking, to the turning speed by the first waypoint from next on whose way leads
+// off its heading by a corner's angle; a player slows before a corner he sees coming. Looks as far
+// as the stop from cruising takes.
+float cornerSpeed(const std::vector<Vector2>& waypoints, size_t next, const Vector2& position,
+                  const Vector2& forward, float turning, float braking, float reach) {
+    constexpr float cornerAngle = 0.5f;  // rad
+    float along = 0;
+    Vector2 from = position;
+    for (size_t k = next; k + 1 < waypoints.size() && along < reach; ++k) {
+        along += (waypoints[k] - from).length();
+        from = waypoints[k];
+        const Vector2 way = waypoints[k + 1] - waypoints[k];
+        const float length = way.length();
+        if (length < 1e-3f) continue;
+        if (way.dot(forward) / length < std::cos(cornerAngle))
+            return std::sqrt(turning * turning + 2 * braking * along);
+    }
+    return std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -88,9 +111,11 @@ void ScriptedPlay::frames(int32_t count) {
         const int32_t shown = state();
         if (clock_)
             clock_->advance();
-        else if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
+        else if (!realTime && (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie))
             std::this_thread::sleep_until(start + std::chrono::duration<float>(frameTime));
-        application_.update(frameTime);
+        lastFrameSeconds_ = realTime ? timer_.next() : frameTime;
+        application_.update(lastFrameSeconds_);
+        playedSeconds += lastFrameSeconds_;
         ++frameCount;
         if (afterFrame)
             afterFrame(std::chrono::duration<double, std::milli>(
@@ -161,7 +186,8 @@ PlayResult ScriptedPlay::click(GUI::BaseComponent* target) {
 PlayResult ScriptedPlay::runUntil(const std::function<bool()>& condition, float seconds,
                                   const std::string& what) {
     const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i <= limit; ++i) {
+    const double started = playedSeconds;
+    for (int64_t i = 0; realTime ? playedSeconds - started <= seconds : i <= limit; ++i) {
         if (condition()) return PlayResult::done();
         frames(1);
     }
@@ -195,15 +221,16 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
     // plans with, in m/s and m/s².
     constexpr float cruise = 14, turning = 4, braking = 3;
     // A car that gains less than a metre in this time is stuck; it backs away for the second.
-    constexpr int64_t stuckFrames = int64_t(2.5f / frameTime);
-    constexpr int64_t backingFrames = int64_t(1.2f / frameTime);
+    constexpr float stuckTime = 2.5f, backingTime = 1.2f;
     size_t next = 0;
     Vector2 last, progressMark;
     bool known = false;
-    int64_t sinceProgress = 0, backing = 0;
+    float sinceProgress = 0, backing = 0;
     float speed = 0;
+    SteeringHand hand;
     const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i < limit; ++i) {
+    const double started = playedSeconds;
+    for (int64_t i = 0; realTime ? playedSeconds - started < seconds : i < limit; ++i) {
         Car* driven = car();
         if (!driven) {
             release();
@@ -226,7 +253,8 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const Vector2 position{place.translation.x, place.translation.z};
         const Vector3 forward = place.matrix.row(2);
         // Along the car's heading: below zero it rolls backwards.
-        speed = known ? (position - last).dot({forward.x, forward.z}) / frameTime : 0;
+        const float step = lastFrameSeconds_;
+        speed = known ? (position - last).dot({forward.x, forward.z}) / step : 0;
         last = position;
         if (!known || (position - progressMark).length() > 1) {
             progressMark = position;
@@ -252,17 +280,18 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const Vector2 flat{forward.x, forward.z};
         const bool heldUp =
             keepsTraffic && heldUpAhead(position, flat * (1 / std::max(flat.length(), 1e-6f)),
-                                         std::max(speed, 0.0f));
+                                         std::max(speed, 0.0f), runsRedLights);
         // Waiting behind a car or at a red signal is not being stuck.
         if (heldUp) sinceProgress = 0;
-        if (++sinceProgress > stuckFrames && !(final && distance < 1.5f)) {
-            backing = backingFrames;
+        sinceProgress += step;
+        if (sinceProgress > stuckTime && !(final && distance < 1.5f)) {
+            backing = backingTime;
             sinceProgress = 0;
         }
         if (backing > 0) {
             // The brake held at a standstill selects reverse and then drives backwards; the
             // wheels turned the other way point the nose at the waypoint.
-            --backing;
+            backing -= step;
             hold("carThrottle", false);
             hold("carHandBrake", false);
             hold("carBrake", true);
@@ -275,9 +304,19 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         float target = std::fabs(turn) > 0.35f ? turning : cruise;
         if (final)
             target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
+        // A player's hand turns the car slower than a script: he slows before the corner.
+        if (steersByHolds)
+            target = std::min(target, cornerSpeed(waypoints, next, position,
+                                                  flat * (1 / std::max(flat.length(), 1e-6f)),
+                                                  turning, braking, cruise * cruise / braking));
         if (heldUp) target = 0;
-        hold("carRight", turn > 0.05f);
-        hold("carLeft", turn < -0.05f);
+        int32_t side = turn > 0.05f ? 1 : turn < -0.05f ? -1 : 0;
+        if (steersByHolds) {
+            side = hand.steer(turn, step, speed, heading);
+            if (hand.ended && afterPress) afterPress(hand.last);
+        }
+        hold("carRight", side > 0);
+        hold("carLeft", side < 0);
         // Rolling backwards, the throttle stops the car and selects forward. The foot brake near
         // a standstill would select reverse: the hand brake stops the last metre per second.
         hold("carThrottle", speed < 0 || speed < target - 0.5f);

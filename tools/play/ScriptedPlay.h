@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/FrameTimer.h"
 #include "core/base/Vector2.h"
+#include "tools/play/SteeringHand.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,9 +34,9 @@ private:
     std::string why_;
 };
 
-// A player of the real game by script, in 1/60 s frames: keys held and pressed by the game's
-// own bindings, clicks on the screens' components, and drives along ground-plane waypoints.
-// The keys are those of the input device the application reads.
+// A player of the real game by script, in 1/60 s frames or in real time: keys held and pressed by
+// the game's own bindings, clicks on the screens' components, and drives along ground-plane
+// waypoints. The keys are those of the input device the application reads.
 class ScriptedPlay {
 public:
     static constexpr float frameTime = 1.0f / 60;
@@ -54,8 +56,10 @@ public:
     // Where the game stands, for a failure's text: frame, state and screen.
     std::string where() const;
 
-    // Frames of 1/60 s.
+    // Frames of 1/60 s, or in real time of the wall-clock time since the last frame.
     void frames(int32_t count = 1);
+    // The time the last frame moved the game on, in seconds.
+    float lastFrameSeconds() const { return lastFrameSeconds_; }
     // One press of the action's first key, seen by the next frame.
     PlayResult press(const std::string& action);
     // Holds the action's first key down, or lets it go.
@@ -79,7 +83,9 @@ public:
     // a filling station's window on the way is left without buying, a fine's or a passenger's
     // window is closed with Enter. A drive that leaves driving on its way (into the garage at its
     // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
-    // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals.
+    // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals,
+    // unless runsRedLights. With steersByHolds the steering keys are held as a player's hand
+    // holds them (SteeringHand) rather than chosen afresh each frame, and it slows before corners.
     PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres with the brake, which selects reverse at a
     // standstill, and stops it with the throttle. Fails after that many seconds of game time.
@@ -110,6 +116,17 @@ public:
 
     // Set, driveTo leaves the traffic running and stops behind its cars and at red signals.
     bool keepsTraffic = false;
+    // Set with keepsTraffic, driveTo goes on through red signals (still stopping behind cars).
+    bool runsRedLights = false;
+    // Set, each frame moves the game on by the wall-clock time since the last, clamped as the
+    // game's own loop clamps it (FrameTimer), and the game's time limits are of that time.
+    bool realTime = false;
+    // Set, driveTo steers with a player's hand on the keys.
+    bool steersByHolds = false;
+    // Called after each press of a steering key is let go, when steersByHolds.
+    std::function<void(const SteeringHand::Press&)> afterPress;
+    // Seconds the game has been moved on by the frames run so far.
+    double playedSeconds = 0;
     // Called after every frame with the milliseconds the frame's update took.
     std::function<void(double milliseconds)> afterFrame;
     // Frames run so far.
@@ -122,4 +139,6 @@ private:
     Application& application_;
     std::set<int32_t>& keysDown_;
     FrameClock* clock_;
+    FrameTimer timer_;
+    float lastFrameSeconds_ = frameTime;
 };
