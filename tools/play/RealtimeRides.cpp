@@ -10,7 +10,8 @@
 // contacts of the taxi's body; per stop line crossed, the light and whether the caption came; and
 // the frames per second. "shot NAME" is printed every 2 s of wall time and at each contact, stop
 // line on red, drop-off and payment, without holding the frame (tools/realtime_rides.sh grabs
-// them). Run from the game folder. Exit status 0 when the three rides ran to their end.
+// them). Run from the game folder; "--trace FILE" writes every frame of the drive to FILE. Exit
+// status 0 when the three rides ran to their end, 1 when a step failed, 2 for bad arguments.
 #include "builder/CityPlan.h"
 #include "car/Car.h"
 #include "car/CarModel.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,10 @@ struct RideRecord {
 
 class RealtimeRides {
 public:
-    explicit RealtimeRides(ScriptedPlay& play) : play_(play), contacts_(new BodyContacts(play)) {}
+    // With a trace, every frame of the drive is written to it: time, frame time, place, heading,
+    // speed and the keys held.
+    RealtimeRides(ScriptedPlay& play, std::FILE* trace)
+        : play_(play), contacts_(new BodyContacts(play)), trace_(trace) {}
 
     PlayResult run() {
         // The menus by frames of 1/60 s, as their time limits are counted; the city in real time.
@@ -88,10 +93,12 @@ private:
                                         std::to_string(++contactShots_));
         };
         crossings_.onCrossing = [&](const CrossingWatch::Crossing& crossing) {
-            std::printf("%8.1f s stop line %s crossed at %.1f km/h on %s%s\n", crossing.time,
-                        crossing.line.c_str(), crossing.speed, crossing.light.c_str(),
-                        crossing.red ? " (red to the rules)" : "");
-            if (crossing.red || crossing.light != "green")
+            std::printf("%8.1f s stop line %s crossed at %.1f km/h on %s%s, touched on %s%s\n",
+                        crossing.time, crossing.line.c_str(), crossing.speed,
+                        crossing.light.c_str(), crossing.red ? " (red to the rules)" : "",
+                        crossing.lightAtTouch.c_str(),
+                        crossing.redAtTouch ? " (red to the rules)" : "");
+            if (crossing.red || crossing.redAtTouch || crossing.light != "green")
                 pendingShots_.push_back(stage_ + "_cross_" + crossing.light.substr(0, 3) +
                                         std::to_string(crossings_.crossings.size()));
         };
@@ -115,6 +122,7 @@ private:
         play_.afterFrame = [this, pump](double milliseconds) {
             if (pump) pump(milliseconds);
             crossings_.afterFrame(play_);
+            if (trace_) traceFrame();
             const double wall = wallSeconds();
             if (wall >= nextShot_) {
                 char name[32];
@@ -155,7 +163,7 @@ private:
                 [&] { return RideState::rider() == passenger; }, 20, "the boarding");
             !boarded)
             return boarded;
-        PlayResult arrived = play_.driveToOrder(order, 300);
+        PlayResult arrived = play_.driveToOrder(order, std::max(record.allowed, 300.0f));
         if (arrived) {
             snap(stage_ + "_dropoff");
             arrived = play_.runUntil([&] { return play_.state() == Results; }, 15, "the payment");
@@ -200,7 +208,8 @@ private:
     }
 
     // Straight on to level with a pedestrian a little ahead by the street the taxi is on; else
-    // along the lanes beside him.
+    // along the lanes to level with him, moved towards him by at most a lane and no nearer than
+    // 7 m (he offers his order within 10 m), so that the taxi stays on the road.
     std::vector<Vector2> wayTo(const Vector3& pedestrian) const {
         const ::Transform& place = play_.car()->getTransform();
         const Vector3 forward = place.matrix.row(2);
@@ -211,7 +220,8 @@ private:
         const float along = offset.dot(heading);
         const float aside = std::fabs(offset.x * heading.y - offset.y * heading.x);
         if (along > 12 && along < 60 && aside < 10) return {from + heading * along};
-        return play_.wayBeside({pedestrian.x, pedestrian.z});
+        // A lane's width at most, and 7 m from him at the nearest.
+        return play_.wayBeside({pedestrian.x, pedestrian.z}, 7, 3.5f);
     }
 
     // The nearest standing pedestrian, not yet tried, who may hail the taxi.
@@ -254,7 +264,7 @@ private:
 
     int32_t redRuns() const {
         return int32_t(std::count_if(crossings_.crossings.begin(), crossings_.crossings.end(),
-                                     [](const CrossingWatch::Crossing& c) { return c.red; }));
+                                     [](const CrossingWatch::Crossing& c) { return c.redAtTouch; }));
     }
 
     void report() const {
@@ -276,14 +286,29 @@ private:
                     contacts_->counts[BodyContacts::wall], contacts_->counts[BodyContacts::kerb],
                     contacts_->counts[BodyContacts::prop], contacts_->counts[BodyContacts::ground],
                     contacts_->counts[BodyContacts::traffic]);
-        std::printf("\ncrossing | time s | stop line | km/h | light | red to the rules | caption\n");
+        std::printf("\ncrossing | time s | stop line | km/h | light at first touch | red to the "
+                    "rules | light as the centre crosses | red to the rules | caption\n");
         for (size_t i = 0; i < crossings_.crossings.size(); ++i) {
             const CrossingWatch::Crossing& c = crossings_.crossings[i];
-            std::printf("%zu | %.1f | %s | %.0f | %s | %s | %s\n", i + 1, c.time, c.line.c_str(),
-                        c.speed, c.light.c_str(), c.red ? "yes" : "no",
+            std::printf("%zu | %.1f | %s | %.0f | %s | %s | %s | %s | %s\n", i + 1, c.time,
+                        c.line.c_str(), c.speed, c.lightAtTouch.c_str(),
+                        c.redAtTouch ? "yes" : "no", c.light.c_str(), c.red ? "yes" : "no",
                         c.captioned ? "yes" : "no");
         }
         std::printf("captions: %zu\n", crossings_.captions.size());
+    }
+
+    void traceFrame() const {
+        Car* car = play_.car();
+        if (!car) return;
+        const ::Transform& place = car->getTransform();
+        const Vector3 forward = place.matrix.row(2);
+        std::fprintf(trace_, "%.3f\t%.3f\t%.2f\t%.2f\t%.1f\t%.1f\t%s%s%s%s\t%s\n",
+                     play_.playedSeconds, play_.lastFrameSeconds(), place.translation.x,
+                     place.translation.z, std::atan2(forward.x, forward.z) * 180 / float(M_PI),
+                     speedKmh(), play_.held("carLeft") ? "L" : "", play_.held("carRight") ? "R" : "",
+                     play_.held("carThrottle") ? "T" : "", play_.held("carBrake") ? "B" : "",
+                     stage_.c_str());
     }
 
     double wallSeconds() const {
@@ -312,6 +337,7 @@ private:
     std::string stage_ = "start";
     SteeringHand::Press press_;
     std::function<void(double)> pump_;
+    std::FILE* trace_;
     int32_t contactShots_ = 0;
     WallClock::time_point started_;
     int64_t framesAtStart_ = 0;
@@ -320,13 +346,22 @@ private:
 
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: realtime_rides\n");
+int main(int argc, char** argv) {
+    std::FILE* trace = nullptr;
+    if (argc == 3 && std::strcmp(argv[1], "--trace") == 0) {
+        trace = std::fopen(argv[2], "w");
+        if (!trace) {
+            std::fprintf(stderr, "realtime_rides: cannot write \"%s\"\n", argv[2]);
+            return 2;
+        }
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: realtime_rides [--trace FILE]\n");
         return 2;
     }
-    return playOnWindow("realtime_rides", [](ScriptedPlay& play) {
-        RealtimeRides rides(play);
+    const int status = playOnWindow("realtime_rides", [trace](ScriptedPlay& play) {
+        RealtimeRides rides(play, trace);
         return rides.run();
     });
+    if (trace) std::fclose(trace);
+    return status;
 }

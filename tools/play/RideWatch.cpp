@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -40,6 +41,19 @@ bool segmentsCross(const Vector2& p, const Vector2& q, const Vector2& a, const V
 const char* phaseStateName(int32_t state) {
     static const char* const names[] = {"red", "red+yellow", "green", "green ending", "yellow"};
     return state >= 0 && state < 5 ? names[state] : "?";
+}
+
+// The state of the light that guards the stop line, by name, and whether the rules count it as
+// red (its controller is in another phase than the line's).
+std::pair<std::string, bool> lightAt(const std::map<int32_t, Traffic::SemaphorHost>& controllers,
+                                     const std::string& line) {
+    for (const auto& [id, controller] : controllers) {
+        const auto guarded = controller.stopLines.find(line);
+        if (guarded != controller.stopLines.end())
+            return {phaseStateName(controller.PhaseState(guarded->second)),
+                    guarded->second != controller.currentPhase};
+    }
+    return {"none", false};
 }
 
 }  // namespace
@@ -72,16 +86,17 @@ void BodyContacts::onTouch(Base::RCRef<Base::Event>& event) {
     if (other->body) {
         if (isTrafficCar(other->body)) contact = {traffic, "traffic car"};
     } else {
-        const Base::Name& material =
-            otherSecond ? touch.contact->materialB : touch.contact->materialA;
-        contact.what = material.c_str() ? material.c_str() : "";
+        const Base::Name& name = otherSecond ? touch.contact->materialB : touch.contact->materialA;
+        contact.what = name.c_str() ? name.c_str() : "";
+        const std::string_view material(contact.what);
         if (other->getType() != GeomTypeBSP)
             contact.kind = prop;
-        else if (std::fabs(touch.contact->normal.y) > 0.7f)
+        else if (std::fabs(touch.contact->normal.y) > 0.7f ||
+                 material.find("road") != std::string_view::npos)
             contact.kind = ground;
-        else if (std::string_view(contact.what).find("kerb") != std::string_view::npos)
+        else if (material.find("kerb") != std::string_view::npos)
             contact.kind = kerb;
-        else if (std::string_view(contact.what).find("prop") != std::string_view::npos)
+        else if (material.find("prop") != std::string_view::npos)
             contact.kind = prop;
         else
             contact.kind = wall;
@@ -119,21 +134,25 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
     last_ = place;
     const std::map<int32_t, Traffic::SemaphorHost>* controllers =
         PDDCore::core().lightControllers();
-    if (!from || !controllers) return;
+    if (!controllers) return;
+    const PDDCore::Agent* agent = PDDCore::core().player.Get();
     for (const PDDCore::LineSegment& segment : PDDCore::core().scene.segments) {
-        if (segment.type != PDDCore::LineType::stop ||
-            !segmentsCross(*from, place, segment.a, segment.b))
-            continue;
+        if (segment.type != PDDCore::LineType::stop) continue;
+        if (agent && PDDCore::AgentTouchesLine(*agent, segment)) {
+            if (!touched_.count(segment.lineName))
+                touched_[segment.lineName] = lightAt(*controllers, segment.lineName);
+        } else if (!from || !segmentsCross(*from, place, segment.a, segment.b)) {
+            touched_.erase(segment.lineName);
+        }
+        if (!from || !segmentsCross(*from, place, segment.a, segment.b)) continue;
         Crossing crossing;
         crossing.time = play.playedSeconds;
         crossing.line = segment.lineName;
         crossing.speed = (place - *from).length() / play.lastFrameSeconds() * 3.6f;
-        for (const auto& [id, controller] : *controllers) {
-            const auto guarded = controller.stopLines.find(segment.lineName);
-            if (guarded == controller.stopLines.end()) continue;
-            crossing.light = phaseStateName(controller.PhaseState(guarded->second));
-            crossing.red = guarded->second != controller.currentPhase;
-        }
+        std::tie(crossing.light, crossing.red) = lightAt(*controllers, segment.lineName);
+        const auto touched = touched_.find(segment.lineName);
+        std::tie(crossing.lightAtTouch, crossing.redAtTouch) =
+            touched != touched_.end() ? touched->second : lightAt(*controllers, segment.lineName);
         crossing.captioned = !captions.empty() && play.playedSeconds - captions.back() <= near;
         crossings.push_back(crossing);
         if (onCrossing) onCrossing(crossing);

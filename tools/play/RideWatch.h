@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ class ScriptedPlay;
 class BodyContacts : public Base::RCObject {
 public:
     // Walls are the level's faces standing up, kerbs its kerb faces, ground its faces lying down
-    // (the body bottoming out); props are the other shapes, fixed or loose; traffic its cars.
+    // and its road (the body bottoming out); props are the props' faces and the other shapes,
+    // fixed or loose; traffic its cars.
     enum Kind : int32_t { wall, kerb, ground, prop, traffic, kinds };
     static constexpr float apart = 0.5f;  // s
     static const char* nameOf(Kind kind);
@@ -57,9 +59,12 @@ public:
         double time = 0;  // s of game time
         std::string line;
         // The light's phase state by name ("green", "yellow", ...) and whether the rules count it
-        // as red (its controller is in another phase).
+        // as red (its controller is in another phase), as the centre crosses; and its state when
+        // the car first touched the line as the rules see it (its half length before the centre).
         std::string light;
         bool red = false;
+        std::string lightAtTouch;
+        bool redAtTouch = false;
         float speed = 0;  // km/h
         bool captioned = false;
     };
@@ -76,4 +81,6 @@ public:
 
 private:
     std::optional<Vector2> last_;
+    // The stop lines the rules' agent touches, by name, with their light then: name and red.
+    std::map<std::string, std::pair<std::string, bool>> touched_;
 };

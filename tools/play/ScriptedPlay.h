@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ public:
     PlayResult press(const std::string& action);
     // Holds the action's first key down, or lets it go.
     PlayResult hold(const std::string& action, bool down);
+    // Whether the action's first key is held down.
+    bool held(const std::string& action) const;
     // The component at path ("3", "repair/more") under the named screen's root; null when the
     // screen or the component is missing.
     GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
@@ -85,7 +88,8 @@ public:
     // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
     // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals,
     // unless runsRedLights. With steersByHolds the steering keys are held as a player's hand
-    // holds them (SteeringHand) rather than chosen afresh each frame, and it slows before corners.
+    // holds them (SteeringHand) rather than chosen afresh each frame, and it slows before corners
+    // and yields to traffic crossing or turning across its way.
     PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres with the brake, which selects reverse at a
     // standstill, and stops it with the throttle. Fails after that many seconds of game time.
@@ -95,10 +99,12 @@ public:
     // target is there. Empty when no lane leads there or there is no car or traffic.
     std::vector<Vector2> laneRoute(const Vector2& target, float reach = 5) const;
     // The way to a stop on the road beside a place on the pavement: along the lanes to a lane
-    // point within 25 m of it, then on to the lane's point level with it moved 5 m towards the
-    // place (inside the radius a passenger gets out in), through a point 8 m short of that, so
-    // that the car stops along the lane. Empty when no lane leads there.
-    std::vector<Vector2> wayBeside(const Vector2& place) const;
+    // point within 25 m of it, then on to the lane's point level with it moved towards the place
+    // until nearest metres from it (5 m is inside the radius a passenger gets out in), but by no
+    // more than farthestMove, through a point 8 m short of that, so that the car stops along the
+    // lane. Empty when no lane leads there.
+    std::vector<Vector2> wayBeside(const Vector2& place, float nearest = 5,
+                                   float farthestMove = std::numeric_limits<float>::max()) const;
     // Drives beside the order's place, or beside each place of a group in turn, each drive
     // failing after that many seconds of game time.
     PlayResult driveToOrder(const Order& order, float secondsEach);
