@@ -163,7 +163,8 @@ private:
                 [&] { return RideState::rider() == passenger; }, 20, "the boarding");
             !boarded)
             return boarded;
-        PlayResult arrived = play_.driveToOrder(order, std::max(record.allowed, 300.0f));
+        PlayResult arrived = findLane(order);
+        if (arrived) arrived = play_.driveToOrder(order, std::max(record.allowed, 300.0f));
         if (arrived) {
             snap(stage_ + "_dropoff");
             arrived = play_.runUntil([&] { return play_.state() == Results; }, 15, "the payment");
@@ -179,6 +180,20 @@ private:
         play_.press("menuEnter");
         play_.frames(2);
         return PlayResult::done();
+    }
+
+    // A car whose way along the lanes starts only at a lane piece a few metres ahead of it, aligned
+    // with it, may stand where none is: it rolls on a few metres at a time until one is.
+    PlayResult findLane(const Order& order) {
+        const Vector3 target = order.places.empty() ? order.position : order.places.front().position;
+        for (int32_t tries = 0; tries < 6; ++tries) {
+            if (!play_.laneRoute({target.x, target.z}, 25).empty()) return PlayResult::done();
+            const ::Transform& place = play_.car()->getTransform();
+            const Vector3 ahead = place.translation + place.matrix.row(2) * 6;
+            std::printf("%8.1f s no lane leads on from here: 6 m on\n", play_.playedSeconds);
+            if (PlayResult rolled = play_.driveTo({{ahead.x, ahead.z}}, 15); !rolled) return rolled;
+        }
+        return PlayResult::failed("no lane leads to the order's place, " + play_.where());
     }
 
     // Drives beside the nearest pedestrians who may hail, in turn, until one offers an order;
