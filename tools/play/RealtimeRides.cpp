@@ -3,7 +3,7 @@
 // 0.2-1 s at a time (SteeringHand), the throttle and brake are keys too, the camera is the follow
 // camera, and the way to each order's place runs along the lanes with the traffic running,
 // stopping behind its cars and at red lights. The nearest pedestrian who may hail is driven to
-// for each ride. On the legs between rides the taxi goes on through red lights until it has
+// for each ride; an order whose place lies within 80 m is turned down. On the legs between rides the taxi goes on through red lights until it has
 // crossed two stop lines on red, and after the rides it drives on until it has, so that the
 // red-light caption is seen where it should be.
 // It prints per ride the order, its place, the time allowed and taken, whether it was paid and the
@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int32_t rides = 3, redRunsWanted = 2;
+constexpr float nearestOrder = 80;  // m
 constexpr double shotEvery = 2;  // s of wall time
 
 using WallClock = std::chrono::steady_clock;
@@ -163,7 +164,8 @@ private:
                 [&] { return RideState::rider() == passenger; }, 20, "the boarding");
             !boarded)
             return boarded;
-        PlayResult arrived = findLane(order);
+        const Vector3 place = order.places.empty() ? order.position : order.places.front().position;
+        PlayResult arrived = findLane({place.x, place.z});
         if (arrived) arrived = play_.driveToOrder(order, std::max(record.allowed, 300.0f));
         if (arrived) {
             snap(stage_ + "_dropoff");
@@ -184,16 +186,15 @@ private:
 
     // A car whose way along the lanes starts only at a lane piece a few metres ahead of it, aligned
     // with it, may stand where none is: it rolls on a few metres at a time until one is.
-    PlayResult findLane(const Order& order) {
-        const Vector3 target = order.places.empty() ? order.position : order.places.front().position;
+    PlayResult findLane(const Vector2& target) {
         for (int32_t tries = 0; tries < 6; ++tries) {
-            if (!play_.laneRoute({target.x, target.z}, 25).empty()) return PlayResult::done();
+            if (!play_.laneRoute(target, 25).empty()) return PlayResult::done();
             const ::Transform& place = play_.car()->getTransform();
             const Vector3 ahead = place.translation + place.matrix.row(2) * 6;
             std::printf("%8.1f s no lane leads on from here: 6 m on\n", play_.playedSeconds);
             if (PlayResult rolled = play_.driveTo({{ahead.x, ahead.z}}, 15); !rolled) return rolled;
         }
-        return PlayResult::failed("no lane leads to the order's place, " + play_.where());
+        return PlayResult::failed("no lane leads on from here, " + play_.where());
     }
 
     // Drives beside the nearest pedestrians who may hail, in turn, until one offers an order;
@@ -207,8 +208,9 @@ private:
             const Vector3 at = nearest->position();
             std::printf("%8.1f s to the pedestrian at (%.0f, %.0f)\n", play_.playedSeconds, at.x,
                         at.z);
-            if (PlayResult reached = play_.driveTo(wayTo(at), 180); !reached)
-                std::printf("%s\n", reached.why().c_str());
+            PlayResult reached = findLane({at.x, at.z});
+            if (reached) reached = play_.driveTo(wayTo(at), 180);
+            if (!reached) std::printf("%s\n", reached.why().c_str());
             const auto offered = [] { return GameProcess::instance().briefingPending; };
             if (!play_.runUntil(offered, 8, "the briefing")) continue;
             // The first order of a kind explains it first; the briefing is behind.
@@ -217,7 +219,20 @@ private:
                 play_.frames(1);
             }
             passenger = PlayerStats::instance().hailer;
-            if (passenger) return PlayResult::done();
+            if (!passenger) continue;
+            // A place within sight of the taxi may lie where no lane's way ends beside it: the
+            // player turns such an order down.
+            const Order order = passenger->getOrder();
+            const Vector3 place =
+                order.places.empty() ? order.position : order.places.front().position;
+            const Vector3 taxi = play_.car()->getTransform().translation;
+            if (std::hypot(place.x - taxi.x, place.z - taxi.z) > nearestOrder)
+                return PlayResult::done();
+            std::printf("%8.1f s order to %s turned down: it lies within %.0f m\n",
+                        play_.playedSeconds, Base::utf8FromUtf16(order.name).c_str(), nearestOrder);
+            play_.press("menuESC");
+            play_.frames(2);
+            passenger = nullptr;
         }
         return PlayResult::failed("no pedestrian offered an order, " + play_.where());
     }

@@ -129,6 +129,7 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
         return;
     }
     const Vector3 at = car->getTransform().translation;
+    const Vector3 forward = car->getTransform().matrix.row(2);
     const Vector2 place{at.x, at.z};
     const std::optional<Vector2> from = last_;
     last_ = place;
@@ -144,7 +145,10 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
         } else if (!from || !segmentsCross(*from, place, segment.a, segment.b)) {
             touched_.erase(segment.lineName);
         }
-        if (!from || !segmentsCross(*from, place, segment.a, segment.b)) continue;
+        // Backing over a line is no crossing of it.
+        if (!from || !segmentsCross(*from, place, segment.a, segment.b) ||
+            (place - *from).dot({forward.x, forward.z}) <= 0)
+            continue;
         Crossing crossing;
         crossing.time = play.playedSeconds;
         crossing.line = segment.lineName;

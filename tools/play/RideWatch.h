@@ -48,9 +48,9 @@ private:
     std::array<std::optional<double>, kinds> lastTouch_{};
 };
 
-// The stop lines the player's car crosses with its centre, each with the state of the light that
-// guards it at the crossing, and the red-light captions the game shows; a caption belongs to a
-// crossing when it comes within near seconds of it.
+// The stop lines the player's car crosses with its centre going forwards, each with the state of
+// the light that guards it at the crossing, and the red-light captions the game shows; a caption
+// belongs to a crossing when it comes within near seconds of it.
 class CrossingWatch {
 public:
     static constexpr float near = 1.5f;  // s

@@ -72,7 +72,7 @@ HeldUp heldUpAhead(const Vector2& position, const Vector2& forward, float speed,
 // as the stop from cruising takes.
 float cornerSpeed(const std::vector<Vector2>& waypoints, size_t next, const Vector2& position,
                   const Vector2& forward, float turning, float braking, float reach) {
-    constexpr float cornerAngle = 0.5f;  // rad
+    constexpr float cornerAngle = 0.3f;  // rad
     float along = 0;
     Vector2 from = position;
     for (size_t k = next; k + 1 < waypoints.size() && along < reach; ++k) {

@@ -10,7 +10,9 @@ int32_t SteeringHand::steer(float turn, float frameSeconds, float speed, float h
         headingKnown_ && frameSeconds > 0 ? wrapAngleDiff(heading, lastHeading_) / frameSeconds : 0;
     lastHeading_ = heading;
     headingKnown_ = true;
-    const float coming = turn - turnRate * lead;
+    // Through a corner the aim turns on with the car: the hand holds on rather than foresee an
+    // overshoot.
+    const float coming = std::fabs(turn) > cornerAngle ? turn : turn - turnRate * lead;
     const int32_t wanted = coming > 0 ? 1 : -1;
     const float off = std::fabs(coming);
     if (side_ != 0) {

@@ -10,8 +10,9 @@ class SteeringHand {
 public:
     static constexpr float shortestHold = 0.2f, longestHold = 1.0f, restTime = 0.1f;  // s
     // A press starts when the aim lies this far off the heading, and ends near it; beyond a corner's
-    // angle it may last past longestHold. The hand judges the angle as it will stand lead seconds
-    // on at the car's present rate of turn, as the car goes on turning after a key is let go.
+    // angle it may last past longestHold. Below that the hand judges the angle as it will stand
+    // lead seconds on at the car's present rate of turn, as the car goes on turning after a key
+    // is let go.
     static constexpr float pressAngle = 0.1f, releaseAngle = 0.04f, cornerAngle = 0.35f;  // rad
     static constexpr float lead = 0.3f;  // s
 
