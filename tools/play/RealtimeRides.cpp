@@ -108,6 +108,10 @@ private:
             pendingShots_.push_back(stage_ + "_caption" +
                                     std::to_string(crossings_.captions.size()));
         };
+        crossings_.onFine = [&](double time) {
+            std::printf("%8.1f s fine for \"проезд на красный свет\"\n", time);
+            pendingShots_.push_back(stage_ + "_fine" + std::to_string(crossings_.fines.size()));
+        };
         play_.afterPress = [&](const SteeringHand::Press& press) {
             press_ = press;
             std::printf("%8.1f s %s held %.2f s over %d frames at %.1f km/h: heading %+.1f deg\n",
@@ -317,15 +321,16 @@ private:
                     contacts_->counts[BodyContacts::prop], contacts_->counts[BodyContacts::ground],
                     contacts_->counts[BodyContacts::traffic]);
         std::printf("\ncrossing | time s | stop line | km/h | light at first touch | red to the "
-                    "rules | light as the centre crosses | red to the rules | caption\n");
+                    "rules | light as the centre crosses | red to the rules | caption | fine\n");
         for (size_t i = 0; i < crossings_.crossings.size(); ++i) {
             const CrossingWatch::Crossing& c = crossings_.crossings[i];
-            std::printf("%zu | %.1f | %s | %.0f | %s | %s | %s | %s | %s\n", i + 1, c.time,
+            std::printf("%zu | %.1f | %s | %.0f | %s | %s | %s | %s | %s | %s\n", i + 1, c.time,
                         c.line.c_str(), c.speed, c.lightAtTouch.c_str(),
                         c.redAtTouch ? "yes" : "no", c.light.c_str(), c.red ? "yes" : "no",
-                        c.captioned ? "yes" : "no");
+                        c.captioned ? "yes" : "no", c.fined ? "yes" : "no");
         }
-        std::printf("captions: %zu\n", crossings_.captions.size());
+        std::printf("captions: %zu, red-light fines: %zu\n", crossings_.captions.size(),
+                    crossings_.fines.size());
     }
 
     void traceFrame() const {

@@ -118,10 +118,21 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
         captions.push_back(play.playedSeconds);
         if (onCaption) onCaption(play.playedSeconds);
     }
-    for (Crossing& crossing : crossings)
-        if (!crossing.captioned && !captions.empty() &&
-            std::fabs(captions.back() - crossing.time) <= near)
-            crossing.captioned = true;
+    const bool fineUp = play.state() == TrafficFine;
+    if (fineUp && !fineUp_ &&
+        WindowFill::text(game.windows.fineWindow, "result").find(u"красный") !=
+            std::u16string::npos) {
+        fines.push_back(play.playedSeconds);
+        if (onFine) onFine(play.playedSeconds);
+    }
+    fineUp_ = fineUp;
+    const auto calledNear = [&](const std::vector<double>& calls, double time) {
+        return !calls.empty() && std::fabs(calls.back() - time) <= CrossingWatch::near;
+    };
+    for (Crossing& crossing : crossings) {
+        crossing.captioned = crossing.captioned || calledNear(captions, crossing.time);
+        crossing.fined = crossing.fined || calledNear(fines, crossing.time);
+    }
 
     Car* car = play.car();
     if (!car) {
@@ -157,7 +168,8 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
         const auto touched = touched_.find(segment.lineName);
         std::tie(crossing.lightAtTouch, crossing.redAtTouch) =
             touched != touched_.end() ? touched->second : lightAt(*controllers, segment.lineName);
-        crossing.captioned = !captions.empty() && play.playedSeconds - captions.back() <= near;
+        crossing.captioned = calledNear(captions, crossing.time);
+        crossing.fined = calledNear(fines, crossing.time);
         crossings.push_back(crossing);
         if (onCrossing) onCrossing(crossing);
     }

@@ -49,8 +49,9 @@ private:
 };
 
 // The stop lines the player's car crosses with its centre going forwards, each with the state of
-// the light that guards it at the crossing, and the red-light captions the game shows; a caption
-// belongs to a crossing when it comes within near seconds of it.
+// the light that guards it at the crossing, and the game's calls of a red light: its caption, or
+// its fine when the police see the breach (the fine window then comes in the caption's place). A
+// call belongs to a crossing when it comes within near seconds of it.
 class CrossingWatch {
 public:
     static constexpr float near = 1.5f;  // s
@@ -67,20 +68,22 @@ public:
         bool redAtTouch = false;
         float speed = 0;  // km/h
         bool captioned = false;
+        bool fined = false;
     };
 
     // After every frame.
     void afterFrame(const ScriptedPlay& play);
 
     std::vector<Crossing> crossings;
-    // The game time of each red-light caption.
-    std::vector<double> captions;
-    // Told of each crossing when it is made, and of each caption.
+    // The game time of each red-light caption and of each red-light fine.
+    std::vector<double> captions, fines;
+    // Told of each crossing when it is made, of each caption and of each red-light fine.
     std::function<void(const Crossing&)> onCrossing;
-    std::function<void(double time)> onCaption;
+    std::function<void(double time)> onCaption, onFine;
 
 private:
     std::optional<Vector2> last_;
+    bool fineUp_ = false;
     // The stop lines the rules' agent touches, by name, with their light then: name and red.
     std::map<std::string, std::pair<std::string, bool>> touched_;
 };
