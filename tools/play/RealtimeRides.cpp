@@ -182,6 +182,8 @@ private:
             record.contacts[size_t(kind)] = contacts_->counts[size_t(kind)] - before[size_t(kind)];
         records_.push_back(record);
         if (!arrived) return arrived;
+        // The results window is drawn from the frame after the one that brings it.
+        play_.frames(2);
         snap(stage_ + "_results");
         play_.press("menuEnter");
         play_.frames(2);
