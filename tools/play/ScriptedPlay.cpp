@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <sstream>
@@ -29,26 +30,61 @@
 
 namespace {
 
-// Whether a driven ambient car or a red signal's stop stands in the lane ahead of a car at position
-// heading along forward (a unit vector) at that speed, near enough that the car should stop.
-bool heldUpAhead(const Vector2& position, const Vector2& forward, float speed) {
+enum class HeldUp { no, byCar, byRed };
+
+// Whether a driven ambient car or, unless it runs red lights, a red signal's stop stands in the
+// lane ahead of a car at position heading along forward (a unit vector) at that speed, near enough
+// that the car should stop; or, when it yields, a moving car crosses or turns across its way there.
+HeldUp heldUpAhead(const Vector2& position, const Vector2& forward, float speed, bool runsRed,
+                   bool yields) {
     const AIBubble* traffic = AIBubble::instance();
-    if (!traffic) return false;
+    if (!traffic) return HeldUp::no;
     // Room to stop from the speed at the driver's braking, and a car's length to spare; a lane is
     // about 3 m wide.
     const float reach = 8 + speed * speed / 6, halfLane = 1.5f;
-    const auto inLane = [&](float x, float z) {
+    const auto inLane = [&](float x, float z, float halfWidth) {
         const Vector2 offset = Vector2{x, z} - position;
         const float along = offset.dot(forward);
         const float aside = std::fabs(offset.x * forward.y - offset.y * forward.x);
-        return along > 0 && along < reach && aside < halfLane;
+        return along > 0 && along < reach && aside < halfWidth;
+    };
+    // Across the way: two lanes either side, heading 30-150 degrees off the car's.
+    constexpr float crossingHalfWidth = 6, crossingCosine = 0.87f;
+    const auto crossing = [&](const Traffic::TrafficAgent& agent) {
+        const float across = std::fabs(std::sin(agent.heading) * forward.x +
+                                       std::cos(agent.heading) * forward.y);
+        return agent.speed > 0.5f && !agent.waiting && across < crossingCosine &&
+               inLane(agent.splineX, agent.splineZ, crossingHalfWidth);
     };
     // A crashed car never moves again: the driver pushes past it as past any obstacle.
     for (const Traffic::TrafficAgent& agent : traffic->agents.agents)
-        if (!agent.crashed && inLane(agent.splineX, agent.splineZ)) return true;
+        if (!agent.crashed &&
+            (inLane(agent.splineX, agent.splineZ, halfLane) || (yields && crossing(agent))))
+            return HeldUp::byCar;
     for (const Traffic::GraphNode& node : traffic->graph.nodes)
-        if (!node.open && inLane(node.x, node.z)) return true;
-    return false;
+        if (!runsRed && !node.open && inLane(node.x, node.z, halfLane)) return HeldUp::byRed;
+    return HeldUp::no;
+}
+
+// The speed at which a car at position heading along forward (a unit vector) can go on and still
+// slow, at that braking, to the turning speed by the first waypoint from next on whose way leads
+// off its heading by a corner's angle; a player slows before a corner he sees coming. Looks as far
+// as the stop from cruising takes.
+float cornerSpeed(const std::vector<Vector2>& waypoints, size_t next, const Vector2& position,
+                  const Vector2& forward, float turning, float braking, float reach) {
+    constexpr float cornerAngle = 0.3f;  // rad
+    float along = 0;
+    Vector2 from = position;
+    for (size_t k = next; k + 1 < waypoints.size() && along < reach; ++k) {
+        along += (waypoints[k] - from).length();
+        from = waypoints[k];
+        const Vector2 way = waypoints[k + 1] - waypoints[k];
+        const float length = way.length();
+        if (length < 1e-3f) continue;
+        if (way.dot(forward) / length < std::cos(cornerAngle))
+            return std::sqrt(turning * turning + 2 * braking * along);
+    }
+    return std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -88,9 +124,11 @@ void ScriptedPlay::frames(int32_t count) {
         const int32_t shown = state();
         if (clock_)
             clock_->advance();
-        else if (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie)
+        else if (!realTime && (shown == LogoMovie || shown == AboutMovie || shown == IntroMovie))
             std::this_thread::sleep_until(start + std::chrono::duration<float>(frameTime));
-        application_.update(frameTime);
+        lastFrameSeconds_ = realTime ? timer_.next() : frameTime;
+        application_.update(lastFrameSeconds_);
+        playedSeconds += lastFrameSeconds_;
         ++frameCount;
         if (afterFrame)
             afterFrame(std::chrono::duration<double, std::milli>(
@@ -120,6 +158,10 @@ PlayResult ScriptedPlay::hold(const std::string& action, bool down) {
     else
         keysDown_.erase(key);
     return PlayResult::done();
+}
+
+bool ScriptedPlay::held(const std::string& action) const {
+    return keysDown_.count(keyOf(action)) > 0;
 }
 
 GUI::BaseComponent* ScriptedPlay::component(const std::string& screen,
@@ -161,7 +203,8 @@ PlayResult ScriptedPlay::click(GUI::BaseComponent* target) {
 PlayResult ScriptedPlay::runUntil(const std::function<bool()>& condition, float seconds,
                                   const std::string& what) {
     const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i <= limit; ++i) {
+    const double started = playedSeconds;
+    for (int64_t i = 0; realTime ? playedSeconds - started <= seconds : i <= limit; ++i) {
         if (condition()) return PlayResult::done();
         frames(1);
     }
@@ -194,16 +237,25 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
     // Cruising speed (under the speed limit), the speed through a turn and the braking the stop
     // plans with, in m/s and m/s².
     constexpr float cruise = 14, turning = 4, braking = 3;
+    // A player's hand plans the slowing for a corner with margin, as his brake is a key.
+    constexpr float cornerBraking = 2;
+    // Held up by a car longer than his patience, a player goes on, until he has gained some metres:
+    // the traffic can lock itself round the player's car.
+    constexpr float patience = 8, impatientFor = 10;
     // A car that gains less than a metre in this time is stuck; it backs away for the second.
-    constexpr int64_t stuckFrames = int64_t(2.5f / frameTime);
-    constexpr int64_t backingFrames = int64_t(1.2f / frameTime);
+    constexpr float stuckTime = 2.5f, backingTime = 1.2f;
     size_t next = 0;
     Vector2 last, progressMark;
     bool known = false;
-    int64_t sinceProgress = 0, backing = 0;
+    float sinceProgress = 0, backing = 0;
     float speed = 0;
+    SteeringHand hand;
+    float waitedForCar = 0;
+    bool impatient = false;
+    Vector2 impatientAt;
     const auto limit = int64_t(std::ceil(seconds / frameTime));
-    for (int64_t i = 0; i < limit; ++i) {
+    const double started = playedSeconds;
+    for (int64_t i = 0; realTime ? playedSeconds - started < seconds : i < limit; ++i) {
         Car* driven = car();
         if (!driven) {
             release();
@@ -226,7 +278,8 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const Vector2 position{place.translation.x, place.translation.z};
         const Vector3 forward = place.matrix.row(2);
         // Along the car's heading: below zero it rolls backwards.
-        speed = known ? (position - last).dot({forward.x, forward.z}) / frameTime : 0;
+        const float step = lastFrameSeconds_;
+        speed = known ? (position - last).dot({forward.x, forward.z}) / step : 0;
         last = position;
         if (!known || (position - progressMark).length() > 1) {
             progressMark = position;
@@ -235,7 +288,9 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         known = true;
         // The car aims at a waypoint further on the faster it goes, which keeps it from weaving
         // between waypoints a few metres apart.
-        const float lookAhead = std::clamp(std::fabs(speed) * 0.7f, 4.0f, 10.0f);
+        // A player's hand, which corrects by whole presses, looks further ahead.
+        const float lookAhead = steersByHolds ? std::clamp(std::fabs(speed) * 1.0f, 5.0f, 12.0f)
+                                              : std::clamp(std::fabs(speed) * 0.7f, 4.0f, 10.0f);
         while (next + 1 < waypoints.size() && (waypoints[next] - position).length() < lookAhead)
             ++next;
         const bool final = next + 1 == waypoints.size();
@@ -250,19 +305,32 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const float wanted = std::atan2(toTarget.x, toTarget.y);
         const float turn = wrapAngleDiff(wanted, heading);
         const Vector2 flat{forward.x, forward.z};
-        const bool heldUp =
-            keepsTraffic && heldUpAhead(position, flat * (1 / std::max(flat.length(), 1e-6f)),
-                                         std::max(speed, 0.0f));
+        HeldUp heldBy = keepsTraffic ? heldUpAhead(position,
+                                                   flat * (1 / std::max(flat.length(), 1e-6f)),
+                                                   std::max(speed, 0.0f), runsRedLights,
+                                                   steersByHolds)
+                                     : HeldUp::no;
+        if (steersByHolds) {
+            waitedForCar = heldBy == HeldUp::byCar ? waitedForCar + step : 0;
+            if (waitedForCar > patience) {
+                impatient = true;
+                impatientAt = position;
+            }
+            if (impatient && (position - impatientAt).length() > impatientFor) impatient = false;
+            if (impatient && heldBy == HeldUp::byCar) heldBy = HeldUp::no;
+        }
+        const bool heldUp = heldBy != HeldUp::no;
         // Waiting behind a car or at a red signal is not being stuck.
         if (heldUp) sinceProgress = 0;
-        if (++sinceProgress > stuckFrames && !(final && distance < 1.5f)) {
-            backing = backingFrames;
+        sinceProgress += step;
+        if (sinceProgress > stuckTime && !(final && distance < 1.5f)) {
+            backing = backingTime;
             sinceProgress = 0;
         }
         if (backing > 0) {
             // The brake held at a standstill selects reverse and then drives backwards; the
             // wheels turned the other way point the nose at the waypoint.
-            --backing;
+            backing -= step;
             hold("carThrottle", false);
             hold("carHandBrake", false);
             hold("carBrake", true);
@@ -275,9 +343,20 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         float target = std::fabs(turn) > 0.35f ? turning : cruise;
         if (final)
             target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
+        // A player's hand turns the car slower than a script: he slows before the corner.
+        if (steersByHolds)
+            target = std::min(target, cornerSpeed(waypoints, next, position,
+                                                  flat * (1 / std::max(flat.length(), 1e-6f)),
+                                                  turning, cornerBraking,
+                                                  cruise * cruise / braking));
         if (heldUp) target = 0;
-        hold("carRight", turn > 0.05f);
-        hold("carLeft", turn < -0.05f);
+        int32_t side = turn > 0.05f ? 1 : turn < -0.05f ? -1 : 0;
+        if (steersByHolds) {
+            side = hand.steer(turn, step, speed, heading);
+            if (hand.ended && afterPress) afterPress(hand.last);
+        }
+        hold("carRight", side > 0);
+        hold("carLeft", side < 0);
         // Rolling backwards, the throttle stops the car and selects forward. The foot brake near
         // a standstill would select reverse: the hand brake stops the last metre per second.
         hold("carThrottle", speed < 0 || speed < target - 0.5f);
@@ -333,8 +412,9 @@ std::vector<Vector2> ScriptedPlay::laneRoute(const Vector2& target, float reach)
                        flat * (1 / std::max(flat.length(), 1e-6f)), target, reach, entrance);
 }
 
-std::vector<Vector2> ScriptedPlay::wayBeside(const Vector2& place) const {
-    constexpr float laneReach = 25, stopDistance = 5, runIn = 8;
+std::vector<Vector2> ScriptedPlay::wayBeside(const Vector2& place, float nearest,
+                                             float farthestMove) const {
+    constexpr float laneReach = 25, runIn = 8;
     std::vector<Vector2> route = laneRoute(place, laneReach);
     if (route.size() < 2) return route;
     const Vector2 lane = route.back();
@@ -343,8 +423,8 @@ std::vector<Vector2> ScriptedPlay::wayBeside(const Vector2& place) const {
     const Vector2 level = lane + along * (place - lane).dot(along);
     const Vector2 across = place - level;
     const float width = across.length();
-    const Vector2 stop =
-        width > stopDistance ? level + across * ((width - stopDistance) / width) : level;
+    const float move = std::min(width - nearest, farthestMove);
+    const Vector2 stop = move > 0 ? level + across * (move / width) : level;
     route.push_back(stop - along * runIn);
     route.push_back(stop);
     return route;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/FrameTimer.h"
 #include "core/base/Vector2.h"
+#include "tools/play/SteeringHand.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,9 +35,9 @@ private:
     std::string why_;
 };
 
-// A player of the real game by script, in 1/60 s frames: keys held and pressed by the game's
-// own bindings, clicks on the screens' components, and drives along ground-plane waypoints.
-// The keys are those of the input device the application reads.
+// A player of the real game by script, in 1/60 s frames or in real time: keys held and pressed by
+// the game's own bindings, clicks on the screens' components, and drives along ground-plane
+// waypoints. The keys are those of the input device the application reads.
 class ScriptedPlay {
 public:
     static constexpr float frameTime = 1.0f / 60;
@@ -54,12 +57,16 @@ public:
     // Where the game stands, for a failure's text: frame, state and screen.
     std::string where() const;
 
-    // Frames of 1/60 s.
+    // Frames of 1/60 s, or in real time of the wall-clock time since the last frame.
     void frames(int32_t count = 1);
+    // The time the last frame moved the game on, in seconds.
+    float lastFrameSeconds() const { return lastFrameSeconds_; }
     // One press of the action's first key, seen by the next frame.
     PlayResult press(const std::string& action);
     // Holds the action's first key down, or lets it go.
     PlayResult hold(const std::string& action, bool down);
+    // Whether the action's first key is held down.
+    bool held(const std::string& action) const;
     // The component at path ("3", "repair/more") under the named screen's root; null when the
     // screen or the component is missing.
     GUI::BaseComponent* component(const std::string& screen, const std::string& path) const;
@@ -79,7 +86,10 @@ public:
     // a filling station's window on the way is left without buying, a fine's or a passenger's
     // window is closed with Enter. A drive that leaves driving on its way (into the garage at its
     // entrance) ends there. Fails after that many seconds of game time, naming where the car is.
-    // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals.
+    // With keepsTraffic the traffic runs on and the car stops behind its cars and at red signals,
+    // unless runsRedLights. With steersByHolds the steering keys are held as a player's hand
+    // holds them (SteeringHand) rather than chosen afresh each frame, and it slows before corners
+    // and yields to traffic crossing or turning across its way.
     PlayResult driveTo(const std::vector<Vector2>& waypoints, float seconds = 120);
     // Backs the car straight up that many metres with the brake, which selects reverse at a
     // standstill, and stops it with the throttle. Fails after that many seconds of game time.
@@ -89,10 +99,12 @@ public:
     // target is there. Empty when no lane leads there or there is no car or traffic.
     std::vector<Vector2> laneRoute(const Vector2& target, float reach = 5) const;
     // The way to a stop on the road beside a place on the pavement: along the lanes to a lane
-    // point within 25 m of it, then on to the lane's point level with it moved 5 m towards the
-    // place (inside the radius a passenger gets out in), through a point 8 m short of that, so
-    // that the car stops along the lane. Empty when no lane leads there.
-    std::vector<Vector2> wayBeside(const Vector2& place) const;
+    // point within 25 m of it, then on to the lane's point level with it moved towards the place
+    // until nearest metres from it (5 m is inside the radius a passenger gets out in), but by no
+    // more than farthestMove, through a point 8 m short of that, so that the car stops along the
+    // lane. Empty when no lane leads there.
+    std::vector<Vector2> wayBeside(const Vector2& place, float nearest = 5,
+                                   float farthestMove = std::numeric_limits<float>::max()) const;
     // Drives beside the order's place, or beside each place of a group in turn, each drive
     // failing after that many seconds of game time.
     PlayResult driveToOrder(const Order& order, float secondsEach);
@@ -110,6 +122,17 @@ public:
 
     // Set, driveTo leaves the traffic running and stops behind its cars and at red signals.
     bool keepsTraffic = false;
+    // Set with keepsTraffic, driveTo goes on through red signals (still stopping behind cars).
+    bool runsRedLights = false;
+    // Set, each frame moves the game on by the wall-clock time since the last, clamped as the
+    // game's own loop clamps it (FrameTimer), and the game's time limits are of that time.
+    bool realTime = false;
+    // Set, driveTo steers with a player's hand on the keys.
+    bool steersByHolds = false;
+    // Called after each press of a steering key is let go, when steersByHolds.
+    std::function<void(const SteeringHand::Press&)> afterPress;
+    // Seconds the game has been moved on by the frames run so far.
+    double playedSeconds = 0;
     // Called after every frame with the milliseconds the frame's update took.
     std::function<void(double milliseconds)> afterFrame;
     // Frames run so far.
@@ -122,4 +145,6 @@ private:
     Application& application_;
     std::set<int32_t>& keysDown_;
     FrameClock* clock_;
+    FrameTimer timer_;
+    float lastFrameSeconds_ = frameTime;
 };

@@ -11,9 +11,13 @@
 #include <memory>
 #include <thread>
 
-void shot(const std::string& name) {
+void snap(const std::string& name) {
     std::printf("shot %s\n", name.c_str());
     std::fflush(stdout);
+}
+
+void shot(const std::string& name) {
+    snap(name);
     std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
