@@ -108,23 +108,22 @@ void Semaphore::Check(Core& core, Agent& agent, float dt) {
         const LineSegment& segment = core.scene.segments[i];
         if (segment.type != LineType::stop) continue;
         const bool touching = AgentTouchesLine(agent, segment);
-        // Stood on while green: the way on from it is no breach.
-        if (passable_.count(i)) {
-            if (!touching) passable_.erase(i);
+        // Stood on while green, or already called: the way on from it is no new breach.
+        if (judged_.count(i)) {
+            if (!touching) judged_.erase(i);
             continue;
         }
         if (!touching && !(pathDistance(from, place, segment) < reach)) continue;
-        if (!redAt(*controllers, segment.lineName)) {
-            if (touching) passable_.insert(i);
-        } else if (testing) {
-            report(core, "semaphore");
-        }
+        const bool red = redAt(*controllers, segment.lineName);
+        if (red && !testing) continue;
+        if (red) report(core, "semaphore");
+        if (touching) judged_.insert(i);
     }
 }
 
 void Semaphore::Reset(Core&) {
     lastPlace_.reset();
-    passable_.clear();
+    judged_.clear();
 }
 
 void ForbiddenTurns::Tick(Agent&, float dt) {

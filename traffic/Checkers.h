@@ -76,9 +76,9 @@ public:
 
 // Touching a stop line whose controller is in another phase than the line's: a red light. Each
 // touched line can report in the same step. A line the agent stood on while it was green stays
-// passable until the agent leaves it, whatever the light does meanwhile; and a line the agent's
-// path went over since the last step counts as touched, so that a long frame does not carry the
-// car over a red line unseen.
+// passable until the agent leaves it, whatever the light does meanwhile, and a line called once
+// stays quiet while the agent stands on it; a line the agent's path went over since the last step
+// counts as touched, so that a long frame does not carry the car over a red line unseen.
 class Semaphore : public CoolDownChecker {
 public:
     void Check(Core& core, Agent& agent, float dt) override;
@@ -86,8 +86,8 @@ public:
 
 private:
     std::optional<Vector2> lastPlace_;
-    // Indices of the scene's stop segments touched on green and not left since.
-    std::set<size_t> passable_;
+    // Indices of the scene's stop segments touched on green, or called, and not left since.
+    std::set<size_t> judged_;
 };
 
 // A turn sign's approach touched, then its forbidden exit within 10 s.

@@ -40,7 +40,7 @@ TEST_F(StopLineCrossing, RedLightsAndFastCrossingsReport) {
         {4, 2, true, {"semaphore"}},
         {4, 1, true, {}},
         {10, 2, true, {"semaphore", "stopLine"}},  // newest first
-        {0.5f, 2, true, {"semaphore", "semaphore"}},  // 3.5 s on the line, 2 s of silence
+        {0.5f, 2, true, {"semaphore"}},  // 3.5 s on the line: one crossing, one call
         {5.0f, 1, true, {}},
         {5.01f, 1, true, {"stopLine"}},
         {4, 2, false, {}},  // no traffic bubble: no controllers
@@ -110,6 +110,19 @@ TEST_F(StopLineCrossing, ARedLineIsCalledAtEveryFrameRate) {
                 EXPECT_EQ(ids, phase == 2 ? std::vector<std::string>{"semaphore"}
                                           : std::vector<std::string>{});
             }
+}
+
+// A car that ran onto a red line and stands on it, a passenger getting in or the way ahead
+// blocked, has made one breach however long it stands there; a new stay is a new breach.
+TEST_F(StopLineCrossing, AStayOnARedLineIsCalledOnce) {
+    lights.hosts[1].currentPhase = 2;
+    core.controllers = &lights;
+    for (float z = -10; z < 0; z += frame) stepAt(0, z, 1);
+    for (float stood = 0; stood < 10; stood += frame) stepAt(0, 0, 0);
+    EXPECT_EQ(drained(), std::vector<std::string>{"semaphore"});
+    for (float z = 0; z > -10; z -= frame) stepAt(0, z, 1);
+    for (float z = -10; z < 0; z += frame) stepAt(0, z, 1);
+    EXPECT_EQ(drained(), std::vector<std::string>{"semaphore"});
 }
 
 // A car put down beyond a red line (a tow, a new drive) has not driven over it.
