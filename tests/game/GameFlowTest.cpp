@@ -17,6 +17,7 @@
 #include "game/RideStates.h"
 #include "game/WindowFill.h"
 #include "game/Zones.h"
+#include "support/FarOrder.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 #include "traffic/TrafficLights.h"
@@ -374,13 +375,7 @@ TEST_F(GameFlow, ANewGameStartsWithTheFollowCameraAndNothingOfTheLastGamesDrivin
     PedestrianBesideTheCar beside(car);
     ASSERT_TRUE(beside.character);
     Character& passenger = *beside.character;
-    Order far;
-    far.name = u"далеко";
-    far.position = car.getTransform().translation + Vector3{0, 0, 500};
-    far.kind = Order::OnePlace;
-    far.time = 5;
-    far.value = 1;
-    passenger.order = far;
+    passenger.order = farOrder(car);
     passenger.fare = passenger.baseFare = 300;
     passenger.setState(Ride);
     passenger.updateState(0.01f);

@@ -12,6 +12,7 @@
 #include "game/GameProcess.h"
 #include "game/ObjManager.h"
 #include "render/ITransform.h"
+#include "support/FarOrder.h"
 #include "support/GameHarness.h"
 #include "traffic/AIBubble.h"
 
@@ -217,12 +218,7 @@ TEST_F(PassengerInsideTheCar, SitsInRidesPaysAndGetsOutInsideEveryCar) {
         const Base::RCRef<Character> passenger = pedestrianNearTheCar();
         ASSERT_TRUE(passenger);
 
-        Order far;
-        far.name = u"далеко";
-        far.position = car.getTransform().translation + Vector3{0, 0, 500};
-        far.kind = Order::OnePlace;
-        far.time = 5;
-        far.value = 1;
+        const Order far = farOrder(car);
         std::map<std::string, Worst> worst;
         std::map<std::string, AfterTheRide> after;
         for (const int32_t leaving : {Pay, LeaveCar}) {
