@@ -3,9 +3,9 @@
 // 0.2-1 s at a time (SteeringHand), the throttle and brake are keys too, the camera is the follow
 // camera, and the way to each order's place runs along the lanes with the traffic running,
 // stopping behind its cars and at red lights. The nearest pedestrian who may hail is driven to
-// for each ride; an order whose place lies within 80 m is turned down. On the legs between rides the taxi goes on through red lights until it has
-// crossed two stop lines on red, and after the rides it drives on until it has, so that the
-// red-light caption is seen where it should be.
+// for each ride; an order whose place lies within 80 m is turned down. On the legs between rides
+// the taxi goes on through red lights until it has crossed two stop lines on red, and after the
+// rides it drives on until it has, so that the red-light caption is seen where it should be.
 // It prints per ride the order, its place, the time allowed and taken, whether it was paid and the
 // contacts of the taxi's body; per stop line crossed, the light and whether the caption came; and
 // the frames per second. "shot NAME" is printed every 2 s of wall time and at each contact, stop
@@ -44,6 +44,11 @@ constexpr float nearestOrder = 80;  // m
 constexpr double shotEvery = 2;  // s of wall time
 
 using WallClock = std::chrono::steady_clock;
+
+// Where the order sends the taxi first: its one place, or the first of its group.
+Vector3 firstPlaceOf(const Order& order) {
+    return order.places.empty() ? order.position : order.places.front().position;
+}
 
 struct RideRecord {
     std::string place;
@@ -168,7 +173,7 @@ private:
                 [&] { return RideState::rider() == passenger; }, 20, "the boarding");
             !boarded)
             return boarded;
-        const Vector3 place = order.places.empty() ? order.position : order.places.front().position;
+        const Vector3 place = firstPlaceOf(order);
         PlayResult arrived = findLane({place.x, place.z});
         if (arrived) arrived = play_.driveToOrder(order, std::max(record.allowed, 300.0f));
         if (arrived) {
@@ -229,8 +234,7 @@ private:
             // A place within sight of the taxi may lie where no lane's way ends beside it: the
             // player turns such an order down.
             const Order order = passenger->getOrder();
-            const Vector3 place =
-                order.places.empty() ? order.position : order.places.front().position;
+            const Vector3 place = firstPlaceOf(order);
             const Vector3 taxi = play_.car()->getTransform().translation;
             if (std::hypot(place.x - taxi.x, place.z - taxi.z) > nearestOrder)
                 return PlayResult::done();

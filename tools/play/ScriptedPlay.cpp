@@ -305,10 +305,9 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
         const float wanted = std::atan2(toTarget.x, toTarget.y);
         const float turn = wrapAngleDiff(wanted, heading);
         const Vector2 flat{forward.x, forward.z};
-        HeldUp heldBy = keepsTraffic ? heldUpAhead(position,
-                                                   flat * (1 / std::max(flat.length(), 1e-6f)),
-                                                   std::max(speed, 0.0f), runsRedLights,
-                                                   steersByHolds)
+        const Vector2 direction = flat * (1 / std::max(flat.length(), 1e-6f));
+        HeldUp heldBy = keepsTraffic ? heldUpAhead(position, direction, std::max(speed, 0.0f),
+                                                   runsRedLights, steersByHolds)
                                      : HeldUp::no;
         if (steersByHolds) {
             waitedForCar = heldBy == HeldUp::byCar ? waitedForCar + step : 0;
@@ -345,10 +344,8 @@ PlayResult ScriptedPlay::driveTo(const std::vector<Vector2>& waypoints, float se
             target = std::min(target, std::sqrt(2 * braking * std::max(distance - 1.0f, 0.0f)));
         // A player's hand turns the car slower than a script: he slows before the corner.
         if (steersByHolds)
-            target = std::min(target, cornerSpeed(waypoints, next, position,
-                                                  flat * (1 / std::max(flat.length(), 1e-6f)),
-                                                  turning, cornerBraking,
-                                                  cruise * cruise / braking));
+            target = std::min(target, cornerSpeed(waypoints, next, position, direction, turning,
+                                                  cornerBraking, cruise * cruise / braking));
         if (heldUp) target = 0;
         int32_t side = turn > 0.05f ? 1 : turn < -0.05f ? -1 : 0;
         if (steersByHolds) {
