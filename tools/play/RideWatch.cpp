@@ -118,9 +118,12 @@ void CrossingWatch::afterFrame(const ScriptedPlay& play) {
         captions.push_back(play.playedSeconds);
         if (onCaption) onCaption(play.playedSeconds);
     }
+    // The window's text is the red light's fine, or its lack of money naming the fine.
+    static const std::u16string_view redLightFine =
+        DrivingRules::fineFor(DrivingRules::redLightViolation)->text;
     const bool fineUp = play.state() == TrafficFine;
     if (fineUp && !fineUp_ &&
-        WindowFill::text(game.windows.fineWindow, "result").find(u"красный") !=
+        WindowFill::text(game.windows.fineWindow, "result").find(redLightFine) !=
             std::u16string::npos) {
         fines.push_back(play.playedSeconds);
         if (onFine) onFine(play.playedSeconds);

@@ -5,12 +5,14 @@
 // for two seconds, for a grabber outside (tools/trip_shots.sh); the sitting in, the boarding and
 // the passenger standing after the payment are shot in every camera mode, as "NAME-MODE". Run
 // from the game folder; "--seed N" draws the order from N, unless given from one that leads down
-// the start's street. Exit status 0 when the trip ran to its end, 1 when a step failed, 2 for bad
-// arguments.
+// the start's street. The same three moments are also shot by the free camera standing beside the
+// car's right front door and looking at the passenger, as "NAME-door". Exit status 0 when the trip
+// ran to its end, 1 when a step failed, 2 for bad arguments.
 #include "app/GameLoop.h"
 #include "builder/CityPlan.h"
 #include "builder/SamplePedestrians.h"
 #include "car/Car.h"
+#include "car/CarCamera.h"
 #include "game/Character.h"
 #include "game/CharacterState.h"
 #include "game/Game.h"
@@ -45,6 +47,31 @@ PlayResult shotsInEveryView(ScriptedPlay& play, const std::string& name) {
     return pressed;
 }
 
+// A shot by the free camera set down beside the car's right front door, out and ahead of where a
+// passenger stands to board, at a standing man's eye height, looking at the passenger; then the
+// follow camera again.
+PlayResult shotFromTheDoor(ScriptedPlay& play, const Character& passenger,
+                           const std::string& name) {
+    CarCamera* camera = Traffic::trafficCamera();
+    Car* car = play.car();
+    if (!camera || !car) return PlayResult::failed("no camera or no car, " + play.where());
+    const Vector3 door = car->getBoardingPoint().translation;
+    const ::Transform& placed = car->getTransform();
+    const Vector3 out =
+        Vector3{door.x - placed.translation.x, 0, door.z - placed.translation.z}.normalized();
+    const Vector3 ahead = placed.matrix.row(2);
+    const Vector3 eye = door + out * 3.5f + Vector3{ahead.x, 0, ahead.z} * 2 + Vector3{0, 1.6f, 0};
+    const Vector3 chest = passenger.position() + Vector3{0, 1, 0};
+    camera->matrix = Builder::looking(eye, chest - eye).toMatrix4();
+    camera->angles = CarCamera::decompose(camera->matrix);
+    camera->mode = CarCamera::Free;
+    play.frames(2);
+    shot(name + "-door");
+    camera->startFollowing();
+    play.frames();
+    return PlayResult::done();
+}
+
 // The trip's steps; the first that fails ends it.
 PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     if (PlayResult started = play.startNewGame(0, true); !started) return started;
@@ -76,12 +103,14 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     if (PlayResult sat = play.runUntil(sittingIn, 10, "the sitting in"); !sat) return sat;
     play.frames(60);
     if (PlayResult shots = shotsInEveryView(play, "sittingIn"); !shots) return shots;
+    if (PlayResult door = shotFromTheDoor(play, *passenger, "sittingIn"); !door) return door;
     if (PlayResult boarded =
             play.runUntil([&] { return RideState::rider() == passenger; }, 10, "the boarding");
         !boarded)
         return boarded;
     play.frames(30);
     if (PlayResult shots = shotsInEveryView(play, "boarding"); !shots) return shots;
+    if (PlayResult door = shotFromTheDoor(play, *passenger, "boarding"); !door) return door;
     // The place's column as it comes into sight, and beside it.
     const std::function<void(double)> pump = play.afterFrame;
     bool approached = false;
@@ -107,7 +136,8 @@ PlayResult playTrip(ScriptedPlay& play, unsigned seed) {
     const auto out = [&] { return passenger->state == CharacterStates::table()[Standing]; };
     if (PlayResult stood = play.runUntil(out, 5, "the passenger standing"); !stood) return stood;
     play.frames(30);
-    return shotsInEveryView(play, "after");
+    if (PlayResult shots = shotsInEveryView(play, "after"); !shots) return shots;
+    return shotFromTheDoor(play, *passenger, "after");
 }
 
 }  // namespace
