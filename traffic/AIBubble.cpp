@@ -54,6 +54,7 @@ void AIBubble::init(aistream& in, const Base::Name& parameter, int32_t) {
     Traffic::BuildCityTraffic(structure, in);
     graph.Build(structure);
     loadTrafficNodes();
+    agents.gates.Build(graph);
     try {
         agents.spawner.Init(structure, graph, agents);
     } catch (const Base::Errors::Unknown& failure) {

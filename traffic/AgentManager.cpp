@@ -65,8 +65,9 @@ void AgentManager::Update(float dt) {
 
 void AgentManager::subStep(float dt) {
     spawner.Tick(dt);
+    gates.Gather(agents);
     for (auto agent = agents.begin(); agent != agents.end();) {
-        agent->Step(dt);
+        agent->Step(dt, &gates);
         const bool gone = agent->car && agent->car->isCrashedBehindCamera();
         if (agent->path.next && agent->path.cur && !agent->ShouldDespawn() && !gone) {
             ++agent;
@@ -90,6 +91,7 @@ void AgentManager::RemoveWithin(const Vector3& point, float distance) {
 void AgentManager::remove(std::list<TrafficAgent>::iterator agent, bool gone) {
     if (agent->car) ReleaseCar(agent->car, gone);
     TrafficSharedState::instance().crashedAgents.remove(&*agent);
+    gates.Forget(*agent);
     agent->occupancy.Leave();
     agents.erase(agent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "traffic/JunctionGates.h"
 #include "traffic/TrafficAgent.h"
 #include "traffic/ZonalSpawner.h"
 
@@ -51,6 +52,7 @@ public:
     std::list<AIAmbientCar*> recycledCars;
     std::list<AIAmbientCar*> activeCars;
     ZonalSpawner spawner;
+    JunctionGates gates;
     std::unique_ptr<Horn> horn;
     bool hornGiven = false;
 

@@ -2,6 +2,7 @@
 
 #include "core/base/GroundPlane.h"
 #include "traffic/AIAmbientCar.h"
+#include "traffic/JunctionGates.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/TrafficCamera.h"
 #include "traffic/TrafficRandom.h"
@@ -227,7 +228,7 @@ void TrafficAgent::UpdateHorn(const Vector3& where) {
     if (horn) horn->Play(where);
 }
 
-void TrafficAgent::Step(float dt) {
+void TrafficAgent::Step(float dt, JunctionGates* gates) {
     hornTimer = std::max(0.0f, hornTimer - dt);
     occupancy.Update(path);
     pauseTimer = std::max(0.0f, pauseTimer - dt);
@@ -236,7 +237,8 @@ void TrafficAgent::Step(float dt) {
         IsAheadWithin({shared.centreX, 0, shared.centreZ}, LookAhead(shared.playerReach, dt));
     const bool go = !heldByPlayer && occupancy.CanEnter() &&
                     (!occupancy.after || occupancy.after->count == 0) && !crashed &&
-                    !CrashedAgentAhead(dt);
+                    !CrashedAgentAhead(dt) && (!gates || gates->MayEnter(*this));
+    if (!go && gates) gates->HoldBack(*this);
     float acceleration = braking;
     if (pauseTimer <= 0 && go) {
         acceleration = starting;

@@ -10,6 +10,8 @@ class AIAmbientCar;
 namespace Traffic {
 
 struct GraphNode;
+class JunctionGates;
+struct JunctionMove;
 
 // How far a car's box reaches from the car's centre along its length, to the farther end.
 float reachAlongLength(const Extents& box);
@@ -57,7 +59,8 @@ struct TrafficAgent {
     static constexpr float starting = 4.0f;
 
     void InitOnNode(GraphNode* node);
-    void Step(float dt);
+    // One step of dt; with gates, the agent goes into a junction only when they let it.
+    void Step(float dt, JunctionGates* gates = nullptr);
     // The way on from node when arriving from prev (any way when prev is none): a way without
     // agents within 11 nodes before one that has them; among equals the first.
     static GraphNode* ChooseNextNode(GraphNode* prev, GraphNode* node);
@@ -95,6 +98,7 @@ struct TrafficAgent {
     NodeOccupancy occupancy;
     AIAmbientCar* car = nullptr;
     bool crashed = false;
+    JunctionMove* throughJunction = nullptr;  // the junction move it drives or was let into
 };
 
 }  // namespace Traffic

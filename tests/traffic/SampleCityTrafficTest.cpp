@@ -182,9 +182,11 @@ struct PoliceSighting {
 TEST_F(SampleCityTraffic, TheFirstFrameAfterTheWarmUpDrawsEveryCarWhereItsBoxAndItsAgentAre) {
     const ::Transform start = Builder::startPlace(Builder::CityPlan::sample());
     const Vector3 forward = Vector3{0, 0, 1} * start.matrix;
-    placePlayer(start.translation, forward);
+    // Far enough down the street that a car can stand behind the player clear of the junction.
+    const Vector3 parked = start.translation + forward * 10.0f;
+    placePlayer(parked, forward);
     bubble->warmUp();
-    placePlayer(start.translation - forward * 1.0f, forward);
+    placePlayer(parked - forward * 1.0f, forward);
     bubble->step(step);
     int32_t drawn = 0, colliding = 0;
     for (const AIAmbientCar* car : bubble->agents.activeCars) {

@@ -30,12 +30,13 @@ constexpr float degrees = 3.14159265f / 180;
 // frame while the physics steps ten times.
 constexpr float slowFrame = 0.1f;
 
-// The watch's limits, asserted when the test ends. Two driven cars that pass through each other
-// on their agents' paths are the agents' matter, not asserted here.
+// The watch's limits, asserted when the test ends: of cars hit or crashed, and of two driven cars
+// whose agents' ways cross.
 void expectWithinLimits(const TrafficPoseWatch& watch) {
     EXPECT_LE(watch.lift.value, TrafficPoseWatch::liftLimit) << watch.lift.where;
     EXPECT_LE(watch.tilt.value, TrafficPoseWatch::tiltLimit) << watch.tilt.where;
     EXPECT_LE(watch.longestOverlap.value, 0.2f) << watch.longestOverlap.where;
+    EXPECT_LE(watch.longestPassing.value, 0.2f) << watch.longestPassing.where;
 }
 
 // The game run for that long in slow frames.
@@ -264,6 +265,13 @@ TEST_F(TrafficAroundParkedHatch, AStallOfASecondAndAHalfLeavesNoCarInAnother) {
         ++i;
     }
     runSlow(5);
+    expectWithinLimits(*watch);
+}
+
+// Two minutes of the junctions round the hatch at a full frame rate, where every frame moves the
+// cars a little: no two cars meet inside each other where their ways cross, merge or part.
+TEST_F(TrafficAroundParkedHatch, TwoMinutesAtAFullFrameRateNoCarPassesThroughAnother) {
+    run(120);
     expectWithinLimits(*watch);
 }
 

@@ -6,6 +6,7 @@
 #include "traffic/AgentManager.h"
 #include "traffic/CityCalibration.h"
 #include "traffic/CityTraffic.h"
+#include "traffic/JunctionGates.h"
 #include "traffic/RoadGraph.h"
 #include "traffic/RuleTypes.h"
 #include "traffic/Structure.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -135,6 +137,44 @@ TEST(CityNetwork, LetsEachApproachTurnEveryWayButBackAndTheSignsLeft) {
             EXPECT_EQ(next.size(), moves) << "junction " << junction.number << ", arm "
                                           << arm.number;
         }
+}
+
+// Cars going straight over a junction wait for the cross street's, and pass the oncoming ones.
+TEST(CityNetwork, MakesEveryStraightWayCrossTheCrossStreetsAndPassTheOncoming) {
+    BuiltNetwork built;
+    Traffic::RoadGraph graph;
+    testing::internal::CaptureStderr();
+    graph.Build(built.structure);
+    testing::internal::GetCapturedStderr();
+    Traffic::JunctionGates gates;
+    gates.Build(graph);
+    const auto node = [&built](int32_t axis) { return built.structure.axes.at(axis).node; };
+    const auto straightOn = [&](const RoadJunction& junction, const RoadArm& arm) {
+        const RoadArm* to = junction.straightFrom(arm);
+        const Traffic::GraphNode* entry = node(network().laneAxes[arm.approach].back());
+        const Traffic::GraphNode* exit = to ? node(network().laneAxes[to->exit].front()) : nullptr;
+        for (const Traffic::JunctionMove& move : gates.moves())
+            if (move.entry == entry && move.exit() == exit) return &move;
+        return static_cast<const Traffic::JunctionMove*>(nullptr);
+    };
+    size_t pairs = 0;
+    for (const RoadJunction& junction : roads().junctions)
+        for (const RoadArm& arm : junction.arms) {
+            const Traffic::JunctionMove* way = straightOn(junction, arm);
+            if (!junction.straightFrom(arm)) continue;
+            ASSERT_TRUE(way) << "junction " << junction.number << ", arm " << arm.number;
+            for (const RoadArm& other : junction.arms) {
+                const Traffic::JunctionMove* otherWay = straightOn(junction, other);
+                if (&other == &arm || !otherWay) continue;
+                const bool oncoming = arm.direction.dot(other.direction) < -0.9f;
+                const auto& crossing = way->crossing;
+                EXPECT_EQ(std::count(crossing.begin(), crossing.end(), otherWay), oncoming ? 0 : 1)
+                    << "junction " << junction.number << ", arms " << arm.number << " and "
+                    << other.number;
+                ++pairs;
+            }
+        }
+    EXPECT_GT(pairs, 0u);
 }
 
 TEST(CityNetwork, GuardsEachCrossingsStopLines1_5mPastTheirSignals) {
