@@ -197,9 +197,22 @@ bool JunctionGates::ExitBlocked(const JunctionMove& move, const TrafficAgent& ag
     return false;
 }
 
+bool JunctionGates::HeldFromOutside(const JunctionMove& move, const TrafficAgent& agent) const {
+    const auto claims = [](const TrafficAgent& car, const GraphNode* node) {
+        return int32_t(car.occupancy.cur == node) + int32_t(car.occupancy.next == node);
+    };
+    for (const GraphNode* node : move.nodes) {
+        int32_t others = node->count - claims(agent, node);
+        for (const TrafficAgent* inside : move.inside) others -= claims(*inside, node);
+        if (others > 0) return true;
+    }
+    return false;
+}
+
 bool JunctionGates::WayClear(const JunctionMove& move, const TrafficAgent& agent) const {
     for (const JunctionMove* other : move.crossing)
         if (!other->inside.empty()) return false;
+    if (HeldFromOutside(move, agent)) return false;
     const GraphNode& entry = *move.entry;
     for (const JunctionMove* other : move.siblings)
         for (const TrafficAgent* car : other->inside)

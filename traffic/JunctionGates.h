@@ -55,6 +55,10 @@ private:
     // The move whose entry the agent drives towards or stands at.
     JunctionMove* MoveAhead(const TrafficAgent& agent) const;
     bool WayClear(const JunctionMove& move, const TrafficAgent& agent) const;
+    // Whether a car in no move here counts itself on a node of this one: a car that stopped just
+    // past its own entry still holds the node ahead of it, and a car let in would stand inside
+    // waiting for that node while the other waits for the junction.
+    bool HeldFromOutside(const JunctionMove& move, const TrafficAgent& agent) const;
     bool ExitBlocked(const JunctionMove& move, const TrafficAgent& agent) const;
 
     std::list<JunctionMove> moves_;

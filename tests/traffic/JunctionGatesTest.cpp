@@ -188,4 +188,25 @@ TEST_F(JunctionGatesTest, ACarLetInHoldsItsWayUntilItLeavesOrStopsBeforeTheEntry
     EXPECT_TRUE(gates.MayEnter(third));
 }
 
+// A car from a street to the east turns right straight into the north exit and stops just past
+// where its ways part, still counting itself on that exit. A car from the south must not go in
+// then: it would stand inside waiting for the exit while the first waits for it to leave.
+TEST_F(JunctionGatesTest, ACarStoppedJustPastItsEntryKeepsTheOthersOutOfTheNodeItHolds) {
+    GraphNode& eastStreet = addNode(graph, 20, 6);
+    GraphNode& eastEntry = addNode(graph, 8, 6);
+    GraphNode& westward = addNode(graph, -8, 6);
+    link(&eastStreet, &eastEntry, {northExit, &westward});
+    link(&eastEntry, northExit, {northLane});
+    gates.Build(graph);
+
+    TrafficAgent& turning = car(&eastStreet, &eastEntry, northExit, northLane, 0.05f, 0);
+    turning.occupancy.Update(turning.path);
+    TrafficAgent& coming = car(southLane, southEntry, northStraight, northExit);
+    gates.Gather(agents);
+    gates.HoldBack(turning);
+    EXPECT_FALSE(gates.MayEnter(coming));
+    gates.HoldBack(coming);
+    EXPECT_TRUE(gates.MayEnter(turning)) << "the turning car goes first";
+}
+
 }  // namespace
