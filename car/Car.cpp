@@ -235,6 +235,10 @@ void Car::setTransform(const ::Transform& transform) {
     node->setTransform(transform, Node::SpaceLocal);
     node->execute();
     model->chassis.setPose(node->getTransform(Node::SpaceLocal).toPose());
+    // Its drive line and controls too start afresh: in neutral, the engine idling, the shaft
+    // still, no pedal held over from where it was taken.
+    CarModelNode::resetTree(*model, true);
+    if (controller) controller->reset();
 }
 
 ::Transform Car::getBoardingPoint() {

@@ -87,6 +87,10 @@ void CarChassis::setPose(const Pose& pose) {
     // The wheels measure their places on the chassis where it stands before it moves.
     for (CarWheel* wheel : wheels()) wheel->placeOnChassis(pose);
     body.setPose(pose);
+    // A car put somewhere (the start after a tow, a station, back on the road) stands there
+    // rather than driving on at the speed it had where it was taken from.
+    body.stop();
+    for (CarWheel* wheel : wheels()) wheel->body.stop();
 }
 
 void CarChassis::onContact(Base::RCRef<Base::Event>& event) {

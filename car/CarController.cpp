@@ -39,6 +39,12 @@ void CarController::update(float dt) {
         channel->ramp(dt);
 }
 
+void CarController::reset() {
+    for (ControlChannel* channel : {&left, &right, &throttle, &brake, &handBrake})
+        channel->previous = channel->current = channel->value = 0;
+    shiftUpRequested_ = shiftDownRequested_ = reversed_ = false;
+}
+
 bool CarController::takeShiftUp() {
     return std::exchange(shiftUpRequested_, false);
 }

@@ -27,6 +27,8 @@ public:
     void pollInput(InputMap& input);
     // Once per physics step, before the model's step.
     void update(float dt);
+    // The controls as a new car's: all released, no shift asked, not reversing.
+    void reset();
 
     float getSteer() const override { return right.value - left.value; }
     float getThrottle() const override { return reversed_ ? brake.value : throttle.value; }

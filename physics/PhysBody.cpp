@@ -90,6 +90,12 @@ void PhysBody::setPose(const Pose& pose) {
     dBodySetPosition(body, pose.position.x, pose.position.y, pose.position.z);
 }
 
+void PhysBody::stop() {
+    requireBody("stop");
+    dBodySetLinearVel(body, 0, 0, 0);
+    dBodySetAngularVel(body, 0, 0, 0);
+}
+
 void PhysBody::sendContact(PhysWorld& world, GeomShape* first, GeomShape* second,
                            const GeomContact& contact) {
     if (!contactSender) return;

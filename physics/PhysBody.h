@@ -47,6 +47,8 @@ public:
     // The body's placement, with its quaternion brought back to unit length.
     Pose getPose() const;
     void setPose(const Pose& pose);
+    // No linear nor angular velocity.
+    void stop();
 
     // Hands one contact report to this body's listeners, with the world as the event's source.
     void sendContact(PhysWorld& world, GeomShape* first, GeomShape* second,

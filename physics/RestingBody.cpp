@@ -11,8 +11,7 @@ void createRestingBody(PhysBody& body, const Base::RCRef<PhysWorld>& world, floa
 
 void restBody(PhysBody& body) {
     if (!body.body) return;
-    dBodySetLinearVel(body.body, 0, 0, 0);
-    dBodySetAngularVel(body.body, 0, 0, 0);
+    body.stop();
     dBodyDisable(body.body);
 }
 

@@ -161,4 +161,16 @@ TEST_F(FirstCityFrames, ShowTheGamesOwnReadoutsAfterPlayATowAndANewGame) {
     ASSERT_NO_FATAL_FAILURE(expectOwnReadoutsFromPlay("a new game after a ride"));
 }
 
+// A tow called at speed: the car's speed stays behind with the last game, and the next play
+// starts with the car standing and its speedometer at 0.
+TEST_F(FirstCityFrames, ShowAStandingCarAfterATowAtSpeed) {
+    ASSERT_TRUE(harness.playLevel());
+    harness.hold("carThrottle", true);
+    harness.frames(180);
+    harness.hold("carThrottle", false);
+    ASSERT_GT(hudRoadSpeed(*harness.car()), 20 / 3.6f) << "no speed to tow away from";
+    ASSERT_TRUE(harness.towToGarage());
+    ASSERT_NO_FATAL_FAILURE(expectOwnReadoutsFromPlay("a tow at speed"));
+}
+
 }  // namespace
