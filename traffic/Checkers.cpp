@@ -100,6 +100,7 @@ void Semaphore::Check(Core& core, Agent& agent, float dt) {
     const Vector2 place{agent.x, agent.z};
     const Vector2 from = lastPlace_ && droveFrom(*lastPlace_, agent, dt) ? *lastPlace_ : place;
     lastPlace_ = place;
+    if (const Vector2 moved = place - from; moved.length() > 0) lastMove_ = moved;
     const bool testing = cool();
     const std::map<int32_t, Traffic::SemaphorHost>* controllers = core.lightControllers();
     if (!controllers) return;
@@ -114,6 +115,7 @@ void Semaphore::Check(Core& core, Agent& agent, float dt) {
             continue;
         }
         if (!touching && !(pathDistance(from, place, segment) < reach)) continue;
+        if (!acrossOwnWay(segment)) continue;
         const bool red = redAt(*controllers, segment.lineName);
         if (red && !testing) continue;
         if (red) report(core, "semaphore");
@@ -121,8 +123,15 @@ void Semaphore::Check(Core& core, Agent& agent, float dt) {
     }
 }
 
+bool Semaphore::acrossOwnWay(const LineSegment& segment) const {
+    const Vector2 across = segment.b - segment.a;
+    const Vector2 stopped{-across.y, across.x};
+    return lastMove_ && lastMove_->dot(stopped) > 0;
+}
+
 void Semaphore::Reset(Core&) {
     lastPlace_.reset();
+    lastMove_.reset();
     judged_.clear();
 }
 

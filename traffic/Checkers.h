@@ -78,14 +78,21 @@ public:
 // touched line can report in the same step. A line the agent stood on while it was green stays
 // passable until the agent leaves it, whatever the light does meanwhile, and a line called once
 // stays quiet while the agent stands on it; a line the agent's path went over since the last step
-// counts as touched, so that a long frame does not carry the car over a red line unseen.
+// counts as touched, so that a long frame does not carry the car over a red line unseen. Only a
+// line across the car's own way counts: a stop line runs from the road's middle to the kerb, and
+// the traffic it stops drives to the left of that direction, so the far end of the oncoming way's
+// line, on the road's middle, is nothing to a car going the other way.
 class Semaphore : public CoolDownChecker {
 public:
     void Check(Core& core, Agent& agent, float dt) override;
     void Reset(Core&) override;
 
 private:
+    // Whether the car's last move went the way of the traffic the line stops.
+    bool acrossOwnWay(const LineSegment& segment) const;
+
     std::optional<Vector2> lastPlace_;
+    std::optional<Vector2> lastMove_;  // the car's last move on the ground
     // Indices of the scene's stop segments touched on green, or called, and not left since.
     std::set<size_t> judged_;
 };

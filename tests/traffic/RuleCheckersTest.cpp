@@ -125,6 +125,30 @@ TEST_F(StopLineCrossing, AStayOnARedLineIsCalledOnce) {
     EXPECT_EQ(drained(), std::vector<std::string>{"semaphore"});
 }
 
+// The far end of the oncoming way's stop line lies on the road's middle: a car going the other way
+// over it, along the middle line or through it, has not crossed a line of its own way.
+TEST_F(StopLineCrossing, OnlyARedLineAcrossTheCarsOwnWayIsCalled) {
+    using Ids = std::vector<std::string>;
+    const struct {
+        float x;
+        float way;  // +1 the way the line stops, -1 the other
+        bool called;
+    } cases[] = {
+        {0, 1, true},
+        {3.3f, 1, true},  // the body over the line's end
+        {0, -1, false},
+        {3.3f, -1, false},
+    };
+    lights.hosts[1].currentPhase = 2;
+    core.controllers = &lights;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << "along x = " << each.x << ", way " << each.way);
+        PDDCore::CreateCheckers(core.checkers);
+        for (float z = -10; z <= 10; z += 4 * frame) stepAt(each.x, z * each.way, 4);
+        EXPECT_EQ(drained(), each.called ? Ids{"semaphore"} : Ids{});
+    }
+}
+
 // A car put down beyond a red line (a tow, a new drive) has not driven over it.
 TEST_F(StopLineCrossing, ACarPutDownBeyondARedLineHasNotCrossedIt) {
     lights.hosts[1].currentPhase = 2;
