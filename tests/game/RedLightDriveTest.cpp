@@ -119,7 +119,9 @@ protected:
         };
         EXPECT_TRUE(game.driveTo(way, 30));
         game.play().afterFrame = nullptr;
-        if (entry == Entry::greenBeforeChange) EXPECT_TRUE(onLine) << "the line was not reached";
+        if (entry == Entry::greenBeforeChange) {
+            EXPECT_TRUE(onLine) << "the line was not reached";
+        }
         return redLights;
     }
 
